@@ -1,0 +1,18 @@
+#include "app/MainWindow.h"
+#include "platform/LibraryInit.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    vellora::platform::initLibraries(argv[0]);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellora Pro"));
+    QApplication::setOrganizationName(QStringLiteral("Vellora"));
+    QApplication::setApplicationVersion(QStringLiteral("8.0"));
+
+    vellora::app::MainWindow window;
+    window.show();
+    return app.exec();
+}
