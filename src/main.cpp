@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/QtUserInteraction.h"
 #include "platform/LibraryInit.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral("8.0"));
 
     vellora::app::MainWindow window;
+    vellora::app::QtUserInteraction userInteraction(&window);
     window.show();
     return app.exec();
 }

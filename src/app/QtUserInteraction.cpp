@@ -1,0 +1,88 @@
+#include "app/QtUserInteraction.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vellora::app {
+
+namespace {
+
+// Runs a modal alert whose buttons are, in order, the given titles; answers the
+// index of the chosen one (0 also when the alert was closed another way).
+int runAlert(QWidget *parent, QMessageBox::Icon icon, const QString &message,
+             const QString &informative, const QString &first, const QString &second)
+{
+    QMessageBox box(parent);
+    box.setIcon(icon);
+    box.setText(message);
+    box.setInformativeText(informative);
+    QPushButton *firstButton = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton *secondButton = nullptr;
+    if (!second.isEmpty())
+        secondButton = box.addButton(second, QMessageBox::RejectRole);
+    box.setDefaultButton(firstButton);
+    box.setEscapeButton(secondButton ? static_cast<QAbstractButton *>(secondButton) : firstButton);
+    box.exec();
+    return secondButton && box.clickedButton() == secondButton ? 1 : 0;
+}
+
+} // namespace
+
+QtUserInteraction::QtUserInteraction(QWidget *mainWindow)
+    : m_mainWindow(mainWindow)
+{
+}
+
+QWidget *QtUserInteraction::parentWindow() const
+{
+    return m_mainWindow ? m_mainWindow.data() : QApplication::activeWindow();
+}
+
+int QtUserInteraction::showModalAlert(const QString &message, const QString &informative,
+                                      const QString &firstButton, const QString &secondButton)
+{
+    const int index = runAlert(parentWindow(), QMessageBox::Information, message, informative,
+                               firstButton, secondButton);
+    return index == 0 ? model::AlertFirstButtonReturn : model::AlertSecondButtonReturn;
+}
+
+bool QtUserInteraction::displayCautionAlertTwoButtons(const QString &message,
+                                                      const QString &informative,
+                                                      const QString &defaultButton,
+                                                      const QString &secondButton)
+{
+    beep();
+    return runAlert(parentWindow(), QMessageBox::Critical, message, informative, defaultButton,
+                    secondButton)
+        == 0;
+}
+
+void QtUserInteraction::presentSingleAlertSheet(const QString &message)
+{
+    QWidget *parent = parentWindow();
+    if (parent) {
+        parent->raise();
+        parent->activateWindow();
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+}
+
+QString QtUserInteraction::chooseFolder(const QString &message, bool allowCreate)
+{
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly;
+    if (!allowCreate)
+        options |= QFileDialog::ReadOnly;
+    return QFileDialog::getExistingDirectory(parentWindow(), message, QString(), options);
+}
+
+void QtUserInteraction::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace vellora::app

@@ -1,0 +1,18 @@
+#include "model/ListDateText.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace vellora::model {
+
+QString formattedDateForList(const QDateTime &date)
+{
+    QString text;
+    if (date.isValid())
+        text = QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
+    if (text.isEmpty())
+        return QCoreApplication::translate("PictureList", "Unknown modified date");
+    return text;
+}
+
+} // namespace vellora::model

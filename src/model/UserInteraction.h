@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/SharedInstance.h"
+
+#include <QString>
+
+namespace vellora::model {
+
+// Answers of a modal alert: which button ended it.
+enum AlertResponse : int {
+    AlertFirstButtonReturn = 1000,
+    AlertSecondButtonReturn = 1001,
+};
+
+// What the model asks of the user: alerts, a folder chooser, a beep. The
+// application installs its widget implementation at start-up (constructing it
+// makes it the shared instance); tests construct a fake instead. Main thread only.
+class UserInteraction : public SharedInstance<UserInteraction>
+{
+public:
+    virtual ~UserInteraction() = default;
+
+    // An informational modal alert; the second button appears only when its title
+    // is not empty. Answers AlertFirstButtonReturn or AlertSecondButtonReturn.
+    virtual int showModalAlert(const QString &message, const QString &informative,
+                               const QString &firstButton, const QString &secondButton) = 0;
+
+    // Beeps, then a critical-style modal alert with two buttons; true when the
+    // default (first) button was chosen.
+    virtual bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
+                                               const QString &defaultButton,
+                                               const QString &secondButton) = 0;
+
+    // Brings the application to the front and shows a warning with one default
+    // button on the main window; does not wait for the answer.
+    virtual void presentSingleAlertSheet(const QString &message) = 0;
+
+    // A modal chooser for one folder; the chosen path, or empty when cancelled.
+    virtual QString chooseFolder(const QString &message, bool allowCreate) = 0;
+
+    // Feedback for refused input.
+    virtual void beep() = 0;
+
+protected:
+    UserInteraction() = default;
+};
+
+// The free functions reach the installed implementation. With none installed
+// (a tool run without a window) they answer as if the first button, "cancel" or
+// nothing had been chosen.
+int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                   const QString &secondButton = {});
+bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
+                                   const QString &defaultButton, const QString &secondButton);
+void presentSingleAlertSheet(const QString &message);
+// The plain chooser: message "Choose a folder:", no new folders.
+QString chooseFolder();
+// The chooser with a message of the caller's; new folders may be created.
+QString chooseFolder(const QString &message);
+void beep();
+
+} // namespace vellora::model

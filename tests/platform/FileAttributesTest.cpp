@@ -1,0 +1,167 @@
+#include "platform/FileAttributes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+using namespace vellora::platform;
+
+namespace {
+
+class FileAttributes : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QString makeFolder(const QString &name) const
+    {
+        EXPECT_TRUE(QDir(m_dir.path()).mkpath(name));
+        return path(name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void expectNow(const QDateTime &date)
+{
+    EXPECT_LE(qAbs(date.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+} // namespace
+
+TEST(FileSizeText, UnitsAndThresholds)
+{
+    struct Case { qint64 bytes; const char *text; };
+    const Case cases[] = {
+        {0, "-"},
+        {1, "1 bytes"},
+        {1022, "1022 bytes"},
+        {1023, "1.0 KB"},
+        {1536, "1.5 KB"},
+        {1047551, "1023.0 KB"},   // 1022.999 KB is still below the step
+        {1047552, "1.0 MB"},      // 1023 × 1024
+        {5 * 1024 * 1024 + 512 * 1024, "5.5 MB"},
+        {1072693248, "1.0 GB"},   // 1023 × 1024 × 1024
+        {5368709120, "5.0 GB"},
+        {2048LL * 1024 * 1024 * 1024, "2048.0 GB"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stringFromFileSize(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST_F(FileAttributes, ExistenceOfFilesFoldersAndPackages)
+{
+    const QString file = writeFile("a.txt", "text");
+    const QString folder = makeFolder("plain");
+    const QString rtfd = makeFolder("Notes.rtfd");
+    const QString pages = makeFolder("Letter.pages");
+    const QString other = makeFolder("Photos.photoslibrary");
+
+    struct Case { QString path; bool isFile; bool isFolder; };
+    const Case cases[] = {
+        {file, true, false},
+        {folder, false, true},
+        {rtfd, true, true},
+        {pages, true, true},
+        {other, false, true},
+        {path("missing"), false, false},
+        {QString(), false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(checkFileExistance(c.path), c.isFile) << c.path.toStdString();
+        EXPECT_EQ(checkFolderExistance(c.path), c.isFolder) << c.path.toStdString();
+    }
+}
+
+TEST_F(FileAttributes, DatesAndSizeOfAFile)
+{
+    const QString file = writeFile("a.txt", "0123456789");
+    const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    {
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(fileModifiedDate(file), modified);
+    EXPECT_EQ(fileSize(file), 10);
+
+    // The birth time where the file system keeps one, else the modification time.
+    const QDateTime birth = QFileInfo(file).birthTime();
+    EXPECT_EQ(fileCreationDate(file), birth.isValid() ? birth : modified);
+    if (birth.isValid())
+        expectNow(fileCreationDate(file));
+}
+
+TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
+{
+    for (const QString &missing : {path("gone.jpg"), QString()}) {
+        expectNow(fileCreationDate(missing));
+        expectNow(fileModifiedDate(missing));
+        EXPECT_EQ(fileSize(missing), 0);
+    }
+}
+
+TEST_F(FileAttributes, KindComesFromTheMimeDatabase)
+{
+    const QMimeDatabase database;
+    const QString jpegKind = database.mimeTypeForName("image/jpeg").comment();
+    ASSERT_FALSE(jpegKind.isEmpty());
+
+    // A missing file still has the kind of its extension, whatever its case.
+    EXPECT_EQ(fileKind(path("Holiday.JPG")), jpegKind);
+    EXPECT_EQ(fileKind(path("no-extension")),
+              database.mimeTypeForName("application/octet-stream").comment());
+    EXPECT_EQ(fileKind(QString()), QStringLiteral("Unknown Kind"));
+
+    // An existing file is judged by its content where the name says nothing.
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path("picture.data"), "PNG"));
+    EXPECT_EQ(fileKind(path("picture.data")), database.mimeTypeForName("image/png").comment());
+    EXPECT_EQ(fileKind(makeFolder("folder")), database.mimeTypeForName("inode/directory").comment());
+}
+
+TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(path("tiny.png"), "PNG"));
+    ASSERT_TRUE(image.save(path("unnamed-png"), "PNG"));
+    ASSERT_TRUE(image.save(path("tiny.jpg"), "JPEG"));
+
+    const QByteArray pdfPath = path("page.pdf").toLocal8Bit();
+    cairo_surface_t *surface = cairo_pdf_surface_create(pdfPath.constData(), 72, 72);
+    cairo_t *cr = cairo_create(surface);
+    cairo_rectangle(cr, 10, 10, 20, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    writeFile("drawing.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
+    writeFile("layers.psd", QByteArray("8BPS\x00\x01", 6) + QByteArray(20, '\0'));
+    writeFile("notes.txt", "just some words\n");
+
+    struct Case { QString name; bool picture; };
+    const Case cases[] = {
+        {"tiny.png", true}, {"unnamed-png", true}, {"tiny.jpg", true}, {"page.pdf", true},
+        {"drawing.eps", true}, {"layers.psd", true}, {"notes.txt", false}, {"missing.png", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fileConformsToPicture(path(c.name)), c.picture) << c.name.toStdString();
+    EXPECT_FALSE(fileConformsToPicture(makeFolder("pictures.png")));
+    EXPECT_FALSE(fileConformsToPicture(QString()));
+}

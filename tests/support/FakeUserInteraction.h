@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/UserInteraction.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace vellora::test {
+
+// Stands in for the alerts and folder choosers: records every call and answers
+// from scripted queues (first button, default button, "cancelled" once they run
+// out). Construct one in a test to install it; it uninstalls itself when destroyed.
+class FakeUserInteraction final : public model::UserInteraction
+{
+public:
+    enum class Kind { ModalAlert, CautionAlert, AlertSheet, ChooseFolder, Beep };
+
+    struct Call
+    {
+        Kind kind;
+        QString message;
+        QString informative;
+        QString firstButton;
+        QString secondButton;
+        bool allowCreate = false;
+    };
+
+    QList<Call> calls;
+    QQueue<int> alertResponses;     // answers of showModalAlert (default 1000)
+    QQueue<bool> cautionResponses;  // answers of displayCautionAlertTwoButtons (default true)
+    QQueue<QString> chosenFolders;  // answers of chooseFolder (default "", cancelled)
+
+    int count(Kind kind) const;
+    const Call *last(Kind kind) const;
+
+    int showModalAlert(const QString &message, const QString &informative,
+                       const QString &firstButton, const QString &secondButton) override;
+    bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
+                                       const QString &defaultButton,
+                                       const QString &secondButton) override;
+    void presentSingleAlertSheet(const QString &message) override;
+    QString chooseFolder(const QString &message, bool allowCreate) override;
+    void beep() override;
+};
+
+} // namespace vellora::test
