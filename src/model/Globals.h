@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/DefaultSettings.h"
+#include "model/SharedInstance.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+namespace vellora::platform {
+class UserDefaults;
+}
+
+namespace vellora::model {
+
+// The settings store: the nine settings areas of the current document and of the
+// application, their built-in defaults, the copies kept in the user defaults, and the
+// flag that a recorded change raises until the document manager clears it.
+//
+// A setter stores a copy of what it is given; a getter returns the live container,
+// which callers may change in place (such a change is not recorded by itself).
+// Main thread only; export and printing read snapshots.
+class Globals : public SharedInstance<Globals>
+{
+public:
+    // Uses the application's user defaults.
+    Globals();
+    // Uses the user defaults kept in the INI file at the given path.
+    explicit Globals(const QString &userDefaultsIniPath);
+    explicit Globals(std::unique_ptr<platform::UserDefaults> userDefaults);
+    ~Globals();
+
+    void setDocumentValue(const QVariantMap &value) { m_document = value; }
+    QVariantMap &getDocumentValue() { return m_document; }
+    void setPicturesValue(const QVariantMap &value) { m_pictures = value; }
+    QVariantMap &getPicturesValue() { return m_pictures; }
+    void setFolderFileListValue(const QVariantList &value) { m_folderFileList = value; }
+    QVariantList &getFolderFileListValue() { return m_folderFileList; }
+    void setCaptionsValue(const QVariantMap &value) { m_captions = value; }
+    QVariantMap &getCaptionsValue() { return m_captions; }
+    void setPreferencesValue(const QVariantMap &value) { m_preferences = value; }
+    QVariantMap &getPreferencesValue() { return m_preferences; }
+    void setOutputValue(const QVariantMap &value) { m_output = value; }
+    QVariantMap &getOutputValue() { return m_output; }
+    void setRecentFoldersValue(const QVariantList &value) { m_recentFolders = value; }
+    QVariantList &getRecentFoldersValue() { return m_recentFolders; }
+    void setFileNamingValue(const QVariantMap &value) { m_fileNaming = value; }
+    QVariantMap &getFileNamingValue() { return m_fileNaming; }
+    void setPageInfoValue(const QVariantMap &value) { m_pageInfo = value; }
+    QVariantMap &getPageInfoValue() { return m_pageInfo; }
+
+    // Marks the current document as changed (the modified-document check picks it up).
+    void recordGlobalChange() { m_settingsChanged = true; }
+    bool settingsChanged() const { return m_settingsChanged; }
+    void setSettingsChanged(bool changed) { m_settingsChanged = changed; }
+    void clearSettingsChanged() { m_settingsChanged = false; }
+
+    // Each builds its area from the defaults, overlays the user-defaults copy where one
+    // exists, and installs the result with the area's setter.
+    void loadDocumentGlobals();
+    void loadPicturesGlobals();
+    void loadFolderFileListGlobals();
+    void loadCaptionsGlobals();
+    void loadPreferencesGlobals();
+    void loadOutputGlobals();
+    void loadRecentFoldersGlobals();
+    void loadFileNamingGlobals();
+    void loadPageInfoGlobals();
+
+    // All nine areas, in the start-up order.
+    void loadAllAtStartup();
+    // The seven document areas back to their defaults, for a new document;
+    // Preferences and RecentFolders stay as they are.
+    void loadNewDocumentGlobals();
+
+    // Writes Preferences and RecentFolders to the user defaults; false when the
+    // user defaults could not be written.
+    bool saveAllGlobalsToDisk();
+    // File naming lives in documents only; kept for the callers that ask.
+    void saveFileNamingGlobalsToDisk() {}
+    // Start-up hook; there is nothing to delete.
+    void deletePreferencesIfOptionKeyPressed() {}
+
+    platform::UserDefaults &userDefaults() { return *m_userDefaults; }
+
+private:
+    // The defaults with every key the stored dictionary under areaKey also holds
+    // replaced by the stored value, as it is.
+    QVariantMap overlaid(const DefaultTable &table, const QString &areaKey) const;
+
+    std::unique_ptr<platform::UserDefaults> m_userDefaults;
+    QVariantMap m_document;
+    QVariantMap m_pictures;
+    QVariantList m_folderFileList;
+    QVariantMap m_captions;
+    QVariantMap m_preferences;
+    QVariantMap m_output;
+    QVariantList m_recentFolders;
+    QVariantMap m_fileNaming;
+    QVariantMap m_pageInfo;
+    bool m_settingsChanged = false;
+};
+
+} // namespace vellora::model

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "model/Globals.h"
+#include "model/SettingsAccess.h"
+#include "model/SharedInstance.h"
+
+namespace vellora::model {
+
+// The application preferences: reads and writes single values of the "Preferences" area.
+class Preferences : public SharedInstance<Preferences>, public SettingsReaders<Preferences>
+{
+public:
+    explicit Preferences(Globals &globals = Globals::instance());
+
+    // The value under the key in the "Preferences" area; invalid when absent.
+    QVariant getGlobal(const QString &key) const;
+    // Stores the value under the key (a QColor is kept as it is) and records a change.
+    void setGlobal(const QVariant &value, const QString &key);
+
+private:
+    Globals &m_globals;
+};
+
+} // namespace vellora::model
