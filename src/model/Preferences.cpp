@@ -1,4 +1,6 @@
 #include "model/Preferences.h"
+#include "model/Units.h"
+#include "model/keys/PreferencesKeys.h"
 
 namespace vellora::model {
 
@@ -13,6 +15,16 @@ void Preferences::setGlobal(const QVariant &value, const QString &key)
 {
     access::storeValue(m_globals.getPreferencesValue(), value, key, access::ColorStorage::AsGiven);
     m_globals.recordGlobalChange();
+}
+
+double Preferences::convertedMeasure(double points) const
+{
+    return model::convertedMeasure(points, intValue(keys::preferences::unitsType));
+}
+
+double Preferences::measureInPoints(double value) const
+{
+    return model::measureInPoints(value, intValue(keys::preferences::unitsType));
 }
 
 } // namespace vellora::model

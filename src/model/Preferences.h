@@ -17,6 +17,11 @@ public:
     // Stores the value under the key (a QColor is kept as it is) and records a change.
     void setGlobal(const QVariant &value, const QString &key);
 
+    // A length in points shown in the unit the preferences choose (`unitsType`).
+    double convertedMeasure(double points) const;
+    // A length typed in the preferred unit, in points.
+    double measureInPoints(double value) const;
+
 private:
     Globals &m_globals;
 };

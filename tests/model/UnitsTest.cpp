@@ -1,4 +1,7 @@
 #include "model/Units.h"
+#include "model/Preferences.h"
+#include "model/keys/PreferencesKeys.h"
+#include "support/ModelFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +36,16 @@ TEST(Units, UnknownUnitConvertsWithFactorOne)
         EXPECT_EQ(convertedMeasure(42.5, unit), 42.5) << unit;
         EXPECT_EQ(measureInPoints(42.5, unit), 42.5) << unit;
     }
+}
+
+using PreferencesUnits = vellora::testing::ModelTest;
+
+TEST_F(PreferencesUnits, FollowTheUnitsPreference)
+{
+    namespace prefs = vellora::model::keys::preferences;
+    preferences().setGlobal(2, prefs::unitsType);
+    EXPECT_DOUBLE_EQ(preferences().convertedMeasure(72.0), 72.0 * 0.0138888889);
+    EXPECT_DOUBLE_EQ(preferences().measureInPoints(1.0), 1.0 / 0.0138888889);
+    preferences().setGlobal(QStringLiteral("junk"), prefs::unitsType);
+    EXPECT_DOUBLE_EQ(preferences().convertedMeasure(72.0), 72.0);
 }
