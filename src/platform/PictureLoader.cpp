@@ -1,0 +1,353 @@
+#include "platform/PictureLoader.h"
+
+#include "platform/PdfPicture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <vips/vips8>
+
+namespace vellora::platform {
+
+namespace {
+
+const cairo_user_data_key_t kImageDataKey = {};
+
+// libvips keeps its messages in one process-wide buffer: take ours and empty it.
+QString takeVipsError(const vips::VError &error)
+{
+    QString text = QString::fromUtf8(error.what()).trimmed();
+    vips_error_clear();
+    if (text.isEmpty())
+        text = QStringLiteral("The picture cannot be read.");
+    return text;
+}
+
+double ppiFromPixelsPerMm(double perMm)
+{
+    // libvips reports 1 pixel per mm when the file says nothing: unknown, not 25.4.
+    if (!std::isfinite(perMm) || perMm <= 0 || std::abs(perMm - 1.0) < 1e-9)
+        return 0;
+    return perMm * 25.4;
+}
+
+// The whole scaled picture and the part of it that is kept.
+struct Geometry
+{
+    QSize scaled;
+    QRect kept;
+};
+
+Geometry geometryFor(const QSizeF &source, const DecodeRequest &request)
+{
+    const QSize box = request.box.isEmpty() ? source.toSize() : request.box;
+    double sx = box.width() / source.width();
+    double sy = box.height() / source.height();
+    Geometry g;
+    switch (request.fit) {
+    case PictureFit::Inside: {
+        double s = std::min(sx, sy);
+        if (!request.allowUpscale || request.box.isEmpty())
+            s = std::min(s, 1.0);
+        sx = sy = s;
+        break;
+    }
+    case PictureFit::Exact:
+        break;
+    case PictureFit::Cover:
+        sx = sy = std::max(sx, sy);
+        break;
+    }
+    // Never more than maxSide on the kept part's longer side.
+    const QSizeF keptF = request.fit == PictureFit::Inside
+        ? QSizeF(source.width() * sx, source.height() * sy)
+        : QSizeF(box);
+    const double longest = std::max(keptF.width(), keptF.height());
+    const double cap = std::max(1, request.maxSide);
+    const double limit = longest > cap ? cap / longest : 1.0;
+    sx *= limit;
+    sy *= limit;
+
+    g.scaled = QSize(std::max(1, int(std::lround(source.width() * sx))),
+                     std::max(1, int(std::lround(source.height() * sy))));
+    if (request.fit != PictureFit::Cover) {
+        g.kept = QRect(QPoint(0, 0), g.scaled);
+        return g;
+    }
+    const QSize keptSize(std::clamp(int(std::lround(box.width() * limit)), 1, g.scaled.width()),
+                         std::clamp(int(std::lround(box.height() * limit)), 1, g.scaled.height()));
+    const int spareX = g.scaled.width() - keptSize.width();
+    const int spareY = g.scaled.height() - keptSize.height();
+    const int x = request.anchor & Qt::AlignLeft ? 0 : request.anchor & Qt::AlignRight ? spareX : spareX / 2;
+    const int y = request.anchor & Qt::AlignTop ? 0 : request.anchor & Qt::AlignBottom ? spareY : spareY / 2;
+    g.kept = QRect(QPoint(x, y), keptSize);
+    return g;
+}
+
+VipsInteresting cropFor(const DecodeRequest &request, const QSize &scaled, const QSize &kept)
+{
+    // Cover crops one side only; the anchor on that side picks the part kept.
+    Qt::Alignment low = Qt::AlignLeft, high = Qt::AlignRight;
+    if (scaled.height() - kept.height() > scaled.width() - kept.width()) {
+        low = Qt::AlignTop;
+        high = Qt::AlignBottom;
+    }
+    if (request.anchor & low)
+        return VIPS_INTERESTING_LOW;
+    if (request.anchor & high)
+        return VIPS_INTERESTING_HIGH;
+    return VIPS_INTERESTING_CENTRE;
+}
+
+// Any decoded picture as 8-bit sRGB, with or without alpha.
+vips::VImage toSrgb8(vips::VImage image)
+{
+    const VipsInterpretation interpretation = image.interpretation();
+    if (interpretation != VIPS_INTERPRETATION_sRGB) {
+        if (vips_colourspace_issupported(image.get_image()))
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        else if (image.bands() <= 2)
+            image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+                        .colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() == 1 || image.bands() == 2)
+        image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))
+                    .colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    return image;
+}
+
+QByteArray encodeJpeg(const vips::VImage &rgb, int quality)
+{
+    VipsBlob *blob = rgb.jpegsave_buffer(vips::VImage::option()
+                                             ->set("Q", std::clamp(quality, 1, 100))
+                                             ->set("strip", true)
+                                             ->set("interlace", false));
+    QByteArray bytes(static_cast<const char *>(blob->area.data), qsizetype(blob->area.length));
+    vips_area_unref(VIPS_AREA(blob));
+    return bytes;
+}
+
+// Premultiplied ARGB32 from 8-bit sRGB pixels held in memory.
+QImage imageFromSrgb(const vips::VImage &image)
+{
+    const int width = image.width(), height = image.height(), bands = image.bands();
+    QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const auto *pixels = static_cast<const uchar *>(image.data());
+    for (int y = 0; y < height; ++y) {
+        const uchar *in = pixels + size_t(y) * size_t(width) * size_t(bands);
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        if (bands == 4) {
+            for (int x = 0; x < width; ++x, in += 4)
+                line[x] = qPremultiply(qRgba(in[0], in[1], in[2], in[3]));
+        } else {
+            for (int x = 0; x < width; ++x, in += 3)
+                line[x] = qRgb(in[0], in[1], in[2]);
+        }
+    }
+    return out;
+}
+
+Picture decodePdf(const QString &path, const DecodeRequest &request)
+{
+    QString error;
+    const auto pdf = PdfPicture::open(path, &error);
+    if (!pdf)
+        return Picture::failure(PictureStatus::Unreadable, error);
+    const Geometry g = geometryFor(pdf->pageSize(), request);
+    QImage image(g.kept.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+    const bool opaque = request.pdfPaper || request.flattenOnWhite;
+    image.fill(opaque ? Qt::white : Qt::transparent);
+    {
+        CairoSurface surface = CairoSurface::adopt(cairo_image_surface_create_for_data(
+            image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), int(image.bytesPerLine())));
+        CairoContext cr(surface.get());
+        if (!cr)
+            return Picture::failure(PictureStatus::Failed, QStringLiteral("Cannot draw the PDF page."));
+        pdf->paint(cr.get(), QRectF(-g.kept.x(), -g.kept.y(), g.scaled.width(), g.scaled.height()), false);
+        cr.reset();
+        cairo_surface_finish(surface.get());
+    }
+    QByteArray jpeg;
+    if (opaque && request.jpegQuality > 0) {
+        try {
+            QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+            // libvips reads the rows packed: copy them out of QImage's padded lines.
+            QByteArray packed;
+            packed.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+            for (int y = 0; y < rgb.height(); ++y)
+                packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+            const vips::VImage memory = vips::VImage::new_from_memory(
+                packed.data(), size_t(packed.size()), rgb.width(), rgb.height(), 3, VIPS_FORMAT_UCHAR);
+            jpeg = encodeJpeg(memory.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
+                              request.jpegQuality);
+        } catch (const vips::VError &e) {
+            return Picture::failure(PictureStatus::Failed, takeVipsError(e));
+        }
+    }
+    return Picture::fromImage(image, jpeg);
+}
+
+} // namespace
+
+QSize PictureInfo::shownPixelSize() const
+{
+    if (isPdf)
+        return QSize(int(std::ceil(pdfPageSize.width())), int(std::ceil(pdfPageSize.height())));
+    return swapsSides() ? QSize(pixelHeight, pixelWidth) : QSize(pixelWidth, pixelHeight);
+}
+
+Picture Picture::failure(PictureStatus status, const QString &text)
+{
+    Picture picture;
+    picture.m_status = status == PictureStatus::Ok ? PictureStatus::Failed : status;
+    picture.m_errorText = text;
+    return picture;
+}
+
+Picture Picture::fromImage(const QImage &image, const QByteArray &jpeg)
+{
+    if (image.isNull())
+        return failure(PictureStatus::ZeroSize, QStringLiteral("The picture has no size."));
+    Picture picture;
+    picture.m_image = image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    picture.m_jpeg = jpeg;
+    picture.m_surface = surfaceForImage(picture.m_image, jpeg);
+    if (!picture.m_surface)
+        return failure(PictureStatus::Failed, QStringLiteral("Cannot make the picture surface."));
+    picture.m_status = PictureStatus::Ok;
+    picture.m_info.status = PictureStatus::Ok;
+    picture.m_info.pixelWidth = image.width();
+    picture.m_info.pixelHeight = image.height();
+    return picture;
+}
+
+CairoSurface surfaceForImage(const QImage &image, const QByteArray &jpeg)
+{
+    if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    // The surface owns a shallow copy: the pixels live as long as the surface does.
+    auto *keep = new QImage(image);
+    CairoSurface surface = CairoSurface::adopt(cairo_image_surface_create_for_data(
+        const_cast<uchar *>(keep->constBits()), CAIRO_FORMAT_ARGB32, keep->width(), keep->height(),
+        int(keep->bytesPerLine())));
+    if (!surface
+        || cairo_surface_set_user_data(surface.get(), &kImageDataKey, keep,
+                                       [](void *data) { delete static_cast<QImage *>(data); })
+            != CAIRO_STATUS_SUCCESS) {
+        delete keep;
+        return {};
+    }
+    if (!jpeg.isEmpty()) {
+        auto *bytes = new QByteArray(jpeg);
+        if (cairo_surface_set_mime_data(surface.get(), CAIRO_MIME_TYPE_JPEG,
+                                        reinterpret_cast<const unsigned char *>(bytes->constData()),
+                                        (unsigned long)bytes->size(),
+                                        [](void *data) { delete static_cast<QByteArray *>(data); }, bytes)
+            != CAIRO_STATUS_SUCCESS)
+            delete bytes;
+    }
+    return surface;
+}
+
+int jpegQualityForFactor(double factor)
+{
+    if (!std::isfinite(factor))
+        return 1;
+    return std::clamp(int(std::lround(factor * 100.0)), 1, 100);
+}
+
+PictureInfo PictureLoader::readInfo(const QString &path)
+{
+    PictureInfo info;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        info.status = PictureStatus::Missing;
+        info.errorText = QStringLiteral("The file does not exist.");
+        return info;
+    }
+    if (isPdfFile(path)) {
+        info.isPdf = true;
+        const auto pdf = PdfPicture::open(path, &info.errorText);
+        if (!pdf)
+            return info;
+        info.pdfPageSize = pdf->pageSize();
+        info.pixelWidth = int(std::ceil(info.pdfPageSize.width()));
+        info.pixelHeight = int(std::ceil(info.pdfPageSize.height()));
+        info.ppiX = info.ppiY = 72.0;
+        info.hasAlpha = true;
+        info.status = PictureStatus::Ok;
+        return info;
+    }
+    try {
+        // Through a source, so brackets in a file name are not read as load options.
+        vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
+        const vips::VImage image = vips::VImage::new_from_source(
+            source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        info.pixelWidth = image.width();
+        info.pixelHeight = image.height();
+        if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
+            const int orientation = image.get_int(VIPS_META_ORIENTATION);
+            info.orientation = orientation >= 1 && orientation <= 8 ? orientation : 1;
+        }
+        info.ppiX = ppiFromPixelsPerMm(image.xres());
+        info.ppiY = ppiFromPixelsPerMm(image.yres());
+        info.hasAlpha = image.has_alpha();
+        info.status = info.pixelWidth > 0 && info.pixelHeight > 0 ? PictureStatus::Ok : PictureStatus::ZeroSize;
+    } catch (const vips::VError &e) {
+        info.status = PictureStatus::Unreadable;
+        info.errorText = takeVipsError(e);
+    }
+    return info;
+}
+
+Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
+{
+    const PictureInfo info = readInfo(path);
+    if (!info.ok())
+        return Picture::failure(info.status, info.errorText);
+    Picture picture;
+    if (info.isPdf) {
+        picture = decodePdf(path, request);
+    } else {
+        try {
+            const QSize shown = info.shownPixelSize();
+            const Geometry g = geometryFor(QSizeF(shown), request);
+            auto options = vips::VImage::option()->set("height", g.kept.height());
+            if (request.fit == PictureFit::Cover && g.kept.size() != g.scaled)
+                options->set("crop", cropFor(request, g.scaled, g.kept.size()));
+            else
+                options->set("size", VIPS_SIZE_FORCE);
+            vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
+            vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options);
+            image = toSrgb8(image);
+            if (request.flattenOnWhite && image.has_alpha())
+                image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+            // Decode once; the pixels and the JPEG bytes both come from this copy.
+            image = image.copy_memory();
+            QByteArray jpeg;
+            if (request.jpegQuality > 0 && image.bands() == 3)
+                jpeg = encodeJpeg(image, request.jpegQuality);
+            const QImage pixels = imageFromSrgb(image);
+            if (pixels.isNull())
+                return Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            picture = Picture::fromImage(pixels, jpeg);
+        } catch (const vips::VError &e) {
+            return Picture::failure(PictureStatus::Failed, takeVipsError(e));
+        }
+    }
+    if (picture.ok())
+        picture.m_info = info;
+    return picture;
+}
+
+} // namespace vellora::platform

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/CairoHandles.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <Qt>
+
+namespace vellora::platform {
+
+// How a picture load ended. Failures are results, never exceptions.
+enum class PictureStatus {
+    Ok,
+    Missing,    // no file at the path
+    Unreadable, // not a picture, damaged, or in a kind we cannot read
+    ZeroSize,   // read, but without width or height
+    Failed,     // decoding, converting or encoding failed part way
+};
+
+// What the file's header says, read without decoding the pixels.
+struct PictureInfo
+{
+    PictureStatus status = PictureStatus::Unreadable;
+    QString errorText;
+    int pixelWidth = 0;  // as stored, before orientation
+    int pixelHeight = 0;
+    int orientation = 1; // Exif orientation 1-8
+    double ppiX = 0;     // pixels per inch; 0 when the file gives none
+    double ppiY = 0;
+    bool hasAlpha = false;
+    bool isPdf = false;
+    QSizeF pdfPageSize;  // first page in points, for PDF files
+
+    bool ok() const { return status == PictureStatus::Ok; }
+    // Orientations 5 to 8 turn the picture a quarter, so width and height change places.
+    bool swapsSides() const { return orientation >= 5 && orientation <= 8; }
+    // Pixel size as the picture is shown (a PDF counts its page size in points).
+    QSize shownPixelSize() const;
+};
+
+enum class PictureFit {
+    Inside, // as large as fits in the box, proportions kept
+    Exact,  // exactly the box, proportions changed if they differ
+    Cover,  // covers the box, proportions kept, the overflow cropped (see anchor)
+};
+
+struct DecodeRequest
+{
+    // Box in pixels, in shown orientation; an empty box asks for the natural size.
+    QSize box;
+    PictureFit fit = PictureFit::Inside;
+    // Which part Cover keeps along the cropped side.
+    Qt::Alignment anchor = Qt::AlignCenter;
+    // Inside may enlarge a smaller picture to the box; thumbnails say no.
+    bool allowUpscale = true;
+    // Longest side of any decoded picture; a larger box is scaled down to it.
+    int maxSide = 12000;
+    // Transparency painted onto white (an opaque result can travel as JPEG).
+    bool flattenOnWhite = false;
+    // PDF pictures: fill the page white before drawing it (PDFs paint no paper).
+    bool pdfPaper = false;
+    // 1-100: also make JPEG bytes at this quality for an opaque result, attached to
+    // the surface so the PDF writer embeds them as they are. 0: none.
+    int jpegQuality = 0;
+};
+
+// A decoded picture: premultiplied ARGB32 pixels, as a QImage and as a cairo surface
+// sharing them, and the JPEG bytes when they were asked for.
+//
+// Thread contract: made on any thread, then handed over whole; the thread that
+// draws it owns the surface from then on.
+class Picture
+{
+public:
+    PictureStatus status() const { return m_status; }
+    bool ok() const { return m_status == PictureStatus::Ok; }
+    QString errorText() const { return m_errorText; }
+    QSize pixelSize() const { return m_image.size(); }
+    const QImage &image() const { return m_image; }
+    const QByteArray &jpegData() const { return m_jpeg; }
+    const CairoSurface &surface() const { return m_surface; }
+    // What the header said (orientation, resolution, size before the decode).
+    const PictureInfo &info() const { return m_info; }
+
+    static Picture failure(PictureStatus status, const QString &text);
+    // Wraps already decoded pixels (converted to premultiplied ARGB32 if needed).
+    static Picture fromImage(const QImage &image, const QByteArray &jpeg = {});
+
+private:
+    friend class PictureLoader;
+    PictureStatus m_status = PictureStatus::Unreadable;
+    QString m_errorText;
+    QImage m_image;
+    QByteArray m_jpeg;
+    CairoSurface m_surface;
+    PictureInfo m_info;
+};
+
+// Reads and decodes picture files through libvips (PDF files through poppler).
+// Every function is reentrant: call it from any thread.
+class PictureLoader
+{
+public:
+    static PictureInfo readInfo(const QString &path);
+    static Picture decode(const QString &path, const DecodeRequest &request);
+};
+
+// The JPEG quality for a compression factor between 0 (smallest) and 1 (best).
+// Never 0, which the encoder would silently turn into 75.
+int jpegQualityForFactor(double factor);
+
+// A cairo surface sharing the pixels of a premultiplied ARGB32 image; the surface
+// keeps its own reference to them. Optional JPEG bytes ride along as its JPEG form.
+CairoSurface surfaceForImage(const QImage &image, const QByteArray &jpeg = {});
+
+} // namespace vellora::platform

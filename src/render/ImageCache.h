@@ -1,0 +1,98 @@
+#pragma once
+
+#include "render/LruCache.h"
+#include "render/Thumbnails.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+
+namespace vellora::render {
+
+// The image information cache of the picture list: per file path, a thumbnail and
+// the picture's shown pixel size and resolution. Thumbnails and information are kept
+// in two caches, each bounded in bytes and evicting the least recently used entries;
+// a path whose entry was evicted reads as not yet known.
+//
+// Thread contract: every function may be called from any thread (one lock guards
+// the caches). Thumbnails asked for with requestThumbnail() are made on the cache's
+// own thread pool; thumbnailReady() is emitted on the thread the cache lives in (the
+// main thread), so the preview never decodes a picture itself.
+class ImageCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kDefaultThumbnailBudget = qint64(256) << 20;
+    static constexpr qint64 kDefaultInfoBudget = qint64(4) << 20;
+    static constexpr int kListThumbnailSize = 800;
+
+    using InfoReader = std::function<ImageInfo(const QString &path)>;
+
+    explicit ImageCache(QObject *parent = nullptr);
+    // Waits for the thumbnails under way; their results are dropped.
+    ~ImageCache() override;
+
+    void setThumbnailByteBudget(qint64 bytes);
+    void setInfoByteBudget(qint64 bytes);
+    qint64 thumbnailBytes() const;
+    qint64 infoBytes() const;
+    // Replaces the header reader (for kinds it cannot read, such as raw camera files).
+    void setInfoReader(InfoReader reader);
+
+    // Empties both caches. Thumbnails still under way for the old contents are dropped.
+    void createNewImageCache();
+    // Reads the file's information (header only) and stores it with the image, which
+    // may be null, replacing what the path had. Nothing for an empty path.
+    void addImageToCache(const QImage &image, const QString &path);
+    // The cached image; `wasFound` is true only when the path has one.
+    QImage cachedImageForPath(const QString &path, bool *wasFound = nullptr) const;
+    // Cached shown size; 0 when unknown.
+    float cachedImageWidthForPath(const QString &path) const;
+    float cachedImageHeightForPath(const QString &path) const;
+    // Cached resolution when above 0, else 0.
+    double cachedImagePPIForPath(const QString &path) const;
+    // The cached information, or the header read now (no decoding) and cached.
+    ImageInfo imageInfoForPath(const QString &path);
+
+    // Starts making a thumbnail of at most `maxSize` in the background unless the
+    // path has one, one is under way, or making one failed since the last renewal.
+    // True when a job was started.
+    bool requestThumbnail(const QString &path, const QSize &maxSize = QSize(kListThumbnailSize, kListThumbnailSize));
+    // The image a list cell shows now: the cached thumbnail; while the list scrolls,
+    // the placeholder; after a failed attempt, the unknown-file image; otherwise the
+    // placeholder while a thumbnail is requested (thumbnailReady() follows).
+    QImage displayThumbnail(const QString &path, bool scrollWheelPaused);
+    bool isThumbnailPending(const QString &path) const;
+    // Blocks until no thumbnail is being made (shutdown and tests).
+    void waitForBackgroundWork();
+
+    // The stand-ins and cell geometry, for callers that hold only the cache.
+    static QImage quickLookImageForPath(const QString &path, const QSize &size, bool withBorder)
+    {
+        return makeThumbnail(path, size, withBorder);
+    }
+
+Q_SIGNALS:
+    // A background thumbnail finished for `path`, made or failed.
+    void thumbnailReady(const QString &path);
+
+private:
+    static qint64 infoCost(const QString &path);
+    void storeLocked(const QString &path, const QImage &image, const ImageInfo &info);
+
+    mutable QMutex m_mutex;
+    mutable LruCache<QString, QImage> m_thumbnails;
+    mutable LruCache<QString, ImageInfo> m_infos;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+    quint64 m_generation = 0;
+    InfoReader m_infoReader;
+    QThreadPool m_pool;
+};
+
+} // namespace vellora::render

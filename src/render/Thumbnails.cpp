@@ -1,0 +1,161 @@
+#include "render/Thumbnails.h"
+
+#include "platform/PictureLoader.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace vellora::render {
+
+namespace {
+
+constexpr double kMinPpi = 10.0;
+constexpr double kMaxPpi = 2400.0;
+constexpr double kDefaultPpi = 72.0;
+
+bool usablePpi(double ppi)
+{
+    return ppi > kMinPpi && ppi < kMaxPpi;
+}
+
+// A sheet with a folded corner, the shape both stand-ins share.
+QImage drawSheet(const QColor &paper, const QColor &ink, bool questionMark)
+{
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.moveTo(24, 8);
+    sheet.lineTo(80, 8);
+    sheet.lineTo(104, 32);
+    sheet.lineTo(104, 120);
+    sheet.lineTo(24, 120);
+    sheet.closeSubpath();
+    painter.setPen(QPen(ink, 3));
+    painter.setBrush(paper);
+    painter.drawPath(sheet);
+    painter.drawPolyline(QPolygonF({QPointF(80, 8), QPointF(80, 32), QPointF(104, 32)}));
+    if (questionMark) {
+        QPainterPath mark;
+        mark.moveTo(52, 54);
+        mark.cubicTo(52, 36, 80, 36, 80, 54);
+        mark.cubicTo(80, 66, 64, 66, 64, 80);
+        painter.setPen(QPen(ink, 7, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mark);
+        painter.drawPoint(QPointF(64, 98));
+    } else {
+        // A small landscape: the sign of a picture still to come.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(50, 56), 8, 8);
+        painter.drawPolygon(QPolygonF({QPointF(34, 104), QPointF(58, 74), QPointF(72, 90),
+                                       QPointF(82, 80), QPointF(96, 104)}));
+    }
+    return image;
+}
+
+} // namespace
+
+ImageInfo readImageInfo(const QString &path)
+{
+    const platform::PictureInfo header = platform::PictureLoader::readInfo(path);
+    ImageInfo info;
+    if (!header.ok())
+        return info;
+    if (header.isPdf) {
+        info.width = header.pdfPageSize.width();
+        info.height = header.pdfPageSize.height();
+        return info;
+    }
+    const QSize shown = header.shownPixelSize();
+    info.width = shown.width();
+    info.height = shown.height();
+    if (usablePpi(header.ppiX) && usablePpi(header.ppiY))
+        info.ppi = (header.ppiX + header.ppiY) / 2.0;
+    else
+        info.ppi = kDefaultPpi;
+    return info;
+}
+
+QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder)
+{
+    if (path.isEmpty() || maxSize.isEmpty())
+        return {};
+    platform::DecodeRequest request;
+    request.box = maxSize;
+    request.fit = platform::PictureFit::Inside;
+    request.allowUpscale = false;
+    request.pdfPaper = true;
+    const platform::Picture picture = platform::PictureLoader::decode(path, request);
+    if (!picture.ok())
+        return {};
+    if (!withBorder)
+        return picture.image();
+
+    // The card keeps the thumbnail's proportions, inside the same maximum size.
+    const QImage &image = picture.image();
+    const int margin = std::max(2, std::min(image.width(), image.height()) / 24);
+    QImage card(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::white);
+    QPainter painter(&card);
+    painter.drawImage(margin, margin, image);
+    painter.setPen(QColor(0, 0, 0, 90));
+    painter.drawRect(card.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    if (card.width() <= maxSize.width() && card.height() <= maxSize.height())
+        return card;
+    return card.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage unknownImage()
+{
+    return drawSheet(QColor(245, 245, 245), QColor(120, 120, 120), true);
+}
+
+QImage placeholderImage()
+{
+    return drawSheet(QColor(250, 250, 250), QColor(190, 190, 190), false);
+}
+
+QSizeF fittedThumbnailSize(const QSizeF &imageSize, const QSizeF &target)
+{
+    const double w = imageSize.width(), h = imageSize.height();
+    if (w <= 0 || h <= 0)
+        return {};
+    if (h > w) {
+        const float factor = float(target.height() / h);
+        return QSizeF(w * factor, target.height());
+    }
+    const float factor = float(target.width() / w);
+    return QSizeF(target.width(), h * factor);
+}
+
+QRectF drawingRectForThumbnail(const QRectF &cellRect, const QSizeF &imageSize, QRectF *imageRect,
+                               bool squareThumbs)
+{
+    const double w = imageSize.width(), h = imageSize.height();
+    if (squareThumbs) {
+        if (imageRect)
+            *imageRect = h <= w ? QRectF((w - h) / 2.0, 0, h, h) : QRectF(0, (h - w) / 2.0, w, w);
+        return cellRect;
+    }
+    if (imageRect)
+        *imageRect = QRectF(0, 0, w, h);
+    if (w <= 0 || h <= 0)
+        return QRectF(cellRect.center(), QSizeF(0, 0));
+    QSizeF size;
+    if (h <= w) {
+        const float factor = float(cellRect.width() / w);
+        size = QSizeF(cellRect.width(), h * factor);
+    } else {
+        const float factor = float(cellRect.height() / h);
+        size = QSizeF(w * factor, cellRect.height());
+    }
+    return QRectF(cellRect.x() + (cellRect.width() - size.width()) / 2.0,
+                  cellRect.y() + (cellRect.height() - size.height()) / 2.0, size.width(), size.height());
+}
+
+} // namespace vellora::render
