@@ -1,0 +1,276 @@
+#include "platform/PictureLoader.h"
+#include "platform/RenderTarget.h"
+#include "support/RenderFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace vellora::platform;
+using namespace vellora::testing;
+
+namespace {
+
+enum Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+
+// Where the red quarter of a quadrant picture ended up.
+std::optional<Corner> redCorner(const QImage &image)
+{
+    const int w = image.width(), h = image.height();
+    const std::pair<Corner, QPoint> probes[] = {{TopLeft, {w / 8, h / 8}},
+                                                {TopRight, {w - 1 - w / 8, h / 8}},
+                                                {BottomLeft, {w / 8, h - 1 - h / 8}},
+                                                {BottomRight, {w - 1 - w / 8, h - 1 - h / 8}}};
+    std::optional<Corner> found;
+    for (const auto &[corner, point] : probes) {
+        if (isReddish(image.pixel(point))) {
+            if (found)
+                return std::nullopt;
+            found = corner;
+        }
+    }
+    return found;
+}
+
+class PictureLoaderTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(PictureLoaderTest, LargeJpegDecodesToTheRequestedBox)
+{
+    const QString jpeg = path(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {4000, 3000}));
+
+    struct Case
+    {
+        PictureFit fit;
+        QSize box;
+        int maxSide;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {PictureFit::Inside, {400, 400}, 12000, {400, 300}},
+        {PictureFit::Exact, {400, 400}, 12000, {400, 400}},
+        {PictureFit::Cover, {400, 400}, 12000, {400, 400}},
+        {PictureFit::Inside, {400, 400}, 200, {200, 150}},  // capped
+        {PictureFit::Inside, {}, 1000, {1000, 750}},        // natural size, capped
+    };
+    for (const Case &c : cases) {
+        DecodeRequest request;
+        request.box = c.box;
+        request.fit = c.fit;
+        request.maxSide = c.maxSide;
+        const Picture picture = PictureLoader::decode(jpeg, request);
+        ASSERT_TRUE(picture.ok()) << picture.errorText().toStdString();
+        EXPECT_EQ(picture.pixelSize(), c.expected) << int(c.fit) << " max " << c.maxSide;
+        EXPECT_EQ(picture.image().format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(surfacePixelSize(picture.surface().get()), c.expected);
+        EXPECT_EQ(redCorner(picture.image()), TopLeft);
+    }
+}
+
+TEST_F(PictureLoaderTest, CoverKeepsTheAnchoredPart)
+{
+    // 400 × 100: the left quarter of the top half is red. Cover into 100 × 100 keeps
+    // a quarter of the width.
+    const QString jpeg = path(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 100}));
+    struct Case
+    {
+        Qt::Alignment anchor;
+        bool redAt10, redAt90; // the kept 100 columns start at 0, 300 or 150
+    };
+    const Case cases[] = {{Qt::AlignLeft, true, true}, {Qt::AlignRight, false, false},
+                          {Qt::AlignCenter, true, false}, {Qt::AlignLeft | Qt::AlignBottom, true, true}};
+    for (const Case &c : cases) {
+        DecodeRequest request;
+        request.box = QSize(100, 100);
+        request.fit = PictureFit::Cover;
+        request.anchor = c.anchor;
+        const Picture picture = PictureLoader::decode(jpeg, request);
+        ASSERT_TRUE(picture.ok());
+        ASSERT_EQ(picture.pixelSize(), QSize(100, 100));
+        EXPECT_EQ(isReddish(picture.image().pixel(10, 10)), c.redAt10) << int(c.anchor);
+        EXPECT_EQ(isReddish(picture.image().pixel(90, 10)), c.redAt90) << int(c.anchor);
+    }
+}
+
+TEST_F(PictureLoaderTest, ExifOrientationTurnsThePicture)
+{
+    // Stored 800 × 600 with red top-left; shown as the orientation says.
+    struct Case
+    {
+        int orientation;
+        QSize shown;
+        Corner red;
+    };
+    const Case cases[] = {
+        {1, {800, 600}, TopLeft},  {3, {800, 600}, BottomRight}, {5, {600, 800}, TopLeft},
+        {6, {600, 800}, TopRight}, {7, {600, 800}, BottomRight}, {8, {600, 800}, BottomLeft},
+    };
+    for (const Case &c : cases) {
+        const QString jpeg = path(QStringLiteral("o%1.jpg").arg(c.orientation));
+        ASSERT_TRUE(writeQuadrantJpeg(jpeg, {800, 600, c.orientation}));
+        const PictureInfo info = PictureLoader::readInfo(jpeg);
+        ASSERT_TRUE(info.ok());
+        EXPECT_EQ(info.orientation, c.orientation);
+        EXPECT_EQ(info.shownPixelSize(), c.shown) << c.orientation;
+
+        DecodeRequest request;
+        request.box = QSize(400, 400);
+        const Picture picture = PictureLoader::decode(jpeg, request);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(picture.pixelSize(), c.shown.scaled(400, 400, Qt::KeepAspectRatio)) << c.orientation;
+        EXPECT_EQ(redCorner(picture.image()), c.red) << c.orientation;
+    }
+}
+
+TEST_F(PictureLoaderTest, HeaderGivesResolutionOrNothing)
+{
+    struct Case
+    {
+        double dpiX, dpiY, expectX, expectY;
+    };
+    const Case cases[] = {{300, 300, 300, 300}, {72, 2400, 72, 2400}, {0, 0, 0, 0}};
+    for (const Case &c : cases) {
+        const QString jpeg = path(QStringLiteral("dpi%1.jpg").arg(c.dpiX));
+        ASSERT_TRUE(writeQuadrantJpeg(jpeg, {40, 30, 0, c.dpiX, c.dpiY}));
+        const PictureInfo info = PictureLoader::readInfo(jpeg);
+        ASSERT_TRUE(info.ok());
+        EXPECT_EQ(info.pixelWidth, 40);
+        EXPECT_NEAR(info.ppiX, c.expectX, 0.5) << c.dpiX;
+        EXPECT_NEAR(info.ppiY, c.expectY, 0.5) << c.dpiY;
+    }
+}
+
+TEST_F(PictureLoaderTest, BadFilesAreFailuresNotCrashes)
+{
+    struct Case
+    {
+        QString path;
+        PictureStatus status;
+    };
+    QByteArray truncatedPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const Case cases[] = {
+        {path(QStringLiteral("nothing-here.jpg")), PictureStatus::Missing},
+        {QString(), PictureStatus::Missing},
+        {m_dir.path(), PictureStatus::Missing}, // a folder
+        {writeFile(QStringLiteral("garbage.jpg"), QByteArray(5000, 'x')), PictureStatus::Unreadable},
+        {writeFile(QStringLiteral("empty.png"), QByteArray()), PictureStatus::Unreadable},
+        {writeFile(QStringLiteral("cut.png"), truncatedPng), PictureStatus::Unreadable},
+        {writeFile(QStringLiteral("fake.pdf"), "%PDF-1.4\ngarbage"), PictureStatus::Unreadable},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PictureLoader::readInfo(c.path).status, c.status) << c.path.toStdString();
+        DecodeRequest request;
+        request.box = QSize(100, 100);
+        const Picture picture = PictureLoader::decode(c.path, request);
+        EXPECT_EQ(picture.status(), c.status) << c.path.toStdString();
+        EXPECT_FALSE(picture.errorText().isEmpty());
+        EXPECT_TRUE(picture.image().isNull());
+        EXPECT_FALSE(picture.surface());
+    }
+}
+
+TEST_F(PictureLoaderTest, BracketsInFileNamesAreNotLoadOptions)
+{
+    const QString jpeg = path(QStringLiteral("holiday[shrink=8].jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 300}));
+    EXPECT_EQ(PictureLoader::readInfo(jpeg).pixelWidth, 400);
+    DecodeRequest request;
+    request.box = QSize(200, 200);
+    EXPECT_EQ(PictureLoader::decode(jpeg, request).pixelSize(), QSize(200, 150));
+}
+
+TEST_F(PictureLoaderTest, ColourModelsAndTransparencyComeOutAsSrgb)
+{
+    const QString cmyk = path(QStringLiteral("cmyk.jpg"));
+    const QString rgba = path(QStringLiteral("alpha.png"));
+    const QString deep = path(QStringLiteral("deep.tif"));
+    ASSERT_TRUE(writeTestPicture(cmyk, 200, 100, 3, true));
+    ASSERT_TRUE(writeTestPicture(rgba, 200, 100, 4));
+    ASSERT_TRUE(writeTestPicture(deep, 200, 100, 3));
+
+    DecodeRequest request;
+    request.box = QSize(100, 100);
+    request.jpegQuality = 85;
+
+    // CMYK is converted, not passed through (cairo would show it inverted).
+    const Picture fromCmyk = PictureLoader::decode(cmyk, request);
+    ASSERT_TRUE(fromCmyk.ok()) << fromCmyk.errorText().toStdString();
+    EXPECT_EQ(redCorner(fromCmyk.image()), TopLeft);
+    EXPECT_FALSE(fromCmyk.jpegData().isEmpty());
+
+    // Transparency stays unless flattened; only opaque pictures get JPEG bytes.
+    const Picture kept = PictureLoader::decode(rgba, request);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(PictureLoader::readInfo(rgba).hasAlpha);
+    EXPECT_TRUE(kept.jpegData().isEmpty());
+    EXPECT_EQ(qAlpha(kept.image().pixel(80, 40)), 128);
+    EXPECT_TRUE(isBluish(qUnpremultiply(kept.image().pixel(80, 40))));
+
+    request.flattenOnWhite = true;
+    const Picture flat = PictureLoader::decode(rgba, request);
+    ASSERT_TRUE(flat.ok());
+    EXPECT_FALSE(flat.jpegData().isEmpty());
+    const QRgb onWhite = flat.image().pixel(80, 40);
+    EXPECT_EQ(qAlpha(onWhite), 255);
+    EXPECT_NEAR(qRed(onWhite), 127, 3) << "half blue over white, not over black";
+    EXPECT_NEAR(qBlue(onWhite), 255, 3);
+
+    const Picture fromTiff = PictureLoader::decode(deep, request);
+    ASSERT_TRUE(fromTiff.ok());
+    EXPECT_EQ(redCorner(fromTiff.image()), TopLeft);
+}
+
+TEST_F(PictureLoaderTest, PdfPicturesAreRasterisedFromTheirFirstPage)
+{
+    const QString pdf = path(QStringLiteral("art.pdf"));
+    ASSERT_TRUE(writeTestPdf(pdf, {QSizeF(300, 150), QSizeF(100, 100)}, [](cairo_t *cr, int) {
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_rectangle(cr, 0, 0, 75, 37.5);
+        cairo_fill(cr);
+    }));
+    const PictureInfo info = PictureLoader::readInfo(pdf);
+    ASSERT_TRUE(info.ok());
+    EXPECT_TRUE(info.isPdf);
+    EXPECT_EQ(info.pdfPageSize, QSizeF(300, 150));
+    EXPECT_EQ(info.ppiX, 72);
+
+    DecodeRequest request;
+    request.box = QSize(600, 600);
+    request.jpegQuality = 80;
+    const Picture bare = PictureLoader::decode(pdf, request);
+    ASSERT_TRUE(bare.ok());
+    EXPECT_EQ(bare.pixelSize(), QSize(600, 300));
+    EXPECT_TRUE(isReddish(bare.image().pixel(20, 20)));
+    EXPECT_EQ(qAlpha(bare.image().pixel(500, 250)), 0) << "no paper: the rest is transparent";
+    EXPECT_TRUE(bare.jpegData().isEmpty());
+
+    request.pdfPaper = true;
+    const Picture onPaper = PictureLoader::decode(pdf, request);
+    ASSERT_TRUE(onPaper.ok());
+    EXPECT_EQ(onPaper.image().pixel(500, 250), qRgb(255, 255, 255));
+    EXPECT_FALSE(onPaper.jpegData().isEmpty());
+}
+
+TEST(JpegQuality, FactorsMapOntoOneToHundred)
+{
+    const std::pair<double, int> cases[] = {{0.0, 1},  {0.5, 50},  {0.75, 75}, {0.8, 80}, {0.9, 90},
+                                            {1.0, 100}, {-3.0, 1}, {7.0, 100}, {NAN, 1}};
+    for (const auto &[factor, quality] : cases)
+        EXPECT_EQ(jpegQualityForFactor(factor), quality) << factor;
+}
