@@ -171,7 +171,17 @@ bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
                 m_failed.insert(path);
             storeLocked(path, image, info);
         }
-        QMetaObject::invokeMethod(this, [this, path] { Q_EMIT thumbnailReady(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, generation] {
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (generation != m_generation)
+                        return; // renewed after the result was stored: nothing to show
+                }
+                Q_EMIT thumbnailReady(path);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

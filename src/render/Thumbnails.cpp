@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace vellora::render {
@@ -84,30 +85,29 @@ QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder)
 {
     if (path.isEmpty() || maxSize.isEmpty())
         return {};
+    // The card keeps the thumbnail's proportions inside the same maximum size.
+    const int margin = withBorder ? std::max(2, std::min(maxSize.width(), maxSize.height()) / 24) : 0;
     platform::DecodeRequest request;
-    request.box = maxSize;
+    request.box = maxSize - QSize(2 * margin, 2 * margin);
     request.fit = platform::PictureFit::Inside;
     request.allowUpscale = false;
     request.pdfPaper = true;
+    if (request.box.isEmpty())
+        return {};
     const platform::Picture picture = platform::PictureLoader::decode(path, request);
     if (!picture.ok())
         return {};
     if (!withBorder)
         return picture.image();
 
-    // The card keeps the thumbnail's proportions, inside the same maximum size.
     const QImage &image = picture.image();
-    const int margin = std::max(2, std::min(image.width(), image.height()) / 24);
     QImage card(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     card.fill(Qt::white);
     QPainter painter(&card);
     painter.drawImage(margin, margin, image);
-    painter.setPen(QColor(0, 0, 0, 90));
+    painter.setPen(QColor(150, 150, 150));
     painter.drawRect(card.rect().adjusted(0, 0, -1, -1));
-    painter.end();
-    if (card.width() <= maxSize.width() && card.height() <= maxSize.height())
-        return card;
-    return card.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return card;
 }
 
 QImage unknownImage()

@@ -1,0 +1,226 @@
+#include "render/ImageCache.h"
+#include "support/RenderFixtures.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vellora::render;
+using namespace vellora::testing;
+
+namespace {
+
+QImage imageOfBytes(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::green);
+    return image;
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms = 20000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ImageCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_photo = m_dir.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(writeQuadrantJpeg(m_photo, {1600, 1200, 6, 300, 300}));
+        m_garbage = m_dir.filePath(QStringLiteral("broken.jpg"));
+        QFile file(m_garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2000, 'z'));
+    }
+    QTemporaryDir m_dir;
+    QString m_photo;
+    QString m_garbage;
+};
+
+} // namespace
+
+TEST_F(ImageCacheTest, ThumbnailsEvictLeastRecentlyUsedByBytes)
+{
+    // Each 50 × 50 image costs 10,000 bytes.
+    struct Case
+    {
+        const char *name;
+        qint64 budget;
+        QStringList inserts; // "?x" looks x up instead
+        QStringList remaining;
+    };
+    const Case cases[] = {
+        {"all fit", 30000, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"oldest goes", 25000, {"a", "b", "c"}, {"b", "c"}},
+        {"looked-up survives", 25000, {"a", "b", "?a", "c"}, {"a", "c"}},
+        {"too small for one", 5000, {"a"}, {}},
+    };
+    for (const Case &c : cases) {
+        ImageCache cache;
+        cache.setThumbnailByteBudget(c.budget);
+        for (const QString &step : c.inserts) {
+            if (step.startsWith(u'?'))
+                cache.cachedImageForPath(m_dir.filePath(step.mid(1)));
+            else
+                cache.addImageToCache(imageOfBytes(50), m_dir.filePath(step));
+        }
+        QStringList remaining;
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            bool found = false;
+            cache.cachedImageForPath(m_dir.filePath(name), &found);
+            if (found)
+                remaining << name;
+        }
+        EXPECT_EQ(remaining, c.remaining) << c.name;
+        EXPECT_EQ(cache.thumbnailBytes(), 10000 * c.remaining.size()) << c.name;
+    }
+}
+
+TEST_F(ImageCacheTest, InformationOutlivesEvictedThumbnailsAndHasItsOwnBudget)
+{
+    ImageCache cache;
+    cache.setThumbnailByteBudget(0);
+    cache.addImageToCache(imageOfBytes(50), m_photo);
+    bool found = true;
+    EXPECT_TRUE(cache.cachedImageForPath(m_photo, &found).isNull());
+    EXPECT_FALSE(found);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_photo), 1200.0f) << "orientation 6 turns it";
+    EXPECT_EQ(cache.cachedImageHeightForPath(m_photo), 1600.0f);
+    EXPECT_NEAR(cache.cachedImagePPIForPath(m_photo), 300, 0.5);
+
+    // The information budget holds about one entry: the older path is forgotten.
+    const QString other = m_dir.filePath(QStringLiteral("other.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(other, {40, 30}));
+    cache.setInfoByteBudget(cache.infoBytes() + 10);
+    cache.addImageToCache(QImage(), other);
+    EXPECT_EQ(cache.cachedImageWidthForPath(other), 40.0f);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_photo), 0.0f);
+    EXPECT_EQ(cache.cachedImagePPIForPath(m_photo), 0.0);
+}
+
+TEST_F(ImageCacheTest, EntriesFollowTheCacheRules)
+{
+    ImageCache cache;
+    bool found = true;
+    EXPECT_TRUE(cache.cachedImageForPath(m_photo, &found).isNull());
+    EXPECT_FALSE(found);
+    EXPECT_EQ(cache.cachedImagePPIForPath(QStringLiteral("/never/cached.jpg")), 0.0);
+
+    cache.addImageToCache(imageOfBytes(10), m_photo);
+    cache.cachedImageForPath(m_photo, &found);
+    EXPECT_TRUE(found);
+    // A null image replaces the entry: the information stays, the image is gone.
+    cache.addImageToCache(QImage(), m_photo);
+    cache.cachedImageForPath(m_photo, &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_photo), 1200.0f);
+
+    cache.addImageToCache(imageOfBytes(10), QString()); // ignored
+    cache.addImageToCache(QImage(), m_garbage);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_garbage), 0.0f);
+    EXPECT_EQ(cache.cachedImagePPIForPath(m_garbage), 72.0);
+
+    cache.createNewImageCache();
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_photo), 0.0f);
+    EXPECT_EQ(cache.thumbnailBytes() + cache.infoBytes(), 0);
+
+    // imageInfoForPath reads the header once and keeps it.
+    const ImageInfo info = cache.imageInfoForPath(m_photo);
+    EXPECT_EQ(info.width, 1200);
+    EXPECT_EQ(cache.cachedImageHeightForPath(m_photo), 1600.0f);
+}
+
+TEST_F(ImageCacheTest, PluggedReaderAnswersForKindsTheLoaderCannotRead)
+{
+    ImageCache cache;
+    cache.setInfoReader([](const QString &) { return ImageInfo{6000, 4000, 240}; });
+    cache.addImageToCache(QImage(), m_garbage);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_garbage), 6000.0f);
+    EXPECT_EQ(cache.cachedImagePPIForPath(m_garbage), 240.0);
+}
+
+TEST_F(ImageCacheTest, ThumbnailsArriveInTheBackground)
+{
+    ImageCache cache;
+    QStringList ready;
+    QObject::connect(&cache, &ImageCache::thumbnailReady, [&](const QString &path) { ready << path; });
+
+    // Nothing cached yet: the placeholder now, the thumbnail later.
+    EXPECT_EQ(cache.displayThumbnail(m_photo, false), placeholderImage());
+    EXPECT_FALSE(cache.requestThumbnail(m_photo)) << "already under way";
+    EXPECT_EQ(cache.displayThumbnail(m_garbage, true), placeholderImage()) << "scrolling asks nothing";
+    EXPECT_FALSE(cache.isThumbnailPending(m_garbage));
+    EXPECT_TRUE(cache.requestThumbnail(m_garbage));
+
+    ASSERT_TRUE(waitUntil([&] { return ready.size() == 2; }));
+    EXPECT_TRUE(ready.contains(m_photo));
+    bool found = false;
+    const QImage thumbnail = cache.cachedImageForPath(m_photo, &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(thumbnail.size(), QSize(600, 800));
+    EXPECT_EQ(cache.displayThumbnail(m_photo, false), thumbnail);
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_photo), 1200.0f);
+    EXPECT_FALSE(cache.requestThumbnail(m_photo)) << "already cached";
+
+    // A failed file shows the unknown image and is not asked for again.
+    EXPECT_EQ(cache.displayThumbnail(m_garbage, false), unknownImage());
+    EXPECT_FALSE(cache.requestThumbnail(m_garbage));
+    EXPECT_EQ(cache.cachedImageWidthForPath(m_garbage), 0.0f);
+
+    // A renewal forgets failures too.
+    cache.createNewImageCache();
+    EXPECT_TRUE(cache.requestThumbnail(m_garbage));
+    cache.waitForBackgroundWork();
+}
+
+TEST_F(ImageCacheTest, RenewalDropsThumbnailsStillUnderWay)
+{
+    std::vector<QString> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(m_dir.filePath(QStringLiteral("p%1.jpg").arg(i)));
+        ASSERT_TRUE(writeQuadrantJpeg(paths.back(), {1200, 900}));
+    }
+    ImageCache cache;
+    int signals = 0;
+    QObject::connect(&cache, &ImageCache::thumbnailReady, [&] { ++signals; });
+    for (const QString &path : paths)
+        cache.requestThumbnail(path);
+    cache.createNewImageCache(); // a document switch while thumbnails are made
+    cache.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+
+    for (const QString &path : paths) {
+        bool found = true;
+        cache.cachedImageForPath(path, &found);
+        EXPECT_FALSE(found);
+        EXPECT_FALSE(cache.isThumbnailPending(path));
+    }
+    EXPECT_EQ(cache.thumbnailBytes(), 0);
+    EXPECT_EQ(signals, 0);
+
+    // Requests after the renewal work as usual.
+    EXPECT_TRUE(cache.requestThumbnail(paths[0]));
+    ASSERT_TRUE(waitUntil([&] { return signals == 1; }));
+}
+
+TEST_F(ImageCacheTest, DestroyingTheCacheWaitsForItsJobs)
+{
+    auto cache = std::make_unique<ImageCache>();
+    int signals = 0;
+    QObject::connect(cache.get(), &ImageCache::thumbnailReady, [&] { ++signals; });
+    EXPECT_TRUE(cache->requestThumbnail(m_photo));
+    EXPECT_TRUE(cache->requestThumbnail(m_garbage));
+    cache.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(signals, 0);
+}

@@ -1,0 +1,114 @@
+#include "render/Thumbnails.h"
+#include "support/RenderFixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vellora::render;
+using namespace vellora::testing;
+
+TEST(Thumbnails, ImageInfoTurnsSidesAndKeepsUsableResolutions)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int orientation;
+        double dpiX, dpiY;
+        double width, height, ppi;
+    };
+    const Case cases[] = {
+        {6, 300, 300, 300, 400, 300}, // portrait stored landscape
+        {8, 0, 0, 300, 400, 72},
+        {5, 0, 0, 300, 400, 72},      // mirrored and turned: turned all the same
+        {7, 0, 0, 300, 400, 72},
+        {3, 0, 0, 400, 300, 72},      // upside down: same sides
+        {1, 72, 2400, 400, 300, 72},  // 2400 is not below 2400
+        {1, 5, 5, 400, 300, 72},
+        {1, 150, 300, 400, 300, 225}, // the mean of both
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(i++));
+        ASSERT_TRUE(writeQuadrantJpeg(path, {400, 300, c.orientation, c.dpiX, c.dpiY}));
+        const ImageInfo info = readImageInfo(path);
+        EXPECT_EQ(info.width, c.width) << i;
+        EXPECT_EQ(info.height, c.height) << i;
+        EXPECT_NEAR(info.ppi, c.ppi, 0.5) << i;
+    }
+
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    for (const QString &path : {text, dir.filePath(QStringLiteral("gone.jpg"))}) {
+        const ImageInfo info = readImageInfo(path);
+        EXPECT_EQ(info.width, 0);
+        EXPECT_EQ(info.height, 0);
+        EXPECT_EQ(info.ppi, 72);
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(writeTestPdf(pdf, {QSizeF(612, 792)}));
+    const ImageInfo page = readImageInfo(pdf);
+    EXPECT_EQ(page.width, 612);
+    EXPECT_EQ(page.height, 792);
+    EXPECT_EQ(page.ppi, 72);
+}
+
+TEST(Thumbnails, AreShrunkNeverEnlargedAndNullForNonPictures)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.jpg"));
+    const QString small = dir.filePath(QStringLiteral("small.jpg"));
+    const QString turned = dir.filePath(QStringLiteral("turned.jpg"));
+    const QString pdf = dir.filePath(QStringLiteral("doc.pdf"));
+    ASSERT_TRUE(writeQuadrantJpeg(big, {2000, 1500}));
+    ASSERT_TRUE(writeQuadrantJpeg(small, {120, 90}));
+    ASSERT_TRUE(writeQuadrantJpeg(turned, {2000, 1500, 6}));
+    ASSERT_TRUE(writeTestPdf(pdf, {QSizeF(400, 200)}));
+
+    EXPECT_EQ(makeThumbnail(big, QSize(800, 800), false).size(), QSize(800, 600));
+    EXPECT_EQ(makeThumbnail(small, QSize(800, 800), false).size(), QSize(120, 90));
+    EXPECT_EQ(makeThumbnail(turned, QSize(800, 800), false).size(), QSize(600, 800));
+    const QImage page = makeThumbnail(pdf, QSize(300, 300), false);
+    EXPECT_EQ(page.size(), QSize(300, 150));
+    EXPECT_EQ(page.pixel(150, 75), qRgb(255, 255, 255)) << "PDF pages show on paper";
+    const QImage card = makeThumbnail(big, QSize(300, 300), true);
+    EXPECT_EQ(card.size(), QSize(300, 231)); // 276 × 207 inside a 12-pixel margin
+    EXPECT_EQ(card.pixel(0, 0), qRgb(150, 150, 150));
+    EXPECT_EQ(card.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_TRUE(isReddish(card.pixel(20, 20)));
+    EXPECT_TRUE(makeThumbnail(dir.filePath(QStringLiteral("gone.jpg")), QSize(800, 800), false).isNull());
+    EXPECT_TRUE(makeThumbnail(big, QSize(0, 0), false).isNull());
+    EXPECT_FALSE(unknownImage().isNull());
+    EXPECT_FALSE(placeholderImage().isNull());
+    EXPECT_NE(unknownImage(), placeholderImage());
+}
+
+TEST(Thumbnails, FittingAndCellRectangles)
+{
+    EXPECT_EQ(fittedThumbnailSize(QSizeF(400, 300), QSizeF(100, 100)), QSizeF(100, 75));
+    EXPECT_EQ(fittedThumbnailSize(QSizeF(300, 400), QSizeF(100, 100)), QSizeF(75, 100));
+    EXPECT_EQ(fittedThumbnailSize(QSizeF(0, 400), QSizeF(100, 100)), QSizeF());
+
+    struct Case
+    {
+        QRectF cell;
+        QSizeF image;
+        bool square;
+        QRectF drawn, source;
+    };
+    const Case cases[] = {
+        {{10, 20, 100, 100}, {400, 300}, false, {10, 32.5, 100, 75}, {0, 0, 400, 300}},
+        {{10, 20, 100, 100}, {300, 400}, false, {22.5, 20, 75, 100}, {0, 0, 300, 400}},
+        {{10, 20, 100, 100}, {400, 300}, true, {10, 20, 100, 100}, {50, 0, 300, 300}},
+        {{10, 20, 100, 100}, {300, 400}, true, {10, 20, 100, 100}, {0, 50, 300, 300}},
+    };
+    for (const Case &c : cases) {
+        QRectF source;
+        EXPECT_EQ(drawingRectForThumbnail(c.cell, c.image, &source, c.square), c.drawn);
+        EXPECT_EQ(source, c.source);
+    }
+}
