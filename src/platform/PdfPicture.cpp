@@ -39,8 +39,27 @@ std::unique_ptr<PdfPicture> PdfPicture::open(const QString &path, QString *error
     }
     const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
     GError *error = nullptr;
+    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, &error);
+    return adopt(document, error, errorText);
+}
+
+std::unique_ptr<PdfPicture> PdfPicture::openData(const QByteArray &data, QString *errorText)
+{
+    if (data.isEmpty()) {
+        setError(errorText, QStringLiteral("Not a PDF file."));
+        return nullptr;
+    }
+    GBytes *bytes = g_bytes_new(data.constData(), gsize(data.size()));
+    GError *error = nullptr;
+    PopplerDocument *document = poppler_document_new_from_bytes(bytes, nullptr, &error);
+    g_bytes_unref(bytes); // the document holds its own reference
+    return adopt(document, error, errorText);
+}
+
+std::unique_ptr<PdfPicture> PdfPicture::adopt(PopplerDocument *document, GError *error, QString *errorText)
+{
     std::unique_ptr<PdfPicture> picture(new PdfPicture);
-    picture->m_document = poppler_document_new_from_file(uri.constData(), nullptr, &error);
+    picture->m_document = document;
     if (!picture->m_document) {
         setError(errorText, error ? QString::fromUtf8(error->message) : QStringLiteral("Not a PDF file."));
         if (error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -9,6 +10,7 @@
 
 typedef struct _PopplerDocument PopplerDocument;
 typedef struct _PopplerPage PopplerPage;
+typedef struct _GError GError;
 
 namespace vellora::platform {
 
@@ -22,6 +24,8 @@ public:
     // Null when the file is missing, not a PDF, damaged, locked by a password or
     // has no page with a size.
     static std::unique_ptr<PdfPicture> open(const QString &path, QString *errorText = nullptr);
+    // The same for PDF bytes in memory (such as a preview page); the bytes are copied.
+    static std::unique_ptr<PdfPicture> openData(const QByteArray &data, QString *errorText = nullptr);
     ~PdfPicture();
     PdfPicture(const PdfPicture &) = delete;
     PdfPicture &operator=(const PdfPicture &) = delete;
@@ -39,6 +43,7 @@ public:
 
 private:
     PdfPicture() = default;
+    static std::unique_ptr<PdfPicture> adopt(PopplerDocument *document, GError *error, QString *errorText);
     PopplerDocument *m_document = nullptr;
     PopplerPage *m_page = nullptr;
     int m_pageCount = 0;

@@ -177,6 +177,23 @@ TEST(RenderTarget, FinishedRenderReplacesAnExistingFile)
     EXPECT_EQ(filesIn(dir.path()).size(), 1);
 }
 
+TEST(RenderTarget, FailedCompletionLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/sheet.pdf");
+    auto target = RenderTarget::createPdfFile(path, kA4, PdfMetadata::forPath(path));
+    ASSERT_TRUE(target);
+    target->beginPage();
+    ASSERT_TRUE(QDir(folder).removeRecursively()); // the export folder goes away mid-render
+    QString error;
+    EXPECT_FALSE(target->finish(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(target->finish()) << "the first result stands";
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(RenderTarget, UnusableTargetsFailWithoutFiles)
 {
     QTemporaryDir dir;
@@ -201,6 +218,10 @@ TEST(RenderTarget, PageCoordinatesRunFromTheTopLeftDownward)
     ASSERT_TRUE(target->finish());
     const QByteArray pdf = target->pdfData();
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    const auto reopened = PdfPicture::openData(pdf);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->pageSize(), kLetter);
+    EXPECT_FALSE(PdfPicture::openData(pdf.left(40)));
 
     const QImage page = rasterizePdfPage(pdf, 0, 72);
     ASSERT_EQ(page.size(), QSize(612, 792));
