@@ -1,5 +1,6 @@
 #include "model/DefaultSettings.h"
 
+#include "model/PageModel.h"
 #include "model/StandardColors.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -232,12 +233,10 @@ DefaultTable pageInfo()
 {
     namespace p = keys::pageInfo;
     // A new document has one regular page with no cells yet; the page model fills them.
-    const QVariantMap firstPage{{p::pageInfoType, QVariant(int(0))},
-                                {p::pageInfoIsSelected, QVariant(false)}};
     return {
         {p::pageInfoSavedRows, QVariant(4.0f)},
         {p::pageInfoSavedColumns, QVariant(3.0f)},
-        {p::pageInfoArray, QVariant(QVariantList{firstPage})},
+        {p::pageInfoArray, QVariant(QVariantList{makeRegularPageInfo()})},
     };
 }
 

@@ -23,6 +23,22 @@ public:
     static bool isColorKey(const QString &key);
     QColor colorValue(const QString &key) const { return getGlobal(key).value<QColor>(); }
 
+    // Sizes for the Elastic re-fit, in points. The frame setters record a change; the
+    // caption-frame setters change the "Captions" area in place and record none.
+    float pageW() const;
+    float pageH() const;
+    float picFrameW() const;
+    void setPicFrameW(float width);
+    float picFrameH() const;
+    void setPicFrameH(float height);
+    int rowCount() const;
+    int columnCount() const;
+    float textFrameH() const;
+    float textFrameOffset() const;
+    void setTextFrameW(float width);
+    void setTextFrameH(float height);
+    void setTextFrameOffset(float offset);
+
 private:
     Globals &m_globals;
 };

@@ -1,0 +1,337 @@
+#include "model/PageModel.h"
+
+#include "model/Output.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageInfoKeys.h"
+#include "model/keys/PageKeys.h"
+#include "platform/RectString.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace vellora::model {
+namespace {
+
+namespace item = keys::pageItem;
+namespace page = keys::pageInfo;
+namespace sel = keys::selection;
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMap(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantMap;
+}
+
+const QVariantMap *constMapIn(const QVariant &value)
+{
+    return isMap(value) ? static_cast<const QVariantMap *>(value.constData()) : nullptr;
+}
+
+// The dictionary held by the value, to be changed where it is stored.
+QVariantMap *mapIn(QVariant &value)
+{
+    return isMap(value) ? static_cast<QVariantMap *>(value.data()) : nullptr;
+}
+
+// A stored page as the page array keeps it: numbers and cells, nothing else.
+QVariantMap pageCopiedFromStore(const QVariant &stored)
+{
+    const QVariantMap *storedPage = constMapIn(stored);
+    if (!storedPage)
+        return makeRegularPageInfo();
+    QVariantMap copy;
+    for (auto it = storedPage->cbegin(); it != storedPage->cend(); ++it) {
+        if (isNumber(it.value()) || isMap(it.value()))
+            copy.insert(it.key(), it.value());
+    }
+    return copy;
+}
+
+// Row and column of a cell key; nothing for any other key.
+std::optional<std::pair<qint64, qint64>> cellOfKey(const QString &key)
+{
+    if (!key.startsWith(item::cellKeyPrefix))
+        return std::nullopt;
+    const QStringView rest = QStringView(key).mid(item::cellKeyPrefix.size());
+    const qsizetype dash = rest.indexOf(u'-');
+    if (dash <= 0)
+        return std::nullopt;
+    bool rowOk = false;
+    bool columnOk = false;
+    const qint64 row = rest.left(dash).toLongLong(&rowOk);
+    const qint64 column = rest.mid(dash + 1).toLongLong(&columnOk);
+    if (!rowOk || !columnOk || row < 0 || column < 0 || pageItemKey(row, column) != key)
+        return std::nullopt;
+    return std::make_pair(row, column);
+}
+
+} // namespace
+
+qint64 clampedPageCount(const QVariant &requested)
+{
+    bool ok = false;
+    const double count = requested.toDouble(&ok);
+    if (!ok || std::isnan(count) || count < double(kMinimumPageCount))
+        return kMinimumPageCount;
+    if (count > double(kMaximumPageCount))
+        return kMaximumPageCount;
+    return qint64(count);
+}
+
+QString pageItemKey(qint64 row, qint64 column)
+{
+    return item::cellKeyPrefix + QString::number(row) + u'-' + QString::number(column);
+}
+
+DefaultTable pageItemDefaults()
+{
+    return {
+        {item::itemType, QVariant(int(ItemType::EmptyAutoFlow))},
+        {item::horizontalSpan, QVariant(int(0))},
+        {item::verticalSpan, QVariant(int(0))},
+        {item::pictureFilePath, QVariant(QString())},
+        {item::pictureIndex, QVariant(int(-1))},
+        {item::imageSequence, QVariant(int(-1))},
+        {item::captionText, QVariant(QString())},
+        {item::captionType, QVariant(int(0))},
+        {item::pictureBoxRect, QVariant(platform::stringFromRect(QRectF()))},
+        {item::imageCustomOffsetX, QVariant(0.0f)},
+        {item::imageCustomOffsetY, QVariant(0.0f)},
+        {item::imageCustomAngle, QVariant(int(0))},
+        {item::imagePreviousAngle, QVariant(int(0))},
+        {item::imageCustomScale, QVariant(100.0f)},
+        {item::placementType, QVariant(int(0))},
+        {item::imageCustomHasHorFlip, QVariant(false)},
+        {item::isLiveImageDrag, QVariant(false)},
+        {item::pictureBoxAngle, QVariant(int(0))},
+    };
+}
+
+QVariantMap newPageItem()
+{
+    return defaults::toMap(pageItemDefaults());
+}
+
+QVariantMap makeRegularPageInfo()
+{
+    return {{page::pageInfoType, QVariant(int(0))}, {page::pageInfoIsSelected, QVariant(false)}};
+}
+
+QString firstImageOnPage(qint64 pageIndex)
+{
+    return Output::instance().firstImageOnPageIndex(pageIndex);
+}
+
+QVariant selectionPageItemValue(const QString &key)
+{
+    return Output::instance().selectionPageItemObjectWithKey(key);
+}
+
+void calculateGuttersNow()
+{
+    Output::instance().calculateGutters();
+}
+
+int Output::rowCount() const
+{
+    return m_globals.getDocumentValue().value(keys::document::rowCount).toInt();
+}
+
+int Output::columnCount() const
+{
+    return m_globals.getDocumentValue().value(keys::document::columnCount).toInt();
+}
+
+QVariantMap Output::newPageItemForPageInfo() const
+{
+    return newPageItem();
+}
+
+QVariantMap Output::newRegularPageInfo() const
+{
+    return makeRegularPageInfo();
+}
+
+void Output::recreatePageInfoArrayInMemory()
+{
+    QVariantMap &store = m_globals.getPageInfoValue();
+    const QVariant storedValue = store.value(page::pageInfoArray);
+    QVariantList stored = storedValue.typeId() == QMetaType::QVariantList ? storedValue.toList() : QVariantList();
+    const qsizetype storedCount = stored.size();
+
+    // A count from a file may be anything; repairing it on load is no user change.
+    const QVariant requested = getGlobal(keys::output::numberOfPages);
+    const qint64 count = clampedPageCount(requested);
+    if (requested.typeId() != QMetaType::Int || requested.toLongLong() != count)
+        m_globals.getOutputValue().insert(keys::output::numberOfPages, QVariant(int(count)));
+
+    m_inMemoryPageArray = QVariantList();
+    m_inMemoryPageArray.reserve(count);
+    for (qint64 i = 0; i < count; ++i) {
+        if (i >= stored.size())
+            stored.append(makeRegularPageInfo());
+        m_inMemoryPageArray.append(pageCopiedFromStore(stored.at(i)));
+    }
+    if (stored.size() != storedCount || storedValue.typeId() != QMetaType::QVariantList)
+        store.insert(page::pageInfoArray, stored);
+}
+
+QVariantMap Output::pageInfo(qint64 pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= m_inMemoryPageArray.size())
+        return {};
+    const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(pageIndex));
+    return page ? *page : QVariantMap();
+}
+
+QVariantMap *Output::mutablePage(qint64 pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= m_inMemoryPageArray.size())
+        return nullptr;
+    return mapIn(m_inMemoryPageArray[pageIndex]);
+}
+
+const QVariantMap *Output::pageItem(qint64 pageIndex, qint64 row, qint64 column) const
+{
+    if (pageIndex < 0 || pageIndex >= m_inMemoryPageArray.size() || row < 0 || column < 0)
+        return nullptr;
+    const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(pageIndex));
+    if (!page)
+        return nullptr;
+    const auto it = page->constFind(pageItemKey(row, column));
+    return it == page->cend() ? nullptr : constMapIn(it.value());
+}
+
+QVariantMap *Output::pageItem(qint64 pageIndex, qint64 row, qint64 column)
+{
+    if (row < 0 || column < 0)
+        return nullptr;
+    QVariantMap *page = mutablePage(pageIndex);
+    if (!page)
+        return nullptr;
+    const auto it = page->find(pageItemKey(row, column));
+    return it == page->end() ? nullptr : mapIn(it.value());
+}
+
+QVariant Output::getPageItemObject(const QString &key, qint64 pageIndex, qint64 row, qint64 column) const
+{
+    const QVariantMap *cell = pageItem(pageIndex, row, column);
+    return cell ? cell->value(key) : QVariant();
+}
+
+void Output::setPageItemObject(const QVariant &value, const QString &key, qint64 pageIndex, qint64 row,
+                               qint64 column)
+{
+    // An invalid value would leave a hole no document file can hold.
+    if (!value.isValid())
+        return;
+    if (QVariantMap *cell = pageItem(pageIndex, row, column))
+        cell->insert(key, value);
+}
+
+QVariantMap Output::pageItemDictionaryForItem(qint64 pageIndex, qint64 row, qint64 column) const
+{
+    const QVariantMap *cell = pageItem(pageIndex, row, column);
+    return cell ? *cell : QVariantMap();
+}
+
+void Output::setPageItemDictionaryForItem(const QVariantMap &given, qint64 pageIndex, qint64 row, qint64 column)
+{
+    QVariantMap *cell = pageItem(pageIndex, row, column);
+    if (!cell)
+        return;
+    for (auto it = cell->begin(); it != cell->end(); ++it) {
+        const auto found = given.constFind(it.key());
+        if (found != given.cend() && found.value().isValid())
+            it.value() = found.value();
+    }
+}
+
+QVariantMap Output::firstSelectionEntry() const
+{
+    if (m_itemSelectionArray.isEmpty())
+        return {};
+    const QVariantMap *entry = constMapIn(m_itemSelectionArray.first());
+    return entry ? *entry : QVariantMap();
+}
+
+qint64 Output::pageIndexForSelectionPageItem() const
+{
+    return firstSelectionEntry().value(sel::pageIndex, -1).toLongLong();
+}
+
+qint64 Output::rowIndexForSelectionPageItem() const
+{
+    return firstSelectionEntry().value(sel::rowIndex, -1).toLongLong();
+}
+
+qint64 Output::colIndexForSelectionPageItem() const
+{
+    return firstSelectionEntry().value(sel::columnIndex, -1).toLongLong();
+}
+
+QVariant Output::selectionPageItemObjectWithKey(const QString &key) const
+{
+    return getPageItemObject(key, pageIndexForSelectionPageItem(), rowIndexForSelectionPageItem(),
+                             colIndexForSelectionPageItem());
+}
+
+void Output::setSelectionPageItemObject(const QVariant &value, const QString &key)
+{
+    setPageItemObject(value, key, pageIndexForSelectionPageItem(), rowIndexForSelectionPageItem(),
+                      colIndexForSelectionPageItem());
+}
+
+QString Output::firstImageOnPageIndex(qint64 pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= m_inMemoryPageArray.size())
+        return {};
+    const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(pageIndex));
+    if (!page)
+        return {};
+    // Walks the cells the page holds rather than the grid, so a huge grid setting costs
+    // nothing; cells outside the current grid do not count.
+    const qint64 rows = rowCount();
+    const qint64 columns = columnCount();
+    std::optional<std::pair<qint64, qint64>> first;
+    QString path;
+    for (auto it = page->cbegin(); it != page->cend(); ++it) {
+        const auto cell = cellOfKey(it.key());
+        const QVariantMap *cellItem = constMapIn(it.value());
+        if (!cell || !cellItem || cell->first >= rows || cell->second >= columns)
+            continue;
+        if (!itemTypeHoldsPicture(cellItem->value(item::itemType).toLongLong()))
+            continue;
+        if (!first || *cell < *first) {
+            first = cell;
+            path = cellItem->value(item::pictureFilePath).toString();
+        }
+    }
+    return path;
+}
+
+} // namespace vellora::model

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/DefaultSettings.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// The records of the page model: one page (PageInfo), one cell of its grid (PageItem),
+// and the free functions that reach the output controller's page array.
+namespace vellora::model {
+
+// What a cell holds (pageItemKey_itemType).
+enum class ItemType : int {
+    AutoFlowPicture = 0, // auto-flow cell holding the next picture of the list
+    Skipped = 1,         // takes no picture; the flow passes over it
+    EmptyAutoFlow = 2,   // auto-flow cell left empty
+    CoveredBySpan = 3,   // covered by a neighbour's span
+    Embedded = 4,        // a picture chosen by the user for this cell
+};
+
+// A cell holds a picture exactly when its type is 0 or 4; every picture test uses this.
+inline bool itemTypeHoldsPicture(qint64 type)
+{
+    return type == 0 || type == 4;
+}
+
+// The most pages a document may have. A page count read from a file or typed in is
+// brought into [1, kMaximumPageCount] before pages are made.
+inline constexpr qint64 kMinimumPageCount = 1;
+inline constexpr qint64 kMaximumPageCount = 9999;
+qint64 clampedPageCount(const QVariant &requested);
+
+// The key of the cell at the 0-based row and column: "pageKey_Item_<row>-<column>".
+QString pageItemKey(qint64 row, qint64 column);
+
+// The keys of a new cell with their defaults, in their fixed order.
+DefaultTable pageItemDefaults();
+// A new cell with every key at its default.
+QVariantMap newPageItem();
+// A new regular page: pageInfoType 0, not selected, no cells yet.
+QVariantMap makeRegularPageInfo();
+
+// Through the output controller's shared instance:
+// the path of the first picture cell of the page, rows first; "" when there is none;
+QString firstImageOnPage(qint64 pageIndex);
+// the value under the key of the first selected cell; invalid when there is none;
+QVariant selectionPageItemValue(const QString &key);
+// recomputes the gutters from the current settings.
+void calculateGuttersNow();
+
+} // namespace vellora::model
