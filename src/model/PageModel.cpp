@@ -186,7 +186,7 @@ void Output::recreatePageInfoArrayInMemory()
     // A count from a file may be anything; repairing it on load is no user change.
     const QVariant requested = getGlobal(keys::output::numberOfPages);
     const qint64 count = clampedPageCount(requested);
-    if (requested.typeId() != QMetaType::Int || requested.toLongLong() != count)
+    if (!isNumber(requested) || requested.toDouble() != double(count))
         m_globals.getOutputValue().insert(keys::output::numberOfPages, QVariant(int(count)));
 
     m_inMemoryPageArray = QVariantList();

@@ -168,12 +168,18 @@ TEST_F(PageModelTest, RebuildsAsManyPagesAsTheDocumentHas)
     }
 }
 
-TEST_F(PageModelTest, RepairingTheCountOnLoadIsNoUserChange)
+TEST_F(PageModelTest, RepairingTheCountOnLoadIsNoUserChangeAndKeepsGoodCounts)
 {
     store(2, int(0));
     globals().clearSettingsChanged();
     output().recreatePageInfoArrayInMemory();
     EXPECT_FALSE(globals().settingsChanged());
+
+    // A count that is fine keeps the kind the file gave it.
+    store(2, QVariant(qlonglong(3)));
+    output().recreatePageInfoArrayInMemory();
+    EXPECT_TRUE(variantsIdentical(output().getGlobal(keys::output::numberOfPages), QVariant(qlonglong(3))));
+    EXPECT_EQ(output().pageCount(), 3);
 }
 
 TEST_F(PageModelTest, KeepsNumbersAndCellsOfStoredPagesAndNothingElse)
