@@ -18,3 +18,11 @@ inline const QString userNameKind = QStringLiteral("userNameKind");
 inline const QString customText = QStringLiteral("customText");
 
 } // namespace vellora::model::keys::fileNaming
+
+// Keys of the arguments dictionary of one file-name composition.
+namespace vellora::model::keys::fileNameArguments {
+
+inline const QString documentName = QStringLiteral("documentName");
+inline const QString pageSequence = QStringLiteral("pageSequence");
+
+} // namespace vellora::model::keys::fileNameArguments

@@ -1,0 +1,118 @@
+#include "export/ExistingFiles.h"
+
+#include "export/ExistingFileQuestion.h"
+#include "export/ExportHistory.h"
+#include "model/keys/OutputLogKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace vellora::exporting {
+
+namespace row = model::keys::outputLog;
+
+QString ExistingFileQuestion::duplicateFileMessage(const QString &fileName)
+{
+    return QCoreApplication::translate("ExistingFileQuestion",
+                                       "The file \"%1\" already exists in the destination folder.")
+        .arg(fileName);
+}
+
+bool somethingExistsAt(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool> &stopped)
+{
+    DuplicateFileChoice choice = DuplicateFileChoice::Skip;
+    auto ask = [&choice, &fileName] {
+        if (ExistingFileQuestion *question = ExistingFileQuestion::instancePointer())
+            choice = question->askWhatToDoWithDuplicateFile(fileName);
+    };
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        ask();
+    else
+        QMetaObject::invokeMethod(application, ask, Qt::BlockingQueuedConnection);
+
+    switch (choice) {
+    case DuplicateFileChoice::Replace: return DuplicateReplace;
+    case DuplicateFileChoice::AddDigit: return DuplicateAddDigit;
+    case DuplicateFileChoice::Skip: return DuplicateSkip;
+    case DuplicateFileChoice::Stop: break;
+    }
+    stopped = true;
+    return DuplicateSkip;
+}
+
+ExistingFiles::ExistingFiles(ExportHistory &history, std::atomic<bool> &exportStopped,
+                             bool warnBeforeReplacingFiles)
+    : m_history(history), m_exportStopped(exportStopped), m_warnBeforeReplacing(warnBeforeReplacingFiles)
+{
+}
+
+bool ExistingFiles::isTaken(const QString &path) const
+{
+    return m_claimed.contains(path) || somethingExistsAt(path);
+}
+
+QString ExistingFiles::firstFreeNumberedPath(const QString &path) const
+{
+    const QFileInfo info(path);
+    const QString extension = info.suffix();
+    const QString name = info.completeBaseName();
+    const QDir folder = info.dir();
+    QString candidate = path;
+    for (int number = 1; number <= maximumDuplicateNumber; ++number) {
+        if (!isTaken(candidate))
+            return candidate;
+        candidate = folder.filePath(name + QString::number(number) +
+                                    (extension.isEmpty() ? QString() : QLatin1Char('.') + extension));
+    }
+    return candidate;
+}
+
+QString ExistingFiles::filePathAfterDuplication(const QString &path)
+{
+    const int answer = askWhatToDoWithDuplicateFileAlert(QFileInfo(path).fileName(), m_exportStopped);
+    if (answer == DuplicateAddDigit) {
+        const QString chosen = firstFreeNumberedPath(path);
+        m_history.setLastLogEntry(chosen, row::exportFilePath);
+        return chosen;
+    }
+    if (answer == DuplicateSkip) {
+        m_history.setLastLogEntry(int(DuplicateSkipped), row::customErrorCode);
+        m_history.setLastLogEntry(exportErrorMessage(DuplicateSkipped), row::customErrorMessage);
+        return {};
+    }
+    // Replace: the old file stays until the new one is complete and renamed over it.
+    m_history.setLastLogEntry(true, row::overwritePrevious);
+    return path;
+}
+
+QString ExistingFiles::exportFilePath(const QString &path)
+{
+    QString chosen;
+    if (!isTaken(path)) {
+        chosen = path;
+    } else if (m_warnBeforeReplacing) {
+        chosen = filePathAfterDuplication(path);
+    } else if (m_claimed.contains(path)) {
+        chosen = firstFreeNumberedPath(path);
+        m_history.setLastLogEntry(chosen, row::exportFilePath);
+    } else {
+        m_history.setLastLogEntry(true, row::overwritePrevious);
+        chosen = path;
+    }
+    if (!chosen.isEmpty())
+        claim(chosen);
+    return chosen;
+}
+
+} // namespace vellora::exporting

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+
+namespace vellora::exporting {
+
+class ExportHistory;
+
+// Answers of the existing-file question as the export code counts them; Stop answers
+// Skip and raises the run's stop flag.
+enum DuplicateAnswer : int { DuplicateReplace = 0, DuplicateSkip = 2, DuplicateAddDigit = 3 };
+
+// Candidates tried by Add Digit before the last number is taken untested.
+inline constexpr int maximumDuplicateNumber = 100000;
+
+// True when anything (file, folder, link, even a dangling one) is at the path.
+bool somethingExistsAt(const QString &path);
+
+// Asks the installed ExistingFileQuestion about the file name; from another thread
+// the question is sent to the main thread and this thread waits for the answer.
+// Without a question installed the answer is Skip. Stop sets `stopped`.
+int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool> &stopped);
+
+// The export paths of one run: decides where each file goes when its path is taken,
+// and writes the decision into the file's history row (the last row).
+//
+// A path is taken when something exists there or an earlier file of the same run
+// chose it, so one page never silently writes over another page of the run. Made
+// for the export thread; one object per run.
+class ExistingFiles
+{
+public:
+    ExistingFiles(ExportHistory &history, std::atomic<bool> &exportStopped, bool warnBeforeReplacingFiles);
+
+    // The path to write the file composed as `path` to, or "" when nothing is to be
+    // written (Skip, Stop: the caller tests the stop flag first, then "").
+    // - free: the path itself;
+    // - taken, with the warning preference: the user's answer (filePathAfterDuplication);
+    // - an existing file from before the run, without the warning: the path itself,
+    //   marked as overwriting;
+    // - chosen earlier in this run, without the warning: the first free numbered name.
+    // The path handed back counts as taken from then on. Write it through an
+    // AtomicFileTarget: a replaced file stays whole until its successor is complete.
+    QString exportFilePath(const QString &path);
+
+    // Asks about the existing file at `path` and acts on the answer: Replace gives the
+    // path (the row is marked as overwriting; nothing is deleted here), Add Digit the
+    // first free numbered path (set as the row's path), Skip and Stop "" (row code 14).
+    QString filePathAfterDuplication(const QString &path);
+
+    // The first of path, then N1.E, N2.E … (N the name without extension E) that is
+    // not taken; the number 100000 is taken without a test.
+    QString firstFreeNumberedPath(const QString &path) const;
+
+    bool isTaken(const QString &path) const;
+    void claim(const QString &path) { m_claimed.insert(path); }
+
+private:
+    ExportHistory &m_history;
+    std::atomic<bool> &m_exportStopped;
+    bool m_warnBeforeReplacing;
+    QSet<QString> m_claimed;
+};
+
+} // namespace vellora::exporting
