@@ -1,0 +1,246 @@
+// What happens when an export file's name is taken: the question, its answers and
+// their effects on the history row, and the atomic replacement of existing files.
+#include "support/ExportFixture.h"
+#include "support/FakeExistingFileQuestion.h"
+
+#include "export/AtomicFileTarget.h"
+#include "export/ExistingFiles.h"
+#include "model/keys/OutputLogKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace vellora::exporting {
+namespace {
+
+namespace row = model::keys::outputLog;
+using Choice = DuplicateFileChoice;
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+class ExistingFilesTest : public testing::ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ASSERT_TRUE(m_folder.isValid());
+        history().prepareOutputLogForNewExport();
+    }
+    QString inFolder(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+    QVariant lastRow(const QString &key) { return history().getOutputLogEntry(key, history().outputLogCount() - 1); }
+    // Starts the file's row as the run does, then asks where the file goes.
+    QString decide(ExistingFiles &files, const QString &path)
+    {
+        history().initOneExportLogEntry();
+        history().setLastLogEntry(path, row::exportFilePath);
+        return files.exportFilePath(path);
+    }
+
+    test::FakeExistingFileQuestion question;
+    std::atomic<bool> stopped{false};
+
+private:
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ExistingFilesTest, EachAnswerWithItsRowAndPath)
+{
+    const QString existing = inFolder(QStringLiteral("Sheet_001.pdf"));
+    ASSERT_TRUE(writeFile(existing, "old"));
+    ASSERT_TRUE(writeFile(inFolder(QStringLiteral("Sheet_0011.pdf")), "x")); // numbers already taken are passed over
+
+    const struct {
+        Choice choice;
+        const char *path; // in the folder; "" for none
+        bool overwrite;
+        int code;
+        const char *message;
+        bool stops;
+    } cases[] = {
+        {Choice::Replace, "Sheet_001.pdf", true, 0, "OK", false},
+        {Choice::AddDigit, "Sheet_0012.pdf", false, 0, "OK", false},
+        {Choice::Skip, "", false, 14, "Export skipped. Duplicate file found.", false},
+        {Choice::Stop, "", false, 14, "Export skipped. Duplicate file found.", true},
+    };
+    for (const auto &c : cases) {
+        stopped = false;
+        question.answers.append({c.choice});
+        ExistingFiles files(history(), stopped, true);
+        const QString chosen = decide(files, existing);
+        const QString expectedPath = *c.path ? inFolder(QString::fromLatin1(c.path)) : QString();
+        EXPECT_EQ(chosen, expectedPath);
+        EXPECT_EQ(lastRow(row::exportFilePath).toString(), *c.path ? expectedPath : existing);
+        EXPECT_EQ(lastRow(row::overwritePrevious).toBool(), c.overwrite);
+        EXPECT_EQ(lastRow(row::customErrorCode).toInt(), c.code);
+        EXPECT_EQ(lastRow(row::customErrorMessage).toString(), QString::fromLatin1(c.message));
+        EXPECT_EQ(stopped.load(), c.stops);
+        // Nothing is deleted by the decision itself.
+        EXPECT_EQ(contents(existing), QByteArray("old"));
+    }
+    EXPECT_EQ(question.askedNames, QStringList(4, QStringLiteral("Sheet_001.pdf")));
+}
+
+TEST_F(ExistingFilesTest, AddDigitNumbersFromTheNameWithoutExtension)
+{
+    ExistingFiles files(history(), stopped, true);
+    for (const char *name : {"photo", "photo1", "photo2", "photo.jpg", "photo1.jpg"})
+        ASSERT_TRUE(writeFile(inFolder(QString::fromLatin1(name)), "x"));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo"))), inFolder(QStringLiteral("photo3")));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))), inFolder(QStringLiteral("photo2.jpg")));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("new.jpg"))), inFolder(QStringLiteral("new.jpg")));
+    // A folder in the way counts as taken too.
+    ASSERT_TRUE(QDir(inFolder(QString())).mkdir(QStringLiteral("photo2.jpg")));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))), inFolder(QStringLiteral("photo3.jpg")));
+}
+
+TEST_F(ExistingFilesTest, WithoutTheWarningAnOldFileIsReplacedWithoutAsking)
+{
+    const QString existing = inFolder(QStringLiteral("Holiday_001.pdf"));
+    ASSERT_TRUE(writeFile(existing, "old"));
+    ExistingFiles files(history(), stopped, false);
+    EXPECT_EQ(decide(files, existing), existing);
+    EXPECT_TRUE(lastRow(row::overwritePrevious).toBool());
+    EXPECT_TRUE(question.askedNames.isEmpty());
+    EXPECT_EQ(contents(existing), QByteArray("old"));
+
+    EXPECT_EQ(decide(files, inFolder(QStringLiteral("Holiday_002.pdf"))), inFolder(QStringLiteral("Holiday_002.pdf")));
+    EXPECT_FALSE(lastRow(row::overwritePrevious).toBool());
+}
+
+// Two pages of one run composing the same name (a name without serial or page):
+// the second never silently takes the first one's file.
+TEST_F(ExistingFilesTest, ANameAnEarlierFileOfTheRunTookCountsAsTaken)
+{
+    const QString name = inFolder(QStringLiteral("Holiday.pdf"));
+    {
+        ExistingFiles files(history(), stopped, false);
+        EXPECT_EQ(decide(files, name), name);
+        EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday1.pdf")));
+        EXPECT_EQ(lastRow(row::exportFilePath).toString(), inFolder(QStringLiteral("Holiday1.pdf")));
+        EXPECT_FALSE(lastRow(row::overwritePrevious).toBool());
+        EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday2.pdf")));
+        EXPECT_TRUE(question.askedNames.isEmpty());
+    }
+    {
+        // With the warning the user is asked, although nothing is on disk yet, and
+        // Add Digit passes over the names the run took.
+        ExistingFiles files(history(), stopped, true);
+        question.answers.append({Choice::AddDigit, Choice::AddDigit});
+        EXPECT_EQ(decide(files, name), name);
+        EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday1.pdf")));
+        EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday2.pdf")));
+        EXPECT_EQ(question.askedNames, QStringList(2, QStringLiteral("Holiday.pdf")));
+    }
+    // A new run starts with no names taken.
+    ExistingFiles next(history(), stopped, true);
+    EXPECT_FALSE(next.isTaken(name));
+}
+
+TEST_F(ExistingFilesTest, TheQuestionFromTheExportThreadIsAskedOnTheMainThread)
+{
+    const QString existing = inFolder(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(writeFile(existing, "old"));
+    question.answers.append({Choice::Stop});
+    ExistingFiles files(history(), stopped, true);
+    std::atomic<bool> done{false};
+    QString chosen = QStringLiteral("<unset>");
+    std::thread worker([&] {
+        chosen = files.filePathAfterDuplication(existing);
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    QCoreApplication::processEvents(); // the row writes queued by the worker
+    ASSERT_EQ(question.askedOnThreads.size(), 1);
+    EXPECT_EQ(question.askedOnThreads.first(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(chosen, QString());
+    EXPECT_TRUE(stopped.load());
+    EXPECT_EQ(history().getOutputLogEntry(row::customErrorCode, history().outputLogCount() - 1).toInt(),
+              int(DuplicateSkipped));
+}
+
+TEST(ExistingFileQuestionPort, WithoutAnInstalledQuestionTheFileIsSkipped)
+{
+    std::atomic<bool> stopped{false};
+    EXPECT_EQ(askWhatToDoWithDuplicateFileAlert(QStringLiteral("a.pdf"), stopped), int(DuplicateSkip));
+    EXPECT_FALSE(stopped.load());
+    EXPECT_EQ(ExistingFileQuestion::duplicateFileMessage(QStringLiteral("a.pdf")),
+              QStringLiteral("The file \"a.pdf\" already exists in the destination folder."));
+}
+
+// --- Atomic replacement --------------------------------------------------------
+
+TEST(AtomicFileTarget, ReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
+{
+    QTemporaryDir folder;
+    const QString target = QDir(folder.path()).filePath(QStringLiteral("Sheet_001.jpg"));
+    ASSERT_TRUE(writeFile(target, "old"));
+    {
+        AtomicFileTarget file(target);
+        ASSERT_TRUE(file.open());
+        const QFileInfo written(file.writePath());
+        EXPECT_EQ(written.absolutePath(), QFileInfo(target).absolutePath());
+        EXPECT_EQ(written.suffix(), QStringLiteral("jpg"));
+        EXPECT_TRUE(written.fileName().startsWith(QLatin1Char('.')));
+        ASSERT_TRUE(writeFile(file.writePath(), "new, half"));
+        EXPECT_EQ(contents(target), QByteArray("old")); // still whole while the new one is written
+        // Given up (a failed write): the old file stays as it was.
+    }
+    EXPECT_EQ(contents(target), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sheet_001.jpg"}));
+
+    AtomicFileTarget file(target);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(writeFile(file.writePath(), "new"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(contents(target), QByteArray("new"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sheet_001.jpg"}));
+    // Readable like any new file, not private to the owner.
+    struct stat info{};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &info), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(AtomicFileTarget, AFailedRenameLeavesTheTargetAndNoTemporaryFile)
+{
+    QTemporaryDir folder;
+    const QString blocked = QDir(folder.path()).filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("page.pdf")));
+    AtomicFileTarget file(blocked);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(writeFile(file.writePath(), "new"));
+    EXPECT_FALSE(file.commit());
+    EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    AtomicFileTarget nowhere(QDir(folder.path()).filePath(QStringLiteral("missing/page.pdf")));
+    EXPECT_FALSE(nowhere.open());
+    EXPECT_FALSE(nowhere.commit());
+}
+
+} // namespace
+} // namespace vellora::exporting
