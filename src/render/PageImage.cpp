@@ -1,0 +1,164 @@
+#include "render/PageImage.h"
+
+#include "model/Output.h"
+#include "model/keys/OutputKeys.h"
+
+#include <cmath>
+
+namespace vellora::render {
+
+namespace keys = model::keys::output;
+
+namespace {
+
+// cairo's largest image surface side.
+constexpr int maxSurfaceSide = 32767;
+
+int pixelCount(double points, float dotsPerInch)
+{
+    const double exact = points * double(dotsPerInch) / 72.0;
+    if (!std::isfinite(exact) || exact <= 0 || exact > maxSurfaceSide)
+        return 0;
+    return int(std::ceil(exact - 1e-3));
+}
+
+void setError(QString *errorText, const QString &text)
+{
+    if (errorText)
+        *errorText = text;
+}
+
+} // namespace
+
+PageImageSettings PageImageSettings::fromOutputSettings(const QVariantMap &output)
+{
+    PageImageSettings settings;
+    settings.format = output.value(keys::imagesFormat, settings.format).toInt();
+    settings.resolution = output.value(keys::imagesResolution, settings.resolution).toFloat();
+    settings.colorModelType = output.value(keys::imagesColorModelType, settings.colorModelType).toInt();
+    settings.qualityType = output.value(keys::imagesQualityType, settings.qualityType).toInt();
+    settings.compressionType = output.value(keys::imagesCompressionType, settings.compressionType).toInt();
+    return settings;
+}
+
+PageImageSettings PageImageSettings::fromOutput(const model::Output &output)
+{
+    PageImageSettings settings;
+    settings.format = output.intValue(keys::imagesFormat);
+    settings.resolution = output.floatValue(keys::imagesResolution);
+    settings.colorModelType = output.intValue(keys::imagesColorModelType);
+    settings.qualityType = output.intValue(keys::imagesQualityType);
+    settings.compressionType = output.intValue(keys::imagesCompressionType);
+    return settings;
+}
+
+platform::ImageEncoding PageImageSettings::encoding() const
+{
+    platform::ImageEncoding encoding;
+    switch (format) {
+    case 0: encoding.format = platform::ImageFileFormat::Jpeg; break;
+    case 1: encoding.format = platform::ImageFileFormat::Tiff; break;
+    default: encoding.format = platform::ImageFileFormat::Png; break;
+    }
+    switch (colorModelType) {
+    case 0: encoding.colorModel = platform::ImageColorModel::Gray; break;
+    case 1: encoding.colorModel = platform::ImageColorModel::Rgb; break;
+    case 2: encoding.colorModel = platform::ImageColorModel::Cmyk; break;
+    default: encoding.colorModel = platform::ImageColorModel::AsDrawn; break;
+    }
+    encoding.jpegQuality = int(std::lround(jpegCompressionFactor(qualityType) * 100.0));
+    switch (compressionType) {
+    case 1: encoding.tiffCompression = platform::TiffCompression::Lzw; break;
+    case 2: encoding.tiffCompression = platform::TiffCompression::PackBits; break;
+    default: encoding.tiffCompression = platform::TiffCompression::None; break;
+    }
+    encoding.dotsPerInch = resolution;
+    return encoding;
+}
+
+QString imageFileExtension(int imagesFormat)
+{
+    switch (imagesFormat) {
+    case 0: return QStringLiteral(".jpg");
+    case 1: return QStringLiteral(".tiff");
+    case 2: return QStringLiteral(".png");
+    default: return {};
+    }
+}
+
+double jpegCompressionFactor(int qualityType)
+{
+    switch (qualityType) {
+    case 0: return 0.0;
+    case 1: return 0.5;
+    case 2: return 0.8;
+    default: return 1.0;
+    }
+}
+
+QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch)
+{
+    const int width = pixelCount(pagePoints.width(), dotsPerInch);
+    const int height = pixelCount(pagePoints.height(), dotsPerInch);
+    if (width <= 0 || height <= 0)
+        return {};
+    return QSize(width, height);
+}
+
+QSizeF pageImageScale(const QSizeF &pagePoints, const QSize &pixelSize)
+{
+    if (pagePoints.width() <= 0 || pagePoints.height() <= 0)
+        return {};
+    return QSizeF(pixelSize.width() / pagePoints.width(), pixelSize.height() / pagePoints.height());
+}
+
+PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
+                               const PageImageSettings &settings, QString *errorText)
+{
+    if (!settings.hasKnownFormat()) {
+        setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
+        return PageImageResult::Failed;
+    }
+    return platform::writeImageFile(path, page, settings.encoding(), errorText)
+        ? PageImageResult::Written
+        : PageImageResult::Failed;
+}
+
+PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
+                                const PageImageSettings &settings, const PageDrawer &drawPage,
+                                QString *errorText)
+{
+    if (!settings.hasKnownFormat()) {
+        setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
+        return PageImageResult::Failed;
+    }
+    const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
+    if (pixelSize.isEmpty()) {
+        setError(errorText, QStringLiteral("The page has no pixels at this resolution."));
+        return PageImageResult::Failed;
+    }
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelSize.width(), pixelSize.height());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        setError(errorText, QStringLiteral("Cannot make a drawing surface of %1 × %2 pixels.")
+                                .arg(pixelSize.width())
+                                .arg(pixelSize.height()));
+        return PageImageResult::Failed;
+    }
+    cairo_t *cr = cairo_create(surface);
+    const QSizeF scale = pageImageScale(pagePoints, pixelSize);
+    cairo_scale(cr, scale.width(), scale.height());
+    const bool drawn = drawPage && drawPage(cr) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+
+    PageImageResult result = PageImageResult::Failed;
+    if (drawn)
+        result = writePageImage(path, platform::pixelsOfSurface(surface), settings, errorText);
+    else
+        setError(errorText, QStringLiteral("The page could not be drawn."));
+    cairo_surface_destroy(surface);
+    return result;
+}
+
+} // namespace vellora::render

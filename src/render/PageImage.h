@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/ImageEncoder.h"
+
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace vellora::model {
+class Output;
+}
+
+namespace vellora::render {
+
+// Result of making one page's image file. The numbers are what the export run reads:
+// it records Failed as its code 15, and Stopped and Skipped (answers of the
+// existing-file question, asked before the page is drawn) as they are.
+enum class PageImageResult : int {
+    Written = 0,
+    Failed = -1,
+    Stopped = 13,
+    Skipped = 14,
+};
+
+// The image options of the "Output" area, as stored.
+struct PageImageSettings
+{
+    int format = 0;          // imagesFormat: 0 JPEG, 1 TIFF, 2 PNG
+    float resolution = 72.f; // imagesResolution, dots per inch
+    int colorModelType = 1;  // imagesColorModelType: 0 gray, 1 RGB, 2 CMYK
+    int qualityType = 1;     // imagesQualityType: JPEG quality index
+    int compressionType = 0; // imagesCompressionType: TIFF compression index
+
+    static PageImageSettings fromOutputSettings(const QVariantMap &output);
+    static PageImageSettings fromOutput(const model::Output &output);
+
+    // JPEG, TIFF or PNG; anything else encodes nothing.
+    bool hasKnownFormat() const { return format >= 0 && format <= 2; }
+    // The encoder's options by the tables of the export settings. Only meaningful
+    // with a known format.
+    platform::ImageEncoding encoding() const;
+};
+
+// The extension of an image file by `imagesFormat`: ".jpg", ".tiff", ".png"; empty
+// for any other value (the name gets none).
+QString imageFileExtension(int imagesFormat);
+
+// JPEG compression factor by `imagesQualityType`: 0 → 0.0, 1 → 0.5, 2 → 0.8, else 1.0.
+double jpegCompressionFactor(int qualityType);
+
+// Pixel size of a page of `pagePoints` at `dotsPerInch`: each side is the page
+// length in inches times the resolution, rounded up. A side that lands within a
+// thousandth of a pixel above a whole number is that number, so 8.5 inches at 96 dpi
+// give 816 pixels although 96/72 has no exact binary form. Empty when either side
+// is not positive or exceeds what a drawing surface can hold.
+QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch);
+
+// Pixels per point along each axis that map the whole page onto `pixelSize`.
+QSizeF pageImageScale(const QSizeF &pagePoints, const QSize &pixelSize);
+
+// Writes the page's pixels (drawn at pageImagePixelSize) as the image file at `path`,
+// whole or not at all, with the resolution of the settings stored in it.
+PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
+                               const PageImageSettings &settings, QString *errorText = nullptr);
+
+// Draws a page once at its pixel size and writes it as above. The surface starts
+// transparent; `drawPage` gets a context in page points (origin top-left, y down)
+// scaled to fill the whole surface, and answers false when the page cannot be drawn.
+using PageDrawer = std::function<bool(cairo_t *cr)>;
+PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
+                                const PageImageSettings &settings, const PageDrawer &drawPage,
+                                QString *errorText = nullptr);
+
+} // namespace vellora::render

@@ -1,0 +1,340 @@
+#include "render/PageImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QColor>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <vips/vips8>
+
+using namespace vellora;
+using render::PageImageResult;
+using render::PageImageSettings;
+
+namespace {
+
+const QSizeF usLetter(612, 792);
+const QSizeF a4(595.2756f, 841.8898f);
+
+PageImageSettings settingsFor(int format, float resolution, int colorModel = 1, int quality = 2,
+                              int compression = 0)
+{
+    PageImageSettings s;
+    s.format = format;
+    s.resolution = resolution;
+    s.colorModelType = colorModel;
+    s.qualityType = quality;
+    s.compressionType = compression;
+    return s;
+}
+
+// Fills the page in one colour, corner to corner.
+render::PageDrawer filledPage(const QSizeF &page, double r, double g, double b, double a = 1.0)
+{
+    return [=](cairo_t *cr) {
+        cairo_set_source_rgba(cr, r, g, b, a);
+        cairo_rectangle(cr, 0, 0, page.width(), page.height());
+        cairo_fill(cr);
+        return true;
+    };
+}
+
+// Leaves the page transparent but for a black square in its top-left corner.
+render::PageDrawer mostlyTransparentPage()
+{
+    return [](cairo_t *cr) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_rectangle(cr, 0, 0, 10, 10);
+        cairo_fill(cr);
+        return true;
+    };
+}
+
+std::vector<double> pixelAt(const QString &path, int x, int y)
+{
+    return vips::VImage::new_from_file(path.toUtf8().constData()).getpoint(x, y);
+}
+
+// Values of the first IFD of a little-endian TIFF file, by tag.
+std::map<quint16, quint32> tiffTags(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const auto *d = reinterpret_cast<const uchar *>(bytes.constData());
+    if (bytes.size() < 8 || bytes.left(4) != QByteArray("II*\0", 4))
+        return {};
+    const quint32 ifd = qFromLittleEndian<quint32>(d + 4);
+    if (ifd + 2 > quint32(bytes.size()))
+        return {};
+    const quint16 count = qFromLittleEndian<quint16>(d + ifd);
+    std::map<quint16, quint32> tags;
+    for (quint16 i = 0; i < count && ifd + 2 + (i + 1) * 12u <= quint32(bytes.size()); ++i) {
+        const uchar *e = d + ifd + 2 + i * 12;
+        const quint16 type = qFromLittleEndian<quint16>(e + 2);
+        tags[qFromLittleEndian<quint16>(e)] =
+            type == 3 ? qFromLittleEndian<quint16>(e + 8) : qFromLittleEndian<quint32>(e + 8);
+    }
+    return tags;
+}
+
+class PageImageTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(PageImagePixelSize, RoundsEachSideUpFromPointsAndResolution)
+{
+    struct Case
+    {
+        QSizeF page;
+        float dpi;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {usLetter, 300, {2550, 3300}},
+        {usLetter, 72, {612, 792}},
+        {a4, 72, {596, 842}},
+        // 96/72 in single precision lies a hair above 4/3; still 8.5 × 96 pixels.
+        {usLetter, 96, {816, 1056}},
+        {QSizeF(100.5, 10), 72, {101, 10}},
+        {QSizeF(0, 792), 300, {}},
+        {usLetter, 0, {}},
+        {usLetter, -72, {}},
+        {usLetter, 1e6f, {}}, // beyond any drawing surface
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(render::pageImagePixelSize(c.page, c.dpi), c.expected)
+            << c.page.width() << " × " << c.page.height() << " at " << c.dpi;
+}
+
+TEST(PageImageNames, ExtensionAndJpegFactorByIndex)
+{
+    EXPECT_EQ(render::imageFileExtension(0), ".jpg");
+    EXPECT_EQ(render::imageFileExtension(1), ".tiff");
+    EXPECT_EQ(render::imageFileExtension(2), ".png");
+    EXPECT_EQ(render::imageFileExtension(3), "");
+    EXPECT_EQ(render::imageFileExtension(-1), "");
+
+    const double factors[] = {0.0, 0.5, 0.8, 1.0, 1.0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(render::jpegCompressionFactor(i), factors[i]) << i;
+}
+
+TEST_F(PageImageTest, UsLetterAt300DpiIsAFullSizeJpegThatReads300Dpi)
+{
+    const QString file = path("Page 1" + render::imageFileExtension(0));
+    ASSERT_EQ(render::renderPageImage(file, usLetter, settingsFor(0, 300), filledPage(usLetter, 0, 0, 1)),
+              PageImageResult::Written);
+
+    vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+    EXPECT_EQ(image.width(), 2550);
+    EXPECT_EQ(image.height(), 3300);
+    EXPECT_EQ(image.bands(), 3);
+    EXPECT_NEAR(image.xres() * 25.4, 300.0, 0.01);
+    EXPECT_NEAR(image.yres() * 25.4, 300.0, 0.01);
+    EXPECT_EQ(QString::fromUtf8(image.get_string("vips-loader")), "jpegload");
+}
+
+TEST_F(PageImageTest, PageFillsEveryPixelOfARoundedUpSurface)
+{
+    const QString file = path("a4.png");
+    ASSERT_EQ(render::renderPageImage(file, a4, settingsFor(2, 72), filledPage(a4, 0, 0, 1)),
+              PageImageResult::Written);
+    vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+    EXPECT_EQ(image.width(), 596);
+    EXPECT_EQ(image.height(), 842);
+    EXPECT_EQ(image.bands(), 3); // opaque: no alpha band
+    // The last column and row are page, not left-over transparent surface.
+    EXPECT_EQ(pixelAt(file, 595, 841), (std::vector<double>{0, 0, 255}));
+    EXPECT_NEAR(image.xres() * 25.4, 72.0, 0.01);
+}
+
+TEST_F(PageImageTest, TiffCompressionAndResolutionUnitByIndex)
+{
+    // TIFF compression tag values: 1 none, 5 LZW, 32773 PackBits.
+    const std::pair<int, quint32> cases[] = {{0, 1}, {1, 5}, {2, 32773}, {9, 1}};
+    for (const auto &[index, tagValue] : cases) {
+        const QString file = path(QStringLiteral("c%1.tiff").arg(index));
+        ASSERT_EQ(render::renderPageImage(file, QSizeF(72, 72), settingsFor(1, 150, 1, 2, index),
+                                          filledPage(QSizeF(72, 72), 1, 0, 0)),
+                  PageImageResult::Written)
+            << index;
+        const auto tags = tiffTags(file);
+        EXPECT_EQ(tags.count(259) ? tags.at(259) : 0, tagValue) << "compression index " << index;
+        EXPECT_EQ(tags.count(296) ? tags.at(296) : 0, 2u) << "resolution unit inch";
+
+        vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+        EXPECT_EQ(image.width(), 150);
+        EXPECT_EQ(image.bands(), 3);
+        EXPECT_NEAR(image.xres() * 25.4, 150.0, 0.01);
+        EXPECT_EQ(pixelAt(file, 75, 75), (std::vector<double>{255, 0, 0}));
+    }
+}
+
+TEST_F(PageImageTest, ColourModelsGiveTheirBands)
+{
+    struct Case
+    {
+        int format;
+        int colorModel;
+        bool transparent;
+        int bands;
+        VipsInterpretation interpretation;
+    };
+    const Case cases[] = {
+        {2, 0, false, 1, VIPS_INTERPRETATION_B_W},  // gray PNG
+        {2, 0, true, 2, VIPS_INTERPRETATION_B_W},   // gray PNG keeps transparency
+        {2, 1, true, 4, VIPS_INTERPRETATION_sRGB},  // RGB PNG keeps transparency
+        {0, 0, true, 1, VIPS_INTERPRETATION_B_W},   // gray JPEG, flattened
+        {1, 2, false, 4, VIPS_INTERPRETATION_CMYK}, // CMYK TIFF
+        {1, 2, true, 4, VIPS_INTERPRETATION_CMYK},  // CMYK TIFF, flattened
+        {0, 2, false, 4, VIPS_INTERPRETATION_CMYK}, // CMYK JPEG
+        {2, 2, false, 3, VIPS_INTERPRETATION_sRGB}, // PNG has no CMYK: RGB
+        {1, 7, false, 3, VIPS_INTERPRETATION_sRGB}, // unknown model: as drawn
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString file = path(QStringLiteral("m%1%2").arg(n++).arg(render::imageFileExtension(c.format)));
+        const QSizeF page(100, 50);
+        const render::PageDrawer draw =
+            c.transparent ? mostlyTransparentPage() : filledPage(page, 0.5, 0.5, 0.5);
+        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(c.format, 72, c.colorModel), draw),
+                  PageImageResult::Written);
+        vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+        EXPECT_EQ(image.bands(), c.bands) << file.toStdString();
+        EXPECT_EQ(image.interpretation(), c.interpretation) << file.toStdString();
+    }
+}
+
+TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
+{
+    const QString jpeg = path("t.jpg");
+    ASSERT_EQ(render::renderPageImage(jpeg, QSizeF(100, 100), settingsFor(0, 72, 1, 3),
+                                      mostlyTransparentPage()),
+              PageImageResult::Written);
+    for (double v : pixelAt(jpeg, 60, 60))
+        EXPECT_GE(v, 250.0);
+    for (double v : pixelAt(jpeg, 2, 2))
+        EXPECT_LE(v, 5.0);
+
+    // Half-transparent black over white is mid gray, not black.
+    const QString half = path("h.jpg");
+    ASSERT_EQ(render::renderPageImage(half, QSizeF(20, 20), settingsFor(0, 72, 1, 3),
+                                      filledPage(QSizeF(20, 20), 0, 0, 0, 0.5)),
+              PageImageResult::Written);
+    for (double v : pixelAt(half, 10, 10))
+        EXPECT_NEAR(v, 128.0, 4.0);
+
+    // CMYK: no ink where the page is transparent.
+    const QString cmyk = path("t.tiff");
+    ASSERT_EQ(render::renderPageImage(cmyk, QSizeF(100, 100), settingsFor(1, 72, 2),
+                                      mostlyTransparentPage()),
+              PageImageResult::Written);
+    for (double v : pixelAt(cmyk, 60, 60))
+        EXPECT_LE(v, 2.0);
+}
+
+TEST_F(PageImageTest, KeptTransparencyIsUnpremultiplied)
+{
+    const QString file = path("half.png");
+    ASSERT_EQ(render::renderPageImage(file, QSizeF(20, 20), settingsFor(2, 72),
+                                      filledPage(QSizeF(20, 20), 1, 0, 0, 0.5)),
+              PageImageResult::Written);
+    const std::vector<double> p = pixelAt(file, 5, 5);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0], 255.0);
+    EXPECT_EQ(p[1], 0.0);
+    EXPECT_NEAR(p[3], 128.0, 1.0);
+}
+
+TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
+{
+    // A noisy page, so the quality shows in the size.
+    const QSizeF page(200, 200);
+    auto noise = [page](cairo_t *cr) {
+        for (int i = 0; i < 400; ++i) {
+            cairo_set_source_rgb(cr, (i * 37 % 255) / 255.0, (i * 91 % 255) / 255.0, (i * 13 % 255) / 255.0);
+            cairo_rectangle(cr, (i * 53) % 200, (i * 29) % 200, 7, 5);
+            cairo_fill(cr);
+        }
+        return true;
+    };
+    qint64 sizes[4];
+    for (int q = 0; q < 4; ++q) {
+        const QString file = path(QStringLiteral("q%1.jpg").arg(q));
+        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(0, 72, 1, q), noise),
+                  PageImageResult::Written);
+        sizes[q] = QFileInfo(file).size();
+    }
+    // Index 0 is the smallest file (libvips would take a quality of 0 as 75).
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+    EXPECT_LT(sizes[2], sizes[3]);
+}
+
+TEST_F(PageImageTest, FailuresWriteNothing)
+{
+    // An unknown format encodes nothing.
+    const QString unknown = path("Page 1" + render::imageFileExtension(3));
+    QString error;
+    EXPECT_EQ(render::renderPageImage(unknown, usLetter, settingsFor(3, 72), filledPage(usLetter, 1, 1, 1),
+                                      &error),
+              PageImageResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+
+    // A page with no pixels, a page that could not be drawn, a folder that is not there.
+    EXPECT_EQ(render::renderPageImage(path("zero.png"), QSizeF(0, 0), settingsFor(2, 72),
+                                      filledPage(usLetter, 1, 1, 1)),
+              PageImageResult::Failed);
+    EXPECT_EQ(render::renderPageImage(path("undrawn.png"), usLetter, settingsFor(2, 72),
+                                      [](cairo_t *) { return false; }),
+              PageImageResult::Failed);
+    EXPECT_EQ(render::renderPageImage(path("missing/p.png"), usLetter, settingsFor(2, 72),
+                                      filledPage(usLetter, 1, 1, 1)),
+              PageImageResult::Failed);
+    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(", ").toStdString();
+
+    // Pixels that cannot be read.
+    EXPECT_EQ(render::writePageImage(path("none.png"), platform::ArgbPixels{}, settingsFor(2, 72)),
+              PageImageResult::Failed);
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+TEST_F(PageImageTest, ReplacesAnExistingFileWhole)
+{
+    const QString file = path("Page 1.png");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    ASSERT_EQ(render::renderPageImage(file, QSizeF(30, 20), settingsFor(2, 72), filledPage(QSizeF(30, 20), 0, 1, 0)),
+              PageImageResult::Written);
+    EXPECT_EQ(vips::VImage::new_from_file(file.toUtf8().constData()).width(), 30);
+    EXPECT_EQ(folderEntries(), QStringList{"Page 1.png"}); // no temporary file left behind
+}
+
+TEST_F(PageImageTest, PixelsOfAQImageEncodeLikeASurface)
+{
+    QImage image(4, 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0, 128, 255));
+    const QString file = path("q.png");
+    ASSERT_EQ(render::writePageImage(file, platform::pixelsOfImage(image), settingsFor(2, 72)),
+              PageImageResult::Written);
+    EXPECT_EQ(pixelAt(file, 3, 2), (std::vector<double>{0, 128, 255}));
+    EXPECT_FALSE(platform::pixelsOfImage(image.convertToFormat(QImage::Format_RGB888)).isValid());
+}
