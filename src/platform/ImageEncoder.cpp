@@ -179,8 +179,11 @@ bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEn
     const QByteArray bytes = encodeImage(pixels, encoding, errorText);
     if (bytes.isEmpty())
         return false;
+    // Unbuffered, so a short write shows in write()'s count instead of being lost in
+    // the buffer's flush at commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
         setError(errorText, file.errorString());
         return false;
     }

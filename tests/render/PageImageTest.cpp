@@ -1,4 +1,5 @@
 #include "render/PageImage.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -307,6 +308,26 @@ TEST_F(PageImageTest, FailuresWriteNothing)
                                       filledPage(usLetter, 1, 1, 1)),
               PageImageResult::Failed);
     EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(", ").toStdString();
+
+    // A disk that takes only part of the file: reported, and an existing file stays.
+    const QString existing = path("Page 1.png");
+    {
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        test::FileSizeLimit limit;
+        EXPECT_EQ(render::renderPageImage(existing, QSizeF(40, 40), settingsFor(2, 72),
+                                          filledPage(QSizeF(40, 40), 1, 0, 0)),
+                  PageImageResult::Failed);
+    }
+    EXPECT_EQ(folderEntries(), QStringList{"Page 1.png"});
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    old.close();
+    QFile::remove(existing);
 
     // Pixels that cannot be read.
     EXPECT_EQ(render::writePageImage(path("none.png"), platform::ArgbPixels{}, settingsFor(2, 72)),
