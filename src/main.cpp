@@ -1,3 +1,4 @@
+#include "app/DesktopFileOpener.h"
 #include "app/MainWindow.h"
 #include "app/QtUserInteraction.h"
 #include "platform/LibraryInit.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
 
     vellora::app::MainWindow window;
     vellora::app::QtUserInteraction userInteraction(&window);
+    vellora::app::DesktopFileOpener fileOpener;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,97 @@
+#include "platform/PdfProtection.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+
+namespace vellora::platform {
+
+namespace {
+
+void setError(QString *errorText, const QString &text)
+{
+    if (errorText)
+        *errorText = text;
+}
+
+// The writer's output, streamed into a save file so that the result appears whole.
+// The file is unbuffered (a buffered QFileDevice can drop the tail of a short write
+// unnoticed), so writes are gathered here into large blocks.
+class SaveFilePipeline final : public Pipeline
+{
+public:
+    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("save file", nullptr), m_file(file)
+    {
+        m_block.reserve(blockSize);
+    }
+
+    void write(unsigned char const *data, size_t length) override
+    {
+        m_block.append(reinterpret_cast<const char *>(data), qsizetype(length));
+        if (m_block.size() >= blockSize)
+            flushBlock();
+    }
+    void finish() override { flushBlock(); }
+    bool ok() const { return m_ok; }
+
+private:
+    static constexpr qsizetype blockSize = 1 << 18;
+
+    void flushBlock()
+    {
+        if (m_ok && !m_block.isEmpty() && m_file.write(m_block) != m_block.size())
+            m_ok = false;
+        m_block.clear();
+    }
+
+    QSaveFile &m_file;
+    QByteArray m_block;
+    bool m_ok = true;
+};
+
+} // namespace
+
+PdfProtectionStatus protectPdfFile(const QString &path, const QString &password, QString *errorText)
+{
+    QPDF pdf;
+    try {
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData());
+    } catch (const std::exception &error) {
+        setError(errorText, QString::fromUtf8(error.what()));
+        return PdfProtectionStatus::Unreadable;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(errorText, file.errorString());
+        return PdfProtectionStatus::WriteFailed;
+    }
+    SaveFilePipeline output(file);
+    try {
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&output);
+        const std::string secret = password.toStdString();
+        writer.setR6EncryptionParameters(secret.c_str(), secret.c_str(), true, true, true, true, true,
+                                         true, qpdf_r3p_full, true);
+        writer.write();
+    } catch (const std::exception &error) {
+        file.cancelWriting();
+        setError(errorText, QString::fromUtf8(error.what()));
+        return PdfProtectionStatus::WriteFailed;
+    }
+    if (!output.ok() || !file.commit()) {
+        setError(errorText, file.errorString().isEmpty() ? QStringLiteral("The protected file could not be written.")
+                                                         : file.errorString());
+        return PdfProtectionStatus::WriteFailed;
+    }
+    return PdfProtectionStatus::Protected;
+}
+
+} // namespace vellora::platform

@@ -1,0 +1,96 @@
+#include "export/FileOpener.h"
+#include "model/keys/PreferencesKeys.h"
+#include "support/ModelFixture.h"
+#include "support/RecordingFileOpener.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vellora;
+
+namespace {
+
+// Keys and kinds of export history rows.
+const QString typeKey = QStringLiteral("type");
+const QString pathKey = QStringLiteral("exportFilePath");
+const QString codeKey = QStringLiteral("customErrorCode");
+enum { File = 0, FileWithWarnings = 1, Conclusion = 2, Separator = 3, Start = 4, Trailer = 5 };
+
+QVariantMap row(int type, const QString &path = {}, int code = 0)
+{
+    QVariantMap entry{{typeKey, type}};
+    if (type == File || type == FileWithWarnings) {
+        entry.insert(pathKey, path);
+        entry.insert(codeKey, code);
+    }
+    return entry;
+}
+
+class FileOpenerTest : public vellora::testing::ModelTest
+{
+protected:
+    QString makeFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("x");
+        return path;
+    }
+
+    // An earlier run, then a run of four pages: page 2 skipped as a duplicate (its old
+    // file still there), page 3 with a warning, page 4 written and since removed.
+    QVariantList twoRuns()
+    {
+        const QString old = makeFile("old.pdf");
+        const QString p1 = makeFile("Page 1.pdf");
+        const QString p2 = makeFile("Page 2.pdf");
+        const QString p3 = makeFile("Page 3.pdf");
+        return {row(Start), row(File, old), row(Conclusion), row(Trailer), row(Separator), row(Start),
+                row(File, p1), row(File, p2, 14), row(FileWithWarnings, p3),
+                row(File, m_dir.filePath("Page 4.pdf")), row(File, p1, 15)};
+    }
+
+    QTemporaryDir m_dir;
+    test::RecordingFileOpener opener;
+};
+
+} // namespace
+
+TEST_F(FileOpenerTest, OpensTheRunsGoodFilesLastFirst)
+{
+    const QVariantList log = twoRuns();
+    EXPECT_EQ(exporting::openAllExportedFiles(log), 2);
+    EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath("Page 3.pdf"), m_dir.filePath("Page 1.pdf")}));
+}
+
+TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)
+{
+    const QVariantList log = twoRuns();
+    namespace p = model::keys::preferences;
+
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, true, preferences()), 0);
+    preferences().setGlobal(false, p::autoSwitchWhenFinished);
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, false, preferences()), 0);
+    EXPECT_TRUE(opener.openedFiles.isEmpty());
+
+    preferences().setGlobal(true, p::autoSwitchWhenFinished);
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, false, preferences()), 2);
+}
+
+TEST_F(FileOpenerTest, ImageFilesOfARunOpenToo)
+{
+    const QString image = makeFile("Page 1.jpg");
+    EXPECT_EQ(exporting::openAllExportedFiles({row(Start), row(File, image)}), 1);
+    EXPECT_EQ(opener.openedFiles, QStringList{image});
+}
+
+TEST(FileOpenerWithoutDesktop, OpensNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.pdf");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    EXPECT_EQ(exporting::openAllExportedFiles({row(Start), row(File, path)}), 0);
+}
