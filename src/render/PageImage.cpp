@@ -1,6 +1,5 @@
 #include "render/PageImage.h"
 
-#include "model/Output.h"
 #include "model/keys/OutputKeys.h"
 
 #include <cmath>
@@ -38,17 +37,6 @@ PageImageSettings PageImageSettings::fromOutputSettings(const QVariantMap &outpu
     settings.colorModelType = output.value(keys::imagesColorModelType, settings.colorModelType).toInt();
     settings.qualityType = output.value(keys::imagesQualityType, settings.qualityType).toInt();
     settings.compressionType = output.value(keys::imagesCompressionType, settings.compressionType).toInt();
-    return settings;
-}
-
-PageImageSettings PageImageSettings::fromOutput(const model::Output &output)
-{
-    PageImageSettings settings;
-    settings.format = output.intValue(keys::imagesFormat);
-    settings.resolution = output.floatValue(keys::imagesResolution);
-    settings.colorModelType = output.intValue(keys::imagesColorModelType);
-    settings.qualityType = output.intValue(keys::imagesQualityType);
-    settings.compressionType = output.intValue(keys::imagesCompressionType);
     return settings;
 }
 

@@ -8,10 +8,6 @@
 #include <QVariantMap>
 #include <functional>
 
-namespace vellora::model {
-class Output;
-}
-
 namespace vellora::render {
 
 // Result of making one page's image file. The numbers are what the export run reads:
@@ -33,8 +29,8 @@ struct PageImageSettings
     int qualityType = 1;     // imagesQualityType: JPEG quality index
     int compressionType = 0; // imagesCompressionType: TIFF compression index
 
+    // From the "Output" area (on the export thread: the run's snapshot of it).
     static PageImageSettings fromOutputSettings(const QVariantMap &output);
-    static PageImageSettings fromOutput(const model::Output &output);
 
     // JPEG, TIFF or PNG; anything else encodes nothing.
     bool hasKnownFormat() const { return format >= 0 && format <= 2; }
