@@ -2,6 +2,9 @@
 
 #include "model/keys/OutputKeys.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
 
 namespace vellora::render {
@@ -93,11 +96,18 @@ QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch)
     return QSize(width, height);
 }
 
-QSizeF pageImageScale(const QSizeF &pagePoints, const QSize &pixelSize)
+std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &pagePoints,
+                                                              const PageImageSettings &settings,
+                                                              QString *errorText)
 {
-    if (pagePoints.width() <= 0 || pagePoints.height() <= 0)
-        return {};
-    return QSizeF(pixelSize.width() / pagePoints.width(), pixelSize.height() / pagePoints.height());
+    const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
+    if (pixelSize.isEmpty()) {
+        setError(errorText, QStringLiteral("The page has no pixels at this resolution."));
+        return nullptr;
+    }
+    const double scale = std::max(pixelSize.width() / pagePoints.width(),
+                                  pixelSize.height() / pagePoints.height());
+    return platform::RenderTarget::createImage(pixelSize, scale, errorText);
 }
 
 PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
@@ -112,6 +122,13 @@ PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &
         : PageImageResult::Failed;
 }
 
+PageImageResult writePageImage(const QString &path, const platform::RenderTarget &target,
+                               const PageImageSettings &settings, QString *errorText)
+{
+    const QImage pixels = target.image();
+    return writePageImage(path, platform::pixelsOfImage(pixels), settings, errorText);
+}
+
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
                                 const PageImageSettings &settings, const PageDrawer &drawPage,
                                 QString *errorText)
@@ -120,33 +137,19 @@ PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
         setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
         return PageImageResult::Failed;
     }
-    const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
-    if (pixelSize.isEmpty()) {
-        setError(errorText, QStringLiteral("The page has no pixels at this resolution."));
+    std::unique_ptr<platform::RenderTarget> target = createPageImageTarget(pagePoints, settings, errorText);
+    if (!target || !target->beginPage()) {
+        if (target)
+            setError(errorText, QStringLiteral("Cannot begin the page."));
         return PageImageResult::Failed;
     }
-    cairo_surface_t *surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelSize.width(), pixelSize.height());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        setError(errorText, QStringLiteral("Cannot make a drawing surface of %1 × %2 pixels.")
-                                .arg(pixelSize.width())
-                                .arg(pixelSize.height()));
-        return PageImageResult::Failed;
-    }
-    cairo_t *cr = cairo_create(surface);
-    const QSizeF scale = pageImageScale(pagePoints, pixelSize);
-    cairo_scale(cr, scale.width(), scale.height());
-    const bool drawn = drawPage && drawPage(cr) && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-    cairo_destroy(cr);
-
-    PageImageResult result = PageImageResult::Failed;
-    if (drawn)
-        result = writePageImage(path, platform::pixelsOfSurface(surface), settings, errorText);
-    else
+    const bool drawn = drawPage && drawPage(target->cr()) && cairo_status(target->cr()) == CAIRO_STATUS_SUCCESS;
+    target->endPage();
+    if (!drawn) {
         setError(errorText, QStringLiteral("The page could not be drawn."));
-    cairo_surface_destroy(surface);
-    return result;
+        return PageImageResult::Failed;
+    }
+    return writePageImage(path, *target, settings, errorText);
 }
 
 } // namespace vellora::render

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/ImageEncoder.h"
+#include "platform/RenderTarget.h"
 
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 namespace vellora::render {
 
@@ -53,17 +55,29 @@ double jpegCompressionFactor(int qualityType);
 // is not positive or exceeds what a drawing surface can hold.
 QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch);
 
-// Pixels per point along each axis that map the whole page onto `pixelSize`.
-QSizeF pageImageScale(const QSizeF &pagePoints, const QSize &pixelSize);
+// The image target a page is drawn into for its image file: pageImagePixelSize pixels,
+// with the page's points mapped onto them by the larger of the two axis scales, so
+// the page covers every pixel (rounding up leaves the surface up to one pixel wider
+// than the page at the exact scale; the page's far edge loses under a pixel instead).
+// Null when the page has no pixels at the resolution or the surface cannot be made.
+// Begin its page, draw, end the page, then writePageImage.
+std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &pagePoints,
+                                                              const PageImageSettings &settings,
+                                                              QString *errorText = nullptr);
 
-// Writes the page's pixels (drawn at pageImagePixelSize) as the image file at `path`,
-// whole or not at all, with the resolution of the settings stored in it.
+// Writes the pixels as the image file at `path`, whole or not at all, with the
+// resolution of the settings stored in it. Failed for a format outside JPEG, TIFF
+// and PNG, pixels that cannot be read, and any encoding or write failure.
 PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
                                const PageImageSettings &settings, QString *errorText = nullptr);
+// The same with the drawn page of an image target.
+PageImageResult writePageImage(const QString &path, const platform::RenderTarget &target,
+                               const PageImageSettings &settings, QString *errorText = nullptr);
 
-// Draws a page once at its pixel size and writes it as above. The surface starts
-// transparent; `drawPage` gets a context in page points (origin top-left, y down)
-// scaled to fill the whole surface, and answers false when the page cannot be drawn.
+// Draws a page once at its pixel size and writes it: createPageImageTarget, then
+// `drawPage` with the target's context in page points (origin top-left, y down,
+// transparent at first), which answers false when the page cannot be drawn, then
+// writePageImage.
 using PageDrawer = std::function<bool(cairo_t *cr)>;
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
                                 const PageImageSettings &settings, const PageDrawer &drawPage,

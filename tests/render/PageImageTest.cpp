@@ -150,18 +150,28 @@ TEST_F(PageImageTest, UsLetterAt300DpiIsAFullSizeJpegThatReads300Dpi)
     EXPECT_EQ(QString::fromUtf8(image.get_string("vips-loader")), "jpegload");
 }
 
-TEST_F(PageImageTest, PageFillsEveryPixelOfARoundedUpSurface)
+TEST_F(PageImageTest, PageDrawnIntoItsTargetFillsEveryPixelOfARoundedUpSurface)
 {
+    // The export run's way: draw into the target, then write it.
+    std::unique_ptr<platform::RenderTarget> target = render::createPageImageTarget(a4, settingsFor(2, 72));
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->beginPage());
+    ASSERT_TRUE(filledPage(a4, 0, 0, 1)(target->cr()));
+    target->endPage();
+
     const QString file = path("a4.png");
-    ASSERT_EQ(render::renderPageImage(file, a4, settingsFor(2, 72), filledPage(a4, 0, 0, 1)),
-              PageImageResult::Written);
+    ASSERT_EQ(render::writePageImage(file, *target, settingsFor(2, 72)), PageImageResult::Written);
     vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
     EXPECT_EQ(image.width(), 596);
     EXPECT_EQ(image.height(), 842);
     EXPECT_EQ(image.bands(), 3); // opaque: no alpha band
     // The last column and row are page, not left-over transparent surface.
     EXPECT_EQ(pixelAt(file, 595, 841), (std::vector<double>{0, 0, 255}));
+    EXPECT_EQ(pixelAt(file, 595, 0), (std::vector<double>{0, 0, 255}));
+    EXPECT_EQ(pixelAt(file, 0, 841), (std::vector<double>{0, 0, 255}));
     EXPECT_NEAR(image.xres() * 25.4, 72.0, 0.01);
+
+    EXPECT_FALSE(render::createPageImageTarget(QSizeF(0, 10), settingsFor(2, 72)));
 }
 
 TEST_F(PageImageTest, TiffCompressionAndResolutionUnitByIndex)
