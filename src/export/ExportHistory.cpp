@@ -51,6 +51,8 @@ QString exportErrorMessage(int code, int pageNumber)
         return tr("Cannot create image file from PDF.");
     case UserCanceled:
         return tr("User canceled");
+    case PdfNotProtected:
+        return tr("Cannot protect the PDF file with a password.");
     default:
         return {};
     }

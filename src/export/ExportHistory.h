@@ -35,6 +35,7 @@ enum ExportErrorCode : int {
     DuplicateSkipped = 14,    // the file existed and Skip or Stop was chosen
     ImageNotCreated = 15,     // no image file could be made from the page PDF
     UserCanceled = 16,        // Stop while a page file was being opened; the run ends
+    PdfNotProtected = 17,     // a password was asked for and the PDF file could not be protected
 };
 
 // The message of a code; pageNumber fills the message of PageFileNotCreated.

@@ -1,6 +1,8 @@
 #include "export/FileOpener.h"
 
+#include "export/ExportHistory.h"
 #include "model/Preferences.h"
+#include "model/keys/OutputLogKeys.h"
 #include "model/keys/PreferencesKeys.h"
 
 #include <QFileInfo>
@@ -8,15 +10,7 @@
 
 namespace vellora::exporting {
 
-namespace {
-
-// Keys and row kinds of the export history's rows.
-const QString typeKey = QStringLiteral("type");
-const QString exportFilePathKey = QStringLiteral("exportFilePath");
-const QString customErrorCodeKey = QStringLiteral("customErrorCode");
-enum : int { RowFile = 0, RowFileWithWarnings = 1, RowConclusion = 2, RowStart = 4 };
-
-} // namespace
+namespace row = model::keys::outputLog;
 
 int openAllExportedFiles(const QVariantList &outputLog)
 {
@@ -25,13 +19,15 @@ int openAllExportedFiles(const QVariantList &outputLog)
         return 0;
     int opened = 0;
     for (qsizetype i = outputLog.size() - 1; i >= 0; --i) {
-        const QVariantMap row = outputLog.at(i).toMap();
-        const int type = row.value(typeKey, -1).toInt();
+        const QVariantMap entry = outputLog.at(i).toMap();
+        const int type = entry.value(row::type, -1).toInt();
         if (type == RowConclusion || type == RowStart)
             break;
-        if ((type != RowFile && type != RowFileWithWarnings) || row.value(customErrorCodeKey).toInt() != 0)
+        if (type != RowFile && type != RowFileWithWarnings)
             continue;
-        const QString path = row.value(exportFilePathKey).toString();
+        if (entry.value(row::customErrorCode).toInt() != ExportOk)
+            continue;
+        const QString path = entry.value(row::exportFilePath).toString();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
         if (opener->openFile(path))

@@ -3,16 +3,9 @@
 #include "model/keys/OutputKeys.h"
 #include "platform/PdfProtection.h"
 
-#include <QCoreApplication>
-
 namespace vellora::exporting {
 
 namespace keys = model::keys::output;
-
-QString pdfProtectionFailedMessage()
-{
-    return QCoreApplication::translate("Output", "Cannot protect the PDF file with a password.");
-}
 
 PdfFilterResult applyPDFFilterToFile(const QString &path, const QVariantMap &outputSettings,
                                      QString *errorText)

@@ -9,14 +9,9 @@ namespace vellora::exporting {
 enum class PdfFilterResult {
     NotRequested, // `encrypt` is off or the password is empty: the file is as drawn
     Protected,    // the file opens and changes only with the password
-    Failed,       // protection was asked for and could not be applied
+    Failed,       // protection was asked for and could not be applied: the file opens
+                  // without the password, so its row takes the code PdfNotProtected
 };
-
-// History code and message of a PDF file that was asked to be protected and could
-// not be: its row must not read "OK", since the file on disk opens without the
-// password. The file itself is left as it was.
-inline constexpr int pdfProtectionFailedCode = 17;
-QString pdfProtectionFailedMessage();
 
 // Protects the PDF file at `path` in place when the Output settings have `encrypt`
 // set and a non-empty `pdfPassword`: AES-256, with the password as user and owner

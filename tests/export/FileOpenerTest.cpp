@@ -1,4 +1,6 @@
+#include "export/ExportHistory.h"
 #include "export/FileOpener.h"
+#include "model/keys/OutputLogKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingFileOpener.h"
@@ -10,18 +12,16 @@ using namespace vellora;
 
 namespace {
 
-// Keys and kinds of export history rows.
-const QString typeKey = QStringLiteral("type");
-const QString pathKey = QStringLiteral("exportFilePath");
-const QString codeKey = QStringLiteral("customErrorCode");
-enum { File = 0, FileWithWarnings = 1, Conclusion = 2, Separator = 3, Start = 4, Trailer = 5 };
+namespace keys = model::keys::outputLog;
+using exporting::RowConclusion, exporting::RowFile, exporting::RowFileWithWarnings,
+    exporting::RowSeparator, exporting::RowStart, exporting::RowTrailer;
 
 QVariantMap row(int type, const QString &path = {}, int code = 0)
 {
-    QVariantMap entry{{typeKey, type}};
-    if (type == File || type == FileWithWarnings) {
-        entry.insert(pathKey, path);
-        entry.insert(codeKey, code);
+    QVariantMap entry{{keys::type, type}};
+    if (type == RowFile || type == RowFileWithWarnings) {
+        entry.insert(keys::exportFilePath, path);
+        entry.insert(keys::customErrorCode, code);
     }
     return entry;
 }
@@ -46,9 +46,9 @@ protected:
         const QString p1 = makeFile("Page 1.pdf");
         const QString p2 = makeFile("Page 2.pdf");
         const QString p3 = makeFile("Page 3.pdf");
-        return {row(Start), row(File, old), row(Conclusion), row(Trailer), row(Separator), row(Start),
-                row(File, p1), row(File, p2, 14), row(FileWithWarnings, p3),
-                row(File, m_dir.filePath("Page 4.pdf")), row(File, p1, 15)};
+        return {row(RowStart), row(RowFile, old), row(RowConclusion), row(RowTrailer), row(RowSeparator), row(RowStart),
+                row(RowFile, p1), row(RowFile, p2, exporting::DuplicateSkipped), row(RowFileWithWarnings, p3),
+                row(RowFile, m_dir.filePath("Page 4.pdf")), row(RowFile, p1, exporting::ImageNotCreated)};
     }
 
     QTemporaryDir m_dir;
@@ -81,7 +81,7 @@ TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)
 TEST_F(FileOpenerTest, ImageFilesOfARunOpenToo)
 {
     const QString image = makeFile("Page 1.jpg");
-    EXPECT_EQ(exporting::openAllExportedFiles({row(Start), row(File, image)}), 1);
+    EXPECT_EQ(exporting::openAllExportedFiles({row(RowStart), row(RowFile, image)}), 1);
     EXPECT_EQ(opener.openedFiles, QStringList{image});
 }
 
@@ -92,5 +92,5 @@ TEST(FileOpenerWithoutDesktop, OpensNothing)
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.close();
-    EXPECT_EQ(exporting::openAllExportedFiles({row(Start), row(File, path)}), 0);
+    EXPECT_EQ(exporting::openAllExportedFiles({row(RowStart), row(RowFile, path)}), 0);
 }

@@ -1,3 +1,4 @@
+#include "export/ExportHistory.h"
 #include "export/PasswordProtection.h"
 #include "model/keys/OutputKeys.h"
 #include "support/FileSizeLimit.h"
@@ -130,6 +131,10 @@ TEST_F(PasswordProtectionTest, LeavesTheFileAsDrawnUnlessAPasswordIsSetAndOn)
 
 TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
 {
+    // The history row of such a file does not read "OK".
+    EXPECT_EQ(exporting::exportErrorMessage(exporting::PdfNotProtected),
+              "Cannot protect the PDF file with a password.");
+
     const QVariantMap protect = outputSettings(true, "secret");
     QString error;
 
