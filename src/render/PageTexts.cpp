@@ -1,0 +1,69 @@
+#include "render/PageTexts.h"
+
+#include "model/keys/DocumentKeys.h"
+
+namespace vellora::render {
+
+namespace {
+
+void placeHeaderOrFooter(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
+                         const PageTextSource &source, bool isHeader)
+{
+    namespace d = model::keys::document;
+    if (!documentArea.value(isHeader ? d::headersOn : d::footersOn).toBool())
+        return;
+    if (!drawsHeadersAndFooters(target.outputType) || !source.bounds || !source.compose)
+        return;
+    const QRectF box = source.bounds(page);
+    const QString text = source.compose(page);
+    drawHAndFTextBox(target, box, text, headerFooterTextStyle(documentArea, isHeader),
+                     documentArea.value(d::useFacingPages).toBool(), page);
+}
+
+} // namespace
+
+bool drawsHeadersAndFooters(int outputType)
+{
+    return outputType == 0 || outputType == 1 || outputType == 2 || outputType == 100;
+}
+
+bool drawsWatermark(int outputType)
+{
+    return drawsHeadersAndFooters(outputType);
+}
+
+int watermarkPageNumber(int outputType, int previewPage, int exportPageNumber)
+{
+    return outputType == 100 ? previewPage : exportPageNumber;
+}
+
+void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
+                  const PageTextSource &source)
+{
+    placeHeaderOrFooter(target, documentArea, page, source, true);
+}
+
+void placeFooters(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
+                  const PageTextSource &source)
+{
+    placeHeaderOrFooter(target, documentArea, page, source, false);
+}
+
+void placeWatermark(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
+                    const PageTextSource &source)
+{
+    namespace d = model::keys::document;
+    if (!documentArea.value(d::watermarkOn).toBool())
+        return;
+    if (!drawsWatermark(target.outputType) || !source.bounds || !source.compose)
+        return;
+    const QRectF box = source.bounds(page);
+    const QString text = source.compose(page);
+    // A missing opacity reads as fully opaque, not as invisible.
+    const QVariant opacity = documentArea.value(d::watermarkOpacity);
+    drawWatermarkTextBox(target, box, text, watermarkTextStyle(documentArea),
+                         documentArea.value(d::watermarkAngle).toDouble(),
+                         opacity.isValid() ? opacity.toDouble() : 100.0);
+}
+
+} // namespace vellora::render
