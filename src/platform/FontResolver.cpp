@@ -56,16 +56,15 @@ QString fileOf(const Pattern &p)
     return p ? stringOf(p.get(), FC_FILE) : QString();
 }
 
-const QString &unknownFamilyFile()
+// The file fontconfig answers with for a family nobody installs.
+QString unknownFamilyFile()
 {
-    // Read once per thread; fontconfig's configuration does not change while we run.
-    thread_local const QString file = fileOf(matchFamily(QStringLiteral("Vellora No Such Font 7f3a")));
-    return file;
+    return fileOf(matchFamily(QStringLiteral("Vellora No Such Font 7f3a")));
 }
 
 // The installed family that answers for the name, or empty when fontconfig would only
-// fall back to its default for it.
-QString installedFamilyFor(const QString &name)
+// fall back to its default (the font in `fallbackFile`) for it.
+QString installedFamilyFor(const QString &name, const QString &fallbackFile)
 {
     if (name.trimmed().isEmpty())
         return {};
@@ -80,7 +79,7 @@ QString installedFamilyFor(const QString &name)
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return family;
     }
-    if (fileOf(match) == unknownFamilyFile())
+    if (fileOf(match) == fallbackFile)
         return {};
     return family;
 }
@@ -184,17 +183,17 @@ QStringList familyCandidates(const QString &name)
     return out;
 }
 
-QString firstInstalled(const QStringList &candidates)
+QString firstInstalled(const QStringList &candidates, const QString &fallbackFile)
 {
     for (const QString &c : candidates) {
-        const QString family = installedFamilyFor(c);
+        const QString family = installedFamilyFor(c, fallbackFile);
         if (!family.isEmpty())
             return family;
     }
     return {};
 }
 
-ResolvedFont resolveUncached(const QString &rawName)
+ResolvedFont resolveUncached(const QString &rawName, const QString &fallbackFile)
 {
     ResolvedFont font;
     const QString name = rawName.trimmed();
@@ -203,15 +202,15 @@ ResolvedFont resolveUncached(const QString &rawName)
             readFaces(font);
             return font;
         }
-        font.family = installedFamilyFor(name);
+        font.family = installedFamilyFor(name, fallbackFile);
         if (font.family.isEmpty()) {
             const int dash = name.lastIndexOf(QLatin1Char('-'));
             if (dash > 0 && dash < name.size() - 1) {
-                font.family = firstInstalled(familyCandidates(name.left(dash)));
+                font.family = firstInstalled(familyCandidates(name.left(dash)), fallbackFile);
                 if (!font.family.isEmpty())
                     applyStyleSuffix(name.mid(dash + 1), font);
             } else {
-                font.family = firstInstalled(familyCandidates(name));
+                font.family = firstInstalled(familyCandidates(name), fallbackFile);
             }
         }
     }
@@ -231,7 +230,12 @@ ResolvedFont FontResolver::resolve(const QString &settingsName)
     auto it = m_cache.constFind(settingsName);
     if (it != m_cache.constEnd())
         return *it;
-    ResolvedFont font = resolveUncached(settingsName);
+    // fontconfig's configuration does not change while we run: look this up once.
+    if (!m_fallbackFileKnown) {
+        m_fallbackFile = unknownFamilyFile();
+        m_fallbackFileKnown = true;
+    }
+    ResolvedFont font = resolveUncached(settingsName, m_fallbackFile);
     m_cache.insert(settingsName, font);
     return font;
 }

@@ -35,6 +35,8 @@ public:
 
 private:
     QHash<QString, ResolvedFont> m_cache;
+    QString m_fallbackFile;
+    bool m_fallbackFileKnown = false;
 };
 
 } // namespace vellora::platform
