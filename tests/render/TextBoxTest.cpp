@@ -319,13 +319,18 @@ TEST(TextBoxInput, DegenerateBoxesAndNoContextDrawNothingAndDoNotCrash)
 {
     TextBoxTarget none;
     drawTextBox(none, {0, 0, 100, 100}, QStringLiteral("x"), style(), 0);
-    for (const QRectF &box : {QRectF(10, 10, 0, 50), QRectF(10, 10, 50, -5), QRectF(10, 10, 1e308, 1e308),
-                              QRectF(std::nan(""), 10, 50, 50)}) {
-        const QByteArray pdf = caption(box, QStringLiteral("text"), style());
-        EXPECT_FALSE(pdf.isEmpty());
-        EXPECT_FALSE(probe::readPage(pdf).text.contains(QLatin1String("text")) && box.width() <= 0);
+    struct Case
+    {
+        QRectF box;
+        bool drawn;
+    };
+    for (const Case &c : {Case{QRectF(10, 10, 0, 50), false}, Case{QRectF(10, 10, 50, -5), false},
+                          Case{QRectF(std::nan(""), 10, 50, 50), false}, Case{QRectF(10, 10, 1e308, 1e308), true}}) {
+        const QByteArray pdf = caption(c.box, QStringLiteral("text"), style(), std::nan(""));
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(probe::readPage(pdf).text.contains(QLatin1String("text")), c.drawn) << c.box.width();
     }
-    // A huge font size or a text of markers only draws without fault.
-    EXPECT_FALSE(caption({10, 10, 100, 100}, boldOn + italicOn + boldOff, style()).isEmpty());
+    // Markers only, or a huge font size, draw without fault.
+    EXPECT_TRUE(probe::readPage(caption({10, 10, 100, 100}, boldOn + italicOn + boldOff, style())).text.trimmed().isEmpty());
     EXPECT_FALSE(caption({10, 10, 100, 100}, QStringLiteral("x"), style(0, 0, 1e9)).isEmpty());
 }
