@@ -1,5 +1,6 @@
 #include "render/PageTexts.h"
 
+#include "model/LayoutGeometry.h"
 #include "model/keys/DocumentKeys.h"
 
 namespace vellora::render {
@@ -21,6 +22,23 @@ void placeHeaderOrFooter(const TextBoxTarget &target, const QVariantMap &documen
 }
 
 } // namespace
+
+PageTextSource headerSource(const model::LayoutGeometry &geometry, ComposeText compose)
+{
+    return {[&geometry](int page) { return geometry.headerBounds(page); }, std::move(compose)};
+}
+
+PageTextSource footerSource(const model::LayoutGeometry &geometry, ComposeText compose)
+{
+    return {[&geometry](int page) { return geometry.footerBounds(page); }, std::move(compose)};
+}
+
+PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRectF &pictureBoxRect,
+                               ComposeText compose)
+{
+    return {[&geometry, pictureBoxRect](int page) { return geometry.watermarkBounds(page, pictureBoxRect); },
+            std::move(compose)};
+}
 
 bool drawsHeadersAndFooters(int outputType)
 {

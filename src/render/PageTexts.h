@@ -7,6 +7,10 @@
 #include <QVariantMap>
 #include <functional>
 
+namespace vellora::model {
+class LayoutGeometry;
+}
+
 namespace vellora::render {
 
 // Headers, footers and the watermark on the page being drawn. Exports (output types
@@ -26,6 +30,14 @@ struct PageTextSource
     std::function<QRectF(int page)> bounds;
     std::function<QString(int page)> compose;
 };
+
+// Sources whose boxes come from the layout geometry (kept by reference: it must
+// outlive the source). The watermark box of placement 1 is the frame given.
+using ComposeText = std::function<QString(int page)>;
+PageTextSource headerSource(const model::LayoutGeometry &geometry, ComposeText compose);
+PageTextSource footerSource(const model::LayoutGeometry &geometry, ComposeText compose);
+PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRectF &pictureBoxRect,
+                               ComposeText compose);
 
 // Each reads the on/off switch and the text settings from the "Document" area (the
 // live one or a snapshot's copy) and draws through the text boxes.

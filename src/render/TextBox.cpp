@@ -4,6 +4,7 @@
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "platform/TextEngine.h"
+#include "render/RenderContext.h"
 #include "render/StyledText.h"
 
 #include <cmath>
@@ -226,6 +227,16 @@ void drawBox(const TextBoxTarget &target, const QRectF &box, const QString &text
 }
 
 } // namespace
+
+TextBoxTarget textBoxTarget(const RenderContext &render)
+{
+    TextBoxTarget target;
+    target.cr = render.canDraw() ? render.cr() : nullptr;
+    target.outputType = static_cast<int>(render.outputType);
+    target.zoom = render.zoom;
+    target.previewGuides = render.flags.testFlag(RenderFlag::PreviewGuides);
+    return target;
+}
 
 TextBoxStyle captionTextStyle(const QVariantMap &captionsArea)
 {

@@ -13,6 +13,8 @@ class TextEngine;
 
 namespace vellora::render {
 
+struct RenderContext;
+
 // How the text of one kind of box looks, as the settings describe it.
 struct TextBoxStyle
 {
@@ -42,6 +44,9 @@ struct TextBoxTarget
     // The thread's own text engine when null; never one of another thread.
     platform::TextEngine *engine = nullptr;
 };
+
+// The target of a render: its page, output type, zoom and the guides flag.
+TextBoxTarget textBoxTarget(const RenderContext &render);
 
 // Text boxes: the text is laid out inside the box rectangle (page points) with the
 // style's font, colour and justification; bold and italic runs come from the style

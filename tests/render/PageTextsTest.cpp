@@ -1,6 +1,9 @@
 // Headers, footers and the watermark on a page, read from the settings of a document.
 #include "render/PageTexts.h"
 
+#include "render/RenderContext.h"
+
+#include "model/LayoutGeometry.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "support/ModelFixture.h"
@@ -207,6 +210,82 @@ TEST_F(PageTextsTest, ColoursComeFromTheSettingsAndPreviewGuidesAreBlue)
     const QRgb guide = image.pixel(int((box.left() + 50) * scale), int(box.bottom() * scale));
     EXPECT_GT(qBlue(guide), 200);
     EXPECT_LT(qRed(guide), 150);
+}
+
+TEST_F(PageTextsTest, FacingPagesWithTheLayoutGeometry)
+{
+    // Header left-justified: on page 2 its box starts at the right margin and the text
+    // ends at the page width less the left margin; on page 3 it starts at the left margin.
+    document().setGlobal(true, d::useFacingPages);
+    document().setGlobal(36.0f, d::leftMargin);
+    document().setGlobal(90.0f, d::rightMargin);
+    document().setGlobal(0, d::headersJustification);
+    document().setGlobal(false, d::footersOn);
+    document().setGlobal(false, d::watermarkOn);
+    const model::LayoutGeometry geometry(area(), globals().getCaptionsValue());
+    const auto header = [&](int pageNumber) {
+        const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
+            placeHeaders(TextBoxTarget{cr, 0, 1.0, false, nullptr}, area(), pageNumber,
+                         headerSource(geometry, [](int) { return QStringLiteral("HEADER"); }));
+        });
+        return probe::readPage(pdf).wordBox(QStringLiteral("HEADER"));
+    };
+    EXPECT_NEAR(header(2).right(), pageW - 36, 0.75);
+    EXPECT_NEAR(header(3).left(), 36, 0.75);
+}
+
+TEST_F(PageTextsTest, AnExportedWatermarkMatchesThePreviewOfTheSamePage)
+{
+    document().setGlobal(true, d::useFacingPages);
+    document().setGlobal(90.0f, d::rightMargin);
+    document().setGlobal(false, d::headersOn);
+    document().setGlobal(false, d::footersOn);
+    const QRectF frame(150, 200, 200, 150);
+    for (int placement : {0, 1}) {
+        document().setGlobal(placement, d::watermarkPlacement);
+        const model::LayoutGeometry geometry(area(), globals().getCaptionsValue());
+        const auto draw = [&](int outputType, int previewPage, int exportPage) {
+            const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
+                const int pageNumber = watermarkPageNumber(outputType, previewPage, exportPage);
+                placeWatermark(TextBoxTarget{cr, outputType, 1.0, false, nullptr}, area(), pageNumber,
+                               watermarkSource(geometry, frame, [](int p) { return QStringLiteral("Page %1").arg(p); }));
+            });
+            return probe::readPage(pdf);
+        };
+        const probe::PageText preview = draw(100, 3, 1);
+        const probe::PageText exported = draw(0, 1, 3);
+        EXPECT_TRUE(preview.text.contains(QLatin1String("Page 3"))) << placement;
+        EXPECT_EQ(exported.text, preview.text) << placement;
+        const QRectF a = preview.wordBox(QStringLiteral("Page 3"));
+        const QRectF b = exported.wordBox(QStringLiteral("Page 3"));
+        EXPECT_NEAR(a.left(), b.left(), 0.01) << placement;
+        EXPECT_NEAR(a.top(), b.top(), 0.01) << placement;
+    }
+}
+
+TEST(TextBoxTargetTest, TakesTheRenderContextsPageTypeZoomAndGuides)
+{
+    RenderContext render;
+    render.target = platform::RenderTarget::createPdfInMemory(QSizeF(100, 100));
+    ASSERT_TRUE(render.target);
+    ASSERT_TRUE(render.target->beginPage());
+    render.outputType = OutputType::Preview;
+    render.zoom = 2.5;
+    render.flags = RenderFlag::PreviewGuides | RenderFlag::PreviewImages;
+    TextBoxTarget target = textBoxTarget(render);
+    EXPECT_EQ(target.cr, render.cr());
+    EXPECT_EQ(target.outputType, 100);
+    EXPECT_DOUBLE_EQ(target.zoom, 2.5);
+    EXPECT_TRUE(target.previewGuides);
+
+    render.outputType = OutputType::Printing;
+    render.flags = RenderFlag::PreviewImages;
+    target = textBoxTarget(render);
+    EXPECT_EQ(target.outputType, 3);
+    EXPECT_FALSE(target.previewGuides);
+
+    render.target->endPage();
+    EXPECT_EQ(textBoxTarget(render).cr, nullptr);
 }
 
 } // namespace
