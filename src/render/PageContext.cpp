@@ -1,0 +1,84 @@
+#include "render/PageContext.h"
+
+#include "platform/FileAttributes.h"
+
+namespace vellora::render {
+
+PdfOpenResult createPDFInMemoryForPreview(RenderContext &context, const QSizeF &pageSize)
+{
+    context.target.reset();
+    context.outputType = OutputType::Preview;
+    context.target = platform::RenderTarget::createPdfInMemory(pageSize);
+    if (!context.target || !context.target->beginPage(pageSize)) {
+        context.target.reset();
+        return PdfOpenResult::CannotCreate;
+    }
+    return PdfOpenResult::Opened;
+}
+
+PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, const QSizeF &pageSize,
+                                   const PdfDocumentInfo &info, const ExistingFilePolicy &policy,
+                                   QString *writtenPath)
+{
+    context.target.reset();
+    const bool printing = context.outputType == OutputType::Printing;
+    QString filePath = path;
+    if (!printing && platform::checkFileExistance(filePath)) {
+        if (policy.warnBeforeReplacingFiles) {
+            if (policy.filePathAfterDuplication)
+                filePath = policy.filePathAfterDuplication(filePath);
+            if (policy.exportStopped && policy.exportStopped())
+                return PdfOpenResult::Stopped;
+            if (filePath.isEmpty())
+                return PdfOpenResult::Skipped;
+        } else if (policy.replacingWithoutAsking) {
+            policy.replacingWithoutAsking();
+        }
+    }
+    if (filePath.isEmpty())
+        return PdfOpenResult::CannotCreate;
+
+    platform::PdfMetadata metadata = platform::PdfMetadata::forPath(filePath);
+    if (!printing) {
+        metadata.author = info.author;
+        metadata.keywords = info.keywords;
+    }
+    context.target = platform::RenderTarget::createPdfFile(filePath, pageSize, metadata);
+    if (!context.target || !context.target->beginPage(pageSize)) {
+        context.target.reset(); // leaves no file behind
+        return PdfOpenResult::CannotCreate;
+    }
+    if (writtenPath)
+        *writtenPath = filePath;
+    return PdfOpenResult::Opened;
+}
+
+bool startPDFPage(RenderContext &context)
+{
+    if (!context.target || context.target->isFinished())
+        return false;
+    return context.target->beginPage();
+}
+
+void endPDFPage(RenderContext &context)
+{
+    if (context.target)
+        context.target->endPage();
+}
+
+bool endPDFDocument(RenderContext &context, QString *errorText)
+{
+    if (!context.target)
+        return false;
+    return context.target->finish(errorText);
+}
+
+QByteArray previewPDFData(const RenderContext &context)
+{
+    if (!context.target || context.target->kind() != platform::RenderTarget::Kind::PdfMemory
+        || !context.target->isFinished())
+        return {};
+    return context.target->pdfData();
+}
+
+} // namespace vellora::render
