@@ -29,6 +29,13 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     return static_cast<T>(number);
 }
 
+void concatTransform(cairo_t *cr, const QTransform &t)
+{
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
+    cairo_transform(cr, &matrix);
+}
+
 } // namespace
 
 FrameSettings FrameSettings::fromDocument(const QVariantMap &document)
@@ -170,10 +177,7 @@ void applyRotationAndTranslationForPictureBox(cairo_t *cr, const QRectF &picture
 {
     if (!cr || !finiteRect(pictureBox) || !std::isfinite(degrees))
         return;
-    const QTransform t = rotationAboutPoint(degrees, pictureBox.center());
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
-    cairo_transform(cr, &matrix);
+    concatTransform(cr, rotationAboutPoint(degrees, pictureBox.center()));
 }
 
 void appendPathToCairo(cairo_t *cr, const QPainterPath &path)
@@ -494,10 +498,39 @@ void applyPictureTransform(cairo_t *cr, const PictureLayout &layout, const QSize
 {
     if (!cr || layout.isEmpty() || pixelSize.isEmpty())
         return;
-    const QTransform t = layout.pictureTransform(QSizeF(pixelSize));
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
-    cairo_transform(cr, &matrix);
+    concatTransform(cr, layout.pictureTransform(QSizeF(pixelSize)));
+}
+
+PictureDecodePlan decodePlanForLayout(const PictureLayout &layout, const QSize &sourcePixels, double dpi)
+{
+    PictureDecodePlan plan;
+    if (layout.isEmpty() || sourcePixels.isEmpty())
+        return plan;
+    const QRectF visible = layout.visibleSourceRect(QSizeF(sourcePixels));
+    if (visible.isEmpty())
+        return plan;
+    // Whole pixels, widened outward so no shown edge is lost.
+    const int left = int(std::floor(visible.left())), top = int(std::floor(visible.top()));
+    const int right = int(std::ceil(visible.right())), bottom = int(std::ceil(visible.bottom()));
+    plan.sourceRect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
+                          .intersected(QRect(QPoint(0, 0), sourcePixels));
+    if (plan.sourceRect.isEmpty())
+        return plan;
+    const QSizeF drawn(plan.sourceRect.width() * layout.pictureRect.width() / sourcePixels.width(),
+                       plan.sourceRect.height() * layout.pictureRect.height() / sourcePixels.height());
+    plan.pixels = resamplingPixelSize(drawn, dpi, plan.sourceRect.size());
+    return plan;
+}
+
+void applyPictureTransform(cairo_t *cr, const PictureLayout &layout, const QSize &sourcePixels,
+                           const PictureDecodePlan &plan)
+{
+    if (!cr || layout.isEmpty() || sourcePixels.isEmpty() || plan.isEmpty())
+        return;
+    const QTransform part = QTransform::fromScale(double(plan.sourceRect.width()) / plan.pixels.width(),
+                                                  double(plan.sourceRect.height()) / plan.pixels.height())
+        * QTransform::fromTranslate(plan.sourceRect.x(), plan.sourceRect.y());
+    concatTransform(cr, part * layout.pictureTransform(QSizeF(sourcePixels)));
 }
 
 QSize boundedPixelSize(double width, double height)

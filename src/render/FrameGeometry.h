@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -225,6 +226,21 @@ PictureLayout placePictureInFrame(const QRectF &frame, const QSizeF &picturePoin
 // Sets the context so that a picture surface of `pixelSize` drawn at (0, 0) lands as
 // the layout says. Call after applyRotationAndTranslationForPictureBox().
 void applyPictureTransform(cairo_t *cr, const PictureLayout &layout, const QSize &pixelSize);
+
+// What to decode for a layout: only the part of the picture that shows, at the size
+// it is drawn at `dpi` (never above its own pixels, within the bounds).
+struct PictureDecodePlan
+{
+    QRect sourceRect; // the part kept, in the picture's own pixels
+    QSize pixels;     // the size that part is resampled to
+
+    bool isEmpty() const { return sourceRect.isEmpty() || pixels.isEmpty(); }
+};
+PictureDecodePlan decodePlanForLayout(const PictureLayout &layout, const QSize &sourcePixels, double dpi);
+// Sets the context so that a surface decoded by `plan` (of plan.pixels, covering
+// plan.sourceRect of a picture of `sourcePixels`) drawn at (0, 0) lands as the layout says.
+void applyPictureTransform(cairo_t *cr, const PictureLayout &layout, const QSize &sourcePixels,
+                           const PictureDecodePlan &plan);
 
 // Pixels to resample a picture to for `drawnPoints` at `dpi`: rounded up, never above
 // `sourcePixels` when that is given, and within kMaxPictureSide and kMaxPicturePixels

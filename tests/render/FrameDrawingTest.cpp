@@ -176,3 +176,40 @@ TEST(FrameDrawing, FlippedTurnedPictureLandsWhereTheLayoutSays)
     EXPECT_TRUE(vellora::testing::isReddish(turned.pixel(150, 90))) << "red at the top";
     EXPECT_TRUE(vellora::testing::isBluish(turned.pixel(150, 230))) << "blue below";
 }
+
+TEST(FrameDrawing, OnlyTheShownPartOfAFilledPictureIsDecoded)
+{
+    // Fill, centred: a 400 × 200 point picture of 4000 × 2000 pixels in a 200 × 200 frame
+    // shows its middle half; at 72 dpi that part is resampled to 200 × 200 pixels.
+    FrameSettings settings;
+    settings.fittingType = int(PictureFittingType::ScaleToFill);
+    const QRectF frame(50, 50, 200, 200);
+    const PictureLayout layout = placePictureInFrame(frame, QSizeF(400, 200), settings, {});
+    const PictureDecodePlan plan = decodePlanForLayout(layout, QSize(4000, 2000), 72);
+    EXPECT_EQ(plan.sourceRect, QRect(1000, 0, 2000, 2000));
+    EXPECT_EQ(plan.pixels, QSize(200, 200));
+    EXPECT_EQ(decodePlanForLayout(layout, QSize(4000, 2000), 7200).pixels, QSize(2000, 2000))
+        << "never above the picture's own pixels";
+
+    // The decoded part, red on its left half, lands on the frame.
+    QImage part(plan.pixels, QImage::Format_ARGB32_Premultiplied);
+    part.fill(QColor(0, 0, 255));
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width() / 2; ++x)
+            part.setPixel(x, y, qRgb(255, 0, 0));
+    const auto surface = vellora::platform::surfaceForImage(part);
+    const QImage page = drawPage(QSizeF(300, 300), [&](cairo_t *cr) {
+        cairo_save(cr);
+        appendPathToCairo(cr, bezierPathWithShape(0, frame, 0));
+        cairo_clip(cr);
+        applyPictureTransform(cr, layout, QSize(4000, 2000), plan);
+        cairo_set_source_surface(cr, surface.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    });
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(vellora::testing::isReddish(page.pixel(60, 150)));
+    EXPECT_TRUE(vellora::testing::isBluish(page.pixel(240, 150)));
+    EXPECT_FALSE(inked(page, 45, 150));
+    EXPECT_FALSE(inked(page, 255, 150));
+}

@@ -252,7 +252,8 @@ TEST_F(PageBackgroundTest, PdfBackgroundStaysVector)
 TEST(MarginGuides, OnlyInThePreviewAndWithTheGuidesFlag)
 {
     const auto settings = MarginGuideSettings::fromDocument(
-        documentWith({{d::topMargin, 20.0f}, {d::bottomMargin, 30.0f}, {d::leftMargin, 40.0f}, {d::rightMargin, 50.0f}}));
+        documentWith({{d::topMargin, 20.0f}, {d::bottomMargin, 30.0f}, {d::leftMargin, 40.0f},
+                      {d::rightMargin, 50.0f}}));
     struct Case
     {
         OutputType type;
