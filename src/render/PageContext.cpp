@@ -21,9 +21,8 @@ PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, 
                                    QString *writtenPath)
 {
     context.target.reset();
-    const bool printing = context.outputType == OutputType::Printing;
     QString filePath = path;
-    if (!printing && platform::checkFileExistance(filePath)) {
+    if (asksAboutExistingFiles(context.outputType) && platform::checkFileExistance(filePath)) {
         if (policy.warnBeforeReplacingFiles) {
             if (policy.filePathAfterDuplication)
                 filePath = policy.filePathAfterDuplication(filePath);
@@ -39,7 +38,7 @@ PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, 
         return PdfOpenResult::CannotCreate;
 
     platform::PdfMetadata metadata = platform::PdfMetadata::forPath(filePath);
-    if (!printing) {
+    if (writesAuthorAndKeywords(context.outputType)) {
         metadata.author = info.author;
         metadata.keywords = info.keywords;
     }

@@ -18,6 +18,18 @@
 
 namespace vellora::render {
 
+// What a render includes, by its purpose.
+// Exports (single PDF, PDF per page, image per page) ask before replacing a file and
+// carry Author and Keywords; printing does neither and draws no header, footer or
+// watermark; only the preview draws guides, badges and links.
+inline bool asksAboutExistingFiles(OutputType type)
+{
+    return type == OutputType::SinglePdf || type == OutputType::PdfPerPage || type == OutputType::ImagePerPage;
+}
+inline bool writesAuthorAndKeywords(OutputType type) { return asksAboutExistingFiles(type); }
+inline bool drawsHeaderFooterAndWatermark(OutputType type) { return type != OutputType::Printing; }
+inline bool drawsPreviewMarks(OutputType type) { return type == OutputType::Preview; }
+
 // Results of opening a render; the numbers are the ones the export run records.
 enum class PdfOpenResult : int {
     Opened = 0,

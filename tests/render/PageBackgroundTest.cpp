@@ -365,6 +365,22 @@ TEST(PageContext, FileRendersAskAboutExistingFiles)
     EXPECT_TRUE(printedBytes.contains("Sheet")) << "Title from the file name";
 }
 
+TEST(PageContext, WhatEachOutputTypeIncludes)
+{
+    // type, asks about existing files, header/footer/watermark, preview marks
+    const std::tuple<OutputType, bool, bool, bool> cases[] = {
+        {OutputType::SinglePdf, true, true, false},   {OutputType::PdfPerPage, true, true, false},
+        {OutputType::ImagePerPage, true, true, false}, {OutputType::Printing, false, false, false},
+        {OutputType::Preview, false, true, true},
+    };
+    for (const auto &[type, asks, texts, marks] : cases) {
+        EXPECT_EQ(asksAboutExistingFiles(type), asks) << int(type);
+        EXPECT_EQ(writesAuthorAndKeywords(type), asks) << int(type);
+        EXPECT_EQ(drawsHeaderFooterAndWatermark(type), texts) << int(type);
+        EXPECT_EQ(drawsPreviewMarks(type), marks) << int(type);
+    }
+}
+
 TEST(PageContext, FailuresOpenNothing)
 {
     RenderContext context;
