@@ -287,3 +287,26 @@ TEST_F(ImagePropertiesTest, BracketsInTheNameAreNoLoadOptions)
     EXPECT_EQ(p.pixelWidth, 40);
     EXPECT_EQ(p.pixelHeight, 20);
 }
+
+TEST_F(ImagePropertiesTest, RawDefaultCropSize)
+{
+    const QString path = file(QStringLiteral("sensor.tif"));
+    ASSERT_TRUE(writePicture(path, spec(80, 60, 3, false, 240)));
+    ASSERT_TRUE(tagPicture(path, {{"Exif.Image.DefaultCropSize", {"72 54"}}}));
+    const ImageProperties p = readImageProperties(path);
+    EXPECT_EQ(p.pixelWidth, 80);
+    EXPECT_NEAR(p.dpiWidth.value_or(0), 240, 0.01);
+    EXPECT_EQ(p.raw.defaultCropWidth, 72);
+    EXPECT_EQ(p.raw.defaultCropHeight, 54);
+}
+
+TEST_F(ImagePropertiesTest, OldIptcTextsInLatin1)
+{
+    const QString path = file(QStringLiteral("latin1.jpg"));
+    ASSERT_TRUE(writePicture(path));
+    ASSERT_TRUE(tagPicture(path, {{"Iptc.Application2.City", {"Z\xFCrich"}},
+                                  {"Iptc.Application2.Keywords", {"\xC9t\xE9", "Caf\xC3\xA9"}}}));
+    const ImageProperties p = readImageProperties(path);
+    EXPECT_EQ(p.iptc.city, QStringLiteral("Zürich"));
+    EXPECT_EQ(p.iptc.keywords, QStringList({"Été", "Café"}));
+}
