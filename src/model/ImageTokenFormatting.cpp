@@ -1,5 +1,6 @@
 #include "model/ImageTokenFormatting.h"
 
+#include "model/Units.h"
 #include "platform/DateFormat.h"
 
 #include <QCoreApplication>
@@ -51,9 +52,8 @@ QString coordinateString(const std::optional<double> &value, const QString &ref)
     return result;
 }
 
-struct Unit
+struct UnitText
 {
-    double factor;
     int decimals;
     const char *suffix;
 };
@@ -149,11 +149,8 @@ QString descriptionString(const ImageProperties &p)
 QString formattedDimensionsString(const ImageProperties &p, int unitsType, bool useResolutionForDimensions,
                                   const QLocale &locale)
 {
-    constexpr Unit units[] = {
-        {1.0, 1, "pt"},          {0.0833333333, 2, "pi"}, {0.0138888889, 2, "in"},
-        {0.0352777778, 2, "cm"}, {0.352777778, 2, "mm"},  {1.0, 0, "px"},
-    };
-    constexpr int pixels = 5;
+    constexpr UnitText units[] = {{1, "pt"}, {2, "pi"}, {2, "in"}, {2, "cm"}, {2, "mm"}, {0, "px"}};
+    constexpr int pixels = int(UnitsType::Pixels);
     if (!p.readable || unitsType < 0 || unitsType > pixels)
         return {};
     double width = double(p.pixelWidth.value_or(0));
@@ -162,11 +159,12 @@ QString formattedDimensionsString(const ImageProperties &p, int unitsType, bool 
         width = width * 72.0 / dpiOrDefault(p.dpiWidth);
         height = height * 72.0 / dpiOrDefault(p.dpiHeight);
     }
-    const Unit &unit = units[unitsType];
+    const UnitText &unit = units[unitsType];
+    const double factor = pointsToUnitFactor(unitsType);
     auto side = [&](double value) {
         if (value == 0)
             return QString();
-        return localeStringFromFloat(value * unit.factor, unit.decimals, locale) + QLatin1Char(' ')
+        return localeStringFromFloat(value * factor, unit.decimals, locale) + QLatin1Char(' ')
             + QLatin1String(unit.suffix);
     };
     const QString w = side(width);
