@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DefaultSettings.h"
+#include "model/PageModelFlags.h"
 #include "model/SharedInstance.h"
 
 #include <QString>
@@ -56,6 +57,9 @@ public:
     void setSettingsChanged(bool changed) { m_settingsChanged = changed; }
     void clearSettingsChanged() { m_settingsChanged = false; }
 
+    // The flags that ask the preview for a re-flow (fileListChanged and its kin).
+    PageModelFlags &pageModelFlags() { return m_pageModelFlags; }
+
     // Each builds its area from the defaults, overlays the user-defaults copy where one
     // exists, and installs the result with the area's setter.
     void loadDocumentGlobals();
@@ -100,6 +104,7 @@ private:
     QVariantMap m_fileNaming;
     QVariantMap m_pageInfo;
     bool m_settingsChanged = false;
+    PageModelFlags m_pageModelFlags;
 };
 
 } // namespace vellora::model

@@ -1,13 +1,24 @@
 #pragma once
 
 #include "model/Globals.h"
+#include "model/ListSelection.h"
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
 namespace vellora::model {
 
-// The picture list controller's model half: single values of the "Pictures" area
-// and of the entries of the picture list.
+// The picture list controller's model half: the "Pictures" area, the picture list
+// ("File List", an ordered list of entry dictionaries whose keys are in
+// keys/FileListKeys.h) with its folder runs, and the list operations with their undo
+// step. The picture list panel passes its selection in and shows the selection that
+// comes back; every operation keeps the entries' "rowSelected" flags as its mirror.
+// Reloading the views, scrolling and focus stay with the panel. Main thread only.
 class Pictures : public SharedInstance<Pictures>, public SettingsReaders<Pictures>
 {
 public:
@@ -26,8 +37,131 @@ public:
     QVariant getCaptionsGlobal(const QString &key) const;
     void setCaptionsGlobal(const QVariant &value, const QString &key);
 
+    // --- Adding (PictureList.cpp) ---
+
+    // Adds dropped or chosen paths, as one undoable step: the undo stack is emptied,
+    // every row is deselected, each existing path is added (a folder that is not a
+    // package with its files, a package not at all, any other file as itself), the
+    // list is sorted and the preview refreshed. The added files and those already
+    // listed come back selected. Nothing happens without paths.
+    ListSelection importFlowImagesFromFilePaths(const QStringList &paths);
+    // Adds the visible files of the folder in name order, and those of its subfolders
+    // when the preferences include subfolders; never enters a directory twice.
+    void addFilesInFolder(const QString &folder);
+    // Adds one file (pictures only unless the preferences import every file), or
+    // selects the entry that already lists it.
+    void addOneFile(const QString &path);
+    // Inserts a file not listed yet at the index (appended when the index lies outside
+    // 0…count), selected; no type test. The caller registers its own undo step.
+    void insertOneFile(const QString &path, qsizetype index);
+    static bool fileIsBusy(const QString &path);
+    bool fileIsAlreadyInList(const QString &path) const;
+
+    // Replaces entry index by a copy holding the record's keys and the value under the
+    // key, and records a change. An index outside the list changes nothing.
+    void setFolderFileListGlobal(const QVariant &value, const QString &key, qsizetype index);
+    // Copies the manual offsets, angle, scale and flip of a page item into entry index.
+    void saveManualPlacementValuesForImageIndex(qsizetype index, const QVariantMap &pageItem);
+    // Re-reads the file attributes of entry index from the path, keeping its identity,
+    // page, selection and picture settings; records no change.
+    void forceReloadOfOneFileRecordInfo(const QString &path, qsizetype index);
+
+    // --- Removing (PictureList.cpp) ---
+
+    // The remove command: beeps without selected rows; otherwise removes them as one
+    // undoable step and refreshes the preview. Answers the selection left (none).
+    ListSelection removeSelectedFilesAction(const ListSelection &selection);
+    // Empties the list as one undoable step.
+    ListSelection removeAllFiles();
+    // Removes the entries of the rows (no undo step, no preview refresh).
+    void removeSelectedFiles(const QList<int> &rows);
+    // Removes the files of the selected folder runs as one undoable step; beeps without
+    // a selected folder row.
+    ListSelection removeSelectedFolders(const ListSelection &selection);
+    ListSelection removeAllFolders();
+    // Keeps the folder runs usable while rows are removed from the highest down.
+    void updateFolderListAfterFileListRemoval(int row);
+    void removeListRowSelectionFlags();
+    // Drops entries without a path or whose path names a folder; files that no longer
+    // exist stay. Sets fileListCount to the number of entries.
+    void removeInvalidFilesFromFileList();
+
+    // --- Folder runs (PictureList.cpp) ---
+
+    void initEnclosedFolderArray();
+    const QVariantList &enclosedFolderArray() const { return m_enclosedFolderArray; }
+    // The folder run that holds the file row (0 when none does).
+    int getFolderListRowByFileListRow(int row) const;
+    // The folder rows whose runs hold the file rows, ascending.
+    QList<int> folderRowsForFileRows(const QList<int> &fileRows) const;
+
+    // --- Moving (PictureList.cpp) ---
+
+    // Move the selected rows one place, within their folder run in the folders-and-files
+    // view; beep when they cannot move. The list falls back to manual order.
+    ListSelection handleMoveRowsUp(const ListSelection &selection);
+    ListSelection handleMoveRowsDown(const ListSelection &selection);
+
+    // Entries that found no cell in the last flow.
+    int numberOfOverflownImages() const;
+
+    // --- Undo (PictureList.cpp) ---
+
+    // A snapshot of the list for the "File List Change" step.
+    QVariantList prepareUndoForFileList() const;
+    // Pushes the "File List Change" step from the snapshot to the list as it is now
+    // (nothing when they are equal or no undo stack exists).
+    void registerFileListChange(const QVariantList &before);
+    // Puts the list back to the array and refreshes the views and the preview.
+    void undoOrRedoFileListChanges(const QVariantList &list);
+
+    // --- Sorting (PictureSort.cpp) ---
+
+    // Sorts the list by the current settings; the same pictures stay selected.
+    ListSelection handleSortFileList(const ListSelection &selection);
+    // Sorts the list in place by the current settings.
+    void sortFileList();
+    // Mirrors the selected file rows into "rowSelected" (not in the grid view, whose
+    // flags are its selection).
+    void storeListRowSelections(const QList<int> &fileRows);
+    // The rows whose "rowSelected" is set.
+    QList<int> restoreListRowSelections() const;
+    // The file sort menu and the folder sort pop-up: store the setting the item index
+    // stands for, sort and refresh the preview.
+    ListSelection handleSortMenuSelection(int itemIndex, const ListSelection &selection);
+    ListSelection folderListSortPopUpAction(int itemIndex, const ListSelection &selection);
+
+    // Set by the list views while the list has entries.
+    bool listHadEntries() const { return m_listHadEntries; }
+    void setListHadEntries(bool had) { m_listHadEntries = had; }
+
 private:
+    QVariantList &fileList() { return m_globals.getFolderFileListValue(); }
+    const QVariantList &fileList() const { return m_globals.getFolderFileListValue(); }
+    // Sets fileListCount to the list's length (it only mirrors it).
+    void syncFileListCount();
+    // The rows of the selection that lie inside the list, ascending, once each.
+    QList<int> validFileRows(const QList<int> &rows) const;
+    int intPreference(const QString &key) const;
+    bool boolPreference(const QString &key) const;
+    qsizetype indexOfPath(const QString &path) const;
+    // Builds the path index for an import unless one runs; true when this call built it.
+    bool beginImportIndex();
+    // Keeps the rows not marked.
+    void removeRows(const std::vector<bool> &removed);
+    // Sets "rowSelected" on exactly the rows (selection mirror; records no change).
+    void storeSelectionFlags(const QList<int> &rows);
+    void appendEntry(const QString &path);
+    void addFilesInFolder(const QString &folder, QSet<QString> &enteredFolders);
+    ListSelection moveRows(const ListSelection &selection, bool down);
+    ListSelection afterRemoval();
+    void markFileListChanged(bool autoAddPages);
+
     Globals &m_globals;
+    QVariantList m_enclosedFolderArray;
+    bool m_listHadEntries = false;
+    // Path → row while an import runs, so each file is looked up once.
+    std::optional<QHash<QString, qsizetype>> m_importIndex;
 };
 
 } // namespace vellora::model

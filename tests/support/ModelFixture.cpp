@@ -9,6 +9,7 @@ ModelSet::ModelSet(const QString &userDefaultsPath)
     : globals(std::make_unique<model::Globals>(userDefaultsPath))
 {
     globals->loadAllAtStartup();
+    undoStack = std::make_unique<model::UndoStack>();
     preferences = std::make_unique<model::Preferences>(*globals);
     document = std::make_unique<model::Document>(*globals);
     captions = std::make_unique<model::Captions>(*globals);

@@ -6,6 +6,7 @@
 #include "model/Output.h"
 #include "model/Pictures.h"
 #include "model/Preferences.h"
+#include "model/UndoStack.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ struct ModelSet
     explicit ModelSet(const QString &userDefaultsPath);
 
     std::unique_ptr<model::Globals> globals;
+    std::unique_ptr<model::UndoStack> undoStack;
     std::unique_ptr<model::Preferences> preferences;
     std::unique_ptr<model::Document> document;
     std::unique_ptr<model::Captions> captions;
@@ -51,6 +53,7 @@ protected:
     model::Captions &captions() { return *m_set->captions; }
     model::Output &output() { return *m_set->output; }
     model::Pictures &pictures() { return *m_set->pictures; }
+    QUndoStack &undoStack() { return m_set->undoStack->stack(); }
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,128 @@
+#include "model/FileListEntry.h"
+
+#include "model/keys/FileListKeys.h"
+#include "platform/FileAttributes.h"
+
+#include <QByteArray>
+
+namespace vellora::model {
+
+namespace fileListEntry {
+
+namespace k = keys::fileList;
+
+const QStringList &recordKeys()
+{
+    static const QStringList keys = {
+        k::filePath,
+        k::picturePageIndex,
+        k::exportFileWithChangedByUser,
+        k::rowSelected,
+        k::fileKindString,
+        k::modifiedDate,
+        k::fileSizeNumber,
+        k::creationDate,
+        k::key_urlBookmarkFlowImage,
+        k::pageItemKey_imageCustomOffsetX,
+        k::pageItemKey_imageCustomOffsetY,
+        k::pageItemKey_imageCustomAngle,
+        k::pageItemKey_imageCustomScale,
+        k::pageItemKey_placementType,
+        k::pageItemKey_imageCustomHasHorFlip,
+        k::pageItemKey_captionType,
+        k::pageItemKey_captionText,
+    };
+    return keys;
+}
+
+QVariantMap create(const QString &path)
+{
+    QVariantMap entry;
+    entry.insert(k::filePath, path);
+    entry.insert(k::picturePageIndex, int(-1));
+    entry.insert(k::exportFileWithChangedByUser, false);
+    entry.insert(k::rowSelected, true);
+    entry.insert(k::fileKindString, platform::fileKind(path));
+    entry.insert(k::modifiedDate, platform::fileModifiedDate(path));
+    entry.insert(k::fileSizeNumber, qlonglong(platform::fileSize(path)));
+    entry.insert(k::creationDate, platform::fileCreationDate(path));
+    // No persistent bookmark is made: plain paths reach the files.
+    entry.insert(k::key_urlBookmarkFlowImage, QByteArray());
+    entry.insert(k::pageItemKey_imageCustomOffsetX, 0.0f);
+    entry.insert(k::pageItemKey_imageCustomOffsetY, 0.0f);
+    entry.insert(k::pageItemKey_imageCustomAngle, int(0));
+    entry.insert(k::pageItemKey_imageCustomScale, 100.0f);
+    entry.insert(k::pageItemKey_placementType, int(0));
+    entry.insert(k::pageItemKey_imageCustomHasHorFlip, false);
+    entry.insert(k::pageItemKey_captionType, int(1));
+    entry.insert(k::pageItemKey_captionText, QString());
+    return entry;
+}
+
+QVariantMap withRecordKeys(const QVariantMap &entry)
+{
+    QVariantMap copy;
+    for (const QString &key : recordKeys()) {
+        const auto it = entry.constFind(key);
+        if (it != entry.constEnd())
+            copy.insert(key, it.value());
+    }
+    return copy;
+}
+
+namespace {
+
+// The path with trailing slashes removed, keeping a lone "/".
+QString trimmedPath(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return path.left(end);
+}
+
+} // namespace
+
+QString parentPath(const QString &path)
+{
+    const QString trimmed = trimmedPath(path);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || trimmed == QLatin1String("/"))
+        return slash < 0 ? QString() : QStringLiteral("/");
+    if (slash == 0)
+        return QStringLiteral("/");
+    return trimmed.left(slash);
+}
+
+QString lastPathComponent(const QString &path)
+{
+    const QString trimmed = trimmedPath(path);
+    if (trimmed == QLatin1String("/"))
+        return QString();
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? trimmed : trimmed.mid(slash + 1);
+}
+
+} // namespace fileListEntry
+
+QVariantList folderRunsOf(const QVariantList &fileList)
+{
+    namespace f = keys::folderList;
+    QVariantList runs;
+    QString current;
+    for (qsizetype row = 0; row < fileList.size(); ++row) {
+        const QString parent =
+            fileListEntry::parentPath(fileList.at(row).toMap().value(keys::fileList::filePath).toString());
+        if (!runs.isEmpty() && parent == current) {
+            QVariantMap last = runs.last().toMap();
+            last.insert(f::fileCount, last.value(f::fileCount).toInt() + 1);
+            runs.last() = last;
+        } else {
+            runs.append(QVariantMap{{f::folderPath, parent}, {f::fileCount, int(1)}, {f::firstListRow, int(row)}});
+            current = parent;
+        }
+    }
+    return runs;
+}
+
+} // namespace vellora::model

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace vellora::model {
+
+// One picture of the list is a string-keyed dictionary (saved in documents as it is);
+// these build and read it. The eight "pageItemKey_" values belong to the picture and
+// travel with it from cell to cell.
+namespace fileListEntry {
+
+// The keys of the record, in their order; the bookmark placeholder is among them.
+const QStringList &recordKeys();
+
+// A new entry for the path with the file's attributes read now: not placed yet
+// (page -1), selected, automatic placement, caption from the template.
+QVariantMap create(const QString &path);
+
+// A copy holding only those of the record's keys that the entry has, so that unknown
+// keys do not survive a write.
+QVariantMap withRecordKeys(const QVariantMap &entry);
+
+// The path without its last component, as the folder runs and folder sorts see it:
+// "/a/b.jpg" gives "/a", "/b.jpg" gives "/", "b.jpg" gives "".
+QString parentPath(const QString &path);
+// The last component of the path ("" for "" or "/"); trailing slashes are ignored.
+QString lastPathComponent(const QString &path);
+
+} // namespace fileListEntry
+
+// The runs of consecutive entries whose files share a parent folder, in list order, as
+// folder-list dictionaries (folderPath, fileCount, firstListRow). A folder appears once
+// per run, so A, B, A gives three runs.
+QVariantList folderRunsOf(const QVariantList &fileList);
+
+} // namespace vellora::model

@@ -1,0 +1,636 @@
+// The picture list: adding, removing, moving rows, folder runs and the undo step.
+#include "model/FileListEntry.h"
+#include "model/FolderRuns.h"
+#include "model/Pictures.h"
+#include "model/UndoStack.h"
+#include "model/UserInteraction.h"
+#include "model/WorkspacePort.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUndoCommand>
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace vellora::model {
+
+namespace {
+
+namespace k = keys::fileList;
+namespace f = keys::folderList;
+
+template <typename Call>
+void toWorkspace(Call &&call)
+{
+    if (WorkspacePort *port = WorkspacePort::instancePointer())
+        call(*port);
+}
+
+// One "File List Change": the list before and after one command. The command has
+// already run when the step is pushed, so the first redo (run by the push) does nothing.
+class FileListChange final : public QUndoCommand
+{
+public:
+    FileListChange(QVariantList before, QVariantList after)
+        : QUndoCommand(QCoreApplication::translate("Pictures", "File List Change"))
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {
+    }
+
+    void undo() override { apply(m_before); }
+    void redo() override
+    {
+        if (m_pushed)
+            apply(m_after);
+        m_pushed = true;
+    }
+
+private:
+    static void apply(const QVariantList &list)
+    {
+        // The controllers of a closed set are gone; a step left behind then does nothing.
+        if (Pictures *pictures = Pictures::instancePointer())
+            pictures->undoOrRedoFileListChanges(list);
+    }
+
+    QVariantList m_before;
+    QVariantList m_after;
+    bool m_pushed = false;
+};
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+// --- Adding ---
+
+ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        const QList<int> rows = restoreListRowSelections();
+        return {rows, folderRowsForFileRows(rows)};
+    }
+    clearUndoStackNow();
+    const QVariantList before = prepareUndoForFileList();
+    removeListRowSelectionFlags();
+
+    const bool ownIndex = beginImportIndex();
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.exists())
+            continue;
+        if (info.isDir()) {
+            if (!platform::isPackage(path))
+                addFilesInFolder(path);
+        } else {
+            addOneFile(path);
+        }
+    }
+    if (ownIndex)
+        m_importIndex.reset();
+
+    const QList<int> added = restoreListRowSelections();
+    const ListSelection selection = handleSortFileList({added, {}});
+    registerFileListChange(before);
+    m_globals.pageModelFlags().fileListChanged = true;
+    toWorkspace([](WorkspacePort &w) { w.updatePreview(); });
+    return selection;
+}
+
+void Pictures::addFilesInFolder(const QString &folder)
+{
+    const bool ownIndex = beginImportIndex();
+    QSet<QString> enteredFolders;
+    addFilesInFolder(folder, enteredFolders);
+    if (ownIndex)
+        m_importIndex.reset();
+}
+
+bool Pictures::beginImportIndex()
+{
+    if (m_importIndex)
+        return false;
+    m_importIndex.emplace();
+    const QVariantList &list = fileList();
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        const QString path = list.at(row).toMap().value(k::filePath).toString();
+        if (!m_importIndex->contains(path)) // the first entry of a path is the one that counts
+            m_importIndex->insert(path, row);
+    }
+    return true;
+}
+
+void Pictures::addFilesInFolder(const QString &folder, QSet<QString> &enteredFolders)
+{
+    // A link back to an ancestor would lead round for ever: enter each directory once.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || enteredFolders.contains(canonical))
+        return;
+    enteredFolders.insert(canonical);
+
+    const bool includeSubfolders = boolPreference(keys::preferences::list_includeSubfolders);
+    const QSet<QString> hidden = platform::hiddenNamesOfFolder(folder);
+    const QStringList names = platform::folderItemNamesInNameOrder(folder);
+    for (const QString &name : names) {
+        const QString path = childPath(folder, name);
+        const QFileInfo info(path);
+        if (!info.exists() || platform::isInvisibleItem(name, hidden) || fileIsBusy(path))
+            continue;
+        if (info.isDir()) {
+            if (includeSubfolders && !platform::isPackage(path))
+                addFilesInFolder(path, enteredFolders);
+            continue;
+        }
+        addOneFile(path);
+    }
+}
+
+void Pictures::addOneFile(const QString &path)
+{
+    const qsizetype existing = indexOfPath(path);
+    if (existing >= 0) {
+        setFolderFileListGlobal(true, k::rowSelected, existing);
+        markFileListChanged(true);
+        return;
+    }
+    if (intPreference(keys::preferences::list_documentListImportType) == 0
+        && !platform::fileConformsToPicture(path))
+        return;
+    appendEntry(path);
+    markFileListChanged(true);
+}
+
+void Pictures::insertOneFile(const QString &path, qsizetype index)
+{
+    if (indexOfPath(path) < 0) {
+        QVariantList &list = fileList();
+        if (index >= 0 && index <= list.size())
+            list.insert(index, fileListEntry::create(path));
+        else
+            list.append(fileListEntry::create(path));
+        syncFileListCount();
+        m_globals.recordGlobalChange();
+    }
+    markFileListChanged(true);
+}
+
+bool Pictures::fileIsBusy(const QString &path)
+{
+    return platform::fileIsBusy(path);
+}
+
+bool Pictures::fileIsAlreadyInList(const QString &path) const
+{
+    return indexOfPath(path) >= 0;
+}
+
+void Pictures::setFolderFileListGlobal(const QVariant &value, const QString &key, qsizetype index)
+{
+    QVariantList &list = fileList();
+    if (index < 0 || index >= list.size())
+        return;
+    // A new dictionary, never an edit in place: undo snapshots share the old one.
+    QVariantMap entry = fileListEntry::withRecordKeys(list.at(index).toMap());
+    entry.insert(key, value);
+    list[index] = entry;
+    m_globals.recordGlobalChange();
+}
+
+void Pictures::saveManualPlacementValuesForImageIndex(qsizetype index, const QVariantMap &pageItem)
+{
+    for (const QString &key : {k::pageItemKey_imageCustomOffsetX, k::pageItemKey_imageCustomOffsetY,
+                               k::pageItemKey_imageCustomAngle, k::pageItemKey_imageCustomScale,
+                               k::pageItemKey_imageCustomHasHorFlip}) {
+        const auto it = pageItem.constFind(key);
+        if (it != pageItem.constEnd())
+            setFolderFileListGlobal(it.value(), key, index);
+    }
+}
+
+void Pictures::forceReloadOfOneFileRecordInfo(const QString &path, qsizetype index)
+{
+    QVariantList &list = fileList();
+    if (index < 0 || index >= list.size())
+        return;
+    const QVariantMap old = list.at(index).toMap();
+    QVariantMap entry = fileListEntry::create(path);
+    for (const QString &key :
+         {k::filePath, k::picturePageIndex, k::exportFileWithChangedByUser, k::rowSelected,
+          k::pageItemKey_imageCustomOffsetX, k::pageItemKey_imageCustomOffsetY, k::pageItemKey_imageCustomAngle,
+          k::pageItemKey_imageCustomScale, k::pageItemKey_placementType, k::pageItemKey_imageCustomHasHorFlip,
+          k::pageItemKey_captionType, k::pageItemKey_captionText}) {
+        const auto it = old.constFind(key);
+        if (it != old.constEnd())
+            entry.insert(key, it.value());
+    }
+    list[index] = entry;
+}
+
+// --- Removing ---
+
+ListSelection Pictures::removeSelectedFilesAction(const ListSelection &selection)
+{
+    const QList<int> rows = validFileRows(selection.fileRows);
+    if (rows.isEmpty()) {
+        beep();
+        return selection;
+    }
+    clearUndoStackNow();
+    const QVariantList before = prepareUndoForFileList();
+    removeSelectedFiles(rows);
+    registerFileListChange(before);
+    return afterRemoval();
+}
+
+ListSelection Pictures::removeAllFiles()
+{
+    clearUndoStackNow();
+    const QVariantList before = prepareUndoForFileList();
+    QList<int> all(fileList().size());
+    std::iota(all.begin(), all.end(), 0);
+    removeSelectedFiles(all);
+    registerFileListChange(before);
+    toWorkspace([](WorkspacePort &w) { w.createNewPreviewImageCache(); });
+    m_listHadEntries = false;
+    return afterRemoval();
+}
+
+ListSelection Pictures::afterRemoval()
+{
+    m_globals.pageModelFlags().fileListChanged = true;
+    toWorkspace([](WorkspacePort &w) {
+        w.updatePreview();
+        w.clearSelectionItems();
+        w.removeAllItemSelections();
+        w.updateItemSelectionsForPage(w.previewPageNumber() - 1);
+    });
+    return {};
+}
+
+void Pictures::removeSelectedFiles(const QList<int> &rows)
+{
+    const QList<int> valid = validFileRows(rows);
+    if (valid.isEmpty())
+        return;
+    std::vector<bool> removed(size_t(fileList().size()), false);
+    for (int row : valid)
+        removed[size_t(row)] = true;
+    removeRows(removed); // the folder runs are rebuilt below
+    syncFileListCount();
+    m_globals.recordGlobalChange();
+    initEnclosedFolderArray();
+    removeListRowSelectionFlags();
+    toWorkspace([](WorkspacePort &w) {
+        w.clearSelectionItems();
+        w.removeAllItemSelections();
+        w.refreshPageItemButtons();
+    });
+}
+
+ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
+{
+    initEnclosedFolderArray();
+    QList<int> folderRows;
+    for (int row : selection.folderRows)
+        if (row >= 0 && row < m_enclosedFolderArray.size() && !folderRows.contains(row))
+            folderRows.append(row);
+    if (folderRows.isEmpty()) {
+        beep();
+        return selection;
+    }
+    std::sort(folderRows.begin(), folderRows.end());
+
+    // The same undo step as removing files: the list before this command comes back.
+    clearUndoStackNow();
+    const QVariantList before = prepareUndoForFileList();
+    std::vector<bool> removed(size_t(fileList().size()), false);
+    for (int folderRow : folderRows) {
+        const QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
+        const int first = std::max(0, run.value(f::firstListRow).toInt());
+        const int end = std::min<qsizetype>(removed.size(), qsizetype(first) + run.value(f::fileCount).toInt());
+        for (int row = first; row < end; ++row)
+            removed[size_t(row)] = true;
+    }
+    removeRows(removed);
+    syncFileListCount();
+    m_globals.recordGlobalChange();
+    initEnclosedFolderArray();
+    removeListRowSelectionFlags();
+    registerFileListChange(before);
+    m_globals.pageModelFlags().fileListChanged = true;
+    toWorkspace([](WorkspacePort &w) {
+        w.clearSelectionItems();
+        w.removeAllItemSelections();
+        w.updatePreview();
+        w.refreshPageItemButtons();
+    });
+    return {};
+}
+
+ListSelection Pictures::removeAllFolders()
+{
+    initEnclosedFolderArray();
+    ListSelection all;
+    for (int row = 0; row < m_enclosedFolderArray.size(); ++row)
+        all.folderRows.append(row);
+    const ListSelection left = removeSelectedFolders(all);
+    toWorkspace([](WorkspacePort &w) { w.createNewPreviewImageCache(); });
+    m_listHadEntries = false;
+    return left;
+}
+
+void Pictures::updateFolderListAfterFileListRemoval(int row)
+{
+    const int folderRow = getFolderListRowByFileListRow(row);
+    if (folderRow < 0 || folderRow >= m_enclosedFolderArray.size())
+        return;
+    QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
+    const int first = run.value(f::firstListRow).toInt();
+    const int count = run.value(f::fileCount).toInt();
+    if (row < first || row >= first + count)
+        return; // a row outside every run
+    if (count <= 1) {
+        m_enclosedFolderArray.removeAt(folderRow);
+        return;
+    }
+    run.insert(f::fileCount, count - 1);
+    m_enclosedFolderArray[folderRow] = run;
+}
+
+void Pictures::removeListRowSelectionFlags()
+{
+    storeSelectionFlags({});
+}
+
+void Pictures::removeInvalidFilesFromFileList()
+{
+    QVariantList &list = fileList();
+    for (qsizetype row = 0; row < list.size();) {
+        const QString path = list.at(row).toMap().value(k::filePath).toString();
+        if (path.isEmpty() || platform::checkFolderExistance(path))
+            list.removeAt(row);
+        else
+            ++row;
+    }
+    syncFileListCount();
+}
+
+// --- Folder runs ---
+
+void Pictures::initEnclosedFolderArray()
+{
+    m_enclosedFolderArray = folderRunsOf(fileList());
+}
+
+int Pictures::getFolderListRowByFileListRow(int row) const
+{
+    QList<int> counts;
+    counts.reserve(m_enclosedFolderArray.size());
+    for (const QVariant &run : m_enclosedFolderArray)
+        counts.append(run.toMap().value(f::fileCount).toInt());
+    return folderListRowForFileListRow(counts, row);
+}
+
+QList<int> Pictures::folderRowsForFileRows(const QList<int> &fileRows) const
+{
+    QList<int> folderRows;
+    for (int folderRow = 0; folderRow < m_enclosedFolderArray.size(); ++folderRow) {
+        const QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
+        const int first = run.value(f::firstListRow).toInt();
+        const int end = first + run.value(f::fileCount).toInt();
+        for (int row : fileRows) {
+            if (row >= first && row < end) {
+                folderRows.append(folderRow);
+                break;
+            }
+        }
+    }
+    return folderRows;
+}
+
+// --- Moving ---
+
+ListSelection Pictures::handleMoveRowsUp(const ListSelection &selection)
+{
+    return moveRows(selection, false);
+}
+
+ListSelection Pictures::handleMoveRowsDown(const ListSelection &selection)
+{
+    return moveRows(selection, true);
+}
+
+ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
+{
+    QList<int> rows = validFileRows(selection.fileRows);
+    if (rows.isEmpty()) {
+        beep();
+        return selection;
+    }
+    // The grid view moves as the files view does; the folders-and-files view keeps
+    // rows inside the selected folder's run.
+    const bool foldersView = intValue(keys::pictures::listType) == 1;
+    initEnclosedFolderArray();
+    QList<int> folderRows;
+    for (int row : selection.folderRows)
+        if (row >= 0 && row < m_enclosedFolderArray.size())
+            folderRows.append(row);
+    std::sort(folderRows.begin(), folderRows.end());
+    auto runOf = [this](int folderRow) { return m_enclosedFolderArray.at(folderRow).toMap(); };
+
+    QVariantList &list = fileList();
+    if (down) {
+        // The length of the list, not the count setting, bounds the move.
+        qsizetype limit = list.size();
+        if (foldersView) {
+            if (folderRows.isEmpty()) {
+                beep();
+                return selection;
+            }
+            const QVariantMap run = runOf(folderRows.last());
+            limit = std::min<qsizetype>(limit, run.value(f::firstListRow).toInt() + run.value(f::fileCount).toInt());
+        }
+        if (rows.last() >= limit - 1) {
+            beep();
+            return selection;
+        }
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+            list.swapItemsAt(*it, *it + 1);
+            ++*it;
+        }
+    } else {
+        if (rows.first() <= 0
+            || (foldersView && !folderRows.isEmpty()
+                && rows.first() == runOf(folderRows.first()).value(f::firstListRow).toInt())) {
+            beep();
+            return selection;
+        }
+        for (int &row : rows) {
+            list.swapItemsAt(row, row - 1);
+            --row;
+        }
+    }
+
+    setGlobal(int(0), keys::pictures::fileListSortAttribute);
+    if (!foldersView)
+        setGlobal(int(0), keys::pictures::folderListSortAttribute);
+    storeSelectionFlags(rows);
+    m_globals.recordGlobalChange();
+    initEnclosedFolderArray();
+
+    m_globals.pageModelFlags().fileListChanged = true;
+    toWorkspace([](WorkspacePort &w) {
+        w.syncItemSelectionFromPictureList();
+        w.updatePreview();
+    });
+    return {rows, folderRowsForFileRows(rows)};
+}
+
+int Pictures::numberOfOverflownImages() const
+{
+    int count = 0;
+    for (const QVariant &entry : fileList()) {
+        const QVariantMap map = entry.toMap();
+        const auto it = map.constFind(k::picturePageIndex);
+        if (it != map.constEnd() && it.value().toInt() == -1)
+            ++count;
+    }
+    return count;
+}
+
+// --- Undo ---
+
+QVariantList Pictures::prepareUndoForFileList() const
+{
+    return fileList(); // shares the entries; every write replaces an entry
+}
+
+void Pictures::registerFileListChange(const QVariantList &before)
+{
+    QUndoStack *stack = sharedUndoStack();
+    if (!stack || before == fileList())
+        return;
+    stack->push(new FileListChange(before, fileList()));
+}
+
+void Pictures::undoOrRedoFileListChanges(const QVariantList &list)
+{
+    fileList() = list;
+    syncFileListCount();
+    m_globals.recordGlobalChange();
+    initEnclosedFolderArray();
+    m_globals.pageModelFlags().fileListChanged = true;
+    toWorkspace([](WorkspacePort &w) {
+        w.reloadPictureList();
+        w.syncItemSelectionFromPictureList();
+        w.updatePreview();
+        w.refreshPageItemButtons();
+    });
+}
+
+// --- Helpers ---
+
+void Pictures::syncFileListCount()
+{
+    // Only a mirror of the list's length: written when it differs, never read to index.
+    const int count = int(fileList().size());
+    QVariantMap &area = m_globals.getPicturesValue();
+    const QVariant stored = area.value(keys::pictures::fileListCount);
+    if (stored.typeId() == QMetaType::Int && stored.toInt() == count)
+        return;
+    setGlobal(count, keys::pictures::fileListCount);
+}
+
+QList<int> Pictures::validFileRows(const QList<int> &rows) const
+{
+    const qsizetype size = fileList().size();
+    QList<int> valid;
+    for (int row : rows)
+        if (row >= 0 && row < size)
+            valid.append(row);
+    std::sort(valid.begin(), valid.end());
+    valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
+    return valid;
+}
+
+int Pictures::intPreference(const QString &key) const
+{
+    return m_globals.getPreferencesValue().value(key).toInt();
+}
+
+bool Pictures::boolPreference(const QString &key) const
+{
+    return m_globals.getPreferencesValue().value(key).toBool();
+}
+
+qsizetype Pictures::indexOfPath(const QString &path) const
+{
+    if (m_importIndex)
+        return m_importIndex->value(path, -1);
+    const QVariantList &list = fileList();
+    for (qsizetype row = 0; row < list.size(); ++row)
+        if (list.at(row).toMap().value(k::filePath).toString() == path)
+            return row;
+    return -1;
+}
+
+void Pictures::appendEntry(const QString &path)
+{
+    QVariantList &list = fileList();
+    list.append(fileListEntry::create(path));
+    if (m_importIndex)
+        m_importIndex->insert(path, list.size() - 1);
+    syncFileListCount();
+    m_globals.recordGlobalChange();
+}
+
+void Pictures::removeRows(const std::vector<bool> &removed)
+{
+    // One pass, so removing thousands of rows stays linear.
+    const QVariantList &list = fileList();
+    QVariantList kept;
+    kept.reserve(list.size());
+    for (qsizetype row = 0; row < list.size(); ++row)
+        if (size_t(row) >= removed.size() || !removed[size_t(row)])
+            kept.append(list.at(row));
+    fileList() = kept;
+}
+
+void Pictures::storeSelectionFlags(const QList<int> &rows)
+{
+    QVariantList &list = fileList();
+    std::vector<bool> selected(size_t(list.size()), false);
+    for (int row : rows)
+        if (row >= 0 && row < list.size())
+            selected[size_t(row)] = true;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        const QVariant &value = list.at(row);
+        if (value.toMap().value(k::rowSelected).toBool() == selected[size_t(row)])
+            continue;
+        // A new dictionary, so that undo snapshots keep the flags they had.
+        QVariantMap entry = value.toMap();
+        entry.insert(k::rowSelected, bool(selected[size_t(row)]));
+        list[row] = entry;
+    }
+}
+
+void Pictures::markFileListChanged(bool autoAddPages)
+{
+    PageModelFlags &flags = m_globals.pageModelFlags();
+    flags.fileListChanged = true;
+    if (autoAddPages)
+        flags.autoAddPagesRequested = true;
+}
+
+} // namespace vellora::model

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "model/SharedInstance.h"
+
+namespace vellora::model {
+
+// What the picture list model asks of the preview, the item selection and the list
+// views after it changes the list. The workspace installs its implementation at
+// start-up (constructing it makes it the shared instance); tests install a recording
+// fake. Every call does nothing here, and nothing happens when no port is installed.
+// Main thread only.
+class WorkspacePort : public SharedInstance<WorkspacePort>
+{
+public:
+    virtual ~WorkspacePort() = default;
+
+    // Refreshes the preview at once (re-flowing the pictures when fileListChanged is set).
+    virtual void updatePreview() {}
+    // Reloads the list views from the picture list, selecting the rows whose
+    // "rowSelected" is set (after an undo or redo, which no list command started).
+    virtual void reloadPictureList() {}
+    // Titles and enables the page-item controls and the inspector.
+    virtual void refreshPageItemButtons() {}
+    // Empties the selection overlay's items of the shown page.
+    virtual void clearSelectionItems() {}
+    // Empties the item selection.
+    virtual void removeAllItemSelections() {}
+    // Rebuilds the selection overlay of the page (0-based) and redraws it.
+    virtual void updateItemSelectionsForPage(int pageIndex) { Q_UNUSED(pageIndex); }
+    // Selects the frames that hold the pictures of the selected list rows.
+    virtual void syncItemSelectionFromPictureList() {}
+    // Starts a new preview image cache (the list lost all its pictures).
+    virtual void createNewPreviewImageCache() {}
+    // The 1-based number of the page the preview shows.
+    virtual int previewPageNumber() const { return 1; }
+
+protected:
+    WorkspacePort() = default;
+};
+
+} // namespace vellora::model

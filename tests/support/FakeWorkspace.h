@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/WorkspacePort.h"
+
+#include <QStringList>
+
+namespace vellora::test {
+
+// Stands in for the preview, the item selection and the list views: records each
+// call by name ("updateItemSelectionsForPage(2)" with its argument). Construct one in
+// a test to install it; it uninstalls itself when destroyed.
+class FakeWorkspace final : public model::WorkspacePort
+{
+public:
+    QStringList calls;
+    int shownPageNumber = 1;
+
+    int count(const QString &call) const { return int(calls.count(call)); }
+
+    void updatePreview() override { calls.append(QStringLiteral("updatePreview")); }
+    void reloadPictureList() override { calls.append(QStringLiteral("reloadPictureList")); }
+    void refreshPageItemButtons() override { calls.append(QStringLiteral("refreshPageItemButtons")); }
+    void clearSelectionItems() override { calls.append(QStringLiteral("clearSelectionItems")); }
+    void removeAllItemSelections() override { calls.append(QStringLiteral("removeAllItemSelections")); }
+    void updateItemSelectionsForPage(int pageIndex) override
+    {
+        calls.append(QStringLiteral("updateItemSelectionsForPage(%1)").arg(pageIndex));
+    }
+    void syncItemSelectionFromPictureList() override
+    {
+        calls.append(QStringLiteral("syncItemSelectionFromPictureList"));
+    }
+    void createNewPreviewImageCache() override { calls.append(QStringLiteral("createNewPreviewImageCache")); }
+    int previewPageNumber() const override { return shownPageNumber; }
+};
+
+} // namespace vellora::test
