@@ -3,7 +3,6 @@
 #include "support/FakeUserInteraction.h"
 #include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
-#include "support/QtPrinters.h"
 #include "support/VariantCompare.h"
 
 #include "model/FileListEntry.h"
