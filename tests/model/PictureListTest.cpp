@@ -196,6 +196,15 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     EXPECT_EQ(undoStack().count(), 1);
     EXPECT_EQ(undoStack().undoText(), QStringLiteral("File List Change"));
     EXPECT_EQ(undoStack().undoLimit(), 50);
+    EXPECT_FALSE(m_workspace.calls.contains("reloadPictureList")); // pushing ran no redo
+
+    const QVariantList added = list();
+    undoStack().undo();
+    EXPECT_EQ(listed(), (QStringList{"shots/IMG_10.png", "elsewhere.png"}));
+    EXPECT_EQ(countSetting(), 2);
+    undoStack().redo();
+    EXPECT_EQ(list(), added);
+    EXPECT_EQ(countSetting(), 5);
 }
 
 TEST_F(PictureListTest, ImportTypeDecidesWhetherOtherFilesAreAccepted)
@@ -425,6 +434,14 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
         EXPECT_EQ(pictures().intValue(p::folderListSortAttribute), c.listType == 1 ? 7 : 0) << c.name;
     }
     EXPECT_EQ(undoStack().count(), 0); // moving registers no undo step
+
+    // The count setting only mirrors the list: a stale one moves nothing past the end.
+    pictures().setGlobal(int(0), p::listType);
+    globals().getPicturesValue().insert(p::fileListCount, int(99));
+    const int beeps = m_user.count(FakeUserInteraction::Kind::Beep);
+    pictures().handleMoveRowsDown({{4}, {}});
+    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), beeps + 1);
+    EXPECT_EQ(list().size(), 5);
 }
 
 TEST_F(PictureListTest, EntryWritesKeepTheRecordAndIgnoreStaleRows)
