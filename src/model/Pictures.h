@@ -66,6 +66,11 @@ public:
     // page, selection and picture settings; records no change.
     void forceReloadOfOneFileRecordInfo(const QString &path, qsizetype index);
 
+    // Files are reached by plain paths: the bookmark placeholder is always empty data,
+    // and there is no access to renew.
+    static void setSandboxBookmarkForFlowImage(const QString &path, QVariantMap &entry);
+    static void providePersistentAccessToPictureFiles() {}
+
     // --- Removing (PictureList.cpp) ---
 
     // The remove command: beeps without selected rows; otherwise removes them as one

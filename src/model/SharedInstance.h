@@ -14,22 +14,24 @@ public:
     static T &instance()
     {
         Q_ASSERT_X(s_instance, "SharedInstance", "controller not created");
-        return *s_instance;
+        return *instancePointer();
     }
-    static T *instancePointer() { return s_instance; }
+    // Cast on access, not in the constructor: while the base is being built the object
+    // is not a T yet, and a polymorphic T would be cast before its vtable exists.
+    static T *instancePointer() { return static_cast<T *>(s_instance); }
 
 protected:
-    SharedInstance() { s_instance = static_cast<T *>(this); }
+    SharedInstance() { s_instance = this; }
     ~SharedInstance()
     {
-        if (s_instance == static_cast<T *>(this))
+        if (s_instance == this)
             s_instance = nullptr;
     }
     SharedInstance(const SharedInstance &) = delete;
     SharedInstance &operator=(const SharedInstance &) = delete;
 
 private:
-    static inline T *s_instance = nullptr;
+    static inline SharedInstance *s_instance = nullptr;
 };
 
 } // namespace vellora::model
