@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+// A small bounded reader of the legacy non-keyed "typedstream" archives that older
+// documents hold colours in. It reads the generic structure (objects made of typed
+// groups of values); what an object means is up to the caller.
+namespace vellora::platform::typedstream {
+
+struct Object;
+
+struct Value
+{
+    enum class Kind { Integer, Real, Bytes, Object, Class, Nil };
+    Kind kind = Kind::Nil;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;                      // strings, and class names for Kind::Class
+    std::shared_ptr<const Object> object;  // Kind::Object
+};
+
+// One type string ("@", "c", "ffff", ...) and its values.
+struct Group
+{
+    QByteArray types;
+    std::vector<Value> values;
+};
+
+struct Object
+{
+    QByteArray className;
+    std::vector<Group> groups;
+};
+
+// The first object of the archive; nullptr when the bytes are not a readable archive.
+std::shared_ptr<const Object> readRootObject(const QByteArray &bytes);
+
+} // namespace vellora::platform::typedstream
