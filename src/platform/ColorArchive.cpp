@@ -211,8 +211,8 @@ std::optional<QColor> colorFromArchivedData(const QByteArray &data)
 {
     if (auto color = colorFromArchivedDataSecure(data))
         return color;
-    const auto root = typedstream::readRootObject(data);
-    return root ? legacyColor(*root, 0) : std::nullopt;
+    const auto legacy = typedstream::readArchive(data);
+    return legacy ? legacyColor(*legacy->root, 0) : std::nullopt;
 }
 
 } // namespace vellora::platform

@@ -14,14 +14,15 @@ using Code = ArchiveError::Code;
 
 namespace {
 
-const QString kNull = QStringLiteral("$null");
-const QString kClass = QStringLiteral("$class");
-const QString kClassName = QStringLiteral("$classname");
-const QString kKeys = QStringLiteral("NS.keys");
-const QString kObjects = QStringLiteral("NS.objects");
-const QString kString = QStringLiteral("NS.string");
-const QString kData = QStringLiteral("NS.data");
-const QString kTime = QStringLiteral("NS.time");
+// Views, not QStrings: classRecord() may run while other files construct their statics.
+constexpr QStringView kNull = u"$null";
+constexpr QStringView kClass = u"$class";
+constexpr QStringView kClassName = u"$classname";
+constexpr QStringView kKeys = u"NS.keys";
+constexpr QStringView kObjects = u"NS.objects";
+constexpr QStringView kString = u"NS.string";
+constexpr QStringView kData = u"NS.data";
+constexpr QStringView kTime = u"NS.time";
 
 // Archive dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kEpoch2001Ms = 978307200000;
@@ -38,7 +39,7 @@ class Encoder
 public:
     Result<QByteArray> run(const QVariant &root)
     {
-        m_objects.push_back(Value::string(kNull));
+        m_objects.push_back(Value::string(kNull.toString()));
         Uid uid;
         if (!encode(root, 0, uid))
             return m_error;
@@ -105,9 +106,9 @@ private:
                 values.push_back(Value::uid(child.value));
             }
             plist::Dict record;
-            record.insert(kKeys, Value::array(std::move(keys)));
-            record.insert(kObjects, Value::array(std::move(values)));
-            record.insert(kClass, Value::uid(classUid({QStringLiteral("NSMutableDictionary"),
+            record.insert(kKeys.toString(), Value::array(std::move(keys)));
+            record.insert(kObjects.toString(), Value::array(std::move(values)));
+            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSMutableDictionary"),
                                                        QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})
                                                  .value));
             m_objects[uid.value] = Value::dict(std::move(record));
@@ -123,8 +124,8 @@ private:
                 values.push_back(Value::uid(child.value));
             }
             plist::Dict record;
-            record.insert(kObjects, Value::array(std::move(values)));
-            record.insert(kClass, Value::uid(classUid({QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"),
+            record.insert(kObjects.toString(), Value::array(std::move(values)));
+            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"),
                                                        QStringLiteral("NSObject")})
                                                  .value));
             m_objects[uid.value] = Value::dict(std::move(record));
@@ -136,8 +137,8 @@ private:
                 return fail(Code::Unsupported, QStringLiteral("an invalid date cannot be archived"));
             uid = reserve();
             plist::Dict record;
-            record.insert(kTime, Value::real64(double(dt.toMSecsSinceEpoch() - kEpoch2001Ms) / 1000.0));
-            record.insert(kClass, Value::uid(classUid({QStringLiteral("NSDate"), QStringLiteral("NSObject")}).value));
+            record.insert(kTime.toString(), Value::real64(double(dt.toMSecsSinceEpoch() - kEpoch2001Ms) / 1000.0));
+            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSDate"), QStringLiteral("NSObject")}).value));
             m_objects[uid.value] = Value::dict(std::move(record));
             return true;
         }
@@ -200,16 +201,20 @@ private:
         return false;
     }
 
+    // A mutable class passes where its immutable base is allowed.
     bool allow(const QString &className)
     {
+        static const QLatin1String mutablePrefix("NSMutable");
         return m_allowed.contains(className)
+               || (className.startsWith(mutablePrefix)
+                   && m_allowed.contains(QStringLiteral("NS") + className.mid(mutablePrefix.size())))
                || fail(Code::DisallowedClass, QStringLiteral("class %1 is not allowed here").arg(className));
     }
 
-    bool wrongKind(const QString &what) { return fail(Code::WrongKind, QStringLiteral("%1 has the wrong kind").arg(what)); }
+    bool wrongKind(QStringView what) { return fail(Code::WrongKind, QStringLiteral("%1 has the wrong kind").arg(what)); }
 
     // An array of UIDs under key in a record.
-    bool uids(const plist::Dict &record, const QString &key, std::vector<Uid> &out)
+    bool uids(const plist::Dict &record, QStringView key, std::vector<Uid> &out)
     {
         const Value *v = record.find(key);
         const plist::Array *array = v ? v->asArray() : nullptr;
@@ -454,7 +459,7 @@ plist::Value classRecord(const QStringList &classChain)
     for (const QString &name : classChain)
         chain.push_back(Value::string(name));
     plist::Dict record;
-    record.insert(kClassName, Value::string(classChain.value(0)));
+    record.insert(kClassName.toString(), Value::string(classChain.value(0)));
     record.insert(QStringLiteral("$classes"), Value::array(std::move(chain)));
     return Value::dict(std::move(record));
 }

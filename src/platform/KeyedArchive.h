@@ -20,7 +20,8 @@ const QStringList &documentArchiveClasses();
 Result<QByteArray> encodeKeyedArchive(const QVariant &root);
 
 // Reads an archive back into the same kinds; integers that fit 32 bits come back as
-// int, others as qlonglong. Every object's class must be among allowedClasses.
+// int, others as qlonglong. Every object's class must be among allowedClasses (a
+// mutable class passes where its immutable base is allowed).
 Result<QVariant> decodeKeyedArchive(const QByteArray &bytes, const QStringList &allowedClasses,
                                     const plist::Limits &limits = {});
 

@@ -20,7 +20,7 @@ struct ClassEntry
 {
     QByteArray name;
 };
-using Entry = std::variant<ClassEntry, std::shared_ptr<const Object>>;
+using Entry = std::variant<ClassEntry, const Object *>;
 
 class Parser
 {
@@ -30,25 +30,26 @@ public:
     {
     }
 
-    std::shared_ptr<const Object> run()
+    std::optional<Archive> run()
     {
         uchar head = 0;
         qint64 version = 0, length = 0;
         if (m_size > kMaxBytes || !byte(head) || (head != 3 && head != 4) || !byte(head) || !integer(head, length)
             || length != 11 || !take(11))
-            return nullptr;
+            return std::nullopt;
         const char *signature = reinterpret_cast<const char *>(m_data + 2);
         if (std::memcmp(signature, "streamtyped", 11) == 0)
             m_littleEndian = true;
         else if (std::memcmp(signature, "typedstream", 11) != 0)
-            return nullptr;
+            return std::nullopt;
         if (!byte(head) || !integer(head, version))
-            return nullptr;
+            return std::nullopt;
         Group root;
         if (!byte(head) || !group(head, 0, root) || root.values.empty()
             || root.values.front().kind != Value::Kind::Object)
-            return nullptr;
-        return root.values.front().object;
+            return std::nullopt;
+        m_archive.root = root.values.front().object;
+        return std::move(m_archive);
     }
 
 private:
@@ -190,13 +191,13 @@ private:
         out.kind = Value::Kind::Object;
         if (head != kNew) {
             std::size_t index = 0;
-            if (!reference(head, m_entries.size(), index) || !std::holds_alternative<std::shared_ptr<const Object>>(m_entries[index]))
+            if (!reference(head, m_entries.size(), index) || !std::holds_alternative<const Object *>(m_entries[index]))
                 return false;
-            out.object = std::get<std::shared_ptr<const Object>>(m_entries[index]);
+            out.object = std::get<const Object *>(m_entries[index]);
             return true;
         }
-        auto obj = std::make_shared<Object>();
-        m_entries.push_back(std::shared_ptr<const Object>(obj));
+        Object *obj = m_archive.objects.emplace_back(std::make_unique<Object>()).get();
+        m_entries.push_back(obj);
         uchar next = 0;
         bool nil = false;
         if (!byte(next) || !classInfo(next, depth + 1, obj->className, nil) || nil)
@@ -268,11 +269,12 @@ private:
     bool m_littleEndian = false;
     std::vector<QByteArray> m_strings;
     std::vector<Entry> m_entries;
+    Archive m_archive;
 };
 
 } // namespace
 
-std::shared_ptr<const Object> readRootObject(const QByteArray &bytes)
+std::optional<Archive> readArchive(const QByteArray &bytes)
 {
     return Parser(bytes).run();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A small bounded reader of the legacy non-keyed "typedstream" archives that older
@@ -17,8 +18,8 @@ struct Value
     Kind kind = Kind::Nil;
     qint64 integer = 0;
     double real = 0;
-    QByteArray bytes;                      // strings, and class names for Kind::Class
-    std::shared_ptr<const Object> object;  // Kind::Object
+    QByteArray bytes;               // strings, and class names for Kind::Class
+    const Object *object = nullptr; // Kind::Object; owned by the Archive
 };
 
 // One type string ("@", "c", "ffff", ...) and its values.
@@ -34,7 +35,14 @@ struct Object
     std::vector<Group> groups;
 };
 
-// The first object of the archive; nullptr when the bytes are not a readable archive.
-std::shared_ptr<const Object> readRootObject(const QByteArray &bytes);
+// Objects may refer to each other (and to themselves), so the archive owns them all.
+struct Archive
+{
+    const Object *root = nullptr;
+    std::vector<std::unique_ptr<Object>> objects;
+};
+
+// The archive with its first object as root; nothing when the bytes are not a readable archive.
+std::optional<Archive> readArchive(const QByteArray &bytes);
 
 } // namespace vellora::platform::typedstream
