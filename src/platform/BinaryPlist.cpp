@@ -11,12 +11,12 @@ namespace vellora::platform::plist {
 
 Value Value::array(Array items)
 {
-    return Value(Storage(std::in_place_index<9>, std::make_shared<const Array>(std::move(items))));
+    return Value(std::in_place_index<9>, std::make_shared<const Array>(std::move(items)));
 }
 
 Value Value::dict(Dict entries)
 {
-    return Value(Storage(std::in_place_index<10>, std::make_shared<const Dict>(std::move(entries))));
+    return Value(std::in_place_index<10>, std::make_shared<const Dict>(std::move(entries)));
 }
 
 template <std::size_t I, typename V>

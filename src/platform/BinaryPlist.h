@@ -38,14 +38,14 @@ public:
     enum class Kind { Null, Bool, Integer, Float, Double, Date, Data, String, Uid, Array, Dict };
 
     Value() = default;
-    static Value boolean(bool b) { return Value(Storage(std::in_place_index<1>, b)); }
-    static Value integer(qint64 i) { return Value(Storage(std::in_place_index<2>, i)); }
-    static Value real32(float f) { return Value(Storage(std::in_place_index<3>, f)); }
-    static Value real64(double d) { return Value(Storage(std::in_place_index<4>, d)); }
-    static Value date(double secondsSince2001) { return Value(Storage(std::in_place_index<5>, Date{secondsSince2001})); }
-    static Value data(QByteArray bytes) { return Value(Storage(std::in_place_index<6>, std::move(bytes))); }
-    static Value string(QString text) { return Value(Storage(std::in_place_index<7>, std::move(text))); }
-    static Value uid(quint32 ref) { return Value(Storage(std::in_place_index<8>, Uid{ref})); }
+    static Value boolean(bool b) { return Value(std::in_place_index<1>, b); }
+    static Value integer(qint64 i) { return Value(std::in_place_index<2>, i); }
+    static Value real32(float f) { return Value(std::in_place_index<3>, f); }
+    static Value real64(double d) { return Value(std::in_place_index<4>, d); }
+    static Value date(double secondsSince2001) { return Value(std::in_place_index<5>, Date{secondsSince2001}); }
+    static Value data(QByteArray bytes) { return Value(std::in_place_index<6>, std::move(bytes)); }
+    static Value string(QString text) { return Value(std::in_place_index<7>, std::move(text)); }
+    static Value uid(quint32 ref) { return Value(std::in_place_index<8>, Uid{ref}); }
     static Value array(Array items);
     static Value dict(Dict entries);
 
@@ -66,7 +66,10 @@ public:
 private:
     using Storage = std::variant<std::monostate, bool, qint64, float, double, Date, QByteArray, QString, Uid,
                                  std::shared_ptr<const Array>, std::shared_ptr<const Dict>>;
-    explicit Value(Storage v) : m_v(std::move(v)) {}
+    template <std::size_t I, typename... Args>
+    explicit Value(std::in_place_index_t<I> index, Args &&...args) : m_v(index, std::forward<Args>(args)...)
+    {
+    }
     Storage m_v;
 };
 

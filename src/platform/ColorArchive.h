@@ -12,10 +12,13 @@ namespace vellora::platform {
 // The archive of a colour (calibrated RGB with alpha); empty when the colour is invalid.
 QByteArray archivedDataForObject(const QColor &color);
 
-// Reads a keyed colour archive; nothing for empty or unreadable data.
+// Reads a keyed colour archive: RGB, white and CMYK colour spaces, named colours
+// through their fallback colour, and components in a colour space (sRGB, Display P3;
+// NSRGB where the space is an unknown profile). Nothing for empty or unreadable data.
 std::optional<QColor> colorFromArchivedDataSecure(const QByteArray &data);
 
-// Like colorFromArchivedDataSecure, falling back to the legacy stream archive form.
+// Like colorFromArchivedDataSecure, falling back to the legacy stream archive form
+// (RGB, white, CMYK and named colours).
 std::optional<QColor> colorFromArchivedData(const QByteArray &data);
 
 } // namespace vellora::platform
