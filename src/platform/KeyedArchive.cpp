@@ -204,7 +204,7 @@ private:
     // A mutable class passes where its immutable base is allowed.
     bool allow(const QString &className)
     {
-        static const QLatin1String mutablePrefix("NSMutable");
+        constexpr QLatin1String mutablePrefix("NSMutable");
         return m_allowed.contains(className)
                || (className.startsWith(mutablePrefix)
                    && m_allowed.contains(QStringLiteral("NS") + className.mid(mutablePrefix.size())))
