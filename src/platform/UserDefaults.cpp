@@ -1,16 +1,13 @@
 #include "platform/UserDefaults.h"
 
-#include <QDataStream>
-#include <QIODevice>
-#include <new>
+#include "platform/KeyedArchive.h"
 
 namespace vellora::platform {
 
 namespace {
-// Marks a value written by encode(); the stream version follows it.
-constexpr char kMagic[] = "VLUD";
+// Marks a value written by encode(); the keyed archive follows it.
+constexpr char kMagic[] = "VLKA";
 constexpr int kMagicSize = 4;
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 // A settings area is a few kilobytes; anything far larger is not ours.
 constexpr qsizetype kMaxEncodedSize = 64 * 1024 * 1024;
 } // namespace
@@ -26,35 +23,21 @@ UserDefaults::~UserDefaults() = default;
 
 QByteArray UserDefaults::encode(const QVariant &value)
 {
-    QByteArray bytes(kMagic, kMagicSize);
-    QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
-    out << qint32(kStreamVersion);
-    out.setVersion(kStreamVersion);
-    out << value;
-    return bytes;
+    auto archive = encodeKeyedArchive(value);
+    if (!archive.ok())
+        return {};
+    return QByteArray(kMagic, kMagicSize) + archive.value();
 }
 
 std::optional<QVariant> UserDefaults::decode(const QByteArray &bytes)
 {
-    if (bytes.size() < kMagicSize + 4 || bytes.size() > kMaxEncodedSize
+    if (bytes.size() <= kMagicSize || bytes.size() > kMaxEncodedSize
         || !bytes.startsWith(QByteArrayView(kMagic, kMagicSize)))
         return std::nullopt;
-    QDataStream in(bytes.sliced(kMagicSize));
-    qint32 version = 0;
-    in >> version;
-    if (version < QDataStream::Qt_6_0 || version > QDataStream::Qt_DefaultCompiledVersion)
+    auto decoded = decodeKeyedArchive(bytes.sliced(kMagicSize), documentArchiveClasses());
+    if (!decoded.ok())
         return std::nullopt;
-    in.setVersion(version);
-    QVariant value;
-    try {
-        in >> value;
-    } catch (const std::bad_alloc &) {
-        // A damaged count can ask for more memory than there is.
-        return std::nullopt;
-    }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    return value;
+    return decoded.value();
 }
 
 QVariant UserDefaults::value(const QString &key) const
@@ -70,7 +53,12 @@ QVariant UserDefaults::value(const QString &key) const
 
 void UserDefaults::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, encode(value));
+    const QByteArray encoded = encode(value);
+    // A kind the archive cannot hold is left to QSettings' own form.
+    if (encoded.isEmpty())
+        m_settings->setValue(key, value);
+    else
+        m_settings->setValue(key, encoded);
 }
 
 void UserDefaults::remove(const QString &key)

@@ -11,12 +11,12 @@ namespace vellora::platform {
 // The user's defaults: values kept between runs under string keys.
 //
 // Backed by QSettings, but every value is written as one byte array holding the
-// QDataStream form of the QVariant. QSettings' own text form turns the scalars of a
-// top-level list (and top-level scalars) into strings when read back by a new
-// process, and the settings areas must keep int, bool, float and double apart;
-// QDataStream keeps every QVariant kind exactly, nested maps and lists included.
-// A value that is not in this form (written by hand, or by other code) is returned
-// as QSettings reads it.
+// keyed archive of the QVariant, the same bounded form the document files use.
+// QSettings' own text form turns the scalars of a top-level list (and top-level
+// scalars) into strings when read back by a new process, and the settings areas must
+// keep int, bool, float and double apart; the archive keeps those kinds, nested maps
+// and lists included, and its reader is safe on damaged bytes. A value that is not
+// in this form (written by hand, or by other code) is returned as QSettings reads it.
 class UserDefaults
 {
 public:

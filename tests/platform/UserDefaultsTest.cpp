@@ -49,12 +49,11 @@ TEST(UserDefaults, DamagedValuesDecodeToNothing)
 {
     const QByteArray good = UserDefaults::encode(QVariantList{1, 2, 3});
     ASSERT_TRUE(UserDefaults::decode(good).has_value());
-    QByteArray hugeCount = UserDefaults::encode(QVariantList{});
-    hugeCount.chop(4);
-    hugeCount.append("\xff\xff\xff\xf0", 4); // a list claiming four billion elements
+    QByteArray hugeCount = good;
+    hugeCount.replace(hugeCount.size() - 24, 8, QByteArray(8, '\xff')); // object count in the trailer
     const QByteArray cases[] = {
         {},
-        QByteArray("VLUD"),
+        QByteArray("VLKA"),
         good.chopped(1),
         good + QByteArray("x"),
         QByteArray("XXXX") + good.mid(4),
