@@ -1,6 +1,10 @@
 #include "model/Captions.h"
 
+#include "model/ImageTokenFormatting.h"
+#include "model/TokenNames.h"
 #include "model/keys/CaptionsKeys.h"
+#include "platform/FileAttributes.h"
+#include "platform/VolumeName.h"
 
 namespace vellora::model {
 
@@ -22,6 +26,98 @@ void Captions::setGlobal(const QVariant &value, const QString &key)
 bool Captions::isColorKey(const QString &key)
 {
     return key == keys::captions::textColor;
+}
+
+CaptionSettings Captions::currentSettings() const
+{
+    return CaptionSettings::fromAreas(m_globals.getCaptionsValue(), m_globals.getPreferencesValue());
+}
+
+QString Captions::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
+{
+    m_composer.setSettings(currentSettings());
+    return m_composer.composeCaption(path, sequence, currentPage);
+}
+
+CaptionComposer Captions::captionComposerSnapshot() const
+{
+    return CaptionComposer(currentSettings());
+}
+
+void Captions::loadImageEXIFDictionary(const QString &path)
+{
+    m_composer.loadImageEXIFDictionary(path);
+}
+
+QString Captions::imageTokenValue(int code)
+{
+    m_composer.setSettings(currentSettings());
+    return m_composer.imageTokenValue(code);
+}
+
+QString Captions::formattedDimensionsString()
+{
+    return imageTokenValue(tokens::Dimensions);
+}
+
+QString Captions::colorSpaceString() const
+{
+    return imagetokens::colorSpaceString(imageProperties());
+}
+
+QString Captions::resolutionString() const
+{
+    return imagetokens::resolutionString(imageProperties());
+}
+
+int Captions::getFileTokenIndex(const QString &element)
+{
+    return tokens::tokenIndex(element, tokens::captionFileTokenNames());
+}
+
+int Captions::getImageTokenIndex(const QString &element)
+{
+    return tokens::tokenIndex(element, tokens::captionImageTokenNames());
+}
+
+int Captions::getPageTokenIndex(const QString &element)
+{
+    return tokens::tokenIndex(element, tokens::captionPageTokenNames());
+}
+
+int Captions::getCharacterTokenIndex(const QString &element)
+{
+    return tokens::tokenIndex(element, tokens::captionCharacterTokenNames());
+}
+
+QString Captions::volumeNameForPath(const QString &path)
+{
+    return platform::volumeNameForPath(path);
+}
+
+QDateTime Captions::fileCreationDate(const QString &path)
+{
+    return platform::fileCreationDate(path);
+}
+
+QString composeCaptionForPicture(const QString &path, qint64 sequence, qint64 page)
+{
+    return Captions::instance().composeCaption(path, sequence, page);
+}
+
+QString captionsFormattedDimensionsString()
+{
+    return Captions::instance().formattedDimensionsString();
+}
+
+QString captionsColorSpaceString()
+{
+    return Captions::instance().colorSpaceString();
+}
+
+QString captionsResolutionString()
+{
+    return Captions::instance().resolutionString();
 }
 
 } // namespace vellora::model

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "model/Globals.h"
+#include "model/PageTextComposer.h"
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
 namespace vellora::model {
 
-// The layout settings' model half: single values of the "Document" area.
+// The layout settings' model half: single values of the "Document" area, and the
+// header, footer and watermark texts over the live settings and page array.
+//
+// Main thread only. The export thread composes with a pageTextSnapshot().
 class Document : public SharedInstance<Document>, public SettingsReaders<Document>
 {
 public:
@@ -38,6 +42,26 @@ public:
     void setTextFrameW(float width);
     void setTextFrameH(float height);
     void setTextFrameOffset(float offset);
+
+    // --- Header, footer and watermark texts; pages are 1-based ---
+
+    // Over the live "Document" area and the output controller's page array (none while
+    // there is no output controller). Never null.
+    QString composeHAndFCaption(qint64 page, bool isHeader) const;
+    QString composeWatermarkCaption(qint64 page) const;
+    // A copy of the "Document" area and the given page array (by default the live one),
+    // with the system's locale and clock, for another thread.
+    PageTextComposer pageTextSnapshot() const;
+    PageTextComposer pageTextSnapshot(const QVariantList &pageArray) const;
+
+    // Index of the element's trimmed name in the table; -1 when it is not there.
+    static int getHeadersTokenIndex(const QString &element);
+    static int getFootersTokenIndex(const QString &element);
+    static int getWatermarkTokenIndex(const QString &element);
+    // Lower-case roman numerals ("" below 1).
+    static QString romanNumeralsFromInt(qint32 number);
+    // The volume name of an existing path; "" when it cannot be read.
+    static QString volumeNameForFilePath(const QString &path);
 
 private:
     Globals &m_globals;

@@ -5,11 +5,11 @@
 
 namespace vellora::model {
 
-QString formattedDateForList(const QDateTime &date)
+QString formattedDateForList(const QDateTime &date, const QLocale &locale)
 {
     QString text;
     if (date.isValid())
-        text = QLocale().toString(date.toLocalTime(), QLocale::ShortFormat);
+        text = locale.toString(date.toLocalTime(), QLocale::ShortFormat);
     if (text.isEmpty())
         return QCoreApplication::translate("PictureList", "Unknown modified date");
     return text;

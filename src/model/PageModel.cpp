@@ -308,15 +308,18 @@ void Output::setSelectionPageItemObject(const QVariant &value, const QString &ke
 
 QString Output::firstImageOnPageIndex(qint64 pageIndex) const
 {
-    if (pageIndex < 0 || pageIndex >= m_inMemoryPageArray.size())
+    return firstImageOnPageOfArray(m_inMemoryPageArray, pageIndex, rowCount(), columnCount());
+}
+
+QString firstImageOnPageOfArray(const QVariantList &pages, qint64 pageIndex, qint64 rows, qint64 columns)
+{
+    if (pageIndex < 0 || pageIndex >= pages.size())
         return {};
-    const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(pageIndex));
+    const QVariantMap *page = constMapIn(pages.at(pageIndex));
     if (!page)
         return {};
     // Walks the cells the page holds rather than the grid, so a huge grid setting costs
     // nothing; cells outside the current grid do not count.
-    const qint64 rows = rowCount();
-    const qint64 columns = columnCount();
     std::optional<std::pair<qint64, qint64>> first;
     QString path;
     for (auto it = page->cbegin(); it != page->cend(); ++it) {

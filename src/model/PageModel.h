@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 
 // The records of the page model: one page (PageInfo), one cell of its grid (PageItem),
@@ -40,6 +41,10 @@ DefaultTable pageItemDefaults();
 QVariantMap newPageItem();
 // A new regular page: pageInfoType 0, not selected, no cells yet.
 QVariantMap makeRegularPageInfo();
+
+// The path of the first picture cell of the page at the index in the array, for a grid
+// of rows × columns, rows first; "" when there is none. Reads only what it is given.
+QString firstImageOnPageOfArray(const QVariantList &pages, qint64 pageIndex, qint64 rows, qint64 columns);
 
 // Through the output controller's shared instance:
 // the path of the first picture cell of the page, rows first; "" when there is none;

@@ -129,6 +129,21 @@ int tokenIndex(const QString &element, const QStringList &names)
     return static_cast<int>(names.indexOf(tokenName(element)));
 }
 
+QStringList templateElements(const QVariant &storedTemplate)
+{
+    if (storedTemplate.typeId() == QMetaType::QStringList)
+        return storedTemplate.toStringList();
+    QStringList elements;
+    if (storedTemplate.typeId() != QMetaType::QVariantList)
+        return elements;
+    const QVariantList list = storedTemplate.toList();
+    for (const QVariant &element : list) {
+        if (element.typeId() == QMetaType::QString)
+            elements.append(element.toString());
+    }
+    return elements;
+}
+
 QString tokenElement(const QString &name)
 {
     return tokenDelimiter + name + tokenDelimiter;

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace vellora::model::tokens {
 
@@ -57,6 +58,10 @@ QString tokenName(const QString &element);
 
 // Index of the element's trimmed name in the table; -1 when it is not there.
 int tokenIndex(const QString &element, const QStringList &names);
+
+// The elements of a stored template (a list of strings). Anything else a damaged
+// document may hold, the whole value or one element, is left out.
+QStringList templateElements(const QVariant &storedTemplate);
 
 // A template element for the name (delimiter, name, delimiter).
 QString tokenElement(const QString &name);

@@ -1,0 +1,145 @@
+#include "model/CaptionComposer.h"
+
+#include "model/FileListEntry.h"
+#include "model/ImageTokenFormatting.h"
+#include "model/ListDateText.h"
+#include "model/StyleMarkers.h"
+#include "model/TokenNames.h"
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/FileAttributes.h"
+#include "platform/VolumeName.h"
+
+namespace vellora::model {
+
+CaptionSettings CaptionSettings::fromAreas(const QVariantMap &captionsArea, const QVariantMap &preferencesArea,
+                                           const QLocale &locale)
+{
+    CaptionSettings settings;
+    settings.captionTemplate = tokens::templateElements(captionsArea.value(keys::captions::formattedCaption));
+    settings.unitsType = preferencesArea.value(keys::preferences::unitsType).toInt();
+    settings.useResolutionForDimensions = preferencesArea.value(keys::preferences::useResolutionForDimensions).toBool();
+    settings.locale = locale;
+    return settings;
+}
+
+CaptionComposer::CaptionComposer(CaptionSettings settings, platform::DefaultApplicationFinder applications)
+    : m_settings(std::move(settings)), m_applications(std::move(applications))
+{
+}
+
+QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
+{
+    if (m_settings.captionTemplate.isEmpty() || path.isEmpty())
+        return QString(""); // never null
+    loadImageEXIFDictionary(path);
+
+    QString caption("");
+    for (const QString &element : std::as_const(m_settings.captionTemplate)) {
+        if (!tokens::isTokenElement(element)) {
+            caption += element;
+            continue;
+        }
+        if (const int code = tokens::tokenIndex(element, tokens::captionFileTokenNames()); code >= 0)
+            caption += fileTokenValue(code, path);
+        else if (const int code = tokens::tokenIndex(element, tokens::captionImageTokenNames()); code >= 0)
+            caption += imageTokenValue(code);
+        else if (const int code = tokens::tokenIndex(element, tokens::captionPageTokenNames()); code >= 0)
+            caption += pageTokenValue(code, sequence, currentPage);
+        else if (const int code = tokens::tokenIndex(element, tokens::captionCharacterTokenNames()); code >= 0)
+            caption += characterTokenValue(code);
+    }
+    return caption;
+}
+
+void CaptionComposer::loadImageEXIFDictionary(const QString &path)
+{
+    m_properties = platform::readImageProperties(path);
+}
+
+QString CaptionComposer::fileTokenValue(int code, const QString &path)
+{
+    const QLocale &locale = m_settings.locale;
+    switch (code) {
+    case tokens::FileCreator:
+        return m_applications.applicationNameForFile(path);
+    case tokens::DateCreated:
+        return formattedDateForList(platform::fileCreationDate(path), locale);
+    case tokens::DateModified:
+        return formattedDateForList(platform::fileModifiedDate(path), locale);
+    case tokens::Folder:
+        return fileListEntry::lastPathComponent(fileListEntry::parentPath(path));
+    case tokens::FileKind:
+        return platform::fileKind(path);
+    case tokens::FileName:
+        return fileListEntry::lastPathComponent(path);
+    case tokens::FileNameNoExtension:
+        return fileNameWithoutExtension(fileListEntry::lastPathComponent(path));
+    case tokens::FilePath:
+        return path;
+    case tokens::FileSize:
+        return platform::stringFromFileSize(platform::fileSize(path));
+    case tokens::Volume:
+        return platform::volumeNameForPath(path);
+    default:
+        return {};
+    }
+}
+
+QString CaptionComposer::imageTokenValue(int code) const
+{
+    return imagetokens::imageTokenValue(
+        code, m_properties, {m_settings.unitsType, m_settings.useResolutionForDimensions, m_settings.locale});
+}
+
+QString CaptionComposer::pageTokenValue(int code, qint64 sequence, qint64 currentPage)
+{
+    switch (code) {
+    case tokens::SequenceNumber:
+        return QString::number(sequence);
+    case tokens::PageNumber:
+        return QString::number(currentPage);
+    default:
+        return {};
+    }
+}
+
+QString CaptionComposer::characterTokenValue(int code)
+{
+    switch (code) {
+    case tokens::Space:
+        return QStringLiteral(" ");
+    case tokens::DoubleSpace:
+        return QStringLiteral("  ");
+    case tokens::EnSpace:
+        return QString(QChar(0x2002));
+    case tokens::EmSpace:
+        return QString(QChar(0x2003));
+    case tokens::EnDash:
+        return QString(QChar(0x2013));
+    case tokens::EmDash:
+        return QString(QChar(0x2014));
+    case tokens::CharReturn:
+        return QStringLiteral("\r");
+    case tokens::CharTab:
+        return QStringLiteral("\t");
+    case tokens::CharBoldOn:
+        return style::boldOn;
+    case tokens::CharBoldOff:
+        return style::boldOff;
+    case tokens::CharItalicOn:
+        return style::italicOn;
+    case tokens::CharItalicOff:
+        return style::italicOff;
+    default:
+        return {};
+    }
+}
+
+QString fileNameWithoutExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+} // namespace vellora::model
