@@ -13,6 +13,8 @@ namespace vellora::platform {
 namespace {
 
 const cairo_user_data_key_t kImageDataKey = {};
+// Longest side of a decoded region.
+constexpr int kMaxRegionSide = 32767;
 
 // libvips keeps its messages in one process-wide buffer: take ours and empty it.
 QString takeVipsError(const vips::VError &error)
@@ -348,6 +350,97 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
     if (picture.ok())
         picture.m_info = info;
     return picture;
+}
+
+RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionRequest &request, const PictureInfo *known)
+{
+    RegionPicture result;
+    const PictureInfo info = known ? *known : readInfo(path);
+    if (!info.ok()) {
+        result.picture = Picture::failure(info.status, info.errorText);
+        return result;
+    }
+    const QSize shown = info.shownPixelSize();
+    const QSize space = info.isPdf && !request.sourceSize.isEmpty() ? request.sourceSize : shown;
+    const QRect part = request.sourceRect.intersected(QRect(QPoint(0, 0), space));
+    const QSize out = request.pixels;
+    if (part.isEmpty() || out.isEmpty() || space.isEmpty()
+        || std::max(out.width(), out.height()) > kMaxRegionSide) {
+        result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Invalid picture size."));
+        return result;
+    }
+    const double sx = double(out.width()) / part.width();
+    const double sy = double(out.height()) / part.height();
+
+    if (info.isPdf) {
+        QString error;
+        const auto pdf = PdfPicture::open(path, &error);
+        if (!pdf) {
+            result.picture = Picture::failure(PictureStatus::Unreadable, error);
+            return result;
+        }
+        QImage image(out, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) {
+            result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            return result;
+        }
+        image.fill(Qt::transparent);
+        {
+            CairoSurface surface = CairoSurface::adopt(cairo_image_surface_create_for_data(
+                image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), int(image.bytesPerLine())));
+            CairoContext cr(surface.get());
+            if (!cr) {
+                result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Cannot draw the PDF page."));
+                return result;
+            }
+            pdf->paint(cr.get(), QRectF(-part.x() * sx, -part.y() * sy, space.width() * sx, space.height() * sy),
+                       false);
+            cr.reset();
+            cairo_surface_finish(surface.get());
+        }
+        // A PDF page paints no paper: it keeps its transparency and travels losslessly.
+        result.picture = Picture::fromImage(image);
+        if (result.picture.ok())
+            result.picture.m_info = info;
+        result.coveredRect = QRectF(part);
+        return result;
+    }
+
+    try {
+        // The whole picture at the part's scale: libvips shrinks on load (JPEG DCT
+        // scaling) and computes only the rows and columns the cut below asks for.
+        const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
+        const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
+        vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
+        vips::VImage image = vips::VImage::thumbnail_source(
+            source, wholeWidth, vips::VImage::option()->set("height", wholeHeight)->set("size", VIPS_SIZE_FORCE));
+        const double ax = double(image.width()) / shown.width();
+        const double ay = double(image.height()) / shown.height();
+        const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
+        const int top = std::clamp(int(std::floor(part.y() * ay + 1e-6)), 0, image.height() - 1);
+        const int right = std::clamp(int(std::ceil((part.x() + part.width()) * ax - 1e-6)), left + 1, image.width());
+        const int bottom = std::clamp(int(std::ceil((part.y() + part.height()) * ay - 1e-6)), top + 1, image.height());
+        if (left > 0 || top > 0 || right < image.width() || bottom < image.height())
+            image = image.extract_area(left, top, right - left, bottom - top);
+        image = toSrgb8(image);
+        // Decode once; the pixels and the JPEG bytes both come from this copy.
+        image = image.copy_memory();
+        QByteArray jpeg;
+        if (request.jpegQuality > 0 && image.bands() == 3)
+            jpeg = encodeJpeg(image, request.jpegQuality);
+        const QImage pixels = imageFromSrgb(image);
+        if (pixels.isNull()) {
+            result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            return result;
+        }
+        result.picture = Picture::fromImage(pixels, jpeg);
+        if (result.picture.ok())
+            result.picture.m_info = info;
+        result.coveredRect = QRectF(left / ax, top / ay, (right - left) / ax, (bottom - top) / ay);
+    } catch (const vips::VError &e) {
+        result.picture = Picture::failure(PictureStatus::Failed, takeVipsError(e));
+    }
+    return result;
 }
 
 } // namespace vellora::platform

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -99,6 +101,28 @@ private:
     PictureInfo m_info;
 };
 
+// One part of a picture, resampled to a size of its own (a frame drawing decodes only
+// the part of a picture that shows in the frame).
+struct RegionRequest
+{
+    // The space `sourceRect` is given in: the picture's shown pixel size for a bitmap
+    // (empty: that size); for a PDF file any size, onto which its first page is mapped.
+    QSize sourceSize;
+    QRect sourceRect; // the part kept; cut to the picture
+    QSize pixels;     // the size that part is resampled to
+    // 1-100: also make JPEG bytes at this quality when the result is opaque. 0: none.
+    int jpegQuality = 0;
+};
+
+// The decoded part of a region request, and the part of the source space that its
+// pixels cover exactly (shrink-on-load works in whole pixels, so this can differ from
+// the request by a fraction of a pixel).
+struct RegionPicture
+{
+    Picture picture;
+    QRectF coveredRect;
+};
+
 // Reads and decodes picture files through libvips (PDF files through poppler).
 // Every function is reentrant: call it from any thread.
 class PictureLoader
@@ -106,6 +130,10 @@ class PictureLoader
 public:
     static PictureInfo readInfo(const QString &path);
     static Picture decode(const QString &path, const DecodeRequest &request);
+    // Shrink-on-load of the whole picture to the request's scale, of which only the
+    // requested part is computed. `info`, when given, is the file's header already read.
+    static RegionPicture decodeRegion(const QString &path, const RegionRequest &request,
+                                      const PictureInfo *info = nullptr);
 };
 
 // The JPEG quality for a compression factor between 0 (smallest) and 1 (best).

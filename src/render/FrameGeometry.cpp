@@ -544,8 +544,9 @@ QSize boundedPixelSize(double width, double height)
     const double pixels = width * factor * height * factor;
     if (pixels > double(kMaxPicturePixels))
         factor *= std::sqrt(double(kMaxPicturePixels) / pixels);
-    // A hair of slack so that 100.0000001 stays 100.
-    auto side = [](double v) { return std::max(1, int(std::ceil(v - 1e-6))); };
+    // A hair of slack so that 100.0000001 stays 100, also where a single-precision
+    // scale left its rounding error (4000 × 0.05f is 200.000003).
+    auto side = [](double v) { return std::max(1, int(std::ceil(v - std::max(1e-6, v * 1e-6)))); };
     return QSize(std::min(side(width * factor), kMaxPictureSide), std::min(side(height * factor), kMaxPictureSide));
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "render/FrameDrawing.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <map>
+
+namespace vellora::render {
+
+// Decodes the pictures of the next frames on a small pool while the current page
+// draws. The export run queues the cells in drawing order (the next page's while the
+// present one is drawn) and takes each picture when it draws its frame; it waits only
+// for the one it needs. Results come back by ticket, so the order of pages and frames
+// never depends on which decode finishes first.
+//
+// At most `window` pictures are decoded ahead of the ones taken, and decoding pauses
+// while the untaken results hold more than `byteBudget` bytes, so memory stays bounded
+// however long the run.
+//
+// Thread contract: enqueue(), take() and clear() are called from one thread (the render
+// thread); prepareFramePicture() runs on the pool. Destroying the prefetcher drops what
+// was not started and waits for what runs, so it may be dropped while a run is stopped.
+class PicturePrefetcher
+{
+public:
+    static constexpr int kDefaultWindow = 32;
+    static constexpr qint64 kDefaultByteBudget = qint64(512) << 20;
+
+    // The number of decoding threads: the core count, at least 1, at most 4.
+    static int defaultThreadCount();
+
+    explicit PicturePrefetcher(const FrameDrawingSettings &settings, int threads = defaultThreadCount(),
+                               int window = kDefaultWindow, qint64 byteBudget = kDefaultByteBudget);
+    ~PicturePrefetcher();
+    PicturePrefetcher(const PicturePrefetcher &) = delete;
+    PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
+
+    int threadCount() const { return m_threads; }
+
+    // Queues the picture of a cell; answers the ticket to take it with. A cell without
+    // picture gets a ticket too (its result is ready at once).
+    int enqueue(const FrameCell &cell);
+    // The cell's picture: waits for it if it is being decoded, decodes it here if it was
+    // not started yet. Each ticket is taken once; an unknown ticket gives an empty result.
+    FramePicture take(int ticket);
+    // Drops every queued and decoded picture not taken yet (a stopped run).
+    void clear();
+
+private:
+    enum class State { Queued, Running, Done };
+    struct Slot
+    {
+        FrameCell cell;
+        State state = State::Queued;
+        FramePicture picture;
+    };
+
+    // Starts queued decodes while the window, the budget and the pool allow. Locked.
+    void scheduleLocked();
+
+    const FrameDrawingSettings m_settings;
+    const int m_threads;
+    const int m_window;
+    const qint64 m_byteBudget;
+
+    QMutex m_mutex;
+    QWaitCondition m_done;
+    std::map<int, Slot> m_slots; // untaken tickets, in order
+    int m_nextTicket = 0;
+    int m_running = 0;
+    int m_ahead = 0;          // started (running or done) and not taken
+    qint64 m_readyBytes = 0;  // held by done, untaken results
+    QThreadPool m_pool;
+};
+
+} // namespace vellora::render
