@@ -253,6 +253,8 @@ FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingS
             drawDecorationsWithoutPicture(context, settings, area, cell.frame, strip, cell.angle);
         return FrameDrawResult::Drawn;
     }
+    if (context.flags.testFlag(RenderFlag::FastPreview))
+        return FrameDrawResult::Drawn; // loads no picture and paints no decoration
     FramePicture own;
     if (!prepared) {
         own = prepareFramePicture(settings, cell);

@@ -98,7 +98,8 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
 // An empty cell draws its decorations only with `exportEmptyCells` and answers Drawn; a
 // picture that fails draws the frame's decorations without it and answers the failure.
 // The picture is always confined to the frame's shape and painted at `imageOpacity`
-// alone, whether or not the frame is filled.
+// alone, whether or not the frame is filled. With the FastPreview flag nothing is
+// loaded or drawn.
 FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingSettings &settings,
                                const FrameCell &cell, const FramePicture *prepared = nullptr);
 // The same from a page item.

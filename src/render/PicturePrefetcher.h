@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DecodeThreads.h"
 #include "render/FrameDrawing.h"
 
 #include <QMutex>
@@ -18,6 +19,9 @@ namespace vellora::render {
 // At most `window` pictures are decoded ahead of the ones taken, and decoding pauses
 // while the untaken results hold more than `byteBudget` bytes, so memory stays bounded
 // however long the run.
+//
+// While it lives, libvips gives each decode a single thread of its own
+// (platform::SingleThreadedPictureDecoding): the pool is the parallelism.
 //
 // Thread contract: enqueue(), take() and clear() are called from one thread (the render
 // thread); prepareFramePicture() runs on the pool. Destroying the prefetcher drops what
@@ -72,6 +76,7 @@ private:
     int m_running = 0;
     int m_ahead = 0;          // started (running or done) and not taken
     qint64 m_readyBytes = 0;  // held by done, untaken results
+    platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;
     QThreadPool m_pool;
 };
 

@@ -382,8 +382,8 @@ TEST_F(ExportFrames, OnlyTransparentPicturesTravelLosslessly)
 TEST_F(ExportFrames, CompressionFactorSetsTheJpegQuality)
 {
     const QString noisy = dir.filePath(QStringLiteral("noisy.jpg"));
-    vips::VImage::gaussnoise(600, 400)
-        .bandjoin({vips::VImage::gaussnoise(600, 400), vips::VImage::gaussnoise(600, 400)})
+    vips::VImage::bandjoin({vips::VImage::gaussnoise(600, 400), vips::VImage::gaussnoise(600, 400),
+                            vips::VImage::gaussnoise(600, 400)})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
         .jpegsave(QFile::encodeName(noisy).data());

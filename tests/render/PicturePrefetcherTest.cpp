@@ -1,0 +1,129 @@
+// Pictures decoded ahead on a pool come back by ticket, whatever finishes first.
+#include "render/PicturePrefetcher.h"
+#include "support/RenderFixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vellora::render;
+
+namespace {
+
+FrameDrawingSettings settings()
+{
+    FrameDrawingSettings s;
+    s.frame.fittingType = int(PictureFittingType::ScaleToFit);
+    s.dpi = 150;
+    return s;
+}
+
+FrameCell cellFor(const QString &path, double width)
+{
+    FrameCell c;
+    c.filePath = path;
+    c.frame = QRectF(0, 0, width, width);
+    return c;
+}
+
+class Prefetcher : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (int i = 0; i < 3; ++i) {
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+            vellora::testing::JpegSpec spec;
+            spec.width = 800 + 200 * i;
+            spec.height = 600;
+            ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(paths.last(), spec));
+        }
+        // A mix of pictures of several sizes, empty cells and a missing file.
+        for (int i = 0; i < 24; ++i) {
+            if (i % 7 == 3)
+                cells.push_back(FrameCell());
+            else if (i % 11 == 5)
+                cells.push_back(cellFor(dir.filePath(QStringLiteral("missing.jpg")), 100));
+            else
+                cells.push_back(cellFor(paths[i % 3], 40 + 10 * i));
+        }
+    }
+
+    // What drawing the cell would decode by itself.
+    static void expectSame(const FramePicture &got, const FramePicture &expected, int index)
+    {
+        EXPECT_EQ(got.result, expected.result) << index;
+        EXPECT_EQ(got.hasPicture(), expected.hasPicture()) << index;
+        EXPECT_EQ(vellora::platform::surfacePixelSize(got.surface.get()),
+                  vellora::platform::surfacePixelSize(expected.surface.get()))
+            << index;
+        EXPECT_EQ(got.coveredRect, expected.coveredRect) << index;
+    }
+
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<FrameCell> cells;
+};
+
+} // namespace
+
+TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
+{
+    struct Config
+    {
+        int threads;
+        int window;
+        qint64 budget;
+    };
+    const Config configs[] = {{4, 32, PicturePrefetcher::kDefaultByteBudget}, {2, 1, 0}, {1, 3, 1 << 20}};
+    for (const Config &config : configs) {
+        PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget);
+        std::vector<int> tickets;
+        for (const FrameCell &c : cells)
+            tickets.push_back(prefetcher.enqueue(c));
+        for (size_t i = 0; i < cells.size(); ++i)
+            expectSame(prefetcher.take(tickets[i]), prepareFramePicture(settings(), cells[i]), int(i));
+    }
+}
+
+TEST_F(Prefetcher, TakenOutOfOrderOnceEach)
+{
+    PicturePrefetcher prefetcher(settings(), 2, 4);
+    std::vector<int> tickets;
+    for (const FrameCell &c : cells)
+        tickets.push_back(prefetcher.enqueue(c));
+    // The last first (not started yet: decoded on the spot), then the rest backwards.
+    for (size_t i = cells.size(); i-- > 0;)
+        expectSame(prefetcher.take(tickets[i]), prepareFramePicture(settings(), cells[i]), int(i));
+    EXPECT_FALSE(prefetcher.take(tickets[0]).hasPicture()) << "a ticket is taken once";
+    EXPECT_FALSE(prefetcher.take(12345).hasPicture());
+}
+
+TEST_F(Prefetcher, DroppedWhileDecoding)
+{
+    // A stopped run drops its prefetcher with decodes under way; what was taken stays good.
+    FramePicture kept;
+    {
+        PicturePrefetcher prefetcher(settings(), 4, 8);
+        std::vector<int> tickets;
+        for (const FrameCell &c : cells)
+            tickets.push_back(prefetcher.enqueue(c));
+        kept = prefetcher.take(tickets[0]);
+        prefetcher.clear();
+        EXPECT_FALSE(prefetcher.take(tickets[1]).hasPicture()) << "cleared";
+        const int again = prefetcher.enqueue(cells[0]);
+        EXPECT_TRUE(prefetcher.take(again).hasPicture()) << "usable after clearing";
+        for (const FrameCell &c : cells)
+            prefetcher.enqueue(c);
+    }
+    EXPECT_TRUE(kept.hasPicture());
+    EXPECT_FALSE(vellora::platform::surfacePixelSize(kept.surface.get()).isEmpty());
+}
+
+TEST(PrefetcherThreads, BetweenOneAndFour)
+{
+    EXPECT_GE(PicturePrefetcher::defaultThreadCount(), 1);
+    EXPECT_LE(PicturePrefetcher::defaultThreadCount(), 4);
+    EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings(), 16).threadCount(), 4);
+    EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings(), 0).threadCount(), 1);
+}
