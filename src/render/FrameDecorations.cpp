@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace vellora::render {
@@ -20,6 +22,9 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     const double number = area.value(key).toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return fallback;
+    if constexpr (std::is_integral_v<T>) // out of range would be undefined
+        return static_cast<T>(std::clamp(number, double(std::numeric_limits<T>::min()),
+                                         double(std::numeric_limits<T>::max())));
     return static_cast<T>(number);
 }
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace vellora::render {
 
@@ -24,8 +26,13 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     const double number = area.value(key).toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return fallback;
+    if constexpr (std::is_integral_v<T>) // out of range would be undefined
+        return static_cast<T>(std::clamp(number, double(std::numeric_limits<T>::min()),
+                                         double(std::numeric_limits<T>::max())));
     return static_cast<T>(number);
 }
+
+constexpr int kMaxVerticalSpan = 100000;
 
 // Degrees stored as whole numbers; anything outside a sane range is no turn at all.
 int wholeDegrees(const QVariantMap &area, const QString &key)
@@ -68,42 +75,6 @@ void drawDecorationsWithoutPicture(const RenderContext &context, const FrameDraw
     else
         drawPictureBoxBackground(context, d, area, angle);
     drawPictureBoxStrokeAndPolaroid(context, d, area, wholeFrame, strip, angle);
-}
-
-void paintPicture(const RenderContext &context, const FrameDrawingSettings &settings, const QRectF &area,
-                  int angle, const FramePicture &picture)
-{
-    cairo_t *cr = context.cr();
-    const QSize pixels = platform::surfacePixelSize(picture.surface.get());
-    const double alpha = std::clamp(double(settings.imageOpacity) / 100.0, 0.0, 1.0);
-    if (!cr || pixels.isEmpty() || picture.coveredRect.isEmpty() || !(alpha > 0))
-        return;
-    cairo_save(cr);
-    applyRotationAndTranslationForPictureBox(cr, area, angle);
-    // Always confined to the frame's shape, filled or not.
-    appendPathToCairo(cr, bezierPathWithShape(settings.frame.shape, area, settings.frame.cornerRadius));
-    cairo_clip(cr);
-    const QRectF &covered = picture.coveredRect;
-    const QTransform part = QTransform::fromScale(covered.width() / pixels.width(), covered.height() / pixels.height())
-        * QTransform::fromTranslate(covered.x(), covered.y());
-    concatTransform(cr, part * picture.layout.pictureTransform(QSizeF(picture.sourcePixels)));
-    cairo_set_source_surface(cr, picture.surface.get(), 0, 0);
-    cairo_pattern_t *pattern = cairo_get_source(cr);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    if (!context.target->isPdf()) {
-        // Padding keeps rasterised picture edges sharp; a PDF keeps the plain picture
-        // so that its JPEG bytes pass through.
-        cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
-        cairo_clip(cr);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    }
-    if (alpha >= 1.0)
-        cairo_paint(cr);
-    else
-        cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-    // The PDF writer reads the surface (and its JPEG bytes) when the page ends.
-    context.target->retain(picture.surface);
 }
 
 } // namespace
@@ -178,7 +149,8 @@ FrameCell FrameCell::fromPageItem(const QVariantMap &item)
     cell.filePath = item.value(k::pictureFilePath).toString();
     cell.frame = platform::rectFromString(item.value(k::pictureBoxRect).toString());
     cell.angle = wholeDegrees(item, k::pictureBoxAngle);
-    cell.verticalSpan = numberOr<int>(item, k::verticalSpan, 0);
+    // No page has more rows than this; the bound keeps the strip arithmetic in range.
+    cell.verticalSpan = std::clamp(numberOr<int>(item, k::verticalSpan, 0), 0, kMaxVerticalSpan);
     cell.placement = framePlacementFromPageItem(item);
     return cell;
 }
@@ -188,6 +160,44 @@ QRectF pictureAreaForCell(const FrameCell &cell, const FrameDrawingSettings &set
     if (settings.frame.shape == int(PictureShapeType::Polaroid))
         return polaroidInnerRectFromPictureBoxRect(cell.frame, cell.verticalSpan, settings.verticalGutter);
     return cell.frame;
+}
+
+void drawFramePicture(const RenderContext &context, const FrameSettings &frame, const QRectF &area, int angle,
+                      const PictureLayout &layout, const QSize &sourcePixels, const QRectF &coveredRect,
+                      const platform::CairoSurface &surface, double opacity)
+{
+    cairo_t *cr = context.cr();
+    const QSize pixels = platform::surfacePixelSize(surface.get());
+    const double alpha = std::clamp(opacity, 0.0, 1.0);
+    if (!cr || pixels.isEmpty() || coveredRect.isEmpty() || sourcePixels.isEmpty() || layout.isEmpty()
+        || !(alpha > 0))
+        return;
+    cairo_save(cr);
+    applyRotationAndTranslationForPictureBox(cr, area, angle);
+    // Always confined to the frame's shape, filled or not.
+    appendPathToCairo(cr, bezierPathWithShape(frame.shape, area, frame.cornerRadius));
+    cairo_clip(cr);
+    const QTransform part = QTransform::fromScale(coveredRect.width() / pixels.width(),
+                                                  coveredRect.height() / pixels.height())
+        * QTransform::fromTranslate(coveredRect.x(), coveredRect.y());
+    concatTransform(cr, part * layout.pictureTransform(QSizeF(sourcePixels)));
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    cairo_pattern_t *pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    if (!context.target->isPdf()) {
+        // Padding keeps rasterised picture edges sharp; a PDF keeps the plain picture
+        // so that its JPEG bytes pass through.
+        cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
+        cairo_clip(cr);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    }
+    if (alpha >= 1.0)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    // The PDF writer reads the surface (and its JPEG bytes) when the page ends.
+    context.target->retain(surface);
 }
 
 qint64 FramePicture::byteCost() const
@@ -266,8 +276,9 @@ FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingS
     }
     drawPictureBoxShadow(context, settings.decorations, area, strip, cell.angle);
     drawPictureBoxBackground(context, settings.decorations, area, cell.angle);
-    if (context.canDraw() && prepared->hasPicture())
-        paintPicture(context, settings, area, cell.angle, *prepared);
+    if (prepared->hasPicture())
+        drawFramePicture(context, settings.frame, area, cell.angle, prepared->layout, prepared->sourcePixels,
+                         prepared->coveredRect, prepared->surface, settings.imageOpacity / 100.0);
     drawPictureBoxStrokeAndPolaroid(context, settings.decorations, area, cell.frame, strip, cell.angle);
     return FrameDrawResult::Drawn;
 }

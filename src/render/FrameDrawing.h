@@ -88,6 +88,15 @@ struct FramePicture
     qint64 byteCost() const;
 };
 
+// Draws a decoded picture into its frame: turned with the frame about the centre of
+// `area`, confined to the frame's shape, placed by `layout` (made for a picture of
+// `sourcePixels`), the surface covering `coveredRect` of it, at `opacity` (0-1). The
+// surface is kept until the page ends. The preview draws its thumbnails through it
+// too (a whole thumbnail covers its own size).
+void drawFramePicture(const RenderContext &context, const FrameSettings &frame, const QRectF &area, int angle,
+                      const PictureLayout &layout, const QSize &sourcePixels, const QRectF &coveredRect,
+                      const platform::CairoSurface &surface, double opacity);
+
 // Reads the cell's picture and decodes only the part that shows, at the pixels it needs
 // at `settings.dpi`, with JPEG bytes at `settings.compressionFactor` when it is opaque.
 // Any thread; failures are results.

@@ -30,7 +30,7 @@ class PicturePrefetcher
 {
 public:
     static constexpr int kDefaultWindow = 32;
-    static constexpr qint64 kDefaultByteBudget = qint64(512) << 20;
+    static constexpr qint64 kDefaultByteBudget = qint64(256) << 20;
 
     // The number of decoding threads: the core count, at least 1, at most 4.
     static int defaultThreadCount();

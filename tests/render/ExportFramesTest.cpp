@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vips/vips8>
 
 using namespace vellora::render;
@@ -541,4 +543,14 @@ TEST(ExportFrameCells, CellFromAPageItem)
     // Spanning one further row: a row's frame is (200 - 20) / 2 = 90 high, its strip 18.
     EXPECT_EQ(pictureAreaForCell(c, s), QRectF(10, 20, 300, 182));
     EXPECT_TRUE(FrameCell::fromPageItem({}).isEmpty());
+
+    // Values out of every range read as something drawable.
+    const FrameCell odd = FrameCell::fromPageItem({{k::verticalSpan, 1e12}, {k::pictureBoxAngle, 1e20},
+                                                   {k::imageCustomScale, QStringLiteral("large")},
+                                                   {k::imageCustomOffsetX, std::nan("")}});
+    EXPECT_GT(odd.verticalSpan, 1000);
+    EXPECT_LT(odd.verticalSpan, std::numeric_limits<int>::max()) << "room for one more row";
+    EXPECT_EQ(odd.angle, 0);
+    EXPECT_FLOAT_EQ(odd.placement.scalePercent, 100);
+    EXPECT_FLOAT_EQ(odd.placement.offsetX, 0);
 }
