@@ -39,13 +39,13 @@ const QSizeF kPage(612, 792); // US Letter
 
 // A photograph-like picture: smooth colour ramps, some texture and grain, so that it
 // compresses as a photograph does (a few MB at 12 megapixels) rather than as noise.
-bool writePicture(const QString &path, int width, int height, int seed)
+bool writePicture(const QString &path, int width, int height, int variant)
 {
     try {
         const vips::VImage xy = vips::VImage::xyz(width, height);
         const vips::VImage x = xy[0], y = xy[1];
-        const double phase = seed * 0.7;
-        const vips::VImage r = x * (200.0 / width) + ((y * (0.01 + seed * 0.0003) + phase).sin() * 25.0);
+        const double phase = variant * 0.7;
+        const vips::VImage r = x * (200.0 / width) + ((y * (0.01 + variant * 0.0003) + phase).sin() * 25.0);
         const vips::VImage g = y * (180.0 / height) + ((x * 0.013 + phase).sin() * 30.0) + 20;
         const vips::VImage b = (x + y) * (160.0 / (width + height)) + 40;
         const vips::VImage grain = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 10.0));

@@ -280,7 +280,7 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
     if (polaroid && settings.polaroidColor && stripHeight > 0 && std::isfinite(stripHeight)) {
         const QRectF strip(polaroidBox.x(), polaroidBox.y() + polaroidBox.height() - stripHeight,
                            polaroidBox.width(), stripHeight);
-        // The strip turns about the picture area's centre, as one piece with the border.
+        // The strip turns about the picture area's centre, together with the border.
         const QPainterPath path = rotatePath(bezierPathWithShape(5, strip, settings.cornerRadius), angle, frame);
         cairo_save(cr);
         setSource(cr, *settings.polaroidColor, 1.0);

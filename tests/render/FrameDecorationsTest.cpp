@@ -178,7 +178,7 @@ TEST(FrameDecorations, PolaroidBorderAndStripAreAlwaysDrawnAndNeverDashed)
     EXPECT_TRUE(white(page, 150, 205)) << "nothing below the strip's edge";
 }
 
-TEST(FrameDecorations, TurnedPolaroidTurnsBorderStripAndShadowAsOnePiece)
+TEST(FrameDecorations, TurnedPolaroidTurnsBorderStripAndShadowTogether)
 {
     // Picture area 100 × 80 about (150, 140), strip 20 below it, turned by 90 degrees:
     // the strip goes to the right, the whole frame spans x 110-210 and y 90-190.
