@@ -7,8 +7,18 @@
 
 #include <QRectF>
 #include <QVariantList>
+#include <functional>
+#include <optional>
+#include <random>
 
 namespace vellora::model {
+
+enum class AddPagesPlace : int;
+
+// Composes the caption of a picture from the caption template: the picture's path, its
+// 1-based sequence number in the document and the 1-based number of its page.
+using CaptionComposer =
+    std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
 
 // The output controller's model half: single values of the "Output" area, the live page
 // model (one PageInfo per page, one PageItem per grid cell), the item selection and the
@@ -93,7 +103,80 @@ public:
     void setCurrentPictureBoxRect(const QRectF &rect) { m_currentPictureBoxRect = rect; }
     QRectF currentPictureBoxRect() const { return m_currentPictureBoxRect; }
 
+    // --- Auto-flow (AutoFlow.cpp) ---
+
+    // Walks every page, row and column: gives each auto-flow cell the next picture of the
+    // list with its placement and caption, empties the rest, numbers the pictures, clamps
+    // spans, lays out every frame (and, when asked, turns it), drops cells outside the
+    // grid, appends pages for pictures left over when asked to, and writes each picture's
+    // page back into its list entry. With flowPassEnabled clear it only recomputes the
+    // frame rectangles and angles. Leaves the page-model flags at rest.
+    void updatePageInfoArray();
+    // Whether entry index starts a new folder that should start a new page.
+    bool newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const;
+
+    // The caption composition the flow calls; without one, captions compose to "".
+    void setCaptionComposer(CaptionComposer composer) { m_captionComposer = std::move(composer); }
+    // Random frame angles come from this generator; tests seed it for repeatable runs.
+    void seedFrameAngleRandom(quint32 seed) { m_random.seed(seed); }
+
+    // What the last run saw, for the Elastic re-fit: the content width and height and the
+    // caption block between rows (-1 before the first run).
+    float previousContentWidth() const { return m_previousContentWidth; }
+    float previousContentHeight() const { return m_previousContentHeight; }
+    float previousCaptionBlockHeight() const { return m_previousCaptionBlockHeight; }
+
+    // --- Pages, templates and undo steps (PageOperations.cpp) ---
+
+    // Opens the add-pages sheet and adds the pages it asks for.
+    void addPagesButtonAction();
+    // Adds count new pages at the place as one undoable "Page Change" (the undo stack is
+    // emptied first), never beyond kMaximumPageCount pages; false when nothing was added.
+    bool addPages(qint64 count, AddPagesPlace place);
+    // Removes the selected pages after a confirmation; the last page always stays.
+    // Answers the number of pages removed.
+    qint64 removePagesButtonAction();
+    // Removes every page without a picture cell, after the same confirmation, and reports.
+    void removeEmptyPagesAction();
+    // The hint of the add-pages sheet: "" when every picture found a cell.
+    QString additionalPagesHint() const;
+
+    // The pages' selected flags, mirroring the pages table; an index outside the array
+    // changes nothing and reads as not selected.
+    void removeAllPageInfoSelectedFlag();
+    void setPageInfoSelectedFlag(bool flag, qint64 pageIndex);
+    bool getPageInfoSelectedFlagForPageIndex(qint64 pageIndex) const;
+    QList<int> selectedPageIndexes() const;
+    int numberOfSelectedPages() const { return int(selectedPageIndexes().size()); }
+
+    // Empties the picture cells (types 0 and 4) of the current grid in every page of the
+    // array, in place, keeping the cell layout; answers the array.
+    QVariantList &pageInfoArrayStrippingContentForTemplate(QVariantList &pages) const;
+
+    // Pushes "Item Change" for the cell (nothing when the cell does not exist); call it
+    // before changing a single cell.
+    void prepareUndoForPageItem(qint64 pageIndex, qint64 row, qint64 column);
+    // Whether the cell exists and lies in the current grid.
+    bool pageItemInGrid(qint64 pageIndex, qint64 row, qint64 column) const;
+    // Restores the snapshot into the cell and answers the cell as it was, for the
+    // opposite step. A cell that no longer exists is left alone (the snapshot comes back).
+    std::optional<QVariantMap> undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot,
+                                                         qint64 pageIndex, qint64 row, qint64 column);
+    // Pushes "Page Change" with a deep copy of the page array.
+    void prepareUndoForPageInfoArray();
+    // Puts the page array back to the snapshot (nothing but the refreshes without one)
+    // and answers a deep copy of the array as it was, for the opposite step.
+    std::optional<QVariantList> undoOrRedoPageInfoArrayChanges(const std::optional<QVariantList> &snapshot);
+
 private:
+    // Sets numberOfPages to the page count (recording a change).
+    void syncNumberOfPages();
+    // Runs over one page of the flow; see AutoFlow.cpp.
+    struct FlowRun;
+    void flowPage(FlowRun &run, qint64 pageIndex);
+    // Replaces the selection flags by exactly these pages, in the model and the table.
+    void selectPages(const QList<int> &pageIndexes);
+
     // The page or cell, changeable in place; null when the index names none (or holds
     // something other than a dictionary). The page operations build on these.
     const QVariantMap *pageItem(qint64 pageIndex, qint64 row, qint64 column) const;
@@ -106,6 +189,17 @@ private:
     QVariantList m_itemSelectionArray;
     Gutters m_gutters;
     QRectF m_currentPictureBoxRect;
+    CaptionComposer m_captionComposer;
+    std::mt19937 m_random{std::random_device{}()};
+    float m_previousContentWidth = -1.0f;
+    float m_previousContentHeight = -1.0f;
+    float m_previousCaptionBlockHeight = -1.0f;
 };
+
+// Runs the auto-flow of the shared output controller.
+void updatePageInfoArrayNow();
+// The pages' selected flags through the shared output controller.
+void setPageInfoSelectedFlag(bool flag, qint64 pageIndex);
+bool getPageInfoSelectedFlag(qint64 pageIndex);
 
 } // namespace vellora::model

@@ -102,6 +102,11 @@ qint64 clampedPageCount(const QVariant &requested)
     return qint64(count);
 }
 
+std::optional<std::pair<qint64, qint64>> cellOfPageItemKey(const QString &key)
+{
+    return cellOfKey(key);
+}
+
 QString pageItemKey(qint64 row, qint64 column)
 {
     return item::cellKeyPrefix + QString::number(row) + u'-' + QString::number(column);

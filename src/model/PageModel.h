@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
+#include <utility>
 
 // The records of the page model: one page (PageInfo), one cell of its grid (PageItem),
 // and the free functions that reach the output controller's page array.
@@ -34,6 +36,9 @@ qint64 clampedPageCount(const QVariant &requested);
 
 // The key of the cell at the 0-based row and column: "pageKey_Item_<row>-<column>".
 QString pageItemKey(qint64 row, qint64 column);
+
+// The row and column of a cell key; nothing for any other key.
+std::optional<std::pair<qint64, qint64>> cellOfPageItemKey(const QString &key);
 
 // The keys of a new cell with their defaults, in their fixed order.
 DefaultTable pageItemDefaults();

@@ -12,6 +12,14 @@ struct PageModelFlags
     bool autoAddPagesRequested = false;
     // While set, a preview refresh does nothing.
     bool suppressPreviewUpdate = false;
+    // Clear: the next re-flow only recomputes frame rectangles and angles (an edit that
+    // changed sizes, not the flow). Every re-flow sets it again.
+    bool flowPassEnabled = true;
+    // The next re-flow gives every cell a new frame angle.
+    bool frameAnglesNeedReset = false;
+    // Raised while pages are added or removed and the pages table reloads, so that the
+    // table's own selection handling holds back.
+    bool pagesUpdating = false;
 };
 
 } // namespace vellora::model

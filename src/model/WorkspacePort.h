@@ -2,6 +2,8 @@
 
 #include "model/SharedInstance.h"
 
+#include <QList>
+
 namespace vellora::model {
 
 // What the picture list model asks of the preview, the item selection and the list
@@ -33,6 +35,10 @@ public:
     virtual void createNewPreviewImageCache() {}
     // The 1-based number of the page the preview shows.
     virtual int previewPageNumber() const { return 1; }
+    // Reloads the pages table: one row per page of the page array.
+    virtual void reloadPagesTableView() {}
+    // Selects exactly these rows (0-based page indexes) of the pages table.
+    virtual void selectPagesWithIndexes(const QList<int> &pageIndexes) { Q_UNUSED(pageIndexes); }
 
 protected:
     WorkspacePort() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Globals.h"
+#include "model/Output.h"
 #include "model/WorkspacePort.h"
 
 #include <QStringList>
@@ -14,10 +16,23 @@ class FakeWorkspace final : public model::WorkspacePort
 public:
     QStringList calls;
     int shownPageNumber = 1;
+    // When set, updatePreview re-flows the pictures while fileListChanged is set and
+    // clears it, as the preview does.
+    bool reflowsOnUpdate = false;
+    // The rows last selected in the pages table.
+    QList<int> selectedPageRows;
 
     int count(const QString &call) const { return int(calls.count(call)); }
 
-    void updatePreview() override { calls.append(QStringLiteral("updatePreview")); }
+    void updatePreview() override
+    {
+        calls.append(QStringLiteral("updatePreview"));
+        model::PageModelFlags &flags = model::Globals::instance().pageModelFlags();
+        if (reflowsOnUpdate && flags.fileListChanged) {
+            model::Output::instance().updatePageInfoArray();
+            flags.fileListChanged = false;
+        }
+    }
     void reloadPictureList() override { calls.append(QStringLiteral("reloadPictureList")); }
     void refreshPageItemButtons() override { calls.append(QStringLiteral("refreshPageItemButtons")); }
     void clearSelectionItems() override { calls.append(QStringLiteral("clearSelectionItems")); }
@@ -32,6 +47,12 @@ public:
     }
     void createNewPreviewImageCache() override { calls.append(QStringLiteral("createNewPreviewImageCache")); }
     int previewPageNumber() const override { return shownPageNumber; }
+    void reloadPagesTableView() override { calls.append(QStringLiteral("reloadPagesTableView")); }
+    void selectPagesWithIndexes(const QList<int> &pageIndexes) override
+    {
+        selectedPageRows = pageIndexes;
+        calls.append(QStringLiteral("selectPagesWithIndexes"));
+    }
 };
 
 } // namespace vellora::test

@@ -1,0 +1,116 @@
+// Flows 10,000 pictures into a 5 × 4 grid (500 pages, added by the flow itself), then
+// flows them again, runs a geometry-only pass and takes and restores a page-array undo
+// snapshot, printing the time of each and the peak memory. The flow reads no file: the
+// list entries name files that need not exist, and the captions come from a composer
+// that only formats its inputs (real captions read picture metadata, measured elsewhere).
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/UndoStack.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PicturesKeys.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace vellora;
+
+namespace {
+
+constexpr int kPictures = 10000;
+constexpr int kRows = 5;
+constexpr int kColumns = 4;
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QVariantList pictureList()
+{
+    namespace k = model::keys::fileList;
+    QVariantList list;
+    list.reserve(kPictures);
+    for (int i = 0; i < kPictures; ++i) {
+        list.append(QVariantMap{{k::filePath, QStringLiteral("/bench/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
+                                {k::picturePageIndex, int(-1)},
+                                {k::rowSelected, false},
+                                {k::pageItemKey_imageCustomOffsetX, 0.0f},
+                                {k::pageItemKey_imageCustomOffsetY, 0.0f},
+                                {k::pageItemKey_imageCustomAngle, int(0)},
+                                {k::pageItemKey_imageCustomScale, 100.0f},
+                                {k::pageItemKey_placementType, int(i % 10 == 0)},
+                                {k::pageItemKey_imageCustomHasHorFlip, false},
+                                {k::pageItemKey_captionType, int(1)},
+                                {k::pageItemKey_captionText, QString()}});
+    }
+    return list;
+}
+
+double millisecondsOf(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    model::Globals globals(QDir(dir.path()).filePath(QStringLiteral("defaults.ini")));
+    globals.loadAllAtStartup();
+    model::UndoStack undo;
+    model::Output output(globals);
+    output.setCaptionComposer([](const QString &path, qint64 sequence, qint64 page) {
+        return QStringLiteral("%1 — %2 (page %3)").arg(path.section(QLatin1Char('/'), -1)).arg(sequence).arg(page);
+    });
+
+    QVariantMap &document = globals.getDocumentValue();
+    document.insert(model::keys::document::rowCount, kRows);
+    document.insert(model::keys::document::columnCount, kColumns);
+    document.insert(model::keys::document::pictureFrameAngle, 3);
+    document.insert(model::keys::document::pictureFrameAngleRandomize, true);
+    globals.getOutputValue().insert(model::keys::output::numberOfPages, 1);
+    output.recreatePageInfoArrayInMemory();
+    globals.setFolderFileListValue(pictureList());
+    globals.getPicturesValue().insert(model::keys::pictures::fileListCount, kPictures);
+    const long before = peakKilobytes();
+
+    model::PageModelFlags &flags = globals.pageModelFlags();
+    const double first = millisecondsOf([&] {
+        flags.autoAddPagesRequested = true;
+        flags.frameAnglesNeedReset = true;
+        output.updatePageInfoArray();
+    });
+    const qint64 pages = output.pageCount();
+    const double again = millisecondsOf([&] { output.updatePageInfoArray(); });
+    document.insert(model::keys::document::pictureFrameWidth, 90.0f);
+    const double geometry = millisecondsOf([&] {
+        flags.flowPassEnabled = false;
+        output.updatePageInfoArray();
+    });
+    const double snapshot = millisecondsOf([&] { output.prepareUndoForPageInfoArray(); });
+    const double restore = millisecondsOf([&] { undo.stack().undo(); });
+
+    std::printf("auto-flow of %d pictures into %d x %d cells: %lld pages\n", kPictures, kRows, kColumns,
+                static_cast<long long>(pages));
+    std::printf("  first flow (adding the pages): %8.1f ms\n", first);
+    std::printf("  flow again:                    %8.1f ms\n", again);
+    std::printf("  geometry-only pass:            %8.1f ms\n", geometry);
+    std::printf("  page-array undo snapshot:      %8.1f ms\n", snapshot);
+    std::printf("  undo of the snapshot:          %8.1f ms\n", restore);
+    std::printf("  peak memory: %ld KiB (%ld KiB before the first flow)\n", peakKilobytes(), before);
+    return pages == kPictures / (kRows * kColumns) ? 0 : 1;
+}
