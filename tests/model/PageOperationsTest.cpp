@@ -3,6 +3,7 @@
 #include "FlowFixture.h"
 
 #include "support/FakeAddPagesSheet.h"
+#include "support/VariantCompare.h"
 
 #include "model/AddPagesSheet.h"
 #include "model/UndoStack.h"
@@ -113,6 +114,8 @@ TEST_F(PageOperationsTest, AddedPagesReceiveThePicturesThatFollowTheShownPage)
     setPages(5);
     setPictures(numberedPictures(5));
     flow();
+    output().setPageInfoSelectedFlag(true, 0);
+    const QVariantList before = output().inMemoryPageArray();
     workspace.shownPageNumber = 3;
     ASSERT_TRUE(output().addPages(2, AddPagesPlace::AfterCurrentPage));
     EXPECT_EQ(cellValue(item::pictureFilePath, 3, 0, 0).toString(), QStringLiteral("/pictures/4.jpg"));
@@ -128,6 +131,8 @@ TEST_F(PageOperationsTest, AddedPagesReceiveThePicturesThatFollowTheShownPage)
     EXPECT_EQ(workspace.selectedPageRows, QList<int>{0});
     EXPECT_EQ(entryPage(4), 4);
     EXPECT_EQ(cellValue(item::pictureFilePath, 4, 0, 0).toString(), QStringLiteral("/pictures/5.jpg"));
+    // Every value comes back with its kind (floats stay floats through the snapshot).
+    EXPECT_TRUE(testing::variantsIdentical(output().inMemoryPageArray(), before));
     undoStack().redo();
     EXPECT_EQ(output().pageCount(), 7);
     EXPECT_EQ(cellValue(item::pictureFilePath, 3, 0, 0).toString(), QStringLiteral("/pictures/4.jpg"));

@@ -1,0 +1,87 @@
+#include "app/AddPagesDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace vellora::app {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AddPagesDialog", text);
+}
+
+constexpr int kMaximumCount = 99999;
+
+} // namespace
+
+std::optional<model::AddPagesChoice> AddPagesDialog::run(const model::AddPagesSheetSetup &setup)
+{
+    using model::AddPagesPlace;
+    QWidget *parent = m_mainWindow ? m_mainWindow.data() : QApplication::activeWindow();
+    QDialog dialog(parent);
+    dialog.setWindowTitle(tr("Add Pages"));
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+
+    auto *count = new QSpinBox(&dialog);
+    count->setObjectName(QStringLiteral("addPagesCountTextField"));
+    count->setRange(1, kMaximumCount);
+    count->setValue(1);
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(tr("Add"), &dialog));
+    countRow->addWidget(count);
+    countRow->addWidget(new QLabel(tr("page(s)"), &dialog));
+    countRow->addStretch();
+
+    const struct
+    {
+        const char *name;
+        const char *title;
+        AddPagesPlace place;
+        bool relative;
+    } places[] = {
+        {"endOfDocumentRadioButton", "At end of document", AddPagesPlace::EndOfDocument, false},
+        {"beginningOfDocumentRadioButton", "At beginning of document", AddPagesPlace::BeginningOfDocument, false},
+        {"beforeCurrentPageRadioButton", "Before selected page", AddPagesPlace::BeforeCurrentPage, true},
+        {"afterCurrentPageRadioButton", "After selected page", AddPagesPlace::AfterCurrentPage, true},
+    };
+    auto *group = new QButtonGroup(&dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addLayout(countRow);
+    for (const auto &p : places) {
+        auto *button = new QRadioButton(tr(p.title), &dialog);
+        button->setObjectName(QLatin1String(p.name));
+        button->setEnabled(!p.relative || setup.currentPagePlacesEnabled);
+        button->setChecked(p.place == AddPagesPlace::EndOfDocument);
+        group->addButton(button, int(p.place));
+        layout->addWidget(button);
+    }
+    auto *hint = new QLabel(setup.hint, &dialog);
+    hint->setObjectName(QStringLiteral("numberOfPagesNeededForFlowImages"));
+    hint->setVisible(!setup.hint.isEmpty());
+    layout->addWidget(hint);
+
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *add = buttons->addButton(tr("Add"), QDialogButtonBox::AcceptRole);
+    add->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    count->interpretText(); // a value still being typed counts
+    return model::AddPagesChoice{count->value(), AddPagesPlace(group->checkedId())};
+}
+
+} // namespace vellora::app
