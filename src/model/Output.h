@@ -15,9 +15,10 @@ namespace vellora::model {
 
 enum class AddPagesPlace : int;
 
-// Composes the caption of a picture from the caption template: the picture's path, its
-// 1-based sequence number in the document and the 1-based number of its page.
-using CaptionComposer =
+// The caption composition the auto-flow calls (composeCaptionForPicture of Captions.h
+// fits): the caption of a picture from the caption template, given the picture's path,
+// its 1-based sequence number in the document and the 1-based number of its page.
+using CaptionHook =
     std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
 
 // The output controller's model half: single values of the "Output" area, the live page
@@ -116,7 +117,7 @@ public:
     bool newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const;
 
     // The caption composition the flow calls; without one, captions compose to "".
-    void setCaptionComposer(CaptionComposer composer) { m_captionComposer = std::move(composer); }
+    void setCaptionComposer(CaptionHook composer) { m_captionComposer = std::move(composer); }
     // Random frame angles come from this generator; tests seed it for repeatable runs.
     void seedFrameAngleRandom(quint32 seed) { m_random.seed(seed); }
 
@@ -189,7 +190,7 @@ private:
     QVariantList m_itemSelectionArray;
     Gutters m_gutters;
     QRectF m_currentPictureBoxRect;
-    CaptionComposer m_captionComposer;
+    CaptionHook m_captionComposer;
     std::mt19937 m_random{std::random_device{}()};
     float m_previousContentWidth = -1.0f;
     float m_previousContentHeight = -1.0f;

@@ -2,6 +2,7 @@
 // pages added for pictures left over, and the pages written back to the list.
 #include "FlowFixture.h"
 
+#include "model/Captions.h"
 #include "platform/RectString.h"
 
 #include <QSet>
@@ -15,6 +16,9 @@ namespace entryKeys = keys::fileList;
 using testing::FlowTest;
 
 using AutoFlowTest = FlowTest;
+
+// The caption controller's composition is what the application installs as the hook.
+static_assert(std::is_constructible_v<CaptionHook, decltype(&composeCaptionForPicture)>);
 
 TEST_F(AutoFlowTest, TenPicturesOnTwoByTwoAddPagesOnlyWhenThePreferenceAsks)
 {
