@@ -101,6 +101,7 @@ int main(int argc, char **argv)
         flags.flowPassEnabled = false;
         output.updatePageInfoArray();
     });
+    const long afterFlows = peakKilobytes();
     const double snapshot = millisecondsOf([&] { output.prepareUndoForPageInfoArray(); });
     const double restore = millisecondsOf([&] { undo.stack().undo(); });
 
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     std::printf("  geometry-only pass:            %8.1f ms\n", geometry);
     std::printf("  page-array undo snapshot:      %8.1f ms\n", snapshot);
     std::printf("  undo of the snapshot:          %8.1f ms\n", restore);
-    std::printf("  peak memory: %ld KiB (%ld KiB before the first flow)\n", peakKilobytes(), before);
+    std::printf("  peak memory: %ld KiB before the first flow, %ld KiB after the flows, %ld KiB at the end\n",
+                before, afterFlows, peakKilobytes());
     return pages == kPictures / (kRows * kColumns) ? 0 : 1;
 }
