@@ -39,6 +39,13 @@ public:
     virtual void reloadPagesTableView() {}
     // Selects exactly these rows (0-based page indexes) of the pages table.
     virtual void selectPagesWithIndexes(const QList<int> &pageIndexes) { Q_UNUSED(pageIndexes); }
+    // A document was loaded: the preview shows its guides and pictures again and no
+    // auto-flow links (the preferences are written without recording a change), and the
+    // page is fitted to the view.
+    virtual void resetGuidesShowing() {}
+    virtual void resetImagesShowing() {}
+    virtual void resetFlowImagesShowing() {}
+    virtual void fitPreview() {}
 
 protected:
     WorkspacePort() = default;

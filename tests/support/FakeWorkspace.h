@@ -53,6 +53,10 @@ public:
         selectedPageRows = pageIndexes;
         calls.append(QStringLiteral("selectPagesWithIndexes"));
     }
+    void resetGuidesShowing() override { calls.append(QStringLiteral("resetGuidesShowing")); }
+    void resetImagesShowing() override { calls.append(QStringLiteral("resetImagesShowing")); }
+    void resetFlowImagesShowing() override { calls.append(QStringLiteral("resetFlowImagesShowing")); }
+    void fitPreview() override { calls.append(QStringLiteral("fitPreview")); }
 };
 
 } // namespace vellora::test

@@ -1,0 +1,422 @@
+#include "model/AppDocuments.h"
+
+#include "model/Captions.h"
+#include "model/Document.h"
+#include "model/DocumentDialogs.h"
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/Preferences.h"
+#include "model/UndoStack.h"
+#include "model/UserInteraction.h"
+#include "model/WorkspacePort.h"
+#include "model/keys/DocumentFileKeys.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace vellora::model {
+namespace {
+
+namespace rec = keys::openDocument;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AppDocuments", text);
+}
+
+AppDocumentsPort *shell()
+{
+    return AppDocumentsPort::instancePointer();
+}
+
+WorkspacePort *workspace()
+{
+    return WorkspacePort::instancePointer();
+}
+
+QVariantMap *mapIn(QVariant &value)
+{
+    return value.typeId() == QMetaType::QVariantMap ? static_cast<QVariantMap *>(value.data()) : nullptr;
+}
+
+} // namespace
+
+AppDocuments::AppDocuments()
+    : AppDocuments(Globals::instance(), Output::instance(), Document::instance(), Captions::instance(),
+                   Preferences::instance())
+{
+}
+
+AppDocuments::AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions,
+                           Preferences &preferences)
+    : m_globals(globals)
+    , m_output(output)
+    , m_document(document)
+    , m_captions(captions)
+    , m_preferences(preferences)
+{
+    m_modifiedTimer.setInterval(kModifiedCheckIntervalMs);
+    QObject::connect(&m_modifiedTimer, &QTimer::timeout, [this] { checkForModifiedDocument(); });
+}
+
+AppDocuments::~AppDocuments() = default;
+
+// --- Records ---
+
+QVariantMap AppDocuments::record(int index) const
+{
+    if (index < 0 || index >= m_records.size())
+        return {};
+    return m_records.at(index).toMap();
+}
+
+QVariantMap *AppDocuments::currentRecord()
+{
+    if (m_currentIndex < 0 || m_currentIndex >= m_records.size())
+        return nullptr;
+    return mapIn(m_records[m_currentIndex]);
+}
+
+const QVariantMap *AppDocuments::currentRecord() const
+{
+    return const_cast<AppDocuments *>(this)->currentRecord();
+}
+
+bool AppDocuments::recordFlag(int index, const QString &key) const
+{
+    return record(index).value(key).toBool();
+}
+
+void AppDocuments::setRecordValue(int index, const QString &key, const QVariant &value)
+{
+    if (index < 0 || index >= m_records.size())
+        return;
+    if (QVariantMap *entry = mapIn(m_records[index]))
+        entry->insert(key, value);
+}
+
+void AppDocuments::loadAppDocumentsControlsAtStartup()
+{
+    m_records.clear();
+    m_currentIndex = -1;
+    hideAppDocumentControlsAccordingToDocumentStatus(true);
+    // The splash opens once launching has finished; the empty state waits behind it.
+    setEmptyStateHidden(true);
+}
+
+void AppDocuments::commitPendingChange()
+{
+    if (!m_globals.settingsChanged())
+        return;
+    m_globals.clearSettingsChanged();
+    if (QVariantMap *current = currentRecord())
+        current->insert(rec::modified, QVariant(true));
+    setDocumentEditedWindowIndicator();
+}
+
+void AppDocuments::installDocument(const QVariantMap &document)
+{
+    setAllGlobalsForAppDocumentDictionary(document);
+    m_output.recreatePageInfoArrayInMemory();
+    resetAllCurrentDocumentFlags();
+}
+
+void AppDocuments::resetPreviewShowing()
+{
+    if (WorkspacePort *port = workspace()) {
+        port->resetGuidesShowing();
+        port->resetImagesShowing();
+        port->resetFlowImagesShowing();
+        port->fitPreview();
+    }
+}
+
+void AppDocuments::documentSettled()
+{
+    m_globals.clearSettingsChanged();
+    startCheckForModifiedAppDocumentTimer();
+}
+
+void AppDocuments::appDocumentSelectionAction(int tag)
+{
+    if (tag == m_currentIndex || tag < 0 || tag >= m_records.size())
+        return;
+    commitPendingChange();
+    saveCurrentDocumentSettings();
+    installDocument(record(tag));
+    resetPreviewShowing();
+    // Current before the panels reload, so that they show this document's name.
+    m_currentIndex = tag;
+    loadAllDefaultOrAppDocumentControls();
+    if (!recordFlag(tag, rec::modified))
+        documentSettled();
+    updateAllDocumentButtons();
+    if (AppDocumentsPort *port = shell()) {
+        port->resetExportStateForDocument();
+        port->refreshMainWindowCloseButton(true);
+    }
+}
+
+void AppDocuments::saveCurrentDocumentSettings()
+{
+    const QVariantMap *current = currentRecord();
+    if (!current)
+        return;
+    storeLivePageArray();
+    QVariantMap updated = dictionaryForEntireDocument();
+    for (const QString &key : {rec::hasDiskFile, rec::modified, rec::documentPath, rec::isCurrentDocument,
+                               rec::isTemplate})
+        updated.insert(key, current->value(key));
+    m_records[m_currentIndex] = updated;
+}
+
+void AppDocuments::loadAllDefaultOrAppDocumentControls()
+{
+    m_documentControlsLoaded = false;
+    if (AppDocumentsPort *port = shell())
+        port->loadControlsForAppDocument();
+    clearUndoStackNow();
+    if (WorkspacePort *port = workspace())
+        port->reloadPictureList();
+    m_globals.pageModelFlags().fileListChanged = true;
+    if (WorkspacePort *port = workspace())
+        port->updatePreview();
+    m_documentControlsLoaded = true;
+}
+
+QString AppDocuments::sameFileKey(const QString &path) const
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(info.absoluteFilePath()).absoluteFilePath() : canonical;
+}
+
+bool AppDocuments::selectAppDocumentIfAlreadyOpen(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString wanted = sameFileKey(path);
+    for (int i = 0; i < m_records.size(); ++i) {
+        const QVariantMap entry = record(i);
+        if (entry.value(rec::hasDiskFile).toBool()
+            && sameFileKey(entry.value(rec::documentPath).toString()) == wanted) {
+            appDocumentSelectionAction(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AppDocuments::atLeastOneDocumentIsOpen() const
+{
+    return m_currentIndex >= 0 && !m_records.isEmpty();
+}
+
+QString AppDocuments::currentAppDocumentName() const
+{
+    const QVariantMap *current = currentRecord();
+    const QString path = current ? current->value(rec::documentPath).toString() : QString();
+    if (path.isEmpty())
+        return tr("Untitled");
+    return QFileInfo(path).completeBaseName();
+}
+
+// --- Closing and quitting ---
+
+void AppDocuments::closeDocumentMenuAction()
+{
+    if (atLeastOneDocumentIsOpen())
+        closeAppDocumentButtonAction(m_currentIndex);
+}
+
+void AppDocuments::closeAppDocumentButtonAction(int tag)
+{
+    m_documentWasClosed = false;
+    if (tag < 0 || tag >= m_records.size())
+        return;
+    appDocumentSelectionAction(tag);
+    commitPendingChange();
+
+    if (recordFlag(tag, rec::modified)) {
+        const QString name = QFileInfo(record(tag).value(rec::documentPath).toString()).completeBaseName();
+        const SaveChangesAnswer answer =
+            askSaveChanges(tr("Save changes to the document '%1' before closing?").arg(name));
+        if (answer == SaveChangesAnswer::Cancel)
+            return;
+        if (answer == SaveChangesAnswer::Save) {
+            saveCurrentAppDocumentAction();
+            if (recordFlag(tag, rec::modified))
+                return;
+        }
+    }
+
+    const int last = int(m_records.size()) - 1;
+    const int neighbour = tag != last ? tag + 1 : tag - 1;
+    if (neighbour >= 0)
+        appDocumentSelectionAction(neighbour);
+
+    m_records.removeAt(tag);
+    m_currentIndex = m_records.isEmpty() ? -1 : (tag != last ? tag : tag - 1);
+
+    if (!m_records.isEmpty()) {
+        for (int i = 0; i < m_records.size(); ++i)
+            setRecordValue(i, rec::isCurrentDocument, QVariant(i == m_currentIndex));
+        updateAllDocumentButtons();
+        if (!recordFlag(m_currentIndex, rec::modified)) {
+            documentSettled();
+            if (AppDocumentsPort *port = shell())
+                port->resetExportStateForDocument();
+        }
+    } else {
+        resetAllGlobalsToDefaults();
+        // No document, no pages: nothing of the closed document stays in the page model.
+        m_output.setInMemoryPageArray({});
+        m_output.createItemSelectionArray();
+        m_globals.clearSettingsChanged();
+        clearUndoStackNow();
+        removeCheckForModifiedAppDocumentTimer();
+        setDocumentEditedWindowIndicator();
+        hideAppDocumentControlsAccordingToDocumentStatus(true);
+    }
+    updateAllDocumentButtons();
+    if (AppDocumentsPort *port = shell())
+        port->refreshMainWindowCloseButton(atLeastOneDocumentIsOpen());
+    setDocumentEditedWindowIndicator();
+    m_documentWasClosed = true;
+}
+
+bool AppDocuments::mainWindowIsAllowedToClose()
+{
+    if (!atLeastOneDocumentIsOpen())
+        return true;
+    // The window stays whatever the answer: it shows the empty state or the kept document.
+    closeDocumentMenuAction();
+    return false;
+}
+
+bool AppDocuments::applicationIsAllowedToQuit()
+{
+    while (!m_records.isEmpty()) {
+        closeAppDocumentButtonAction(int(m_records.size()) - 1);
+        if (!m_documentWasClosed)
+            return false;
+    }
+    return true;
+}
+
+// --- Modified state ---
+
+void AppDocuments::startCheckForModifiedAppDocumentTimer()
+{
+    m_modifiedTimer.start();
+}
+
+void AppDocuments::removeCheckForModifiedAppDocumentTimer()
+{
+    m_modifiedTimer.stop();
+}
+
+void AppDocuments::checkForModifiedDocument()
+{
+    if (AppDocumentsPort *port = shell(); port && port->isOutputInProgress())
+        return;
+    if (!m_globals.settingsChanged())
+        return;
+    removeCheckForModifiedAppDocumentTimer();
+    commitPendingChange();
+}
+
+void AppDocuments::setDocumentEditedWindowIndicator()
+{
+    bool edited = false;
+    for (int i = 0; i < m_records.size(); ++i)
+        edited = edited || recordFlag(i, rec::modified);
+    if (AppDocumentsPort *port = shell())
+        port->setDocumentEdited(edited);
+}
+
+void AppDocuments::resetAllCurrentDocumentFlags()
+{
+    m_output.createItemSelectionArray();
+    if (WorkspacePort *port = workspace())
+        port->removeAllItemSelections();
+}
+
+// --- Buttons and visibility ---
+
+DocumentButtonsState AppDocuments::documentButtonsState() const
+{
+    DocumentButtonsState state;
+    for (int i = 0; i < m_records.size(); ++i)
+        state.titles.append(QFileInfo(record(i).value(rec::documentPath).toString()).fileName());
+    state.selectedIndex = m_currentIndex;
+    state.addButtonVisible = !m_controlsHidden && m_records.size() < kMaximumOpenDocuments;
+    return state;
+}
+
+void AppDocuments::updateAllDocumentButtons()
+{
+    if (AppDocumentsPort *port = shell())
+        port->showDocumentButtons(documentButtonsState());
+}
+
+bool AppDocuments::refuseSixthDocument()
+{
+    if (m_records.size() < kMaximumOpenDocuments)
+        return false;
+    beep();
+    showModalAlert(tr("A maximum of 5 documents can be open at the same time."),
+                   tr("Close some existing documents and try again"), tr("OK"));
+    return true;
+}
+
+void AppDocuments::addAppDocumentButtonAction()
+{
+    if (refuseSixthDocument())
+        return;
+    showSplashWindow();
+}
+
+void AppDocuments::hideAppDocumentControlsAccordingToDocumentStatus(bool hide)
+{
+    m_controlsHidden = hide;
+    if (AppDocumentsPort *port = shell())
+        port->hideDocumentControls(hide);
+    setEmptyStateHidden(!hide);
+    updateAllDocumentButtons();
+}
+
+void AppDocuments::setEmptyStateHidden(bool hidden)
+{
+    if (AppDocumentsPort *port = shell())
+        port->setEmptyStateHidden(hidden);
+}
+
+// --- Free forms ---
+
+bool appDocumentsAnyOpen()
+{
+    AppDocuments *documents = AppDocuments::instancePointer();
+    return documents && documents->atLeastOneDocumentIsOpen();
+}
+
+QString appDocumentsCurrentName()
+{
+    AppDocuments *documents = AppDocuments::instancePointer();
+    return documents ? documents->currentAppDocumentName()
+                     : QCoreApplication::translate("AppDocuments", "Untitled");
+}
+
+bool appDocumentsCreateNewFromSplash(const SplashChoices &choices)
+{
+    AppDocuments *documents = AppDocuments::instancePointer();
+    return documents && documents->createNewAppDocumentSplashScreen(choices);
+}
+
+void appDocumentsCloseSplash()
+{
+    if (AppDocuments *documents = AppDocuments::instancePointer())
+        documents->closeSplashWindowButtonAction();
+}
+
+} // namespace vellora::model

@@ -1,0 +1,246 @@
+#include "model/AppDocuments.h"
+
+#include "model/DocumentDialogs.h"
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/RecentDocuments.h"
+#include "model/UserInteraction.h"
+#include "model/WorkspacePort.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/DocumentFileKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/PageInfoKeys.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace vellora::model {
+namespace {
+
+namespace area = keys::area;
+namespace rec = keys::openDocument;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AppDocuments", text);
+}
+
+WorkspacePort *workspace()
+{
+    return WorkspacePort::instancePointer();
+}
+
+// The path with the format's extension: the panel's choice decides, whatever was typed.
+QString pathWithExtension(const QString &path, DocumentFormat format)
+{
+    const QString extension = extensionOf(format);
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + u'.' + extension;
+}
+
+} // namespace
+
+QVariantMap AppDocuments::dictionaryForEntireDocument() const
+{
+    return {
+        {keys::documentFile::documentVersion, QVariant(kDocumentFileVersion)},
+        {area::pictures, m_globals.getPicturesValue()},
+        {area::document, m_globals.getDocumentValue()},
+        {area::captions, m_globals.getCaptionsValue()},
+        {area::output, m_globals.getOutputValue()},
+        {area::folderFileList, m_globals.getFolderFileListValue()},
+        {area::fileNaming, m_globals.getFileNamingValue()},
+        {area::pageInfo, m_globals.getPageInfoValue()},
+    };
+}
+
+void AppDocuments::storeLivePageArray()
+{
+    if (!m_output.inMemoryPageArray().isEmpty())
+        m_globals.getPageInfoValue().insert(keys::pageInfo::pageInfoArray, m_output.inMemoryPageArray());
+}
+
+QString AppDocuments::nextUntitledBaseName()
+{
+    return tr("Untitled-%1").arg(m_untitledCounter++);
+}
+
+bool AppDocuments::writeDocument(const QString &path, const QVariantMap &document)
+{
+    QString error;
+    if (writeDocumentFile(path, document, &error))
+        return true;
+    showModalAlert(tr("Error saving document."), error, tr("OK"));
+    return false;
+}
+
+QVariantList AppDocuments::strippedForTemplate(const QVariantList &pages) const
+{
+    if (m_templateStripper)
+        return m_templateStripper(pages);
+    const QVariantMap &layout = m_globals.getDocumentValue();
+    return pageArrayStrippedForTemplate(pages, layout.value(keys::document::rowCount).toInt(),
+                                        layout.value(keys::document::columnCount).toInt());
+}
+
+void AppDocuments::saveCurrentAppDocumentAction()
+{
+    QVariantMap *current = currentRecord();
+    if (!current)
+        return;
+    // A change of the last half second is the document's before anything is decided.
+    commitPendingChange();
+    const int index = m_currentIndex;
+
+    const bool hasFile = current->value(rec::hasDiskFile).toBool();
+    if (current->value(rec::isTemplate).toBool() || !hasFile) {
+        // A template is never overwritten by Save: it is saved as a new document.
+        m_proposedSaveName = current->value(rec::isTemplate).toBool()
+            ? tr("Untitled-%1.%2").arg(m_untitledCounter++).arg(documentFileExtension)
+            : current->value(rec::documentPath).toString();
+        const bool saved = saveAppDocumentAs();
+        m_proposedSaveName.clear();
+        if (saved) {
+            setRecordValue(index, rec::hasDiskFile, QVariant(true));
+            setRecordValue(index, rec::documentPath, QVariant(m_lastSavedPath));
+            setRecordValue(index, rec::modified, QVariant(false));
+        }
+    } else {
+        storeLivePageArray();
+        if (!writeDocument(current->value(rec::documentPath).toString(), dictionaryForEntireDocument()))
+            return;
+        setRecordValue(index, rec::modified, QVariant(false));
+    }
+
+    m_globals.clearSettingsChanged();
+    startCheckForModifiedAppDocumentTimer();
+    setDocumentEditedWindowIndicator();
+    updateAllDocumentButtons();
+}
+
+bool AppDocuments::saveAppDocumentAs()
+{
+    m_lastSavedPath.clear();
+    m_lastSaveAsSucceeded = false;
+    if (!currentRecord())
+        return false;
+    commitPendingChange();
+
+    const QString name = m_proposedSaveName.isEmpty() ? nextUntitledBaseName()
+                                                      : QFileInfo(m_proposedSaveName).completeBaseName();
+    const std::optional<SaveLocation> location = askSaveLocation(tr("Save current document as:"), name);
+    if (!location || location->path.isEmpty())
+        return false;
+    const bool asTemplate = location->format == DocumentFormat::Template;
+    const QString path = pathWithExtension(location->path, location->format);
+
+    storeLivePageArray();
+    QVariantMap document = dictionaryForEntireDocument();
+    if (asTemplate)
+        document = templateDocumentFrom(document, [this](const QVariantList &pages) {
+            return strippedForTemplate(pages);
+        });
+    if (!writeDocument(path, document))
+        return false;
+
+    const int index = m_currentIndex;
+    setRecordValue(index, rec::hasDiskFile, QVariant(true));
+    setRecordValue(index, rec::documentPath, QVariant(path));
+    setRecordValue(index, rec::isTemplate, QVariant(asTemplate));
+    if (asTemplate) {
+        // The open document becomes what the template holds, embedded pictures and
+        // password included, so what the user sees is what the file holds.
+        installDocument(document);
+        m_globals.pageModelFlags().fileListChanged = true;
+        if (WorkspacePort *port = workspace()) {
+            port->reloadPictureList();
+            port->updatePreview();
+        }
+    }
+    setRecordValue(index, rec::modified, QVariant(false));
+    m_globals.clearSettingsChanged();
+    startCheckForModifiedAppDocumentTimer();
+    setDocumentEditedWindowIndicator();
+    updateAllDocumentButtons();
+    m_lastSavedPath = path;
+    m_lastSaveAsSucceeded = true;
+    recentDocuments::noteRecentDocument(m_globals.userDefaults(), path);
+    return true;
+}
+
+void AppDocuments::openAppDocumentMenuAction()
+{
+    if (refuseSixthDocument())
+        return;
+    const QString path = askUserToSelectFileForOpening();
+    if (path.isEmpty())
+        return;
+    openAppDocument(path);
+    if (WorkspacePort *port = workspace())
+        port->updatePreview();
+}
+
+QString AppDocuments::askUserToSelectFileForOpening()
+{
+    return askOpenPath(tr("Choose Vellora Pro document or template:"));
+}
+
+bool AppDocuments::openAppDocument(const QString &path)
+{
+    // An open document is selected even when no further one could be opened.
+    if (selectAppDocumentIfAlreadyOpen(path))
+        return true;
+    if (refuseSixthDocument())
+        return false;
+
+    commitPendingChange();
+    saveCurrentDocumentSettings();
+
+    const DocumentReadResult read = readDocumentFile(path);
+    if (!read.ok()) {
+        beep();
+        showModalAlert(read.failure.message, read.failure.informative, tr("OK"));
+        return false;
+    }
+
+    installDocument(*read.document);
+    resetPreviewShowing();
+    loadAllDefaultOrAppDocumentControls();
+
+    QVariantMap newRecord = dictionaryForEntireDocument();
+    newRecord.insert(rec::documentPath, QVariant(path));
+    newRecord.insert(rec::hasDiskFile, QVariant(true));
+    newRecord.insert(rec::modified, QVariant(false));
+    newRecord.insert(rec::isCurrentDocument, QVariant(true));
+    newRecord.insert(rec::isTemplate, QVariant(documentFormatOfPath(path) == DocumentFormat::Template));
+    m_records.append(newRecord);
+    m_currentIndex = int(m_records.size()) - 1;
+
+    if (WorkspacePort *port = workspace())
+        port->refreshPageItemButtons();
+    documentSettled();
+    hideAppDocumentControlsAccordingToDocumentStatus(false);
+    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer()) {
+        port->resetExportStateForDocument();
+        port->refreshMainWindowCloseButton(true);
+    }
+    setDocumentEditedWindowIndicator();
+    recentDocuments::noteRecentDocument(m_globals.userDefaults(), path);
+    return true;
+}
+
+void AppDocuments::setAllGlobalsForAppDocumentDictionary(const QVariantMap &document)
+{
+    QVariantList fileList = document.value(area::folderFileList).toList();
+    normalizeFileListArrayIfNeeded(fileList);
+    m_globals.setFolderFileListValue(fileList);
+    m_globals.setPicturesValue(document.value(area::pictures).toMap());
+    m_globals.setDocumentValue(document.value(area::document).toMap());
+    m_globals.setCaptionsValue(document.value(area::captions).toMap());
+    m_globals.setOutputValue(document.value(area::output).toMap());
+    m_globals.setPageInfoValue(document.value(area::pageInfo).toMap());
+    m_globals.setFileNamingValue(document.value(area::fileNaming).toMap());
+}
+
+} // namespace vellora::model

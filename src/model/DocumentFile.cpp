@@ -1,0 +1,288 @@
+#include "model/DocumentFile.h"
+
+#include "model/DefaultSettings.h"
+#include "model/PageModel.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/DocumentFileKeys.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageInfoKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "platform/KeyedArchive.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace vellora::model {
+namespace {
+
+namespace area = keys::area;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AppDocuments", text);
+}
+
+// What a value is, as far as reading it safely goes; numbers and booleans are one
+// kind, since files of other versions may write a flag as a number or a length as an integer.
+enum class Kind { Number, String, Data, Date, Map, List, Other };
+
+Kind kindOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Kind::Number;
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QVariantMap:
+        return Kind::Map;
+    case QMetaType::QVariantList:
+        return Kind::List;
+    default:
+        return Kind::Other;
+    }
+}
+
+DocumentReadResult failure(OpenErrorCode code, const QString &message, const QString &informative)
+{
+    DocumentReadResult result;
+    result.failure = {code, message, informative};
+    return result;
+}
+
+DocumentReadResult notADocument()
+{
+    return failure(OpenErrorCode::NotADocument, tr("Error opening document."),
+                   tr("The file does not appear to be a valid Vellora Pro document. (-2)"));
+}
+
+// The stored dictionary with every key of the defaults present and of the defaults' kind.
+QVariantMap repairedArea(QVariantMap stored, const QVariantMap &defaults)
+{
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const auto found = stored.constFind(it.key());
+        if (found == stored.cend() || kindOf(found.value()) != kindOf(it.value()))
+            stored.insert(it.key(), it.value());
+    }
+    return stored;
+}
+
+QVariantMap repairedFileNaming(QVariantMap stored)
+{
+    const QVariantMap defaults = defaults::fileNaming();
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const QVariant slot = stored.value(it.key());
+        stored.insert(it.key(), kindOf(slot) == Kind::Map ? repairedArea(slot.toMap(), it.value().toMap())
+                                                          : it.value());
+    }
+    return stored;
+}
+
+QVariantList repairedFileList(const QVariantList &stored)
+{
+    QVariantList list;
+    list.reserve(stored.size());
+    for (const QVariant &entry : stored) {
+        if (kindOf(entry) == Kind::Map)
+            list.append(entry);
+    }
+    normalizeFileListArrayIfNeeded(list);
+    return list;
+}
+
+QVariantList repairedPageArray(const QVariantList &stored)
+{
+    QVariantList pages;
+    pages.reserve(stored.size());
+    for (const QVariant &page : stored)
+        pages.append(kindOf(page) == Kind::Map ? page : QVariant(makeRegularPageInfo()));
+    return pages;
+}
+
+} // namespace
+
+DocumentFormat documentFormatOfPath(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(templateFileExtension, Qt::CaseInsensitive) == 0
+        ? DocumentFormat::Template
+        : DocumentFormat::Document;
+}
+
+QString extensionOf(DocumentFormat format)
+{
+    return format == DocumentFormat::Template ? templateFileExtension : documentFileExtension;
+}
+
+DocumentReadResult readDocumentFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return notADocument();
+    // Larger than any archive the reader accepts: refused before reading it into memory.
+    if (file.size() > platform::plist::Limits{}.maxBytes)
+        return notADocument();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return notADocument();
+    return readDocumentBytes(bytes);
+}
+
+DocumentReadResult readDocumentBytes(const QByteArray &bytes)
+{
+    const platform::Result<QVariant> decoded =
+        platform::decodeKeyedArchive(bytes, platform::documentArchiveClasses());
+    // The reader gives a value or an error, never both: every fault of the bytes lands here.
+    if (!decoded.ok() || kindOf(decoded.value()) != Kind::Map)
+        return notADocument();
+    QVariantMap document = decoded.value().toMap();
+
+    const QVariant version = document.value(keys::documentFile::documentVersion);
+    if (kindOf(version) != Kind::Number)
+        return failure(OpenErrorCode::NoVersion, tr("Error opening document. File is not properly formatted."),
+                       tr("No version found (-3)"));
+    if (version.toDouble() > kDocumentFileVersion)
+        return failure(OpenErrorCode::NewerVersion,
+                       tr("Error loading document. Document was saved with a newer version of Vellora Pro."),
+                       tr("(-4)"));
+
+    // An area of the wrong kind is as good as missing.
+    const QString areas[] = {area::pageInfo, area::pictures, area::document, area::captions,
+                             area::output, area::folderFileList, area::fileNaming};
+    for (const QString &name : areas) {
+        const Kind expected = name == area::folderFileList ? Kind::List : Kind::Map;
+        if (kindOf(document.value(name)) != expected)
+            return failure(OpenErrorCode::DictionaryMissing, tr("Error loading document."),
+                           tr("Dictionary missing.(-5)"));
+    }
+
+    document.insert(area::document, repairedArea(document.value(area::document).toMap(),
+                                                 defaults::toMap(defaults::document())));
+    document.insert(area::pictures, repairedArea(document.value(area::pictures).toMap(),
+                                                 defaults::toMap(defaults::pictures())));
+    document.insert(area::captions, repairedArea(document.value(area::captions).toMap(),
+                                                 defaults::toMap(defaults::captions())));
+    document.insert(area::output, repairedArea(document.value(area::output).toMap(),
+                                               defaults::toMap(defaults::output())));
+    QVariantMap pageInfo = repairedArea(document.value(area::pageInfo).toMap(),
+                                        defaults::toMap(defaults::pageInfo()));
+    pageInfo.insert(keys::pageInfo::pageInfoArray,
+                    repairedPageArray(pageInfo.value(keys::pageInfo::pageInfoArray).toList()));
+    document.insert(area::pageInfo, pageInfo);
+    document.insert(area::fileNaming, repairedFileNaming(document.value(area::fileNaming).toMap()));
+    document.insert(area::folderFileList, repairedFileList(document.value(area::folderFileList).toList()));
+
+    DocumentReadResult result;
+    result.document = std::move(document);
+    return result;
+}
+
+bool writeDocumentFile(const QString &path, const QVariantMap &document, QString *errorDescription)
+{
+    const platform::Result<QByteArray> bytes = platform::encodeKeyedArchive(document);
+    if (!bytes.ok()) {
+        if (errorDescription)
+            *errorDescription = bytes.error().message;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit()) {
+        if (errorDescription)
+            *errorDescription = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+void normalizeFileListArrayIfNeeded(QVariantList &fileList)
+{
+    namespace f = keys::fileList;
+    static const std::pair<const QString *, QVariant> missingDefaults[] = {
+        {&f::pageItemKey_imageCustomOffsetX, QVariant(0.0f)},
+        {&f::pageItemKey_imageCustomOffsetY, QVariant(0.0f)},
+        {&f::pageItemKey_imageCustomAngle, QVariant(int(0))},
+        {&f::pageItemKey_imageCustomScale, QVariant(100.0f)},
+        {&f::pageItemKey_placementType, QVariant(int(0))},
+        {&f::pageItemKey_captionType, QVariant(int(1))},
+        {&f::pageItemKey_captionText, QVariant(QString())},
+        {&f::pageItemKey_imageCustomHasHorFlip, QVariant(false)},
+    };
+    for (QVariant &value : fileList) {
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap *entry = static_cast<QVariantMap *>(value.data());
+        for (const auto &[key, defaultValue] : missingDefaults) {
+            if (!entry->contains(*key))
+                entry->insert(*key, defaultValue);
+        }
+        const auto size = entry->find(f::fileSizeNumber);
+        if (size != entry->end() && (size->typeId() == QMetaType::Int || size->typeId() == QMetaType::UInt))
+            *size = QVariant(size->toLongLong());
+    }
+}
+
+QVariantMap templateDocumentFrom(const QVariantMap &document, const TemplateStripper &stripper)
+{
+    QVariantMap result = document;
+    result.insert(area::folderFileList, QVariantList());
+
+    QVariantMap pictures = result.value(area::pictures).toMap();
+    pictures.insert(keys::pictures::fileListCount, QVariant(int(0)));
+    result.insert(area::pictures, pictures);
+
+    QVariantMap output = result.value(area::output).toMap();
+    output.insert(keys::output::pdfPassword, QVariant(QString()));
+    // Encryption without a password would export unprotected files as if protected.
+    output.insert(keys::output::encrypt, QVariant(false));
+    result.insert(area::output, output);
+
+    QVariantMap pageInfo = result.value(area::pageInfo).toMap();
+    const QVariantList pages = pageInfo.value(keys::pageInfo::pageInfoArray).toList();
+    pageInfo.insert(keys::pageInfo::pageInfoArray, stripper ? stripper(pages) : pages);
+    result.insert(area::pageInfo, pageInfo);
+    return result;
+}
+
+QVariantList pageArrayStrippedForTemplate(const QVariantList &pages, int rows, int columns)
+{
+    namespace item = keys::pageItem;
+    QVariantList result = pages;
+    for (QVariant &pageValue : result) {
+        if (pageValue.typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap *page = static_cast<QVariantMap *>(pageValue.data());
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const auto found = page->find(pageItemKey(row, column));
+                if (found == page->end() || found->typeId() != QMetaType::QVariantMap)
+                    continue;
+                QVariantMap *cell = static_cast<QVariantMap *>(found->data());
+                const QVariant type = cell->value(item::itemType);
+                if (!type.isValid() || !itemTypeHoldsPicture(type.toLongLong()))
+                    continue;
+                cell->insert(item::pictureFilePath, QVariant(QString()));
+                cell->insert(item::pictureIndex, QVariant(int(-1)));
+                cell->insert(item::itemType, QVariant(int(ItemType::EmptyAutoFlow)));
+                cell->insert(item::imageSequence, QVariant(int(-1)));
+                cell->insert(item::captionType, QVariant(int(0)));
+                cell->insert(item::captionText, QVariant(QString()));
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace vellora::model

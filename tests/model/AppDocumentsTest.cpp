@@ -1,0 +1,652 @@
+// The open documents: records, switching, closing, quitting, the modified state, and the
+// document files saved and opened through them.
+#include "support/FakeAppDocumentsPort.h"
+#include "support/FakeDocumentDialogs.h"
+#include "support/FakeUserInteraction.h"
+#include "support/FakeWorkspace.h"
+#include "support/ModelFixture.h"
+#include "support/VariantCompare.h"
+
+#include "model/AppDocuments.h"
+#include "model/PageModel.h"
+#include "model/RecentDocuments.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/DocumentFileKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageInfoKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "platform/KeyedArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace vellora::model {
+namespace {
+
+namespace area = keys::area;
+namespace rec = keys::openDocument;
+namespace d = keys::document;
+namespace item = keys::pageItem;
+using test::FakeAppDocumentsPort;
+using test::FakeDocumentDialogs;
+using test::FakeUserInteraction;
+using test::FakeWorkspace;
+using Kind = FakeUserInteraction::Kind;
+
+class AppDocumentsTest : public testing::ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_documents = std::make_unique<AppDocuments>();
+        m_documents->loadAppDocumentsControlsAtStartup();
+    }
+    void TearDown() override
+    {
+        m_documents.reset();
+        ModelTest::TearDown();
+    }
+
+    AppDocuments &documents() { return *m_documents; }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void newDocument(int templateIndex = ClassicPortrait)
+    {
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({1, templateIndex, true}));
+    }
+    // A user's edit: recorded, not yet seen by the half-second check.
+    void edit(int rows) { document().setGlobal(QVariant(rows), d::rowCount); }
+    int rows() { return globals().getDocumentValue().value(d::rowCount).toInt(); }
+    bool modified(int index) { return documents().record(index).value(rec::modified).toBool(); }
+    QString recordPath(int index) { return documents().record(index).value(rec::documentPath).toString(); }
+
+    // Saves the current document under the name through Save As.
+    QString saveAs(const QString &name, DocumentFormat format = DocumentFormat::Document)
+    {
+        m_dialogs.willSaveAs(path(name), format);
+        EXPECT_TRUE(documents().saveAppDocumentAs());
+        return documents().lastSavedPath();
+    }
+
+    // A document file holding the defaults with rowCount set, closed again.
+    QString documentFileWithRows(const QString &name, int rowCount)
+    {
+        newDocument();
+        edit(rowCount);
+        const QString saved = saveAs(name);
+        documents().closeDocumentMenuAction();
+        return saved;
+    }
+
+    QString png(const QString &relative)
+    {
+        const QString target = path(relative);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QImage image(4, 3, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        EXPECT_TRUE(image.save(target, "PNG"));
+        return target;
+    }
+
+    QTemporaryDir m_dir;
+    FakeUserInteraction m_alerts;
+    FakeDocumentDialogs m_dialogs;
+    FakeWorkspace m_workspace;
+    FakeAppDocumentsPort m_shell;
+    std::unique_ptr<AppDocuments> m_documents;
+};
+
+TEST_F(AppDocumentsTest, StartsWithNoDocumentAndNoTimer)
+{
+    EXPECT_FALSE(documents().atLeastOneDocumentIsOpen());
+    EXPECT_EQ(documents().currentDocumentIndex(), -1);
+    EXPECT_EQ(documents().currentAppDocumentName(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(m_shell.controlsHidden);
+    EXPECT_FALSE(documents().modifiedCheckRunning());
+    EXPECT_FALSE(appDocumentsAnyOpen());
+}
+
+TEST_F(AppDocumentsTest, ButtonsFollowTheRecordsAndTheAddButtonGoesAtFive)
+{
+    newDocument();
+    EXPECT_FALSE(m_shell.controlsHidden);
+    EXPECT_TRUE(m_shell.emptyStateHidden);
+    EXPECT_EQ(m_shell.buttons, (DocumentButtonsState{{QStringLiteral("Untitled-1.vldoc")}, 0, true}));
+    for (int i = 0; i < 4; ++i)
+        newDocument();
+    EXPECT_EQ(m_shell.buttons.titles.size(), 5);
+    EXPECT_EQ(m_shell.buttons.titles.last(), QStringLiteral("Untitled-5.vldoc"));
+    EXPECT_EQ(m_shell.buttons.selectedIndex, 4);
+    EXPECT_FALSE(m_shell.buttons.addButtonVisible);
+    EXPECT_EQ(documents().currentAppDocumentName(), QStringLiteral("Untitled-5"));
+
+    documents().addAppDocumentButtonAction();
+    EXPECT_FALSE(m_shell.splashShown);
+    EXPECT_EQ(m_alerts.count(Kind::Beep), 1);
+    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message,
+              QStringLiteral("A maximum of 5 documents can be open at the same time."));
+    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative, QStringLiteral("Close some existing documents and try again"));
+}
+
+TEST_F(AppDocumentsTest, CreatingRechecksTheLimitBeforeChangingAnything)
+{
+    for (int i = 0; i < 4; ++i)
+        newDocument();
+    documents().addAppDocumentButtonAction(); // four open: the splash opens
+    EXPECT_TRUE(m_shell.splashShown);
+    newDocument(); // meanwhile a fifth came (opened from the file manager)
+    edit(7);
+    const QVariantMap before = documents().dictionaryForEntireDocument();
+
+    EXPECT_FALSE(documents().createNewAppDocumentSplashScreen({1, ClassicPortrait, true}));
+    EXPECT_EQ(documents().openDocumentCount(), 5);
+    EXPECT_TRUE(testing::variantsIdentical(documents().dictionaryForEntireDocument(), before));
+    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+}
+
+TEST_F(AppDocumentsTest, TheCheckMarksModifiedOnceAndHoldsBackDuringOutput)
+{
+    newDocument();
+    EXPECT_TRUE(documents().modifiedCheckRunning());
+    documents().checkForModifiedDocument();
+    EXPECT_FALSE(modified(0));
+
+    edit(5);
+    m_shell.outputInProgress = true;
+    documents().checkForModifiedDocument();
+    EXPECT_FALSE(modified(0));
+    m_shell.outputInProgress = false;
+
+    documents().checkForModifiedDocument();
+    EXPECT_TRUE(modified(0));
+    EXPECT_TRUE(m_shell.edited);
+    EXPECT_FALSE(documents().modifiedCheckRunning());
+    EXPECT_FALSE(globals().settingsChanged());
+}
+
+TEST_F(AppDocumentsTest, TheTimerTicksEveryHalfSecond)
+{
+    newDocument();
+    edit(5);
+    EXPECT_TRUE(documents().modifiedCheckRunning());
+    QElapsedTimer waited;
+    waited.start();
+    while (!modified(0) && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(modified(0));
+    EXPECT_FALSE(documents().modifiedCheckRunning());
+}
+
+TEST_F(AppDocumentsTest, SwitchingStoresAndInstallsTheAreas)
+{
+    newDocument();
+    edit(6);
+    newDocument();
+    edit(2);
+    documents().checkForModifiedDocument();
+
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(documents().currentDocumentIndex(), 0);
+    EXPECT_EQ(rows(), 6);
+    EXPECT_EQ(m_shell.buttons.selectedIndex, 0);
+    EXPECT_EQ(m_shell.count(QStringLiteral("loadControlsForAppDocument")), 3);
+    EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
+    EXPECT_EQ(undoStack().count(), 0);
+
+    documents().appDocumentSelectionAction(1);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(modified(1));
+    EXPECT_TRUE(m_shell.edited);
+    // Nothing for the current document or a tag without one.
+    documents().appDocumentSelectionAction(1);
+    documents().appDocumentSelectionAction(4);
+    EXPECT_EQ(documents().currentDocumentIndex(), 1);
+}
+
+TEST_F(AppDocumentsTest, SwitchingNeverCarriesTheLivePagesIntoAnotherDocument)
+{
+    newDocument();
+    output().setInMemoryPageArray({makeRegularPageInfo(), makeRegularPageInfo(), makeRegularPageInfo()});
+    output().setGlobal(3, keys::output::numberOfPages);
+    newDocument();
+    EXPECT_EQ(output().pageCount(), 1);
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(output().pageCount(), 3);
+    documents().appDocumentSelectionAction(1);
+    EXPECT_EQ(output().pageCount(), 1);
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(output().pageCount(), 3);
+}
+
+// Each operation that leaves the current document first marks a change of the last half
+// second, so it is never lost.
+TEST_F(AppDocumentsTest, AChangeJustBeforeLeavingTheDocumentIsKept)
+{
+    const QString other = documentFileWithRows(QStringLiteral("other.vldoc"), 8);
+    const struct
+    {
+        const char *name;
+        std::function<void()> act;
+        std::function<void()> check;
+    } cases[] = {
+        {"switch", [&] { documents().appDocumentSelectionAction(0); }, [&] { EXPECT_TRUE(modified(1)); }},
+        {"new document", [&] { newDocument(); }, [&] { EXPECT_TRUE(modified(1)); }},
+        {"open", [&] { EXPECT_TRUE(documents().openAppDocument(other)); }, [&] { EXPECT_TRUE(modified(1)); }},
+        {"cancelled save",
+         [&] {
+             m_dialogs.willCancelSave();
+             documents().saveCurrentAppDocumentAction();
+         },
+         [&] { EXPECT_TRUE(modified(1)); }},
+        {"close",
+         [&] { documents().closeDocumentMenuAction(); },
+         [&] {
+             EXPECT_EQ(m_dialogs.saveChangesMessages.size(), 1);
+             EXPECT_EQ(documents().openDocumentCount(), 2);
+         }},
+        {"quit",
+         [&] { EXPECT_FALSE(documents().applicationIsAllowedToQuit()); },
+         [&] {
+             EXPECT_EQ(m_dialogs.saveChangesMessages.size(), 1);
+             EXPECT_EQ(documents().openDocumentCount(), 2);
+         }},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.name);
+        while (documents().openDocumentCount() > 0) {
+            m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+            documents().closeDocumentMenuAction();
+        }
+        m_dialogs.saveChangesMessages.clear();
+        m_dialogs.saveChangesAnswers.clear();
+        newDocument();
+        newDocument();
+        edit(3); // no tick of the check before the user acts
+        entry.act();
+        entry.check();
+    }
+}
+
+TEST_F(AppDocumentsTest, ClosingTheMiddleOfThreeMovesTheOthersDown)
+{
+    newDocument();
+    newDocument();
+    edit(2);
+    newDocument();
+    documents().closeAppDocumentButtonAction(1);
+    ASSERT_EQ(m_dialogs.saveChangesMessages.size(), 1);
+    EXPECT_EQ(m_dialogs.saveChangesMessages.first(),
+              QStringLiteral("Save changes to the document 'Untitled-2' before closing?"));
+    EXPECT_EQ(documents().openDocumentCount(), 3); // Cancel keeps it, current
+    EXPECT_EQ(documents().currentDocumentIndex(), 1);
+
+    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+    documents().closeAppDocumentButtonAction(1);
+    EXPECT_TRUE(documents().documentWasClosed());
+    EXPECT_EQ(documents().openDocumentCount(), 2);
+    EXPECT_EQ(documents().currentDocumentIndex(), 1);
+    EXPECT_EQ(recordPath(1), QStringLiteral("Untitled-3.vldoc"));
+    EXPECT_EQ(m_shell.buttons.titles, (QStringList{QStringLiteral("Untitled-1.vldoc"), QStringLiteral("Untitled-3.vldoc")}));
+    EXPECT_EQ(m_shell.buttons.selectedIndex, 1);
+    EXPECT_TRUE(documents().record(1).value(rec::isCurrentDocument).toBool());
+    EXPECT_FALSE(documents().record(0).value(rec::isCurrentDocument).toBool());
+    EXPECT_FALSE(m_shell.edited);
+}
+
+TEST_F(AppDocumentsTest, ClosingTheLastOfThreeMakesTheOneBeforeItCurrent)
+{
+    newDocument();
+    newDocument();
+    edit(9);
+    newDocument();
+    documents().closeAppDocumentButtonAction(2);
+    EXPECT_EQ(documents().openDocumentCount(), 2);
+    EXPECT_EQ(documents().currentDocumentIndex(), 1);
+    EXPECT_EQ(rows(), 9);
+}
+
+TEST_F(AppDocumentsTest, ClosingTheOnlyDocumentShowsTheEmptyStateWithDefaults)
+{
+    newDocument(CollageLandscape);
+    edit(2);
+    documents().checkForModifiedDocument();
+    output().setItemSelectionArray({QVariantMap{{keys::selection::pageIndex, 0}}});
+    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+    documents().closeDocumentMenuAction();
+
+    EXPECT_FALSE(documents().atLeastOneDocumentIsOpen());
+    EXPECT_TRUE(m_shell.controlsHidden);
+    EXPECT_FALSE(m_shell.emptyStateHidden);
+    EXPECT_FALSE(m_shell.edited);
+    EXPECT_FALSE(m_shell.closeButtonEnabled);
+    EXPECT_TRUE(m_shell.buttons.titles.isEmpty());
+    EXPECT_FALSE(documents().modifiedCheckRunning());
+    EXPECT_EQ(output().pageCount(), 0);
+    EXPECT_TRUE(output().itemSelectionArray().isEmpty());
+    testing::ModelSet fresh(path(QStringLiteral("fresh.ini")));
+    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue(), fresh.globals->getDocumentValue()));
+}
+
+TEST_F(AppDocumentsTest, CloseWithSaveStaysOpenWhenTheSaveIsCancelled)
+{
+    newDocument();
+    edit(2);
+    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
+    m_dialogs.willCancelSave();
+    documents().closeDocumentMenuAction();
+    EXPECT_FALSE(documents().documentWasClosed());
+    EXPECT_EQ(documents().openDocumentCount(), 1);
+    EXPECT_TRUE(modified(0));
+
+    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
+    m_dialogs.willSaveAs(path(QStringLiteral("kept")));
+    documents().closeDocumentMenuAction();
+    EXPECT_TRUE(documents().documentWasClosed());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("kept.vldoc"))));
+}
+
+TEST_F(AppDocumentsTest, QuittingAsksFromTheLastAndStopsAtCancel)
+{
+    for (int i = 0; i < 3; ++i) {
+        newDocument();
+        edit(2 + i);
+    }
+    m_dialogs.saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::Cancel});
+    EXPECT_FALSE(documents().applicationIsAllowedToQuit());
+    EXPECT_EQ(m_dialogs.saveChangesMessages,
+              (QStringList{QStringLiteral("Save changes to the document 'Untitled-3' before closing?"),
+                           QStringLiteral("Save changes to the document 'Untitled-2' before closing?")}));
+    EXPECT_EQ(documents().openDocumentCount(), 2);
+    EXPECT_EQ(documents().currentDocumentIndex(), 1);
+
+    m_dialogs.saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::DontSave});
+    EXPECT_TRUE(documents().applicationIsAllowedToQuit());
+    EXPECT_EQ(documents().openDocumentCount(), 0);
+}
+
+TEST_F(AppDocumentsTest, TheMainWindowStaysWhileADocumentWasOpen)
+{
+    EXPECT_TRUE(documents().mainWindowIsAllowedToClose());
+    newDocument();
+    EXPECT_FALSE(documents().mainWindowIsAllowedToClose());
+    EXPECT_EQ(documents().openDocumentCount(), 0);
+    EXPECT_TRUE(documents().mainWindowIsAllowedToClose());
+}
+
+TEST_F(AppDocumentsTest, SaveOfAnUntitledDocumentProposesItsNameAndThenWritesInPlace)
+{
+    newDocument();
+    edit(5);
+    m_dialogs.willSaveAs(path(QStringLiteral("first")));
+    documents().saveCurrentAppDocumentAction();
+    ASSERT_EQ(m_dialogs.saveCalls.size(), 1);
+    EXPECT_EQ(m_dialogs.saveCalls.first().message, QStringLiteral("Save current document as:"));
+    EXPECT_EQ(m_dialogs.saveCalls.first().proposedName, QStringLiteral("Untitled-1"));
+    EXPECT_EQ(documents().untitledCounter(), 2);
+    EXPECT_EQ(recordPath(0), path(QStringLiteral("first.vldoc")));
+    EXPECT_TRUE(documents().record(0).value(rec::hasDiskFile).toBool());
+    EXPECT_FALSE(modified(0));
+    EXPECT_EQ(m_shell.buttons.titles.first(), QStringLiteral("first.vldoc"));
+
+    edit(7);
+    documents().saveCurrentAppDocumentAction();
+    EXPECT_EQ(m_dialogs.saveCalls.size(), 1); // no panel
+    EXPECT_FALSE(modified(0));
+    const DocumentReadResult read = readDocumentFile(path(QStringLiteral("first.vldoc")));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.document->value(area::document).toMap().value(d::rowCount), QVariant(int(7)));
+}
+
+TEST_F(AppDocumentsTest, SaveAsProposesTheNextUntitledNameAndCountsCancelledPanels)
+{
+    newDocument();
+    saveAs(QStringLiteral("mine.vldoc"));
+    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-2"));
+    m_dialogs.willCancelSave();
+    EXPECT_FALSE(documents().saveAppDocumentAs());
+    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-3"));
+    EXPECT_FALSE(documents().lastSaveAsSucceeded());
+    saveAs(QStringLiteral("typed-without-extension"));
+    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-4"));
+    EXPECT_EQ(recordPath(0), path(QStringLiteral("typed-without-extension.vldoc")));
+    EXPECT_EQ(recentDocuments::recentDocumentPaths(globals().userDefaults()),
+              (QStringList{path(QStringLiteral("typed-without-extension.vldoc")), path(QStringLiteral("mine.vldoc"))}));
+}
+
+TEST_F(AppDocumentsTest, AFailedSaveReportsAndChangesNothing)
+{
+    newDocument();
+    edit(4);
+    const QVariantMap before = documents().record(0);
+    m_dialogs.willSaveAs(path(QStringLiteral("no/such/folder/doc.vldoc")));
+    EXPECT_FALSE(documents().saveAppDocumentAs());
+    ASSERT_NE(m_alerts.last(Kind::ModalAlert), nullptr);
+    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+    EXPECT_FALSE(m_alerts.last(Kind::ModalAlert)->informative.isEmpty());
+    EXPECT_EQ(recordPath(0), before.value(rec::documentPath).toString());
+    EXPECT_FALSE(documents().record(0).value(rec::hasDiskFile).toBool());
+    EXPECT_TRUE(modified(0));
+}
+
+TEST_F(AppDocumentsTest, SavingAsATemplateEmptiesThePicturesOfTheOpenDocumentToo)
+{
+    newDocument();
+    const QString picture = png(QStringLiteral("pics/a.png"));
+    pictures().importFlowImagesFromFilePaths({picture});
+    ASSERT_EQ(globals().getFolderFileListValue().size(), 1);
+    QVariantMap page = makeRegularPageInfo();
+    QVariantMap flowed = newPageItem();
+    flowed.insert(item::itemType, int(ItemType::AutoFlowPicture));
+    flowed.insert(item::pictureFilePath, picture);
+    QVariantMap embedded = newPageItem();
+    embedded.insert(item::itemType, int(ItemType::Embedded));
+    embedded.insert(item::pictureFilePath, picture);
+    QVariantMap skipped = newPageItem();
+    skipped.insert(item::itemType, int(ItemType::Skipped));
+    page.insert(pageItemKey(0, 0), flowed);
+    page.insert(pageItemKey(0, 1), embedded);
+    page.insert(pageItemKey(1, 0), skipped);
+    output().setInMemoryPageArray({page});
+    output().setGlobal(QStringLiteral("secret"), keys::output::pdfPassword);
+    output().setGlobal(true, keys::output::encrypt);
+
+    const QString saved = saveAs(QStringLiteral("layout"), DocumentFormat::Template);
+    EXPECT_EQ(saved, path(QStringLiteral("layout.vltmp")));
+    EXPECT_TRUE(documents().record(0).value(rec::isTemplate).toBool());
+
+    // The file and the open document hold the same: no pictures, no password.
+    const DocumentReadResult read = readDocumentFile(saved);
+    ASSERT_TRUE(read.ok());
+    for (const QVariantMap &holder : {*read.document, documents().dictionaryForEntireDocument()}) {
+        EXPECT_TRUE(holder.value(area::folderFileList).toList().isEmpty());
+        EXPECT_EQ(holder.value(area::pictures).toMap().value(keys::pictures::fileListCount), QVariant(int(0)));
+        EXPECT_EQ(holder.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QString()));
+    }
+    for (const auto &[row, column] : {std::pair{0, 0}, std::pair{0, 1}}) {
+        EXPECT_EQ(output().getPageItemObject(item::itemType, 0, row, column), QVariant(int(ItemType::EmptyAutoFlow)));
+        EXPECT_EQ(output().getPageItemObject(item::pictureFilePath, 0, row, column), QVariant(QString()));
+    }
+    EXPECT_EQ(output().getPageItemObject(item::itemType, 0, 1, 0), QVariant(int(ItemType::Skipped)));
+    EXPECT_FALSE(modified(0));
+
+    // Working on: the next Save never overwrites the template.
+    QFile templateFile(saved);
+    ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
+    const QByteArray templateBytes = templateFile.readAll();
+    templateFile.close();
+    edit(2);
+    const qint64 counter = documents().untitledCounter();
+    m_dialogs.willSaveAs(path(QStringLiteral("from-template")));
+    documents().saveCurrentAppDocumentAction();
+    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-%1").arg(counter));
+    EXPECT_EQ(documents().untitledCounter(), counter + 1);
+    EXPECT_FALSE(documents().record(0).value(rec::isTemplate).toBool());
+    EXPECT_EQ(recordPath(0), path(QStringLiteral("from-template.vldoc")));
+    ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(templateFile.readAll(), templateBytes);
+}
+
+TEST_F(AppDocumentsTest, AnInstalledStripperIsUsedForTemplates)
+{
+    newDocument();
+    int calls = 0;
+    documents().setTemplateStripper([&calls](const QVariantList &pages) {
+        ++calls;
+        return pages;
+    });
+    saveAs(QStringLiteral("t.vltmp"), DocumentFormat::Template);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AppDocumentsTest, OpeningATemplateMakesATemplateRecord)
+{
+    newDocument();
+    const QString saved = saveAs(QStringLiteral("grid"), DocumentFormat::Template);
+    documents().closeDocumentMenuAction();
+    ASSERT_TRUE(documents().openAppDocument(saved));
+    EXPECT_TRUE(documents().record(0).value(rec::isTemplate).toBool());
+    EXPECT_EQ(documents().currentAppDocumentName(), QStringLiteral("grid"));
+}
+
+TEST_F(AppDocumentsTest, AFailedOpenReportsAndLeavesTheOpenDocumentsAlone)
+{
+    QVariantMap newer;
+    {
+        newDocument();
+        newer = documents().dictionaryForEntireDocument();
+        documents().closeDocumentMenuAction();
+    }
+    newer.insert(keys::documentFile::documentVersion, 8.01);
+    QFile newerFile(path(QStringLiteral("newer.vldoc")));
+    ASSERT_TRUE(newerFile.open(QIODevice::WriteOnly));
+    newerFile.write(platform::encodeKeyedArchive(newer).value());
+    newerFile.close();
+    QFile textFile(path(QStringLiteral("notes.vldoc")));
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("Shopping list\n");
+    textFile.close();
+
+    newDocument();
+    edit(6);
+    newDocument();
+    edit(2);
+    const QVariantMap areas = documents().dictionaryForEntireDocument();
+    const int pages = int(output().pageCount());
+    const struct
+    {
+        QString file;
+        const char *informative;
+    } cases[] = {
+        {path(QStringLiteral("newer.vldoc")), "(-4)"},
+        {path(QStringLiteral("notes.vldoc")), "The file does not appear to be a valid Vellora Pro document. (-2)"},
+        {path(QStringLiteral("absent.vldoc")), "The file does not appear to be a valid Vellora Pro document. (-2)"},
+    };
+    for (const auto &entry : cases) {
+        const int beeps = m_alerts.count(Kind::Beep);
+        EXPECT_FALSE(documents().openAppDocument(entry.file));
+        EXPECT_EQ(m_alerts.count(Kind::Beep), beeps + 1);
+        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative, QString::fromUtf8(entry.informative));
+        EXPECT_EQ(documents().openDocumentCount(), 2);
+        EXPECT_EQ(documents().currentDocumentIndex(), 1);
+        EXPECT_TRUE(testing::variantsIdentical(documents().dictionaryForEntireDocument(), areas));
+        EXPECT_EQ(output().pageCount(), pages);
+    }
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(rows(), 6);
+}
+
+TEST_F(AppDocumentsTest, AnOpenFileIsRecognisedUnderAnotherSpelling)
+{
+    const QString saved = documentFileWithRows(QStringLiteral("shared.vldoc"), 5);
+    ASSERT_TRUE(QFile::link(saved, path(QStringLiteral("link.vldoc"))));
+    ASSERT_TRUE(documents().openAppDocument(saved));
+    newDocument();
+    newDocument();
+    newDocument();
+    newDocument();
+    ASSERT_EQ(documents().openDocumentCount(), 5);
+
+    // Already open: selected, even with five open, and no sixth is made.
+    for (const QString &spelling : {path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./shared.vldoc"),
+                                    saved}) {
+        documents().appDocumentSelectionAction(4);
+        EXPECT_TRUE(documents().openAppDocument(spelling)) << spelling.toStdString();
+        EXPECT_EQ(documents().currentDocumentIndex(), 0);
+        EXPECT_EQ(rows(), 5);
+    }
+    EXPECT_EQ(documents().openDocumentCount(), 5);
+    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 0);
+
+    // The menu refuses before asking at five.
+    documents().openAppDocumentMenuAction();
+    EXPECT_TRUE(m_dialogs.openMessages.isEmpty());
+    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+}
+
+TEST_F(AppDocumentsTest, OpenFromTheMenuAsksForOneFile)
+{
+    const QString saved = documentFileWithRows(QStringLiteral("menu.vldoc"), 3);
+    m_dialogs.openPaths.enqueue(saved);
+    documents().openAppDocumentMenuAction();
+    EXPECT_EQ(m_dialogs.openMessages, QStringList{QStringLiteral("Choose Vellora Pro document or template:")});
+    EXPECT_EQ(documents().openDocumentCount(), 1);
+    EXPECT_FALSE(modified(0));
+    EXPECT_FALSE(globals().settingsChanged());
+    EXPECT_TRUE(documents().modifiedCheckRunning());
+    documents().openAppDocumentMenuAction(); // cancelled
+    EXPECT_EQ(documents().openDocumentCount(), 1);
+    EXPECT_EQ(recentDocuments::recentDocumentPaths(globals().userDefaults()).first(), saved);
+}
+
+TEST_F(AppDocumentsTest, ADocumentComesBackAsItWasSaved)
+{
+    newDocument();
+    png(QStringLiteral("folder/one.png"));
+    png(QStringLiteral("folder/two.png"));
+    png(QStringLiteral("folder/three.png"));
+    pictures().importFlowImagesFromFilePaths({path(QStringLiteral("folder"))});
+    ASSERT_EQ(globals().getFolderFileListValue().size(), 3);
+    output().setGlobal(2, keys::output::numberOfPages);
+    output().recreatePageInfoArrayInMemory();
+    QVariantList pages = output().inMemoryPageArray();
+    for (int i = 0; i < pages.size(); ++i) {
+        QVariantMap page = pages.at(i).toMap();
+        QVariantMap cellItem = newPageItem();
+        cellItem.insert(item::itemType, int(ItemType::AutoFlowPicture));
+        cellItem.insert(item::pictureFilePath, globals().getFolderFileListValue().at(i).toMap().value(keys::fileList::filePath));
+        cellItem.insert(item::pictureIndex, i);
+        page.insert(pageItemKey(0, 0), cellItem);
+        pages[i] = page;
+    }
+    output().setInMemoryPageArray(pages);
+    document().setGlobal(QColor(10, 20, 30), d::backgroundColor);
+
+    const QString saved = saveAs(QStringLiteral("round"));
+    documents().saveCurrentDocumentSettings();
+    const QVariantMap expected = documents().record(0);
+    const QVariantList expectedPages = output().inMemoryPageArray();
+    documents().closeDocumentMenuAction();
+    ASSERT_EQ(documents().openDocumentCount(), 0);
+
+    ASSERT_TRUE(documents().openAppDocument(saved));
+    const QVariantMap reopened = documents().dictionaryForEntireDocument();
+    for (const QString &name : {area::document, area::pictures, area::captions, area::output, area::fileNaming,
+                                area::pageInfo, area::folderFileList})
+        EXPECT_TRUE(testing::variantsIdentical(reopened.value(name), expected.value(name))) << name.toStdString();
+    EXPECT_TRUE(testing::variantsIdentical(output().inMemoryPageArray(), expectedPages));
+    EXPECT_EQ(document().colorValue(d::backgroundColor).rgb(), QColor(10, 20, 30).rgb());
+}
+
+} // namespace
+} // namespace vellora::model

@@ -1,0 +1,335 @@
+// Document files read from disk: the checks in order, repairs of older and damaged files,
+// and the template form.
+#include "support/ModelFixture.h"
+#include "support/VariantCompare.h"
+
+#include "model/AppDocuments.h"
+#include "model/DocumentFile.h"
+#include "model/PageModel.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/DocumentFileKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageInfoKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "platform/KeyedArchive.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace vellora::model {
+namespace {
+
+namespace area = keys::area;
+namespace item = keys::pageItem;
+
+class DocumentFileTest : public testing::ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_documents = std::make_unique<AppDocuments>();
+    }
+    void TearDown() override
+    {
+        m_documents.reset();
+        ModelTest::TearDown();
+    }
+
+    // The whole-document dictionary of the defaults.
+    QVariantMap defaultDocument() { return m_documents->dictionaryForEntireDocument(); }
+
+    QString writeBytes(const QByteArray &bytes, const QString &name = QStringLiteral("file.vldoc"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    QByteArray archived(const QVariant &root)
+    {
+        const auto bytes = platform::encodeKeyedArchive(root);
+        EXPECT_TRUE(bytes.ok());
+        return bytes.ok() ? bytes.value() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDocuments> m_documents;
+};
+
+struct Refusal
+{
+    const char *name;
+    std::function<QVariant(QVariantMap)> change;
+    OpenErrorCode code;
+    const char *message;
+    const char *informative;
+};
+
+TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
+{
+    const char *formatted = "Error opening document. File is not properly formatted.";
+    const Refusal cases[] = {
+        {"not a dictionary", [](QVariantMap) { return QVariant(QVariantList{1, 2}); }, OpenErrorCode::NotADocument,
+         "Error opening document.", "The file does not appear to be a valid Vellora Pro document. (-2)"},
+        {"no version",
+         [](QVariantMap d) {
+             d.remove(keys::documentFile::documentVersion);
+             return QVariant(d);
+         },
+         OpenErrorCode::NoVersion, formatted, "No version found (-3)"},
+        {"version as text",
+         [](QVariantMap d) {
+             d.insert(keys::documentFile::documentVersion, QStringLiteral("8.0"));
+             return QVariant(d);
+         },
+         OpenErrorCode::NoVersion, formatted, "No version found (-3)"},
+        {"newer version, areas missing too",
+         [](QVariantMap d) {
+             d.insert(keys::documentFile::documentVersion, 8.01);
+             d.remove(area::fileNaming);
+             return QVariant(d);
+         },
+         OpenErrorCode::NewerVersion,
+         "Error loading document. Document was saved with a newer version of Vellora Pro.", "(-4)"},
+        {"no File Naming",
+         [](QVariantMap d) {
+             d.remove(area::fileNaming);
+             return QVariant(d);
+         },
+         OpenErrorCode::DictionaryMissing, "Error loading document.", "Dictionary missing.(-5)"},
+        {"Document is a string",
+         [](QVariantMap d) {
+             d.insert(area::document, QStringLiteral("Document"));
+             return QVariant(d);
+         },
+         OpenErrorCode::DictionaryMissing, "Error loading document.", "Dictionary missing.(-5)"},
+        {"File List is a dictionary",
+         [](QVariantMap d) {
+             d.insert(area::folderFileList, QVariantMap{{QStringLiteral("a"), 1}});
+             return QVariant(d);
+         },
+         OpenErrorCode::DictionaryMissing, "Error loading document.", "Dictionary missing.(-5)"},
+    };
+    for (const Refusal &refusal : cases) {
+        const DocumentReadResult read = readDocumentBytes(archived(refusal.change(defaultDocument())));
+        ASSERT_FALSE(read.ok()) << refusal.name;
+        EXPECT_EQ(read.failure.code, refusal.code) << refusal.name;
+        EXPECT_EQ(read.failure.message, QString::fromUtf8(refusal.message)) << refusal.name;
+        EXPECT_EQ(read.failure.informative, QString::fromUtf8(refusal.informative)) << refusal.name;
+    }
+}
+
+TEST_F(DocumentFileTest, OlderVersionsOpen)
+{
+    for (const QVariant &version : {QVariant(7.5), QVariant(8.0), QVariant(int(6)), QVariant(7.5f)}) {
+        QVariantMap document = defaultDocument();
+        document.insert(keys::documentFile::documentVersion, version);
+        EXPECT_TRUE(readDocumentBytes(archived(document)).ok()) << version.toDouble();
+    }
+}
+
+TEST_F(DocumentFileTest, BytesThatAreNoArchiveGiveTheInvalidDocumentMessage)
+{
+    const QByteArray whole = archived(defaultDocument());
+    const QList<std::pair<const char *, QByteArray>> cases = {
+        {"plain text", QByteArrayLiteral("These are my notes, saved under the wrong name.\n")},
+        {"empty", QByteArray()},
+        {"header only", QByteArrayLiteral("bplist00")},
+        {"truncated to half", whole.left(whole.size() / 2)},
+        {"trailer cut", whole.left(whole.size() - 1)},
+    };
+    for (const auto &[name, bytes] : cases) {
+        const DocumentReadResult read = readDocumentFile(writeBytes(bytes));
+        ASSERT_FALSE(read.ok()) << name;
+        EXPECT_EQ(read.failure.code, OpenErrorCode::NotADocument) << name;
+        EXPECT_EQ(read.failure.message, QStringLiteral("Error opening document.")) << name;
+    }
+    EXPECT_EQ(readDocumentFile(m_dir.filePath(QStringLiteral("missing.vldoc"))).failure.code,
+              OpenErrorCode::NotADocument);
+    EXPECT_EQ(readDocumentFile(m_dir.path()).failure.code, OpenErrorCode::NotADocument);
+}
+
+TEST_F(DocumentFileTest, DamagedBytesNeverCrashAndAcceptedOnesAreSafe)
+{
+    const QByteArray whole = archived(defaultDocument());
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes = whole;
+        const int flips = 1 + int(random.bounded(8));
+        for (int i = 0; i < flips; ++i)
+            bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+        const DocumentReadResult read = readDocumentBytes(bytes);
+        if (!read.ok())
+            continue;
+        // Whatever survived holds every area with its kind.
+        for (const QString &name : {area::document, area::pictures, area::captions, area::output,
+                                    area::pageInfo, area::fileNaming})
+            ASSERT_EQ(read.document->value(name).typeId(), QMetaType::QVariantMap) << name.toStdString();
+        ASSERT_EQ(read.document->value(area::folderFileList).typeId(), QMetaType::QVariantList);
+    }
+}
+
+TEST_F(DocumentFileTest, ValuesOfTheWrongKindAndMissingKeysTakeTheirDefaults)
+{
+    QVariantMap document = defaultDocument();
+    QVariantMap layout = document.value(area::document).toMap();
+    layout.insert(keys::document::rowCount, QStringLiteral("four"));
+    layout.remove(keys::document::columnCount);
+    layout.insert(QStringLiteral("someLaterKey"), 12); // kept: a later version's setting
+    document.insert(area::document, layout);
+    QVariantMap pageInfo = document.value(area::pageInfo).toMap();
+    pageInfo.insert(keys::pageInfo::pageInfoArray, QVariantList{QStringLiteral("page"), QVariantMap()});
+    document.insert(area::pageInfo, pageInfo);
+    QVariantMap naming = document.value(area::fileNaming).toMap();
+    naming.insert(QStringLiteral("3"), QStringLiteral("slot"));
+    naming.remove(QStringLiteral("8"));
+    document.insert(area::fileNaming, naming);
+    document.insert(area::folderFileList,
+                    QVariantList{QStringLiteral("stray"), QVariantMap{{keys::fileList::filePath, QStringLiteral("/a.jpg")},
+                                                                      {keys::fileList::fileSizeNumber, int(1234)}}});
+
+    const DocumentReadResult read = readDocumentBytes(archived(document));
+    ASSERT_TRUE(read.ok());
+    const QVariantMap defaults = defaultDocument();
+    const QVariantMap readLayout = read.document->value(area::document).toMap();
+    EXPECT_EQ(readLayout.value(keys::document::rowCount), QVariant(int(4)));
+    EXPECT_EQ(readLayout.value(keys::document::columnCount), QVariant(int(3)));
+    EXPECT_EQ(readLayout.value(QStringLiteral("someLaterKey")), QVariant(int(12)));
+    const QVariantList pages = read.document->value(area::pageInfo).toMap().value(keys::pageInfo::pageInfoArray).toList();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(testing::variantsIdentical(pages.at(0), makeRegularPageInfo()));
+    EXPECT_TRUE(testing::variantsIdentical(read.document->value(area::fileNaming),
+                                           defaults.value(area::fileNaming)));
+
+    const QVariantList list = read.document->value(area::folderFileList).toList();
+    ASSERT_EQ(list.size(), 1);
+    const QVariantMap entry = list.at(0).toMap();
+    EXPECT_EQ(entry.value(keys::fileList::fileSizeNumber).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(entry.value(keys::fileList::pageItemKey_captionType), QVariant(int(1)));
+}
+
+TEST(NormalizeFileList, AddsOnlyMissingPictureKeysWithTheirKinds)
+{
+    namespace f = keys::fileList;
+    QVariantList list{QVariantMap{{f::filePath, QStringLiteral("/p/a.jpg")}, {f::pageItemKey_captionType, int(3)}},
+                      QVariant(QStringLiteral("not an entry"))};
+    normalizeFileListArrayIfNeeded(list);
+    const QVariantMap entry = list.at(0).toMap();
+    EXPECT_TRUE(testing::variantsIdentical(
+        entry, QVariantMap{{f::filePath, QStringLiteral("/p/a.jpg")},
+                           {f::pageItemKey_captionType, int(3)},
+                           {f::pageItemKey_imageCustomOffsetX, 0.0f},
+                           {f::pageItemKey_imageCustomOffsetY, 0.0f},
+                           {f::pageItemKey_imageCustomAngle, int(0)},
+                           {f::pageItemKey_imageCustomScale, 100.0f},
+                           {f::pageItemKey_placementType, int(0)},
+                           {f::pageItemKey_captionText, QString()},
+                           {f::pageItemKey_imageCustomHasHorFlip, false}}));
+    EXPECT_EQ(list.at(1), QVariant(QStringLiteral("not an entry")));
+}
+
+QVariantMap cell(ItemType type, const QString &path = {})
+{
+    QVariantMap value = newPageItem();
+    value.insert(item::itemType, int(type));
+    value.insert(item::pictureFilePath, path);
+    value.insert(item::pictureIndex, path.isEmpty() ? -1 : 0);
+    value.insert(item::imageSequence, path.isEmpty() ? -1 : 1);
+    value.insert(item::captionType, 1);
+    value.insert(item::captionText, QStringLiteral("caption"));
+    value.insert(item::horizontalSpan, 1);
+    value.insert(item::imageCustomScale, 150.0f);
+    return value;
+}
+
+TEST(TemplateStripping, EmptiesPictureCellsAndKeepsTheCellLayout)
+{
+    QVariantMap page = makeRegularPageInfo();
+    page.insert(pageItemKey(0, 0), cell(ItemType::AutoFlowPicture, QStringLiteral("/p/a.jpg")));
+    page.insert(pageItemKey(0, 1), cell(ItemType::Embedded, QStringLiteral("/p/b.jpg")));
+    page.insert(pageItemKey(1, 0), cell(ItemType::Skipped));
+    page.insert(pageItemKey(1, 1), cell(ItemType::CoveredBySpan));
+    page.insert(pageItemKey(5, 5), cell(ItemType::Embedded, QStringLiteral("/p/outside.jpg")));
+    const QVariantList pages{page};
+
+    const QVariantList stripped = pageArrayStrippedForTemplate(pages, 2, 2);
+    const QVariantMap result = stripped.at(0).toMap();
+    for (const QString &key : {pageItemKey(0, 0), pageItemKey(0, 1)}) {
+        const QVariantMap emptied = result.value(key).toMap();
+        EXPECT_EQ(emptied.value(item::itemType), QVariant(int(ItemType::EmptyAutoFlow)));
+        EXPECT_EQ(emptied.value(item::pictureFilePath), QVariant(QString()));
+        EXPECT_EQ(emptied.value(item::pictureIndex), QVariant(int(-1)));
+        EXPECT_EQ(emptied.value(item::imageSequence), QVariant(int(-1)));
+        EXPECT_EQ(emptied.value(item::captionType), QVariant(int(0)));
+        EXPECT_EQ(emptied.value(item::captionText), QVariant(QString()));
+        EXPECT_EQ(emptied.value(item::horizontalSpan), QVariant(int(1)));
+        EXPECT_EQ(emptied.value(item::imageCustomScale), QVariant(150.0f));
+    }
+    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(1, 0)), page.value(pageItemKey(1, 0))));
+    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(1, 1)), page.value(pageItemKey(1, 1))));
+    // Only the grid's cells are looked at.
+    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(5, 5)), page.value(pageItemKey(5, 5))));
+    // The given array is not touched.
+    EXPECT_EQ(pages.at(0).toMap().value(pageItemKey(0, 0)).toMap().value(item::pictureFilePath),
+              QVariant(QStringLiteral("/p/a.jpg")));
+}
+
+TEST_F(DocumentFileTest, TemplateFormHoldsNoPicturesAndNoPassword)
+{
+    QVariantMap document = defaultDocument();
+    document.insert(area::folderFileList, QVariantList{QVariantMap{{keys::fileList::filePath, QStringLiteral("/a.jpg")}}});
+    QVariantMap pictures = document.value(area::pictures).toMap();
+    pictures.insert(keys::pictures::fileListCount, 1);
+    document.insert(area::pictures, pictures);
+    QVariantMap outputArea = document.value(area::output).toMap();
+    outputArea.insert(keys::output::pdfPassword, QStringLiteral("secret"));
+    outputArea.insert(keys::output::encrypt, true);
+    document.insert(area::output, outputArea);
+
+    int stripperCalls = 0;
+    const QVariantMap form = templateDocumentFrom(document, [&](const QVariantList &pages) {
+        ++stripperCalls;
+        return pages;
+    });
+    EXPECT_EQ(stripperCalls, 1);
+    EXPECT_TRUE(form.value(area::folderFileList).toList().isEmpty());
+    EXPECT_EQ(form.value(area::pictures).toMap().value(keys::pictures::fileListCount), QVariant(int(0)));
+    EXPECT_EQ(form.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QString()));
+    EXPECT_EQ(form.value(area::output).toMap().value(keys::output::encrypt), QVariant(false));
+    // The document it came from keeps its own.
+    EXPECT_EQ(document.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QStringLiteral("secret")));
+}
+
+TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
+{
+    const QString path = writeBytes(QByteArrayLiteral("previous contents"));
+    QVariantMap unsupported = defaultDocument();
+    unsupported.insert(QStringLiteral("odd"), QVariant::fromValue(QPointF(1, 2)));
+    QString error;
+    EXPECT_FALSE(writeDocumentFile(path, unsupported, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArrayLiteral("previous contents"));
+    old.close();
+
+    EXPECT_FALSE(writeDocumentFile(m_dir.filePath(QStringLiteral("no/such/folder/x.vldoc")), defaultDocument(), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(writeDocumentFile(path, defaultDocument(), &error)) << error.toStdString();
+    const DocumentReadResult read = readDocumentFile(path);
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(testing::variantsIdentical(*read.document, defaultDocument()));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+}
+
+} // namespace
+} // namespace vellora::model

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/DocumentDialogs.h"
+
+#include <QQueue>
+#include <QStringList>
+
+namespace vellora::test {
+
+// Stands in for the document panels and the save-changes question: records each call
+// and answers from scripted queues (cancelled, "" and Cancel once they run out).
+// Construct one in a test to install it; it uninstalls itself when destroyed.
+class FakeDocumentDialogs final : public model::DocumentDialogs
+{
+public:
+    struct SaveCall
+    {
+        QString message;
+        QString proposedName;
+    };
+
+    QList<SaveCall> saveCalls;
+    QStringList openMessages;
+    QStringList saveChangesMessages;
+    QQueue<std::optional<model::SaveLocation>> saveLocations;
+    QQueue<QString> openPaths;
+    QQueue<model::SaveChangesAnswer> saveChangesAnswers;
+
+    std::optional<model::SaveLocation> askSaveLocation(const QString &message, const QString &proposedName) override
+    {
+        saveCalls.append({message, proposedName});
+        return saveLocations.isEmpty() ? std::nullopt : saveLocations.dequeue();
+    }
+    QString askOpenPath(const QString &message) override
+    {
+        openMessages.append(message);
+        return openPaths.isEmpty() ? QString() : openPaths.dequeue();
+    }
+    model::SaveChangesAnswer askSaveChanges(const QString &message) override
+    {
+        saveChangesMessages.append(message);
+        return saveChangesAnswers.isEmpty() ? model::SaveChangesAnswer::Cancel : saveChangesAnswers.dequeue();
+    }
+
+    void willSaveAs(const QString &path, model::DocumentFormat format = model::DocumentFormat::Document)
+    {
+        saveLocations.enqueue(model::SaveLocation{path, format});
+    }
+    void willCancelSave() { saveLocations.enqueue(std::nullopt); }
+};
+
+} // namespace vellora::test
