@@ -133,7 +133,7 @@ bool AppDocuments::saveAppDocumentAs()
     if (!location || location->path.isEmpty())
         return false;
     const bool asTemplate = location->format == DocumentFormat::Template;
-    const QString path = pathWithExtension(location->path, location->format);
+    const QString path = QFileInfo(pathWithExtension(location->path, location->format)).absoluteFilePath();
 
     storeLivePageArray();
     QVariantMap document = dictionaryForEntireDocument();
@@ -209,7 +209,8 @@ bool AppDocuments::openAppDocument(const QString &path)
     loadAllDefaultOrAppDocumentControls();
 
     QVariantMap newRecord = dictionaryForEntireDocument();
-    newRecord.insert(rec::documentPath, QVariant(path));
+    // Absolute, so that a later Save writes where the file was found.
+    newRecord.insert(rec::documentPath, QVariant(QFileInfo(path).absoluteFilePath()));
     newRecord.insert(rec::hasDiskFile, QVariant(true));
     newRecord.insert(rec::modified, QVariant(false));
     newRecord.insert(rec::isCurrentDocument, QVariant(true));
