@@ -79,7 +79,10 @@ QVariantMap *AppDocuments::currentRecord()
 
 const QVariantMap *AppDocuments::currentRecord() const
 {
-    return const_cast<AppDocuments *>(this)->currentRecord();
+    if (m_currentIndex < 0 || m_currentIndex >= m_records.size())
+        return nullptr;
+    const QVariant &value = m_records.at(m_currentIndex);
+    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData()) : nullptr;
 }
 
 bool AppDocuments::recordFlag(int index, const QString &key) const

@@ -86,19 +86,18 @@ QVariantList AppDocuments::strippedForTemplate(const QVariantList &pages) const
 
 void AppDocuments::saveCurrentAppDocumentAction()
 {
-    QVariantMap *current = currentRecord();
-    if (!current)
+    if (!currentRecord())
         return;
     // A change of the last half second is the document's before anything is decided.
     commitPendingChange();
     const int index = m_currentIndex;
+    const QVariantMap current = record(index);
 
-    const bool hasFile = current->value(rec::hasDiskFile).toBool();
-    if (current->value(rec::isTemplate).toBool() || !hasFile) {
+    const bool isTemplate = current.value(rec::isTemplate).toBool();
+    if (isTemplate || !current.value(rec::hasDiskFile).toBool()) {
         // A template is never overwritten by Save: it is saved as a new document.
-        m_proposedSaveName = current->value(rec::isTemplate).toBool()
-            ? tr("Untitled-%1.%2").arg(m_untitledCounter++).arg(documentFileExtension)
-            : current->value(rec::documentPath).toString();
+        m_proposedSaveName = isTemplate ? tr("Untitled-%1.%2").arg(m_untitledCounter++).arg(documentFileExtension)
+                                        : current.value(rec::documentPath).toString();
         const bool saved = saveAppDocumentAs();
         m_proposedSaveName.clear();
         if (saved) {
@@ -108,7 +107,7 @@ void AppDocuments::saveCurrentAppDocumentAction()
         }
     } else {
         storeLivePageArray();
-        if (!writeDocument(current->value(rec::documentPath).toString(), dictionaryForEntireDocument()))
+        if (!writeDocument(current.value(rec::documentPath).toString(), dictionaryForEntireDocument()))
             return;
         setRecordValue(index, rec::modified, QVariant(false));
     }
