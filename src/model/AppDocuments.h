@@ -116,8 +116,6 @@ public:
     // Installs a whole-document dictionary (or record) into the settings store.
     void setAllGlobalsForAppDocumentDictionary(const QVariantMap &document);
 
-    // The stripping of picture cells for templates; the page model's own when installed.
-    void setTemplateStripper(TemplateStripper stripper) { m_templateStripper = std::move(stripper); }
 
     // Shared with new documents: each untitled name takes the counter's value and raises it.
     qint64 untitledCounter() const { return m_untitledCounter; }
@@ -178,7 +176,6 @@ private:
     QString m_proposedSaveName;
     QString m_lastSavedPath;
     bool m_lastSaveAsSucceeded = false;
-    TemplateStripper m_templateStripper;
 };
 
 // Free forms for other subsystems; they reach the installed manager.

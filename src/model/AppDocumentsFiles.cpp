@@ -77,11 +77,8 @@ bool AppDocuments::writeDocument(const QString &path, const QVariantMap &documen
 
 QVariantList AppDocuments::strippedForTemplate(const QVariantList &pages) const
 {
-    if (m_templateStripper)
-        return m_templateStripper(pages);
-    const QVariantMap &layout = m_globals.getDocumentValue();
-    return pageArrayStrippedForTemplate(pages, layout.value(keys::document::rowCount).toInt(),
-                                        layout.value(keys::document::columnCount).toInt());
+    QVariantList copy = pages;
+    return m_output.pageInfoArrayStrippingContentForTemplate(copy);
 }
 
 void AppDocuments::saveCurrentAppDocumentAction()

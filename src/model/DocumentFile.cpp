@@ -256,33 +256,4 @@ QVariantMap templateDocumentFrom(const QVariantMap &document, const TemplateStri
     return result;
 }
 
-QVariantList pageArrayStrippedForTemplate(const QVariantList &pages, int rows, int columns)
-{
-    namespace item = keys::pageItem;
-    QVariantList result = pages;
-    for (QVariant &pageValue : result) {
-        if (pageValue.typeId() != QMetaType::QVariantMap)
-            continue;
-        QVariantMap *page = static_cast<QVariantMap *>(pageValue.data());
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const auto found = page->find(pageItemKey(row, column));
-                if (found == page->end() || found->typeId() != QMetaType::QVariantMap)
-                    continue;
-                QVariantMap *cell = static_cast<QVariantMap *>(found->data());
-                const QVariant type = cell->value(item::itemType);
-                if (!type.isValid() || !itemTypeHoldsPicture(type.toLongLong()))
-                    continue;
-                cell->insert(item::pictureFilePath, QVariant(QString()));
-                cell->insert(item::pictureIndex, QVariant(int(-1)));
-                cell->insert(item::itemType, QVariant(int(ItemType::EmptyAutoFlow)));
-                cell->insert(item::imageSequence, QVariant(int(-1)));
-                cell->insert(item::captionType, QVariant(int(0)));
-                cell->insert(item::captionText, QVariant(QString()));
-            }
-        }
-    }
-    return result;
-}
-
 } // namespace vellora::model

@@ -76,8 +76,4 @@ using TemplateStripper = std::function<QVariantList(const QVariantList &pages)>;
 // shared; the password stays with the document it was set in).
 QVariantMap templateDocumentFrom(const QVariantMap &document, const TemplateStripper &stripper);
 
-// The stripping for templates as this program does it until the page model offers its
-// own: picture cells of the rows × columns grid become empty auto-flow cells.
-QVariantList pageArrayStrippedForTemplate(const QVariantList &pages, int rows, int columns);
-
 } // namespace vellora::model

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
@@ -497,18 +498,6 @@ TEST_F(AppDocumentsTest, SavingAsATemplateEmptiesThePicturesOfTheOpenDocumentToo
     EXPECT_EQ(templateFile.readAll(), templateBytes);
 }
 
-TEST_F(AppDocumentsTest, AnInstalledStripperIsUsedForTemplates)
-{
-    newDocument();
-    int calls = 0;
-    documents().setTemplateStripper([&calls](const QVariantList &pages) {
-        ++calls;
-        return pages;
-    });
-    saveAs(QStringLiteral("t.vltmp"), DocumentFormat::Template);
-    EXPECT_EQ(calls, 1);
-}
-
 TEST_F(AppDocumentsTest, OpeningATemplateMakesATemplateRecord)
 {
     newDocument();
@@ -617,19 +606,12 @@ TEST_F(AppDocumentsTest, ADocumentComesBackAsItWasSaved)
     png(QStringLiteral("folder/three.png"));
     pictures().importFlowImagesFromFilePaths({path(QStringLiteral("folder"))});
     ASSERT_EQ(globals().getFolderFileListValue().size(), 3);
-    output().setGlobal(2, keys::output::numberOfPages);
-    output().recreatePageInfoArrayInMemory();
-    QVariantList pages = output().inMemoryPageArray();
-    for (int i = 0; i < pages.size(); ++i) {
-        QVariantMap page = pages.at(i).toMap();
-        QVariantMap cellItem = newPageItem();
-        cellItem.insert(item::itemType, int(ItemType::AutoFlowPicture));
-        cellItem.insert(item::pictureFilePath, globals().getFolderFileListValue().at(i).toMap().value(keys::fileList::filePath));
-        cellItem.insert(item::pictureIndex, i);
-        page.insert(pageItemKey(0, 0), cellItem);
-        pages[i] = page;
-    }
-    output().setInMemoryPageArray(pages);
+    output().setCaptionComposer([](const QString &picture, qint64 sequence, qint64 page) {
+        return QStringLiteral("%1 #%2 p%3").arg(QFileInfo(picture).fileName()).arg(sequence).arg(page);
+    });
+    output().updatePageInfoArray();
+    ASSERT_EQ(output().getPageItemObject(item::pictureFilePath, 0, 0, 0).toString(),
+              globals().getFolderFileListValue().at(0).toMap().value(keys::fileList::filePath).toString());
     document().setGlobal(QColor(10, 20, 30), d::backgroundColor);
 
     const QString saved = saveAs(QStringLiteral("round"));

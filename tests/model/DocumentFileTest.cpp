@@ -236,52 +236,6 @@ TEST(NormalizeFileList, AddsOnlyMissingPictureKeysWithTheirKinds)
     EXPECT_EQ(list.at(1), QVariant(QStringLiteral("not an entry")));
 }
 
-QVariantMap cell(ItemType type, const QString &path = {})
-{
-    QVariantMap value = newPageItem();
-    value.insert(item::itemType, int(type));
-    value.insert(item::pictureFilePath, path);
-    value.insert(item::pictureIndex, path.isEmpty() ? -1 : 0);
-    value.insert(item::imageSequence, path.isEmpty() ? -1 : 1);
-    value.insert(item::captionType, 1);
-    value.insert(item::captionText, QStringLiteral("caption"));
-    value.insert(item::horizontalSpan, 1);
-    value.insert(item::imageCustomScale, 150.0f);
-    return value;
-}
-
-TEST(TemplateStripping, EmptiesPictureCellsAndKeepsTheCellLayout)
-{
-    QVariantMap page = makeRegularPageInfo();
-    page.insert(pageItemKey(0, 0), cell(ItemType::AutoFlowPicture, QStringLiteral("/p/a.jpg")));
-    page.insert(pageItemKey(0, 1), cell(ItemType::Embedded, QStringLiteral("/p/b.jpg")));
-    page.insert(pageItemKey(1, 0), cell(ItemType::Skipped));
-    page.insert(pageItemKey(1, 1), cell(ItemType::CoveredBySpan));
-    page.insert(pageItemKey(5, 5), cell(ItemType::Embedded, QStringLiteral("/p/outside.jpg")));
-    const QVariantList pages{page};
-
-    const QVariantList stripped = pageArrayStrippedForTemplate(pages, 2, 2);
-    const QVariantMap result = stripped.at(0).toMap();
-    for (const QString &key : {pageItemKey(0, 0), pageItemKey(0, 1)}) {
-        const QVariantMap emptied = result.value(key).toMap();
-        EXPECT_EQ(emptied.value(item::itemType), QVariant(int(ItemType::EmptyAutoFlow)));
-        EXPECT_EQ(emptied.value(item::pictureFilePath), QVariant(QString()));
-        EXPECT_EQ(emptied.value(item::pictureIndex), QVariant(int(-1)));
-        EXPECT_EQ(emptied.value(item::imageSequence), QVariant(int(-1)));
-        EXPECT_EQ(emptied.value(item::captionType), QVariant(int(0)));
-        EXPECT_EQ(emptied.value(item::captionText), QVariant(QString()));
-        EXPECT_EQ(emptied.value(item::horizontalSpan), QVariant(int(1)));
-        EXPECT_EQ(emptied.value(item::imageCustomScale), QVariant(150.0f));
-    }
-    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(1, 0)), page.value(pageItemKey(1, 0))));
-    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(1, 1)), page.value(pageItemKey(1, 1))));
-    // Only the grid's cells are looked at.
-    EXPECT_TRUE(testing::variantsIdentical(result.value(pageItemKey(5, 5)), page.value(pageItemKey(5, 5))));
-    // The given array is not touched.
-    EXPECT_EQ(pages.at(0).toMap().value(pageItemKey(0, 0)).toMap().value(item::pictureFilePath),
-              QVariant(QStringLiteral("/p/a.jpg")));
-}
-
 TEST_F(DocumentFileTest, TemplateFormHoldsNoPicturesAndNoPassword)
 {
     QVariantMap document = defaultDocument();
