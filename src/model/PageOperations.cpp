@@ -10,7 +10,6 @@
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
 #include "model/keys/PageKeys.h"
-#include "platform/DeepCopy.h"
 
 #include <QCoreApplication>
 #include <QUndoCommand>
@@ -414,13 +413,16 @@ std::optional<QVariantMap> Output::undoOrRedoPageItemChanges(const std::optional
 
 void Output::prepareUndoForPageInfoArray()
 {
+    // Qt's containers copy on write, so a plain copy is already a snapshot that no later
+    // edit of the live array reaches; copying through an archive would cost about a
+    // second for a large document on every page operation.
     if (QUndoStack *stack = sharedUndoStack())
-        stack->push(new PageChange(platform::deepCopyArray(m_inMemoryPageArray)));
+        stack->push(new PageChange(m_inMemoryPageArray));
 }
 
 std::optional<QVariantList> Output::undoOrRedoPageInfoArrayChanges(const std::optional<QVariantList> &snapshot)
 {
-    std::optional<QVariantList> present = platform::deepCopyArray(m_inMemoryPageArray);
+    std::optional<QVariantList> present = m_inMemoryPageArray;
     // The copy on write keeps the snapshot itself unchanged by later edits of the array.
     if (snapshot)
         m_inMemoryPageArray = *snapshot;
