@@ -19,10 +19,9 @@ namespace {
 bool writeJpeg(const QString &path, int width, int height)
 {
     try {
-        vips::VImage::gaussnoise(width, height)
-            .cast(VIPS_FORMAT_UCHAR)
-            .bandjoin({vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR),
-                       vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR)})
+        const auto band = [&] { return vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR); };
+        // bandjoin is static in vips-cpp: an instance call would drop the first band.
+        vips::VImage::bandjoin({band(), band(), band()})
             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
             .jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 85));
         return true;
