@@ -1,3 +1,4 @@
+#include "render/SettingsValues.h"
 #include "render/FrameDecorations.h"
 
 #include "model/keys/DocumentKeys.h"
@@ -14,19 +15,6 @@
 namespace vellora::render {
 
 namespace {
-
-template <typename T>
-T numberOr(const QVariantMap &area, const QString &key, T fallback)
-{
-    bool ok = false;
-    const double number = area.value(key).toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return fallback;
-    if constexpr (std::is_integral_v<T>) // out of range would be undefined
-        return static_cast<T>(std::clamp(number, double(std::numeric_limits<T>::min()),
-                                         double(std::numeric_limits<T>::max())));
-    return static_cast<T>(number);
-}
 
 double unitAlpha(float percent)
 {
@@ -94,17 +82,6 @@ QPainterPath turnedShape(const FrameDecorationSettings &settings, const QRectF &
 }
 
 } // namespace
-
-std::optional<QColor> storedColorValue(const QVariant &stored)
-{
-    if (stored.typeId() == QMetaType::QColor) {
-        const QColor color = stored.value<QColor>();
-        return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
-    }
-    if (stored.typeId() == QMetaType::QByteArray)
-        return platform::colorFromArchivedData(stored.toByteArray());
-    return std::nullopt;
-}
 
 FrameDecorationSettings FrameDecorationSettings::fromDocument(const QVariantMap &document)
 {

@@ -3,6 +3,8 @@
 #include "platform/CairoHandles.h"
 #include "render/RenderContext.h"
 
+#include "render/SettingsValues.h"
+
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
@@ -55,9 +57,6 @@ struct FrameDecorationSettings
     static FrameDecorationSettings fromDocument(const QVariantMap &document);
     bool isPolaroid() const { return shape == 5; }
 };
-
-// A colour stored in a settings area: a QColor, or its archive. Empty when unreadable.
-std::optional<QColor> storedColorValue(const QVariant &stored);
 
 // The shadow of a frame: nothing when shadows are off. `frame` is the picture area
 // (for the polaroid shape without its strip); the polaroid's shadow covers the strip

@@ -1,3 +1,4 @@
+#include "render/SettingsValues.h"
 #include "render/FrameDrawing.h"
 
 #include "model/LayoutGeometry.h"
@@ -18,19 +19,6 @@
 namespace vellora::render {
 
 namespace {
-
-template <typename T>
-T numberOr(const QVariantMap &area, const QString &key, T fallback)
-{
-    bool ok = false;
-    const double number = area.value(key).toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return fallback;
-    if constexpr (std::is_integral_v<T>) // out of range would be undefined
-        return static_cast<T>(std::clamp(number, double(std::numeric_limits<T>::min()),
-                                         double(std::numeric_limits<T>::max())));
-    return static_cast<T>(number);
-}
 
 constexpr int kMaxVerticalSpan = 100000;
 

@@ -1,3 +1,4 @@
+#include "render/SettingsValues.h"
 #include "render/FrameGeometry.h"
 
 #include "model/keys/CaptionsKeys.h"
@@ -16,17 +17,6 @@ bool finiteRect(const QRectF &rect)
 {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
         && std::isfinite(rect.height());
-}
-
-template <typename T>
-T numberOr(const QVariantMap &area, const QString &key, T fallback)
-{
-    const QVariant value = area.value(key);
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return fallback;
-    return static_cast<T>(number);
 }
 
 void concatTransform(cairo_t *cr, const QTransform &t)

@@ -1,3 +1,4 @@
+#include "render/SettingsValues.h"
 #include "render/PageBackground.h"
 
 #include "model/keys/DocumentKeys.h"
@@ -15,17 +16,6 @@
 namespace vellora::render {
 
 namespace {
-
-std::optional<QColor> storedColor(const QVariant &stored)
-{
-    if (stored.typeId() == QMetaType::QColor) {
-        const QColor color = stored.value<QColor>();
-        return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
-    }
-    if (stored.typeId() == QMetaType::QByteArray)
-        return platform::colorFromArchivedData(stored.toByteArray());
-    return std::nullopt;
-}
 
 QSizeF pointsFromPixels(double width, double height, double ppi)
 {
@@ -57,7 +47,7 @@ PageBackgroundSettings PageBackgroundSettings::fromDocument(const QVariantMap &d
     settings.pageSize = QSizeF(document.value(d::width).toDouble(), document.value(d::height).toDouble());
     settings.on = document.value(d::backgroundOn).toBool();
     settings.type = document.value(d::backgroundType).toInt();
-    settings.color = storedColor(document.value(d::backgroundColor));
+    settings.color = storedColorValue(document.value(d::backgroundColor));
     settings.imageSpecified = document.value(d::backgroundImageSpecified).toBool();
     settings.imagePath = document.value(d::backgroundImagePath).toString();
     settings.fittingType = document.value(d::backgroundFittingType, settings.fittingType).toInt();
