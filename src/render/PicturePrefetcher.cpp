@@ -99,18 +99,32 @@ FramePicture PicturePrefetcher::take(int ticket)
     return picture;
 }
 
+PicturePrefetcher::Slots::iterator PicturePrefetcher::eraseLocked(Slots::iterator it)
+{
+    Slot &slot = it->second;
+    if (slot.state == State::Done && !slot.cell.isEmpty()) {
+        --m_ahead;
+        m_readyBytes -= slot.picture.byteCost();
+    }
+    // A running decode finds its slot gone and releases its place itself.
+    return m_slots.erase(it);
+}
+
+void PicturePrefetcher::discard(int ticket)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_slots.find(ticket);
+    if (it == m_slots.end())
+        return;
+    eraseLocked(it);
+    scheduleLocked();
+}
+
 void PicturePrefetcher::clear()
 {
     QMutexLocker lock(&m_mutex);
-    for (auto it = m_slots.begin(); it != m_slots.end();) {
-        Slot &slot = it->second;
-        if (slot.state == State::Done && !slot.cell.isEmpty()) {
-            --m_ahead;
-            m_readyBytes -= slot.picture.byteCost();
-        }
-        // A running decode finds its slot gone and releases its place itself.
-        it = m_slots.erase(it);
-    }
+    for (auto it = m_slots.begin(); it != m_slots.end();)
+        it = eraseLocked(it);
 }
 
 } // namespace vellora::render

@@ -49,6 +49,8 @@ public:
     // The cell's picture: waits for it if it is being decoded, decodes it here if it was
     // not started yet. Each ticket is taken once; an unknown ticket gives an empty result.
     FramePicture take(int ticket);
+    // Drops the ticket's picture, decoded or not (a page that is not drawn after all).
+    void discard(int ticket);
     // Drops every queued and decoded picture not taken yet (a stopped run).
     void clear();
 
@@ -63,6 +65,9 @@ private:
 
     // Starts queued decodes while the window, the budget and the pool allow. Locked.
     void scheduleLocked();
+    // Forgets a slot, releasing what it holds of the window and the budget. Locked.
+    using Slots = std::map<int, Slot>;
+    Slots::iterator eraseLocked(Slots::iterator it);
 
     const FrameDrawingSettings m_settings;
     const int m_threads;
@@ -71,7 +76,7 @@ private:
 
     QMutex m_mutex;
     QWaitCondition m_done;
-    std::map<int, Slot> m_slots; // untaken tickets, in order
+    Slots m_slots; // untaken tickets, in order
     int m_nextTicket = 0;
     int m_running = 0;
     int m_ahead = 0;          // started (running or done) and not taken

@@ -1,0 +1,649 @@
+#include "export/OutputExport.h"
+
+#include "export/ExistingFiles.h"
+#include "export/ExportDisplay.h"
+#include "export/ExportHistory.h"
+#include "export/FileNaming.h"
+#include "export/FileOpener.h"
+#include "export/PasswordProtection.h"
+#include "model/Globals.h"
+#include "model/LayoutGeometry.h"
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/UserInteraction.h"
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/FileNamingKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/OutputLogKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/FileAttributes.h"
+#include "render/FrameDrawing.h"
+#include "render/PageBackground.h"
+#include "render/PageContext.h"
+#include "render/PageImage.h"
+#include "render/PageTexts.h"
+#include "render/PicturePrefetcher.h"
+#include "render/SettingsValues.h"
+#include "render/TextBox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <vector>
+
+namespace vellora::exporting {
+
+namespace prefs = model::keys::preferences;
+namespace row = model::keys::outputLog;
+namespace item = model::keys::pageItem;
+
+namespace {
+
+QString defaultWorkingFolderPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Working Files"));
+}
+
+// A file name that came out empty (no single-file name typed, every name component off)
+// would make a hidden ".pdf": the document's name stands in for it.
+QString nameOrDocumentName(const QString &name, const QString &documentName)
+{
+    if (!name.trimmed().isEmpty())
+        return name;
+    const QString print = OutputExport::fileNameForPrint(documentName);
+    return print.left(print.size() - 4);
+}
+
+bool isPerPageFile(int outputType)
+{
+    return outputType == int(render::OutputType::PdfPerPage) || outputType == int(render::OutputType::ImagePerPage);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// The page loop of one run, on the export thread. It reads the run's snapshot and the
+// stop flag; what the main thread must know goes through the history (which queues its
+// own writes) or onMainThread, in program order.
+
+struct OutputExport::PageLoop
+{
+    PageLoop(OutputExport &controller, const ExportSnapshot &run);
+    void run();
+
+private:
+    bool printing() const { return type == render::OutputType::Printing; }
+    bool stopped() const { return out.m_exportStopped; }
+    QString composedPageName(int pageNumber) const;
+    // Opens the render's PDF file at `path`: 0, 9 (cannot create), 13 (stopped), 14 (skipped).
+    int openPdf(render::RenderContext &context, const QString &path);
+    // Closes a finished PDF file, protects it and completes its row.
+    void finishPdfFile(render::RenderContext &context, int failureCode);
+    // Writes the page's image file; the result as the image row records it.
+    render::PageImageResult writeImage(qint64 pageIndex, const QString &path);
+    void drawPage(const render::RenderContext &context, qint64 pageIndex);
+    void discardPictures(qint64 pageIndex);
+    void setRow(const QVariant &value, const QString &key) { out.m_history.setLastLogEntry(value, key); }
+    void advanceSerialNumbers();
+
+    OutputExport &out;
+    const ExportSnapshot &snapshot;
+    const render::OutputType type;
+    FileNameComposer naming;
+    ExistingFiles existing;
+    const QSizeF pageSize;
+    const model::LayoutGeometry geometry;
+    const render::FrameDrawingSettings frames;
+    const render::CaptionBoxSettings captionBox;
+    const render::TextBoxStyle captionStyle;
+    const render::PageBackgroundSettings background;
+    render::BackgroundImage backgroundImage;
+    const model::PageTextComposer texts;
+    const render::PageImageSettings imageSettings;
+    const bool addCaptions;
+    const int watermarkPlacement;
+    render::PicturePrefetcher prefetcher;
+    std::vector<std::vector<int>> tickets; // per page of the range, in drawing order
+};
+
+OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot &run)
+    : out(controller),
+      snapshot(run),
+      type(static_cast<render::OutputType>(run.outputType)),
+      naming(run.naming),
+      existing(controller.m_history, controller.m_exportStopped,
+               run.preferences.value(prefs::warnBeforeReplacingFiles).toBool()),
+      pageSize(run.pageSize()),
+      geometry(run.document, run.captions),
+      frames(render::FrameDrawingSettings::fromSettings(type, run.document, run.captions, run.output,
+                                                        run.preferences)),
+      captionBox(render::CaptionBoxSettings::fromCaptions(run.captions)),
+      captionStyle(render::captionTextStyle(run.captions)),
+      background(render::PageBackgroundSettings::fromDocument(run.document)),
+      texts(run.document, run.pages, run.textEnvironment),
+      imageSettings(render::PageImageSettings::fromOutputSettings(run.output)),
+      addCaptions(run.captions.value(model::keys::captions::addCaptions).toBool()),
+      watermarkPlacement(render::numberOr<int>(run.document, model::keys::document::watermarkPlacement, 0)),
+      prefetcher(frames)
+{
+}
+
+QString OutputExport::PageLoop::composedPageName(int pageNumber) const
+{
+    namespace arg = model::keys::fileNameArguments;
+    const QVariantMap arguments{{arg::documentName, snapshot.documentName},
+                                {arg::pageSequence, QString::number(pageNumber)}};
+    return naming.composedFileName(NameForExport, arguments);
+}
+
+int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QString &path)
+{
+    context.outputType = type;
+    QString target = path;
+    if (!printing()) {
+        // The run's own paths count as taken too, so no page writes over another.
+        target = existing.exportFilePath(path);
+        if (stopped())
+            return int(render::PdfOpenResult::Stopped);
+        if (target.isEmpty())
+            return int(render::PdfOpenResult::Skipped);
+    }
+    render::ExistingFilePolicy decided; // asked above: replace what is there
+    decided.warnBeforeReplacingFiles = false;
+    const render::PdfDocumentInfo info{snapshot.output.value(model::keys::output::pdfAuthor).toString(),
+                                       snapshot.output.value(model::keys::output::pdfKeywords).toString()};
+    return int(render::createPDFForFilePath(context, target, pageSize, info, decided));
+}
+
+void OutputExport::PageLoop::finishPdfFile(render::RenderContext &context, int failureCode)
+{
+    QString errorText;
+    const QString path = context.target ? context.target->filePath() : QString();
+    int code = ExportOk;
+    if (!render::endPDFDocument(context, &errorText))
+        code = failureCode;
+    else if (applyPDFFilterToFile(path, snapshot.output, &errorText) == PdfFilterResult::Failed)
+        code = PdfNotProtected;
+    context.target.reset();
+    const int page = out.m_exportPageNumber;
+    out.onMainThread([controller = &out, code, page] { controller->completePdfRow(code, page); });
+}
+
+render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, const QString &path)
+{
+    const QString target = existing.exportFilePath(path);
+    if (stopped())
+        return render::PageImageResult::Stopped;
+    if (target.isEmpty())
+        return render::PageImageResult::Skipped;
+    if (!imageSettings.hasKnownFormat())
+        return render::PageImageResult::Failed;
+    render::RenderContext context;
+    context.outputType = type;
+    context.target = render::createPageImageTarget(pageSize, imageSettings);
+    if (!context.target || !context.target->beginPage())
+        return render::PageImageResult::Failed;
+    drawPage(context, pageIndex);
+    context.target->endPage();
+    return render::writePageImage(target, *context.target, imageSettings);
+}
+
+void OutputExport::PageLoop::advanceSerialNumbers()
+{
+    naming.advanceSerialNumbers();
+    out.onMainThread([controller = &out] { controller->m_fileNaming.advanceSerialNumbers(); });
+}
+
+void OutputExport::PageLoop::discardPictures(qint64 pageIndex)
+{
+    for (const int ticket : tickets[size_t(pageIndex - snapshot.firstPage)])
+        prefetcher.discard(ticket);
+}
+
+void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint64 pageIndex)
+{
+    const QVariantMap page = snapshot.pages.at(pageIndex).toMap();
+    const int pageNumber = int(pageIndex + 1);
+    const int watermarkPage = render::watermarkPageNumber(int(type), 0, pageNumber);
+    const render::TextBoxTarget textTarget = render::textBoxTarget(context);
+    auto watermarkText = [this](int p) { return texts.composeWatermarkCaption(p); };
+
+    if (background.on)
+        render::addPDFPageBackground(context, background, backgroundImage);
+    render::placeHeaders(textTarget, snapshot.document, pageNumber,
+                         render::headerSource(geometry, [this](int p) { return texts.composeHAndFCaption(p, true); }));
+    render::placeFooters(textTarget, snapshot.document, pageNumber,
+                         render::footerSource(geometry, [this](int p) { return texts.composeHAndFCaption(p, false); }));
+
+    auto ticket = tickets[size_t(pageIndex - snapshot.firstPage)].cbegin();
+    for (qint64 r = 0; r < snapshot.rowCount; ++r) {
+        for (qint64 c = 0; c < snapshot.columnCount; ++c) {
+            const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
+            render::FrameCell cell = render::FrameCell::fromPageItem(cellItem);
+            const qint64 itemType = render::numberOr<qint64>(cellItem, item::itemType, -1);
+            if (itemType == qint64(model::ItemType::EmptyAutoFlow)) {
+                if (frames.exportEmptyCells) {
+                    cell.filePath.clear();
+                    render::drawPictureBox(context, frames, cell);
+                }
+                continue;
+            }
+            if (!model::itemTypeHoldsPicture(itemType))
+                continue;
+
+            if (!printing()) {
+                const QString name = QFileInfo(cell.filePath).fileName();
+                out.onMainThread([name] {
+                    if (ExportDisplay *display = ExportDisplay::instancePointer())
+                        display->setStatusText(OutputExport::tr("Image: %1").arg(name));
+                });
+            }
+            const render::FramePicture picture = prefetcher.take(*ticket++);
+            const render::FrameDrawResult result = render::drawPictureBox(context, frames, cell, &picture);
+            if (!printing() && result != render::FrameDrawResult::Drawn)
+                out.m_history.markLastRowWarning(cell.filePath, pageNumber);
+            if (addCaptions) {
+                const QRectF box = render::textBoxRectForCaption(cell.frame, cell.angle, captionBox);
+                render::drawTextBox(textTarget, box, cellItem.value(item::captionText).toString(), captionStyle,
+                                    cell.angle);
+            }
+            if (watermarkPlacement == 1)
+                render::placeWatermark(textTarget, snapshot.document, watermarkPage,
+                                       render::watermarkSource(geometry, cell.frame, watermarkText));
+        }
+    }
+    if (watermarkPlacement == 0)
+        render::placeWatermark(textTarget, snapshot.document, watermarkPage,
+                               render::watermarkSource(geometry, QRectF(), watermarkText));
+}
+
+void OutputExport::PageLoop::run()
+{
+    const qint64 first = snapshot.firstPage;
+    const qint64 last = snapshot.lastPage;
+    if (snapshot.pages.isEmpty() || first < 0 || last >= snapshot.pages.size())
+        return;
+    const bool singleFile = type == render::OutputType::SinglePdf || printing();
+    if (!singleFile && !isPerPageFile(int(type)))
+        return; // an output type this run cannot make
+
+    // Every picture of the range queued in drawing order: the pool decodes ahead of the
+    // page being drawn.
+    for (qint64 i = first; i <= last; ++i) {
+        const QVariantMap page = snapshot.pages.at(i).toMap();
+        std::vector<int> &pageTickets = tickets.emplace_back();
+        for (qint64 r = 0; r < snapshot.rowCount; ++r)
+            for (qint64 c = 0; c < snapshot.columnCount; ++c) {
+                const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
+                if (model::itemTypeHoldsPicture(render::numberOr<qint64>(cellItem, item::itemType, -1)))
+                    pageTickets.push_back(prefetcher.enqueue(render::FrameCell::fromPageItem(cellItem)));
+            }
+    }
+    if (background.on && background.wantsImage())
+        backgroundImage = render::loadBackgroundImage(background, frames.dpi);
+
+    render::RenderContext context;
+    if (singleFile) {
+        if (!printing())
+            out.m_history.initOneExportLogEntry();
+        const QString path = filePathForPDFDocument(snapshot, naming, 0);
+        if (!printing())
+            setRow(path, row::exportFilePath);
+        const int result = openPdf(context, path);
+        if (result != 0) {
+            // Skip wrote its own code; Stop records nothing more.
+            if (!printing() && !stopped() && result != int(render::PdfOpenResult::Skipped)) {
+                setRow(int(SingleFileNotCreated), row::customErrorCode);
+                setRow(exportErrorMessage(SingleFileNotCreated), row::customErrorMessage);
+            }
+            return;
+        }
+    }
+
+    for (qint64 i = first; i <= last; ++i) {
+        out.m_exportPageNumber = int(i + 1);
+        const int pageNumber = int(i + 1);
+        if (singleFile && i > first) {
+            // The next page is begun only now, so a run stopped after a page leaves no
+            // empty page behind.
+            render::startPDFPage(context);
+        }
+
+        QString imagePath;
+        if (type == render::OutputType::PdfPerPage) {
+            out.m_history.initOneExportLogEntry();
+            const QString path = filePathForPDFDocument(snapshot, naming, pageNumber);
+            setRow(path, row::exportFilePath);
+            out.onMainThread([controller = &out, path] { controller->m_exportedFiles.append(path); });
+            const int result = openPdf(context, path);
+            if (result != 0) {
+                if (stopped()) {
+                    setRow(int(UserCanceled), row::customErrorCode);
+                    setRow(exportErrorMessage(UserCanceled), row::customErrorMessage);
+                } else if (result != int(render::PdfOpenResult::Skipped)) {
+                    setRow(int(PageFileNotCreated), row::customErrorCode);
+                    setRow(exportErrorMessage(PageFileNotCreated, pageNumber), row::customErrorMessage);
+                }
+                discardPictures(i);
+                if (stopped())
+                    break;
+                continue; // no progress step for a page not written
+            }
+            if (stopped()) {
+                // Stopped while the file was being opened: it is not written, and its
+                // row must not read as a success.
+                context.target.reset();
+                setRow(int(UserCanceled), row::customErrorCode);
+                setRow(exportErrorMessage(UserCanceled), row::customErrorMessage);
+                break;
+            }
+        } else if (type == render::OutputType::ImagePerPage) {
+            out.m_history.initOneExportLogEntry();
+            imagePath = exportPathInFolder(snapshot.destFolderPath,
+                                           nameOrDocumentName(composedPageName(pageNumber), snapshot.documentName),
+                                           render::imageFileExtension(imageSettings.format).mid(1));
+            setRow(imagePath, row::exportFilePath);
+            out.onMainThread([controller = &out, path = imagePath] { controller->m_exportedFiles.append(path); });
+        } else if (stopped()) {
+            break;
+        }
+
+        render::PageImageResult imageResult = render::PageImageResult::Written;
+        if (type == render::OutputType::ImagePerPage)
+            imageResult = writeImage(i, imagePath);
+        else
+            drawPage(context, i);
+
+        switch (type) {
+        case render::OutputType::SinglePdf:
+        case render::OutputType::Printing:
+            render::endPDFPage(context);
+            break;
+        case render::OutputType::PdfPerPage:
+            finishPdfFile(context, PageFileNotCreated);
+            advanceSerialNumbers();
+            break;
+        case render::OutputType::ImagePerPage:
+            if (imageResult != render::PageImageResult::Written)
+                discardPictures(i);
+            out.onMainThread([controller = &out, result = int(imageResult)] { controller->completeImageRow(result); });
+            advanceSerialNumbers();
+            break;
+        case render::OutputType::Preview:
+            break;
+        }
+
+        if (printing()) {
+            out.onMainThread([controller = &out, page = pageNumber, count = int(last + 1)] {
+                Q_EMIT controller->printPageDrawn(page, count);
+            });
+        } else {
+            out.onMainThread([value = int(i - first + 1)] {
+                if (ExportDisplay *display = ExportDisplay::instancePointer())
+                    display->setProgressValue(value);
+            });
+        }
+        if (stopped())
+            break;
+    }
+
+    if (type == render::OutputType::SinglePdf)
+        finishPdfFile(context, SingleFileNotCreated);
+    else if (printing())
+        render::endPDFDocument(context);
+}
+
+// ---------------------------------------------------------------------------------
+
+OutputExport::OutputExport(model::Globals &globals, model::Output &output, FileNaming &fileNaming,
+                           ExportHistory &history, QObject *parent)
+    : QObject(parent),
+      m_globals(globals),
+      m_output(output),
+      m_fileNaming(fileNaming),
+      m_history(history),
+      m_workingFolderPath(defaultWorkingFolderPath())
+{
+    m_exportQueue.setMaxThreadCount(1);
+}
+
+OutputExport::~OutputExport()
+{
+    m_exportStopped = true;
+    m_closing = true;
+    // The run may be waiting for an answer from this thread: keep answering until it ends.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        while (!m_exportQueue.waitForDone(20))
+            QCoreApplication::processEvents();
+    }
+    m_exportQueue.waitForDone();
+}
+
+void OutputExport::onMainThread(std::function<void()> work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+bool OutputExport::canStartExport()
+{
+    if (!m_globals.getPreferencesValue().value(prefs::destFolderPath).toString().isEmpty())
+        return true;
+    model::beep();
+    model::showModalAlert(tr("No export folder selected."), tr("Select an export folder and try again."), tr("OK"));
+    return false;
+}
+
+void OutputExport::validateExportFromToRange()
+{
+    const qint64 count = m_output.pageCount();
+    if (count <= 0 || m_exportFromPageIndex < 0 || m_exportFromPageIndex > m_exportToPageIndex
+        || m_exportToPageIndex > count - 1) {
+        m_exportFromPageIndex = 0;
+        m_exportToPageIndex = 0;
+    }
+}
+
+void OutputExport::resetExportStateForDocument()
+{
+    m_exportAgainAvailable = false;
+    m_exportPagesType = 0;
+    m_exportedFiles.clear();
+}
+
+void OutputExport::prepareExportGlobals()
+{
+    m_exportOutputType = render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::outputType, 0);
+    if (m_exportOutputType < 0 || m_exportOutputType > int(render::OutputType::ImagePerPage))
+        m_exportOutputType = -1; // a damaged setting exports nothing (and never prints)
+    m_fileNaming.resetSerialNumbers();
+    m_exportedFiles.clear();
+    m_globals.saveAllGlobalsToDisk();
+}
+
+bool OutputExport::startExportingButtonAction()
+{
+    if (m_outputInProgress || !canStartExport())
+        return false;
+    ExportDisplay *display = ExportDisplay::instancePointer();
+
+    m_exportStopped = false;
+    m_history.prepareOutputLogForNewExport();
+    if (display) {
+        display->reloadHistory();
+        display->prepareExportUI(
+            render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::numberOfPages, 1),
+            m_exportOutputType != kNoRunYet);
+    }
+    prepareExportGlobals();
+    m_outputInProgress = true;
+    m_exportAgainAvailable = false;
+    if (display)
+        display->showRunning();
+
+    ExportSnapshot run = ExportSnapshot::take(m_exportOutputType, m_globals, m_output, m_fileNaming);
+    if (m_exportPagesType == 1) {
+        validateExportFromToRange();
+        run.firstPage = m_exportFromPageIndex;
+        run.lastPage = m_exportToPageIndex;
+        if (display)
+            display->setProgressMaximum(int(run.lastPage - run.firstPage + 1));
+    }
+
+    if (m_runsOnCallingThread) {
+        exportDocument(run);
+        endRun();
+    } else {
+        m_exportQueue.start([this, run = std::move(run)] {
+            exportDocument(run);
+            onMainThread([this] { endRun(); });
+        });
+    }
+    return true;
+}
+
+void OutputExport::exportDocument(const ExportSnapshot &run)
+{
+    PageLoop(*this, run).run();
+}
+
+void OutputExport::completePdfRow(int code, int pageNumber)
+{
+    if (code != ExportOk) {
+        m_history.setLastLogEntry(code, row::customErrorCode);
+        m_history.setLastLogEntry(exportErrorMessage(code, pageNumber), row::customErrorMessage);
+    } else if (m_history.getOutputLogEntry(row::customErrorCode, m_history.outputLogCount() - 1).toInt() == ExportOk) {
+        const QString path =
+            m_history.getOutputLogEntry(row::exportFilePath, m_history.outputLogCount() - 1).toString();
+        m_history.setLastLogEntry(platform::fileSize(path), row::fileSizeNumber);
+        m_history.setLastLogEntry(m_history.elapsedTimeString(), row::outputTime);
+    }
+    if (ExportDisplay *display = ExportDisplay::instancePointer())
+        display->reloadHistory();
+}
+
+void OutputExport::completeImageRow(int result)
+{
+    if (result == int(render::PageImageResult::Failed)) {
+        m_history.setLastLogEntry(int(ImageNotCreated), row::customErrorCode);
+        m_history.setLastLogEntry(exportErrorMessage(ImageNotCreated), row::customErrorMessage);
+    } else if (result == int(render::PageImageResult::Written)) {
+        completePdfRow(ExportOk, 0);
+        return;
+    }
+    if (ExportDisplay *display = ExportDisplay::instancePointer())
+        display->reloadHistory();
+}
+
+void OutputExport::endRun()
+{
+    if (m_closing)
+        return;
+    ExportDisplay *display = ExportDisplay::instancePointer();
+    m_outputInProgress = false;
+    if (display)
+        display->enableStart();
+    const bool stopped = m_exportStopped;
+    if (m_exportOutputType != int(render::OutputType::Printing)) {
+        if (!stopped && m_globals.getPreferencesValue().value(prefs::autoSwitchWhenFinished).toBool())
+            openAllExportedFiles(m_history.outputLogArray());
+        if (display)
+            display->showRunEnded(m_history.outputLogCount() > 0);
+        m_history.addConclusionRows(m_exportOutputType, stopped);
+        if (display) {
+            display->reloadHistory();
+            display->setExportAndPrintEnabled(true);
+        }
+        m_exportAgainAvailable = true;
+    }
+    m_exportStopped = false;
+    if (std::function<void()> block = std::exchange(m_exportCompletionBlock, {}))
+        block();
+    Q_EMIT runEnded();
+}
+
+void OutputExport::cancelExportButtonAction()
+{
+    m_exportStopped = true;
+}
+
+void OutputExport::exportAgainAction()
+{
+    if (!m_exportAgainAvailable || m_outputInProgress) {
+        model::beep();
+        return;
+    }
+    ExportDisplay *display = ExportDisplay::instancePointer();
+    if (display) {
+        display->setExportAndPrintEnabled(false);
+        display->showExportAgainSheet();
+    }
+    m_exportCompletionBlock = [self = QPointer<OutputExport>(this)] {
+        if (!self)
+            return;
+        if (ExportDisplay *shown = ExportDisplay::instancePointer()) {
+            shown->closeExportAgainSheet();
+            shown->setExportAndPrintEnabled(true);
+        }
+    };
+    if (!startExportingButtonAction()) {
+        // Nothing runs (the export folder was cleared meanwhile): close the sheet again.
+        if (std::function<void()> block = std::exchange(m_exportCompletionBlock, {}))
+            block();
+    }
+}
+
+QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const FileNameComposer &naming,
+                                             int pageNumber)
+{
+    namespace arg = model::keys::fileNameArguments;
+    switch (run.outputType) {
+    case int(render::OutputType::SinglePdf):
+        return exportPathInFolder(
+            run.destFolderPath,
+            nameOrDocumentName(run.output.value(model::keys::output::pdfSingleFileName).toString(), run.documentName),
+            QStringLiteral("pdf"));
+    case int(render::OutputType::PdfPerPage): {
+        const QVariantMap arguments{{arg::documentName, run.documentName},
+                                    {arg::pageSequence, QString::number(pageNumber)}};
+        return exportPathInFolder(run.destFolderPath,
+                                  nameOrDocumentName(naming.composedFileName(NameForExport, arguments), run.documentName),
+                                  QStringLiteral("pdf"));
+    }
+    case int(render::OutputType::Printing):
+        return QDir(run.workingFolderPath).filePath(fileNameForPrint(run.documentName));
+    default:
+        return {};
+    }
+}
+
+QString OutputExport::fileNameForPrint(const QString &documentName)
+{
+    QString name = documentName.isEmpty() ? tr("Untitled") : documentName;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash + 1)
+        name.truncate(dot);
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = tr("Untitled");
+    return name + QStringLiteral(".pdf");
+}
+
+bool outputIsInProgress()
+{
+    const OutputExport *run = OutputExport::instancePointer();
+    return run && run->isOutputInProgress();
+}
+
+} // namespace vellora::exporting

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "export/ExportSnapshot.h"
+#include "model/SharedInstance.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+
+namespace vellora::model {
+class Globals;
+class Output;
+} // namespace vellora::model
+
+namespace vellora::exporting {
+
+class ExportHistory;
+class FileNaming;
+
+// The output controller's export run: the current document's pages become one PDF
+// file, one PDF file per page or one image file per page in the export folder, drawn
+// on the export thread while the main thread stays live; every history row, status
+// text and progress step comes back to the main thread in the order the run made it,
+// and the run ends there with its conclusion row, the optional opening of the exported
+// files and "Export Again" becoming available. The same page loop draws the temporary
+// PDF of a print run.
+//
+// Thread contract: every function is called on the main thread, except exportDocument(),
+// which runs on the export thread (or on the main thread when a test asks for it). The
+// export thread reads only the run's snapshot and the stop flag; the main thread leaves
+// the model alone while isOutputInProgress() (other subsystems check it).
+class OutputExport : public QObject, public model::SharedInstance<OutputExport>
+{
+    Q_OBJECT
+
+public:
+    // `exportOutputType` before the first run or print since the application started.
+    static constexpr int kNoRunYet = 100;
+
+    OutputExport(model::Globals &globals, model::Output &output, FileNaming &fileNaming, ExportHistory &history,
+                 QObject *parent = nullptr);
+    // Stops a run under way and waits for its thread (answering its questions meanwhile).
+    ~OutputExport() override;
+
+    // The Start button and the start of Export Again: false when no run was started.
+    bool startExportingButtonAction();
+    // Export Again: repeats the last run with the settings as they stand now, behind the
+    // "Exporting Again" sheet; a beep when there is nothing to repeat.
+    void exportAgainAction();
+    // The Cancel buttons of the export window and of the Export Again sheet: the page
+    // under way is finished, no further page is begun.
+    void cancelExportButtonAction();
+    void cancelExportAgainAction() { cancelExportButtonAction(); }
+
+    // The alert when no export folder is chosen; false then.
+    bool canStartExport();
+
+    // The export page range: all pages (0) or `from` … `to` (1), 0-based.
+    int exportPagesType() const { return m_exportPagesType; }
+    void setExportPagesType(int type) { m_exportPagesType = type; }
+    qint64 exportFromPageIndex() const { return m_exportFromPageIndex; }
+    qint64 exportToPageIndex() const { return m_exportToPageIndex; }
+    void setExportFromPageIndex(qint64 index) { m_exportFromPageIndex = index; }
+    void setExportToPageIndex(qint64 index) { m_exportToPageIndex = index; }
+    // Keeps the range only when 0 ≤ from ≤ to < page count; otherwise both become 0.
+    void validateExportFromToRange();
+
+    // Another document became current: nothing to export again, all pages.
+    void resetExportStateForDocument();
+
+    bool isOutputInProgress() const { return m_outputInProgress; }
+    bool exportStopped() const { return m_exportStopped; }
+    bool exportAgainAvailable() const { return m_exportAgainAvailable; }
+    // The type of the run under way or of the last one; kNoRunYet before the first.
+    int exportOutputType() const { return m_exportOutputType; }
+    // The 1-based page the run draws (the file-name composition's page sequence).
+    int exportPageNumber() const { return m_exportPageNumber; }
+    // The files of the current (or last) run, as first composed.
+    const QStringList &exportedFiles() const { return m_exportedFiles; }
+
+    // Run once on the main thread when the run under way ends, then forgotten.
+    void setExportCompletionBlock(std::function<void()> block) { m_exportCompletionBlock = std::move(block); }
+    bool hasExportCompletionBlock() const { return bool(m_exportCompletionBlock); }
+
+    // The folder of the temporary PDF to print.
+    QString workingFolderPath() const { return m_workingFolderPath; }
+    void setWorkingFolderPath(const QString &path) { m_workingFolderPath = path; }
+
+    // The page loop of a run over its snapshot (export thread).
+    void exportDocument(const ExportSnapshot &run);
+
+    // The PDF file to open for the page being exported, by the run's output type: the
+    // single file, the composed page file, or the PDF to print; "" for images and others.
+    static QString filePathForPDFDocument(const ExportSnapshot &run, const FileNameComposer &naming, int pageNumber);
+    // The temporary PDF's name for printing a document of that name: "Untitled" for no
+    // name, the extension removed, "/" and ":" turned into "-", blanks trimmed, ".pdf".
+    static QString fileNameForPrint(const QString &documentName);
+
+    // Tests: run the page loop on the calling (main) thread, so that every step the run
+    // posts happens at once, in order.
+    void setRunsOnCallingThread(bool inline_) { m_runsOnCallingThread = inline_; }
+
+Q_SIGNALS:
+    // A run has ended (after its conclusion rows and completion block).
+    void runEnded();
+    // Printing: page `page` of `count` of the PDF to print is drawn.
+    void printPageDrawn(int page, int count);
+
+private:
+    struct PageLoop;
+
+    // Runs `work` on the main thread: at once when already there, else queued behind
+    // everything the run posted before.
+    void onMainThread(std::function<void()> work);
+    void prepareExportGlobals();
+    void endRun();
+    void completePdfRow(int code, int pageNumber);
+    void completeImageRow(int result);
+
+    model::Globals &m_globals;
+    model::Output &m_output;
+    FileNaming &m_fileNaming;
+    ExportHistory &m_history;
+
+    int m_exportOutputType = kNoRunYet;
+    bool m_outputInProgress = false;
+    std::atomic<bool> m_exportStopped{false};
+    bool m_exportAgainAvailable = false;
+    std::atomic<int> m_exportPageNumber{0};
+    int m_exportPagesType = 0;
+    qint64 m_exportFromPageIndex = 0;
+    qint64 m_exportToPageIndex = 0;
+    QStringList m_exportedFiles;
+    std::function<void()> m_exportCompletionBlock;
+    QString m_workingFolderPath;
+    bool m_runsOnCallingThread = false;
+    bool m_closing = false;
+    QThreadPool m_exportQueue; // one thread: the export thread
+};
+
+// Whether an export or print runs, for subsystems that hold back meanwhile.
+bool outputIsInProgress();
+
+} // namespace vellora::exporting

@@ -1,0 +1,513 @@
+// The export run: a generated document of solid-colour pictures, one per page, exported
+// in every output type, with the existing-file question, stops, warnings, Export Again
+// and the order of the history rows.
+#include "support/ExportFixture.h"
+#include "support/FakeExistingFileQuestion.h"
+#include "support/FakeExportDisplay.h"
+#include "support/FakeUserInteraction.h"
+#include "support/FakeWorkspace.h"
+#include "support/RecordingFileOpener.h"
+#include "support/RenderFixtures.h"
+
+#include "export/OutputExport.h"
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/FileNamingKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/OutputLogKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/RectString.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QThread>
+#include <poppler.h>
+#include <vips/vips8>
+
+namespace vellora::testing {
+namespace {
+
+namespace doc = model::keys::document;
+namespace out = model::keys::output;
+namespace prefs = model::keys::preferences;
+namespace row = model::keys::outputLog;
+using exporting::DuplicateFileChoice;
+using exporting::OutputExport;
+
+const QList<QColor> kColours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 50, 220)};
+
+bool writeSolidPicture(const QString &path, const QColor &colour)
+{
+    try {
+        const vips::VImage image = (vips::VImage::black(120, 90, vips::VImage::option()->set("bands", 3))
+                                    + std::vector<double>{double(colour.red()), double(colour.green()),
+                                                          double(colour.blue())})
+                                       .cast(VIPS_FORMAT_UCHAR);
+        image.write_to_file(QFile::encodeName(path).constData());
+        return true;
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return false;
+    }
+}
+
+int pdfPageCount(const QString &path)
+{
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, nullptr);
+    if (!document)
+        return -1;
+    const int count = poppler_document_get_n_pages(document);
+    g_object_unref(document);
+    return count;
+}
+
+bool near(QRgb pixel, const QColor &colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
+        && std::abs(qBlue(pixel) - colour.blue()) < 24;
+}
+
+class OutputExportTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("pictures"));
+        globals().getPreferencesValue().insert(prefs::destFolderPath, exportFolder());
+        globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, true);
+        globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, false);
+        globals().getDocumentValue().insert(doc::rowCount, 1);
+        globals().getDocumentValue().insert(doc::columnCount, 1);
+        globals().getCaptionsValue().insert(model::keys::captions::addCaptions, false);
+
+        QVariantList list;
+        for (int i = 0; i < kColours.size(); ++i) {
+            const QString path = picturePath(i);
+            ASSERT_TRUE(writeSolidPicture(path, kColours[i]));
+            namespace k = model::keys::fileList;
+            list.append(QVariantMap{{k::filePath, path},
+                                    {k::picturePageIndex, -1},
+                                    {k::rowSelected, false},
+                                    {k::pageItemKey_imageCustomOffsetX, 0.0f},
+                                    {k::pageItemKey_imageCustomOffsetY, 0.0f},
+                                    {k::pageItemKey_imageCustomAngle, 0},
+                                    {k::pageItemKey_imageCustomScale, 100.0f},
+                                    {k::pageItemKey_placementType, 0},
+                                    {k::pageItemKey_imageCustomHasHorFlip, false},
+                                    {k::pageItemKey_captionType, 1},
+                                    {k::pageItemKey_captionText, QString()}});
+        }
+        globals().setFolderFileListValue(list);
+        globals().getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+        globals().pageModelFlags().autoAddPagesRequested = true;
+        output().updatePageInfoArray();
+        ASSERT_EQ(output().pageCount(), 3);
+
+        m_export = std::make_unique<OutputExport>(globals(), output(), fileNaming(), history());
+        m_export->setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(m_export->workingFolderPath());
+    }
+
+    void TearDown() override
+    {
+        m_export.reset();
+        ExportTest::TearDown();
+    }
+
+    QString exportFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString exported(const QString &name) const { return QDir(exportFolder()).filePath(name); }
+    // The composed name of a page file by default: document name, "_", serial number (or
+    // page sequence) with three digits.
+    static QString pageFile(int number, const char *extension)
+    {
+        const QString name = QStringLiteral("Untitled_%1").arg(number, 3, 10, QLatin1Char('0'));
+        return *extension ? name + QLatin1Char('.') + QLatin1String(extension) : name;
+    }
+    QString picturePath(int i) const { return m_dir.filePath(QStringLiteral("pictures/%1.png").arg(i + 1)); }
+
+    void setOutputType(int type) { globals().getOutputValue().insert(out::outputType, type); }
+
+    // Starts a run on the export thread and answers its questions until it has ended.
+    void runExport()
+    {
+        ASSERT_TRUE(m_export->startExportingButtonAction());
+        waitForEnd();
+    }
+    void waitForEnd()
+    {
+        QDeadlineTimer deadline(60000);
+        while (m_export->isOutputInProgress() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        ASSERT_FALSE(m_export->isOutputInProgress()) << "the run did not end";
+    }
+
+    QList<int> rowTypes()
+    {
+        QList<int> types;
+        for (const QVariant &entry : history().outputLogArray())
+            types << entry.toMap().value(row::type).toInt();
+        return types;
+    }
+    // The file rows of the last run, in order.
+    QList<QVariantMap> fileRows()
+    {
+        QList<QVariantMap> rows;
+        for (const QVariant &entry : history().outputLogArray()) {
+            const QVariantMap r = entry.toMap();
+            const int type = r.value(row::type).toInt();
+            if (type == exporting::RowStart)
+                rows.clear();
+            else if (type == exporting::RowFile || type == exporting::RowFileWithWarnings)
+                rows << r;
+        }
+        return rows;
+    }
+    QVariantMap lastRowOfType(int type)
+    {
+        const QVariantList &rows = history().outputLogArray();
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            if (rows[i].toMap().value(row::type).toInt() == type)
+                return rows[i].toMap();
+        return {};
+    }
+    // The page's frame centre in page points.
+    QPointF frameCentre(int pageIndex)
+    {
+        return platform::rectFromString(
+                   output().getPageItemObject(model::keys::pageItem::pictureBoxRect, pageIndex, 0, 0).toString())
+            .center();
+    }
+    // Makes the composed page names "<document>_<page>": slot 2 the page sequence.
+    void namePagesBySequence()
+    {
+        fileNaming().setGlobal(int(exporting::ComponentPageSequence), model::keys::fileNaming::componentType, 2);
+    }
+
+    QTemporaryDir m_dir;
+    test::FakeUserInteraction m_user;
+    test::FakeWorkspace m_workspace;
+    test::FakeExportDisplay m_display;
+    std::unique_ptr<OutputExport> m_export;
+};
+
+TEST_F(OutputExportTest, OnePdfForTheDocument)
+{
+    setOutputType(0);
+    globals().getOutputValue().insert(out::pdfSingleFileName, QStringLiteral("Contact sheet"));
+    runExport();
+
+    const QString pdf = exported(QStringLiteral("Contact sheet.pdf"));
+    ASSERT_EQ(pdfPageCount(pdf), 3);
+    for (int page = 0; page < 3; ++page) {
+        const QImage image = rasterizePdfPage(pdf, page, 72);
+        const QPointF centre = frameCentre(page);
+        EXPECT_TRUE(near(image.pixel(int(centre.x()), int(centre.y())), kColours[page])) << "page " << page + 1;
+    }
+    EXPECT_EQ(rowTypes(), (QList<int>{exporting::RowStart, exporting::RowFile, exporting::RowConclusion,
+                                      exporting::RowTrailer}));
+    const QVariantMap file = fileRows().value(0);
+    EXPECT_EQ(file.value(row::exportFilePath).toString(), pdf);
+    EXPECT_EQ(file.value(row::customErrorCode).toInt(), 0);
+    EXPECT_EQ(file.value(row::fileSizeNumber).toLongLong(), QFileInfo(pdf).size());
+    EXPECT_FALSE(file.value(row::outputTime).toString().isEmpty());
+    const QVariantMap conclusion = lastRowOfType(exporting::RowConclusion);
+    EXPECT_EQ(conclusion.value(row::conclusionString).toString(), QStringLiteral("Export to PDF completed"));
+    EXPECT_EQ(conclusion.value(row::conclusionTotals).toString(), QStringLiteral("OK: 1"));
+    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("progress")),
+              (QStringList{QStringLiteral("progress 1"), QStringLiteral("progress 2"), QStringLiteral("progress 3")}));
+    EXPECT_TRUE(m_display.calls.contains(QStringLiteral("status Image: 2.png")));
+    EXPECT_TRUE(m_export->exportAgainAvailable());
+    EXPECT_FALSE(m_export->exportStopped());
+    EXPECT_EQ(m_export->exportOutputType(), 0);
+}
+
+TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
+{
+    setOutputType(1);
+    namePagesBySequence();
+    runExport();
+    for (int page = 1; page <= 3; ++page) {
+        const QString pdf = exported(pageFile(page, "pdf"));
+        ASSERT_EQ(pdfPageCount(pdf), 1) << qPrintable(pdf);
+        const QPointF centre = frameCentre(page - 1);
+        EXPECT_TRUE(near(rasterizePdfPage(pdf, 0, 72).pixel(int(centre.x()), int(centre.y())), kColours[page - 1]));
+    }
+    EXPECT_EQ(m_export->exportedFiles().size(), 3);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(), QStringLiteral("OK: 3"));
+
+    // Pages 2 and 3 only (indexes 1 and 2): a second run, after a separator.
+    QDir(exportFolder()).removeRecursively();
+    QDir().mkpath(exportFolder());
+    m_export->setExportPagesType(1);
+    m_export->setExportFromPageIndex(1);
+    m_export->setExportToPageIndex(2);
+    runExport();
+    EXPECT_FALSE(QFileInfo::exists(exported(pageFile(1, "pdf"))));
+    EXPECT_TRUE(QFileInfo::exists(exported(pageFile(2, "pdf"))));
+    EXPECT_TRUE(QFileInfo::exists(exported(pageFile(3, "pdf"))));
+    EXPECT_EQ(m_display.progressMaximum, 2);
+    EXPECT_EQ(rowTypes().mid(0, 7), (QList<int>{4, 0, 0, 0, 2, 5, 3}));
+
+    // A range that no longer holds (pages were removed): only the first page.
+    QDir(exportFolder()).removeRecursively();
+    QDir().mkpath(exportFolder());
+    m_export->setExportFromPageIndex(2);
+    m_export->setExportToPageIndex(7);
+    runExport();
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files), QStringList{pageFile(1, "pdf")});
+}
+
+TEST_F(OutputExportTest, OneImagePerPage)
+{
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesFormat, 2); // PNG
+    globals().getOutputValue().insert(out::imagesResolution, 72.0f);
+    runExport();
+
+    const QSizeF page(globals().getDocumentValue().value(doc::width).toDouble(),
+                      globals().getDocumentValue().value(doc::height).toDouble());
+    for (int i = 1; i <= 3; ++i) {
+        const QString path = exported(pageFile(i, "png"));
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << qPrintable(path);
+        EXPECT_EQ(image.size(), QSize(int(std::ceil(page.width())), int(std::ceil(page.height()))));
+        const QPointF centre = frameCentre(i - 1);
+        EXPECT_TRUE(near(image.pixel(int(centre.x()), int(centre.y())), kColours[i - 1]));
+    }
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to Images completed"));
+    for (const QVariantMap &file : fileRows())
+        EXPECT_GT(file.value(row::fileSizeNumber).toLongLong(), 0);
+
+    // An unknown format: no extension, nothing written, the row failed.
+    globals().getOutputValue().insert(out::imagesFormat, 7);
+    runExport();
+    const QList<QVariantMap> failed = fileRows();
+    ASSERT_EQ(failed.size(), 3);
+    EXPECT_EQ(failed[0].value(row::customErrorCode).toInt(), exporting::ImageNotCreated);
+    EXPECT_FALSE(QFileInfo::exists(exported(pageFile(1, ""))));
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 0, failed: 3"));
+}
+
+TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
+{
+    setOutputType(1);
+    test::FakeExistingFileQuestion question;
+    test::RecordingFileOpener opener;
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
+
+    // Skip for page 2; page 3 takes the serial number page 2 did not use, and replaces.
+    question.answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
+    runExport();
+    QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[1].value(row::customErrorCode).toInt(), exporting::DuplicateSkipped);
+    EXPECT_EQ(files[1].value(row::customErrorMessage).toString(),
+              QStringLiteral("Export skipped. Duplicate file found."));
+    EXPECT_EQ(files[2].value(row::exportFilePath).toString(), exported(pageFile(2, "pdf")));
+    EXPECT_EQ(files[2].value(row::customErrorCode).toInt(), 0);
+    EXPECT_EQ(pdfPageCount(exported(pageFile(2, "pdf"))), 1);
+    EXPECT_EQ(question.askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
+    EXPECT_EQ(question.askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
+    EXPECT_EQ(opener.openedFiles.size(), 2);
+
+    // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
+    QDir(exportFolder()).removeRecursively();
+    QDir().mkpath(exportFolder());
+    QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
+    opener.openedFiles.clear();
+    question.answers << DuplicateFileChoice::Stop;
+    runExport();
+    files = fileRows();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[1].value(row::customErrorCode).toInt(), exporting::UserCanceled);
+    EXPECT_FALSE(QFileInfo::exists(exported(pageFile(3, "pdf"))));
+    EXPECT_EQ(QFileInfo(exported(pageFile(2, "pdf"))).size(), 0); // left alone
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to PDF stopped"));
+    EXPECT_TRUE(opener.openedFiles.isEmpty());
+    EXPECT_FALSE(m_export->exportStopped());
+}
+
+TEST_F(OutputExportTest, SkippingTheSinglePdfEndsTheRun)
+{
+    setOutputType(0);
+    test::FakeExistingFileQuestion question;
+    QFile(exported(QStringLiteral("Untitled.pdf"))).open(QIODevice::WriteOnly);
+    question.answers << DuplicateFileChoice::Skip;
+    runExport();
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].value(row::customErrorCode).toInt(), exporting::DuplicateSkipped);
+    EXPECT_EQ(files[0].value(row::customErrorMessage).toString(),
+              QStringLiteral("Export skipped. Duplicate file found."));
+    EXPECT_EQ(QFileInfo(exported(QStringLiteral("Untitled.pdf"))).size(), 0);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 0, failed: 1"));
+}
+
+TEST_F(OutputExportTest, AMissingPictureMakesAWarningRow)
+{
+    setOutputType(1);
+    ASSERT_TRUE(QFile::remove(picturePath(0)));
+    runExport();
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].value(row::type).toInt(), exporting::RowFileWithWarnings);
+    EXPECT_EQ(files[0].value(row::customErrorCode).toInt(), 0);
+    EXPECT_EQ(files[0].value(row::customErrorMessage).toString(), QStringLiteral("Error importing '1.png' (page 1)"));
+    EXPECT_EQ(files[1].value(row::type).toInt(), exporting::RowFile);
+    EXPECT_EQ(pdfPageCount(exported(pageFile(1, "pdf"))), 1); // the frame is still drawn
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 3 (1 with warnings)"));
+}
+
+TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
+{
+    m_export->setRunsOnCallingThread(true);
+    m_display.onProgress = [this](int value) {
+        if (value == 1)
+            m_export->cancelExportButtonAction();
+    };
+    test::RecordingFileOpener opener;
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+
+    setOutputType(1);
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files), QStringList{pageFile(1, "pdf")});
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to PDF stopped"));
+    EXPECT_TRUE(opener.openedFiles.isEmpty());
+
+    // One PDF: closed with the pages drawn so far, and no empty page after them.
+    setOutputType(0);
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    EXPECT_EQ(pdfPageCount(exported(QStringLiteral("Untitled.pdf"))), 1);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(), QStringLiteral("OK: 1"));
+}
+
+TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
+{
+    setOutputType(0);
+    m_export->exportAgainAction(); // nothing to repeat yet
+    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 1);
+    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("again")).isEmpty());
+
+    runExport();
+    globals().getOutputValue().insert(out::pdfSingleFileName, QStringLiteral("Again"));
+    m_display.calls.clear();
+    m_export->exportAgainAction();
+    waitForEnd();
+    EXPECT_EQ(pdfPageCount(exported(QStringLiteral("Again.pdf"))), 3);
+    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("again")),
+              (QStringList{QStringLiteral("again sheet shown"), QStringLiteral("again sheet closed")}));
+    EXPECT_EQ(m_display.calls.first(), QStringLiteral("export and print 0"));
+    EXPECT_EQ(m_display.calls.last(), QStringLiteral("export and print 1"));
+    EXPECT_FALSE(m_export->hasExportCompletionBlock());
+
+    // A document switch: nothing to repeat.
+    m_export->resetExportStateForDocument();
+    m_export->exportAgainAction();
+    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 2);
+}
+
+TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
+{
+    globals().getPreferencesValue().insert(prefs::destFolderPath, QString());
+    EXPECT_FALSE(m_export->startExportingButtonAction());
+    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 1);
+    const auto *alert = m_user.last(test::FakeUserInteraction::Kind::ModalAlert);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message, QStringLiteral("No export folder selected."));
+    EXPECT_EQ(alert->informative, QStringLiteral("Select an export folder and try again."));
+    EXPECT_FALSE(history().hasOutputLog());
+    EXPECT_FALSE(m_export->isOutputInProgress());
+    EXPECT_EQ(m_export->exportOutputType(), OutputExport::kNoRunYet);
+}
+
+TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
+{
+    setOutputType(0);
+    globals().getOutputValue().insert(out::encrypt, true);
+    globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
+    runExport();
+    const QString pdf = exported(QStringLiteral("Untitled.pdf"));
+    EXPECT_EQ(fileRows().value(0).value(row::customErrorCode).toInt(), 0);
+    EXPECT_EQ(fileRows().value(0).value(row::fileSizeNumber).toLongLong(), QFileInfo(pdf).size());
+    EXPECT_EQ(pdfPageCount(pdf), -1);
+    const QByteArray uri = QUrl::fromLocalFile(pdf).toEncoded();
+    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), "s3cret", nullptr);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(poppler_document_get_n_pages(document), 3);
+    g_object_unref(document);
+}
+
+TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
+{
+    globals().getDocumentValue().insert(doc::headersOn, true);
+    m_export->setExportPagesType(1); // printing ignores the export range
+    m_export->setExportFromPageIndex(1);
+    m_export->setExportToPageIndex(1);
+    QList<int> printed;
+    QObject::connect(m_export.get(), &OutputExport::printPageDrawn, [&printed](int page, int count) {
+        EXPECT_EQ(count, 3);
+        printed << page;
+    });
+    exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
+    run.workingFolderPath = m_export->workingFolderPath();
+    run.documentName = QStringLiteral("Trip: day 1.vldoc");
+    m_export->exportDocument(run);
+    const QString pdf = QDir(m_export->workingFolderPath()).filePath(QStringLiteral("Trip- day 1.pdf"));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+    EXPECT_EQ(printed, (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(history().hasOutputLog());
+    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status")).isEmpty());
+}
+
+TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
+{
+    setOutputType(1);
+    test::FakeExistingFileQuestion question; // the run may be waiting for it
+    QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    m_export.reset();
+    // Whatever was written is whole: every PDF left in the folder opens.
+    for (const QString &name : QDir(exportFolder()).entryList(QDir::Files)) {
+        if (name != pageFile(2, "pdf"))
+            EXPECT_EQ(pdfPageCount(exported(name)), 1) << qPrintable(name);
+    }
+}
+
+TEST(OutputExportNames, FileNameForPrint)
+{
+    const struct
+    {
+        QString documentName;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("a/b:c.vldoc"), QStringLiteral("a-b-c.pdf")},
+        {QStringLiteral("   "), QStringLiteral("Untitled.pdf")},
+        {QString(), QStringLiteral("Untitled.pdf")},
+        {QStringLiteral("Holiday.2024.vltmp"), QStringLiteral("Holiday.2024.pdf")},
+        {QStringLiteral(" Trip \n"), QStringLiteral("Trip.pdf")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OutputExport::fileNameForPrint(c.documentName), c.expected) << qPrintable(c.documentName);
+}
+
+} // namespace
+} // namespace vellora::testing
