@@ -1,11 +1,25 @@
 // Drawing exported pages of many large pictures: wall time, peak memory and PDF size of
 // an export of pages of 30 frames at 300 dpi, beside the time of only decoding the same
-// pictures at the same pixel sizes on the same number of threads.
+// pictures at the same pixel sizes on the same number of threads; then the whole export
+// run (the default layout, captions, headers and all, on the export thread) of the same
+// pictures as one PDF at 300 dpi, beside the decoding of its frames alone.
 //
 //   bench_frame_drawing [count] [width] [height]   (default 100 pictures of 4000 × 3000)
 //
 // The corpus is made once with libvips into the cache folder and reused. Each
 // measurement runs in a process of its own so that its peak memory is its own.
+#include "export/ExportHistory.h"
+#include "export/FileNaming.h"
+#include "export/OutputExport.h"
+#include "model/Captions.h"
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
 #include "platform/DecodeThreads.h"
 #include "platform/LibraryInit.h"
 #include "platform/RenderTarget.h"
@@ -177,6 +191,110 @@ int runDecode(const QStringList &paths, int threads)
     return 0;
 }
 
+// The document of the whole-export run: the default layout with the pictures flowed
+// into it, exported as one PDF at 300 dpi into `folder`.
+struct ExportDocument
+{
+    QTemporaryDir settings;
+    std::unique_ptr<model::Globals> globals;
+    std::unique_ptr<model::Output> output;
+    std::unique_ptr<model::Captions> captions;
+
+    ExportDocument(const QStringList &paths, const QString &folder)
+    {
+        globals = std::make_unique<model::Globals>(settings.filePath(QStringLiteral("defaults.ini")));
+        globals->loadAllAtStartup();
+        output = std::make_unique<model::Output>(*globals);
+        captions = std::make_unique<model::Captions>(*globals);
+        output->setCaptionComposer(model::composeCaptionForPicture);
+        namespace k = model::keys::fileList;
+        QVariantList list;
+        for (const QString &path : paths)
+            list.append(QVariantMap{{k::filePath, path},
+                                    {k::picturePageIndex, -1},
+                                    {k::rowSelected, false},
+                                    {k::pageItemKey_imageCustomOffsetX, 0.0f},
+                                    {k::pageItemKey_imageCustomOffsetY, 0.0f},
+                                    {k::pageItemKey_imageCustomAngle, 0},
+                                    {k::pageItemKey_imageCustomScale, 100.0f},
+                                    {k::pageItemKey_placementType, 0},
+                                    {k::pageItemKey_imageCustomHasHorFlip, false},
+                                    {k::pageItemKey_captionType, 1},
+                                    {k::pageItemKey_captionText, QString()}});
+        globals->setFolderFileListValue(list);
+        globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+        globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
+        globals->getOutputValue().insert(model::keys::output::outputType, 0);
+        globals->getOutputValue().insert(model::keys::output::pdfResolution, int(kDpi));
+        globals->getOutputValue().insert(model::keys::output::pdfSingleFileName, QStringLiteral("export"));
+        globals->pageModelFlags().autoAddPagesRequested = true;
+        output->updatePageInfoArray();
+    }
+
+    // The frames the export draws, in drawing order.
+    std::vector<render::FrameCell> cells() const
+    {
+        std::vector<render::FrameCell> result;
+        for (const QVariant &page : output->inMemoryPageArray())
+            for (int r = 0; r < output->rowCount(); ++r)
+                for (int c = 0; c < output->columnCount(); ++c) {
+                    const QVariantMap item = page.toMap().value(model::pageItemKey(r, c)).toMap();
+                    if (model::itemTypeHoldsPicture(item.value(model::keys::pageItem::itemType, -1).toInt()))
+                        result.push_back(render::FrameCell::fromPageItem(item));
+                }
+        return result;
+    }
+    render::FrameDrawingSettings frameSettings() const
+    {
+        return render::FrameDrawingSettings::fromSettings(render::OutputType::SinglePdf, globals->getDocumentValue(),
+                                                          globals->getCaptionsValue(), globals->getOutputValue(),
+                                                          globals->getPreferencesValue());
+    }
+};
+
+// Child: the export run of the whole document, started as the Start button does.
+int runExport(const QStringList &paths, const QString &folder)
+{
+    ExportDocument document(paths, folder);
+    exporting::FileNaming naming(*document.globals);
+    exporting::ExportHistory history;
+    exporting::OutputExport run(*document.globals, *document.output, naming, history);
+    QElapsedTimer timer;
+    timer.start();
+    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
+    if (!run.startExportingButtonAction())
+        return 1;
+    QCoreApplication::exec();
+    const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
+    std::printf("export %.3f s, %s, pdf %.2f MB, %lld pages, %d frames, %d warnings\n", timer.elapsed() / 1000.0,
+                qPrintable(peakMemory()), QFileInfo(pdf).size() / 1048576.0,
+                document.output->pageCount(), int(document.cells().size()), history.warningsCount());
+    return QFileInfo(pdf).size() > 0 ? 0 : 1;
+}
+
+// Child: only the decoding of the export's frames at their pixel sizes.
+int runExportDecode(const QStringList &paths, int threads)
+{
+    ExportDocument document(paths, QDir::tempPath());
+    const auto all = document.cells();
+    const render::FrameDrawingSettings frames = document.frameSettings();
+    QElapsedTimer timer;
+    timer.start();
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    std::atomic<qint64> pixels{0};
+    for (const auto &c : all)
+        pool.start([&pixels, &frames, c] {
+            const render::FramePicture picture = render::prepareFramePicture(frames, c);
+            const QSize size = platform::surfacePixelSize(picture.surface.get());
+            pixels += qint64(size.width()) * size.height();
+        });
+    pool.waitForDone();
+    std::printf("decode %.3f s, %s, %.1f megapixels decoded\n", timer.elapsed() / 1000.0,
+                qPrintable(peakMemory()), pixels.load() / 1e6);
+    return 0;
+}
+
 double figure(const QString &line, const QString &word)
 {
     const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -202,12 +320,16 @@ int main(int argc, char **argv)
         const QStringList paths = corpus(args.value(4).toInt(), args.value(5).toInt(), args.value(6).toInt());
         if (paths.isEmpty())
             return 1;
-        if (args.value(1) == QStringLiteral("corpus")) {
+        const QString mode = args.value(1);
+        if (mode == QStringLiteral("corpus")) {
             std::printf("ready\n");
             return 0;
         }
-        return args.value(1) == QStringLiteral("draw") ? runDraw(paths, threads, args.value(7))
-                                                        : runDecode(paths, threads);
+        if (mode == QStringLiteral("export"))
+            return runExport(paths, QFileInfo(args.value(7)).absolutePath());
+        if (mode == QStringLiteral("export-decode"))
+            return runExportDecode(paths, threads);
+        return mode == QStringLiteral("draw") ? runDraw(paths, threads, args.value(7)) : runDecode(paths, threads);
     }
 
     const int count = std::max(1, args.value(0, QStringLiteral("100")).toInt());
@@ -255,5 +377,15 @@ int main(int argc, char **argv)
     const double decodeTime = figure(decode, QStringLiteral("decode"));
     if (decodeTime > 0)
         std::printf("export / decoding time: %.2f\n", figure(draw, QStringLiteral("draw")) / decodeTime);
+
+    // The whole export run: default layout, one PDF at 300 dpi.
+    const QString wholeExport = child(QStringLiteral("export"), 1);
+    const QString wholeDecode = child(QStringLiteral("export-decode"), 1);
+    std::printf("\nwhole export run, default layout, one PDF at %.0f dpi:\n"
+                "export run:          %s\ndecoding only:       %s\n",
+                kDpi, qPrintable(wholeExport), qPrintable(wholeDecode));
+    const double wholeDecodeTime = figure(wholeDecode, QStringLiteral("decode"));
+    if (wholeDecodeTime > 0)
+        std::printf("export run / decoding time: %.2f\n", figure(wholeExport, QStringLiteral("export")) / wholeDecodeTime);
     return 0;
 }
