@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace vellora::app {
 
@@ -27,6 +29,38 @@ int runAlert(QWidget *parent, QMessageBox::Icon icon, const QString &message,
     box.exec();
     return secondButton && box.clickedButton() == secondButton ? 1 : 0;
 }
+
+// A chooser of files and folders together. The desktop's own dialogs, and QFileDialog
+// in any mode, choose either files or one folder; the widget dialog in ExistingFiles
+// mode lists both and selects several, but its Open button enters a selected folder
+// instead of choosing it. Here Open takes the selection as it is; double-clicking a
+// folder (or Enter on it in the list) still enters it.
+class FilesAndFoldersDialog final : public QFileDialog
+{
+public:
+    FilesAndFoldersDialog(QWidget *parent, const QString &message)
+        : QFileDialog(parent, message)
+    {
+        setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+        setFileMode(QFileDialog::ExistingFiles);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const bool takeAsIs = !chosen.isEmpty()
+            && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString &path) {
+                   // A typed ".." still goes up a level; a missing name gets Qt's message.
+                   const QFileInfo info(path);
+                   return info.exists() && info.fileName() != QLatin1String("..");
+               });
+        if (takeAsIs)
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -78,6 +112,14 @@ QString QtUserInteraction::chooseFolder(const QString &message, bool allowCreate
     if (!allowCreate)
         options |= QFileDialog::ReadOnly;
     return QFileDialog::getExistingDirectory(parentWindow(), message, QString(), options);
+}
+
+QStringList QtUserInteraction::chooseFilesAndFolders(const QString &message)
+{
+    FilesAndFoldersDialog dialog(parentWindow(), message);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 void QtUserInteraction::beep()

@@ -7,7 +7,7 @@
 
 namespace vellora::app {
 
-// Alerts and folder choosers with Qt widgets. Create one at start-up and keep it
+// Alerts and folder and file choosers with Qt widgets. Create one at start-up and keep it
 // alive for the run; constructing it installs it for the model's free functions.
 class QtUserInteraction final : public model::UserInteraction
 {
@@ -24,6 +24,7 @@ public:
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;
+    QStringList chooseFilesAndFolders(const QString &message) override;
     void beep() override;
 
 private:

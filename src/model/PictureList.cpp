@@ -75,6 +75,26 @@ QString childPath(const QString &folder, const QString &name)
 
 // --- Adding ---
 
+std::optional<ListSelection> Pictures::addFilesButtonAction()
+{
+    removeListRowSelectionFlags();
+    picturesForceFolderListUpdate();
+    if (!selectMultipleFiles())
+        return std::nullopt;
+    const QList<int> rows = restoreListRowSelections();
+    return ListSelection{rows, folderRowsForFileRows(rows)};
+}
+
+bool Pictures::selectMultipleFiles()
+{
+    const QStringList chosen = chooseFilesAndFolders(QCoreApplication::translate(
+        "Pictures", "Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+    if (chosen.isEmpty())
+        return false;
+    importFlowImagesFromFilePaths(chosen);
+    return true;
+}
+
 ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
 {
     if (paths.isEmpty()) {

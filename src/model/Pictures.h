@@ -39,6 +39,15 @@ public:
 
     // --- Adding (PictureList.cpp) ---
 
+    // The add-files command: deselects every row and brings the list views up to date,
+    // then selectMultipleFiles. Answers the selection to show (the files just added and
+    // those already listed), or nothing when the chooser was cancelled.
+    std::optional<ListSelection> addFilesButtonAction();
+    // Asks for files and folders, several at once, and adds the chosen ones as dropped
+    // paths are added (importFlowImagesFromFilePaths). False when the chooser was
+    // cancelled: then nothing changes.
+    bool selectMultipleFiles();
+
     // Adds dropped or chosen paths, as one undoable step: the undo stack is emptied,
     // every row is deselected, each existing path is added (a folder that is not a
     // package with its files, a package not at all, any other file as itself), the

@@ -53,6 +53,13 @@ QString chooseFolder(const QString &message)
     return {};
 }
 
+QStringList chooseFilesAndFolders(const QString &message)
+{
+    if (UserInteraction *port = installed("file chooser"))
+        return port->chooseFilesAndFolders(message);
+    return {};
+}
+
 void beep()
 {
     if (UserInteraction *port = UserInteraction::instancePointer())

@@ -3,6 +3,7 @@
 #include "model/SharedInstance.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vellora::model {
 
@@ -12,7 +13,7 @@ enum AlertResponse : int {
     AlertSecondButtonReturn = 1001,
 };
 
-// What the model asks of the user: alerts, a folder chooser, a beep. The
+// What the model asks of the user: alerts, folder and file choosers, a beep. The
 // application installs its widget implementation at start-up (constructing it
 // makes it the shared instance); tests construct a fake instead. Main thread only.
 class UserInteraction : public SharedInstance<UserInteraction>
@@ -38,6 +39,10 @@ public:
     // A modal chooser for one folder; the chosen path, or empty when cancelled.
     virtual QString chooseFolder(const QString &message, bool allowCreate) = 0;
 
+    // A modal chooser of existing files and folders of any type, several at once.
+    // The chosen paths in the chooser's order; empty when cancelled.
+    virtual QStringList chooseFilesAndFolders(const QString &message) = 0;
+
     // Feedback for refused input.
     virtual void beep() = 0;
 
@@ -57,6 +62,7 @@ void presentSingleAlertSheet(const QString &message);
 QString chooseFolder();
 // The chooser with a message of the caller's; new folders may be created.
 QString chooseFolder(const QString &message);
+QStringList chooseFilesAndFolders(const QString &message);
 void beep();
 
 } // namespace vellora::model

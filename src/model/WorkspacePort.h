@@ -21,6 +21,11 @@ public:
     // Reloads the list views from the picture list, selecting the rows whose
     // "rowSelected" is set (after an undo or redo, which no list command started).
     virtual void reloadPictureList() {}
+    // Sorts the picture list by its settings (handleSortFileList, keeping the rows
+    // whose "rowSelected" is set) and reloads the list views with those rows selected;
+    // the folders-and-files view also reloads its folder list, the grid view
+    // recomputes its grid.
+    virtual void forceFolderFileListUpdate() {}
     // Titles and enables the page-item controls and the inspector.
     virtual void refreshPageItemButtons() {}
     // Empties the selection overlay's items of the shown page.
@@ -50,5 +55,13 @@ public:
 protected:
     WorkspacePort() = default;
 };
+
+// For commands that change the list outside the list views (pictures put back from
+// frames, the add-files command): the installed port's forceFolderFileListUpdate.
+inline void picturesForceFolderListUpdate()
+{
+    if (WorkspacePort *port = WorkspacePort::instancePointer())
+        port->forceFolderFileListUpdate();
+}
 
 } // namespace vellora::model

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 namespace vellora::model {
 namespace {
@@ -205,6 +206,57 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     undoStack().redo();
     EXPECT_EQ(list(), added);
     EXPECT_EQ(countSetting(), 5);
+}
+
+TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
+{
+    png("picked/2.png");
+    png("picked/1.png");
+    const QString other = png("other.png");
+    const QString already = png("already.png");
+    pictures().importFlowImagesFromFilePaths({other, already}); // an earlier step; both rows selected
+    ASSERT_EQ(undoStack().count(), 1);
+    m_workspace.calls.clear();
+    m_user.chosenFiles.enqueue({path("picked"), path("missing.png"), already, png("single.png")});
+
+    const std::optional<ListSelection> selection = pictures().addFilesButtonAction();
+
+    ASSERT_TRUE(selection.has_value());
+    EXPECT_EQ(listed(), (QStringList{"other.png", "already.png", "picked/1.png", "picked/2.png", "single.png"}));
+    // The rows chosen now, the listed one included; the other row is no longer selected.
+    EXPECT_EQ(selection->fileRows, (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(selection->folderRows, (QList<int>{0, 1, 2}));
+    EXPECT_EQ(selectedFlags(), selection->fileRows);
+    EXPECT_EQ(countSetting(), 5);
+    ASSERT_NE(m_user.last(FakeUserInteraction::Kind::ChooseFiles), nullptr);
+    EXPECT_EQ(m_user.last(FakeUserInteraction::Kind::ChooseFiles)->message,
+              QStringLiteral("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+    EXPECT_EQ(m_workspace.calls.value(0), QStringLiteral("forceFolderFileListUpdate"));
+    EXPECT_EQ(m_workspace.count("updatePreview"), 1);
+    EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
+
+    ASSERT_EQ(undoStack().count(), 1); // the earlier step went with the emptied stack
+    EXPECT_EQ(undoStack().undoText(), QStringLiteral("File List Change"));
+    undoStack().undo();
+    EXPECT_EQ(listed(), (QStringList{"other.png", "already.png"}));
+    EXPECT_EQ(countSetting(), 2);
+}
+
+TEST_F(PictureListTest, CancellingAddFilesOnlyDeselectsTheRows)
+{
+    pictures().importFlowImagesFromFilePaths({png("a.png")}); // an earlier step; the row selected
+    ASSERT_EQ(selectedFlags(), QList<int>{0});
+    globals().pageModelFlags() = {};
+    m_workspace.calls.clear();
+
+    EXPECT_FALSE(pictures().addFilesButtonAction().has_value());
+
+    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::ChooseFiles), 1);
+    EXPECT_EQ(listed(), QStringList{"a.png"});
+    EXPECT_TRUE(selectedFlags().isEmpty());
+    EXPECT_EQ(m_workspace.calls, QStringList{"forceFolderFileListUpdate"});
+    EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
+    EXPECT_EQ(undoStack().count(), 1); // the stack is emptied only when files were chosen
 }
 
 TEST_F(PictureListTest, ImportTypeDecidesWhetherOtherFilesAreAccepted)

@@ -34,6 +34,7 @@ TEST(UserInteraction, WithoutAPortAnswersByDefault)
     ASSERT_EQ(model::UserInteraction::instancePointer(), nullptr);
     EXPECT_EQ(model::showModalAlert("m", "i", "OK"), model::AlertFirstButtonReturn);
     EXPECT_EQ(model::chooseFolder(), QString());
+    EXPECT_TRUE(model::chooseFilesAndFolders("m").isEmpty());
     model::presentSingleAlertSheet("m");
     model::beep();
 }

@@ -45,6 +45,12 @@ QString FakeUserInteraction::chooseFolder(const QString &message, bool allowCrea
     return chosenFolders.isEmpty() ? QString() : chosenFolders.dequeue();
 }
 
+QStringList FakeUserInteraction::chooseFilesAndFolders(const QString &message)
+{
+    calls.append({Kind::ChooseFiles, message, {}, {}, {}});
+    return chosenFiles.isEmpty() ? QStringList() : chosenFiles.dequeue();
+}
+
 void FakeUserInteraction::beep()
 {
     calls.append({Kind::Beep, {}, {}, {}, {}});

@@ -5,16 +5,17 @@
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
 
 namespace vellora::test {
 
-// Stands in for the alerts and folder choosers: records every call and answers
+// Stands in for the alerts and the folder and file choosers: records every call and answers
 // from scripted queues (first button, default button, "cancelled" once they run
 // out). Construct one in a test to install it; it uninstalls itself when destroyed.
 class FakeUserInteraction final : public model::UserInteraction
 {
 public:
-    enum class Kind { ModalAlert, CautionAlert, AlertSheet, ChooseFolder, Beep };
+    enum class Kind { ModalAlert, CautionAlert, AlertSheet, ChooseFolder, ChooseFiles, Beep };
 
     struct Call
     {
@@ -30,6 +31,7 @@ public:
     QQueue<int> alertResponses;     // answers of showModalAlert (default 1000)
     QQueue<bool> cautionResponses;  // answers of displayCautionAlertTwoButtons (default true)
     QQueue<QString> chosenFolders;  // answers of chooseFolder (default "", cancelled)
+    QQueue<QStringList> chosenFiles; // answers of chooseFilesAndFolders (default none, cancelled)
 
     int count(Kind kind) const;
     const Call *last(Kind kind) const;
@@ -41,6 +43,7 @@ public:
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;
+    QStringList chooseFilesAndFolders(const QString &message) override;
     void beep() override;
 };
 

@@ -34,6 +34,7 @@ public:
         }
     }
     void reloadPictureList() override { calls.append(QStringLiteral("reloadPictureList")); }
+    void forceFolderFileListUpdate() override { calls.append(QStringLiteral("forceFolderFileListUpdate")); }
     void refreshPageItemButtons() override { calls.append(QStringLiteral("refreshPageItemButtons")); }
     void clearSelectionItems() override { calls.append(QStringLiteral("clearSelectionItems")); }
     void removeAllItemSelections() override { calls.append(QStringLiteral("removeAllItemSelections")); }
