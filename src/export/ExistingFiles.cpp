@@ -3,6 +3,7 @@
 #include "export/ExistingFileQuestion.h"
 #include "export/ExportHistory.h"
 #include "model/keys/OutputLogKeys.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool>
     if (!application || QThread::currentThread() == application->thread())
         ask();
     else
-        QMetaObject::invokeMethod(application, ask, Qt::BlockingQueuedConnection);
+        platform::runOnThreadAndWait(application, ask);
 
     switch (choice) {
     case DuplicateFileChoice::Replace: return DuplicateReplace;

@@ -1,5 +1,7 @@
 #include "export/ExportHistory.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include "export/LocaleDateText.h"
 #include "model/ListDateText.h"
 #include "model/keys/OutputLogKeys.h"
@@ -87,7 +89,7 @@ void ExportHistory::onOwnerThread(std::function<void()> work)
     if (QThread::currentThread() == thread())
         work();
     else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        platform::postToThread(this, std::move(work));
 }
 
 void ExportHistory::appendRow(const QVariantMap &newRow)

@@ -19,6 +19,7 @@
 #include "model/keys/PageKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/FileAttributes.h"
+#include "platform/ThreadHandOff.h"
 #include "render/FrameDrawing.h"
 #include "render/PageBackground.h"
 #include "render/PageContext.h"
@@ -420,10 +421,10 @@ OutputExport::~OutputExport()
     m_closing = true;
     // The run may be waiting for an answer from this thread: keep answering until it ends.
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        while (!m_exportQueue.waitForDone(20))
+        while (!platform::waitForPool(m_exportQueue, 20))
             QCoreApplication::processEvents();
     }
-    m_exportQueue.waitForDone();
+    platform::waitForPool(m_exportQueue);
 }
 
 void OutputExport::onMainThread(std::function<void()> work)
@@ -431,7 +432,7 @@ void OutputExport::onMainThread(std::function<void()> work)
     if (QThread::currentThread() == thread())
         work();
     else
-        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        platform::postToThread(this, std::move(work));
 }
 
 bool OutputExport::canStartExport()
@@ -503,7 +504,7 @@ bool OutputExport::startExportingButtonAction()
         exportDocument(run);
         endRun();
     } else {
-        m_exportQueue.start([this, run = std::move(run)] {
+        platform::startOnPool(m_exportQueue, [this, run = std::move(run)] {
             exportDocument(run);
             onMainThread([this] { endRun(); });
         });

@@ -1,5 +1,7 @@
 #include "render/PicturePrefetcher.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
@@ -24,7 +26,7 @@ PicturePrefetcher::PicturePrefetcher(const FrameDrawingSettings &settings, int t
 PicturePrefetcher::~PicturePrefetcher()
 {
     clear();
-    m_pool.waitForDone();
+    platform::waitForPool(m_pool);
 }
 
 int PicturePrefetcher::enqueue(const FrameCell &cell)
@@ -51,7 +53,7 @@ void PicturePrefetcher::scheduleLocked()
         ++m_ahead;
         const int id = ticket;
         const FrameCell cell = slot.cell;
-        m_pool.start([this, id, cell] {
+        platform::startOnPool(m_pool, [this, id, cell] {
             FramePicture picture = prepareFramePicture(m_settings, cell);
             QMutexLocker done(&m_mutex);
             --m_running;
@@ -63,7 +65,7 @@ void PicturePrefetcher::scheduleLocked()
             } else {
                 --m_ahead; // dropped by clear() while it ran
             }
-            m_done.wakeAll();
+            m_done.notify_all();
             scheduleLocked();
         });
     }
@@ -84,7 +86,7 @@ FramePicture PicturePrefetcher::take(int ticket)
         return prepareFramePicture(m_settings, cell);
     }
     while (it->second.state == State::Running) {
-        m_done.wait(&m_mutex);
+        m_done.wait(m_mutex);
         it = m_slots.find(ticket);
         if (it == m_slots.end())
             return {};

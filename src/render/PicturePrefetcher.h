@@ -5,7 +5,7 @@
 
 #include <QMutex>
 #include <QThreadPool>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <map>
 
 namespace vellora::render {
@@ -75,7 +75,7 @@ private:
     const qint64 m_byteBudget;
 
     QMutex m_mutex;
-    QWaitCondition m_done;
+    std::condition_variable_any m_done;
     Slots m_slots; // untaken tickets, in order
     int m_nextTicket = 0;
     int m_running = 0;

@@ -145,7 +145,7 @@ protected:
     }
     void waitForEnd()
     {
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(600000); // slow sanitizer builds included
         while (m_export->isOutputInProgress() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(1);
@@ -439,6 +439,17 @@ TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
     EXPECT_EQ(m_export->exportOutputType(), OutputExport::kNoRunYet);
 }
 
+TEST_F(OutputExportTest, ADocumentWithoutPagesEndsNormally)
+{
+    output().setInMemoryPageArray({});
+    runExport();
+    EXPECT_TRUE(fileRows().isEmpty());
+    const QVariantMap conclusion = lastRowOfType(exporting::RowConclusion);
+    EXPECT_EQ(conclusion.value(row::conclusionString).toString(), QStringLiteral("Export to PDF completed"));
+    EXPECT_EQ(conclusion.value(row::conclusionTotals).toString(), QStringLiteral("OK: 0"));
+    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
 {
     setOutputType(0);
@@ -487,8 +498,9 @@ TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
     m_export.reset();
     // Whatever was written is whole: every PDF left in the folder opens.
     for (const QString &name : QDir(exportFolder()).entryList(QDir::Files)) {
-        if (name != pageFile(2, "pdf"))
+        if (name != pageFile(2, "pdf")) {
             EXPECT_EQ(pdfPageCount(exported(name)), 1) << qPrintable(name);
+        }
     }
 }
 
