@@ -412,7 +412,6 @@ OutputExport::OutputExport(model::Globals &globals, model::Output &output, FileN
       m_history(history),
       m_workingFolderPath(defaultWorkingFolderPath())
 {
-    m_exportQueue.setMaxThreadCount(1);
 }
 
 OutputExport::~OutputExport()
@@ -420,11 +419,12 @@ OutputExport::~OutputExport()
     m_exportStopped = true;
     m_closing = true;
     // The run may be waiting for an answer from this thread: keep answering until it ends.
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        while (!platform::waitForPool(m_exportQueue, 20))
-            QCoreApplication::processEvents();
+    while (m_exportThreadBusy) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
-    platform::waitForPool(m_exportQueue);
+    if (m_exportThread.joinable())
+        m_exportThread.join();
 }
 
 void OutputExport::onMainThread(std::function<void()> work)
@@ -504,9 +504,13 @@ bool OutputExport::startExportingButtonAction()
         exportDocument(run);
         endRun();
     } else {
-        platform::startOnPool(m_exportQueue, [this, run = std::move(run)] {
+        if (m_exportThread.joinable())
+            m_exportThread.join(); // the last run's thread, done but for returning
+        m_exportThreadBusy = true;
+        m_exportThread = std::thread([this, run = std::move(run)] {
             exportDocument(run);
             onMainThread([this] { endRun(); });
+            m_exportThreadBusy = false;
         });
     }
     return true;

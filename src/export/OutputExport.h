@@ -5,10 +5,9 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
-
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace vellora::model {
 class Globals;
@@ -138,7 +137,8 @@ private:
     QString m_workingFolderPath;
     bool m_runsOnCallingThread = false;
     bool m_closing = false;
-    QThreadPool m_exportQueue; // one thread: the export thread
+    std::thread m_exportThread; // of the run under way or the last one
+    std::atomic<bool> m_exportThreadBusy{false};
 };
 
 // Whether an export or print runs, for subsystems that hold back meanwhile.

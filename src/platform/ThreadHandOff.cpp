@@ -1,62 +1,98 @@
 #include "platform/ThreadHandOff.h"
 
-#include <memory>
+#include <QPointer>
+#include <QThread>
 
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#define VELLORA_HAPPENS_BEFORE(token) __tsan_release(static_cast<void *>(token))
-#define VELLORA_HAPPENS_AFTER(token) __tsan_acquire(static_cast<void *>(token))
-#else
-#define VELLORA_HAPPENS_BEFORE(token) static_cast<void>(token)
-#define VELLORA_HAPPENS_AFTER(token) static_cast<void>(token)
-#endif
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 
 namespace vellora::platform {
 
+namespace {
+
+// The work handed to one thread, in the order it was handed over. Qt's queue only
+// carries the wake-up (a call without arguments, which allocates nothing of ours);
+// the work itself passes through a standard mutex, whose order every tool can see.
+class Mailbox : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Job
+    {
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+
+    void post(QObject *context, std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(Job{context, std::move(work)});
+        }
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    }
+
+    // The mailbox of the thread `context` lives in, made on first use.
+    static Mailbox *of(QObject *context)
+    {
+        static std::mutex mutex;
+        static std::map<QThread *, Mailbox *> boxes; // one per receiving thread, kept for good
+        QThread *thread = context->thread();
+        std::lock_guard lock(mutex);
+        Mailbox *&box = boxes[thread];
+        if (!box) {
+            box = new Mailbox;
+            box->moveToThread(thread);
+        }
+        return box;
+    }
+
+private:
+    Q_INVOKABLE void deliver()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_jobs.empty())
+                    return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            if (job.context)
+                job.work();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::deque<Job> m_jobs;
+};
+
+} // namespace
+
 void postToThread(QObject *context, std::function<void()> work)
 {
-    auto job = std::make_shared<std::function<void()>>(std::move(work));
-    VELLORA_HAPPENS_BEFORE(job.get());
-    QMetaObject::invokeMethod(
-        context,
-        [job] {
-            VELLORA_HAPPENS_AFTER(job.get());
-            (*job)();
-        },
-        Qt::QueuedConnection);
+    Mailbox::of(context)->post(context, std::move(work));
 }
 
 void runOnThreadAndWait(QObject *context, const std::function<void()> &work)
 {
-    int token = 0;
-    VELLORA_HAPPENS_BEFORE(&token);
-    QMetaObject::invokeMethod(
-        context,
-        [&work, &token] {
-            VELLORA_HAPPENS_AFTER(&token);
-            work();
-            VELLORA_HAPPENS_BEFORE(&token);
-        },
-        Qt::BlockingQueuedConnection);
-    VELLORA_HAPPENS_AFTER(&token);
-}
-
-void startOnPool(QThreadPool &pool, std::function<void()> work)
-{
-    auto job = std::make_shared<std::function<void()>>(std::move(work));
-    VELLORA_HAPPENS_BEFORE(job.get());
-    pool.start([job, &pool] {
-        VELLORA_HAPPENS_AFTER(job.get());
-        (*job)();
-        VELLORA_HAPPENS_BEFORE(&pool);
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    Mailbox::of(context)->post(context, [&] {
+        work();
+        std::lock_guard lock(mutex);
+        done = true;
+        doneChanged.notify_all();
     });
-}
-
-bool waitForPool(QThreadPool &pool, int msecs)
-{
-    const bool done = pool.waitForDone(msecs);
-    VELLORA_HAPPENS_AFTER(&pool);
-    return done;
+    std::unique_lock lock(mutex);
+    doneChanged.wait(lock, [&done] { return done; });
 }
 
 } // namespace vellora::platform
+
+#include "ThreadHandOff.moc"

@@ -1,8 +1,5 @@
 #include "render/PicturePrefetcher.h"
 
-#include "platform/ThreadHandOff.h"
-
-#include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
 
@@ -20,60 +17,74 @@ PicturePrefetcher::PicturePrefetcher(const FrameDrawingSettings &settings, int t
       m_window(std::max(1, window)),
       m_byteBudget(std::max<qint64>(0, byteBudget))
 {
-    m_pool.setMaxThreadCount(m_threads);
+    for (int i = 0; i < m_threads; ++i)
+        m_decoders.emplace_back([this] { decodeLoop(); });
 }
 
 PicturePrefetcher::~PicturePrefetcher()
 {
-    clear();
-    platform::waitForPool(m_pool);
+    {
+        Lock lock(m_mutex);
+        m_stopping = true;
+        for (auto it = m_slots.begin(); it != m_slots.end();)
+            it = erase(lock, it);
+    }
+    m_changed.notify_all();
+    for (std::thread &decoder : m_decoders)
+        decoder.join();
 }
 
 int PicturePrefetcher::enqueue(const FrameCell &cell)
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     const int ticket = m_nextTicket++;
     Slot &slot = m_slots[ticket];
     slot.cell = cell;
     if (cell.isEmpty())
         slot.state = State::Done; // nothing to decode; never counts against the window
-    scheduleLocked();
+    lock.unlock();
+    m_changed.notify_all();
     return ticket;
 }
 
-void PicturePrefetcher::scheduleLocked()
+PicturePrefetcher::Slots::iterator PicturePrefetcher::nextToStart(const Lock &)
 {
-    for (auto &[ticket, slot] : m_slots) {
-        if (m_running >= m_threads || m_ahead >= m_window || m_readyBytes > m_byteBudget)
+    if (m_ahead >= m_window || m_readyBytes > m_byteBudget)
+        return m_slots.end();
+    return std::find_if(m_slots.begin(), m_slots.end(),
+                        [](const auto &entry) { return entry.second.state == State::Queued; });
+}
+
+void PicturePrefetcher::decodeLoop()
+{
+    Lock lock(m_mutex);
+    for (;;) {
+        Slots::iterator it;
+        m_changed.wait(lock, [&] { return m_stopping || (it = nextToStart(lock)) != m_slots.end(); });
+        if (m_stopping)
             return;
-        if (slot.state != State::Queued)
-            continue;
-        slot.state = State::Running;
-        ++m_running;
+        it->second.state = State::Running;
         ++m_ahead;
-        const int id = ticket;
-        const FrameCell cell = slot.cell;
-        platform::startOnPool(m_pool, [this, id, cell] {
-            FramePicture picture = prepareFramePicture(m_settings, cell);
-            QMutexLocker done(&m_mutex);
-            --m_running;
-            const auto it = m_slots.find(id);
-            if (it != m_slots.end()) {
-                m_readyBytes += picture.byteCost();
-                it->second.picture = std::move(picture);
-                it->second.state = State::Done;
-            } else {
-                --m_ahead; // dropped by clear() while it ran
-            }
-            m_done.notify_all();
-            scheduleLocked();
-        });
+        const int ticket = it->first;
+        const FrameCell cell = it->second.cell;
+        lock.unlock();
+        FramePicture picture = prepareFramePicture(m_settings, cell);
+        lock.lock();
+        const auto done = m_slots.find(ticket);
+        if (done != m_slots.end()) {
+            m_readyBytes += picture.byteCost();
+            done->second.picture = std::move(picture);
+            done->second.state = State::Done;
+        } else {
+            --m_ahead; // dropped while it ran
+        }
+        m_changed.notify_all();
     }
 }
 
 FramePicture PicturePrefetcher::take(int ticket)
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     auto it = m_slots.find(ticket);
     if (it == m_slots.end())
         return {};
@@ -81,27 +92,27 @@ FramePicture PicturePrefetcher::take(int ticket)
         // Not started: decode it here rather than wait for a free thread.
         const FrameCell cell = it->second.cell;
         m_slots.erase(it);
-        scheduleLocked();
         lock.unlock();
         return prepareFramePicture(m_settings, cell);
     }
-    while (it->second.state == State::Running) {
-        m_done.wait(m_mutex);
+    m_changed.wait(lock, [&] {
         it = m_slots.find(ticket);
-        if (it == m_slots.end())
-            return {};
-    }
+        return it == m_slots.end() || it->second.state != State::Running;
+    });
+    if (it == m_slots.end())
+        return {};
     FramePicture picture = std::move(it->second.picture);
     if (!it->second.cell.isEmpty()) {
         --m_ahead;
         m_readyBytes -= picture.byteCost();
     }
     m_slots.erase(it);
-    scheduleLocked();
+    lock.unlock();
+    m_changed.notify_all(); // room in the window
     return picture;
 }
 
-PicturePrefetcher::Slots::iterator PicturePrefetcher::eraseLocked(Slots::iterator it)
+PicturePrefetcher::Slots::iterator PicturePrefetcher::erase(const Lock &, Slots::iterator it)
 {
     Slot &slot = it->second;
     if (slot.state == State::Done && !slot.cell.isEmpty()) {
@@ -114,19 +125,24 @@ PicturePrefetcher::Slots::iterator PicturePrefetcher::eraseLocked(Slots::iterato
 
 void PicturePrefetcher::discard(int ticket)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_slots.find(ticket);
-    if (it == m_slots.end())
-        return;
-    eraseLocked(it);
-    scheduleLocked();
+    {
+        Lock lock(m_mutex);
+        const auto it = m_slots.find(ticket);
+        if (it == m_slots.end())
+            return;
+        erase(lock, it);
+    }
+    m_changed.notify_all();
 }
 
 void PicturePrefetcher::clear()
 {
-    QMutexLocker lock(&m_mutex);
-    for (auto it = m_slots.begin(); it != m_slots.end();)
-        it = eraseLocked(it);
+    {
+        Lock lock(m_mutex);
+        for (auto it = m_slots.begin(); it != m_slots.end();)
+            it = erase(lock, it);
+    }
+    m_changed.notify_all();
 }
 
 } // namespace vellora::render

@@ -3,10 +3,11 @@
 #include "platform/DecodeThreads.h"
 #include "render/FrameDrawing.h"
 
-#include <QMutex>
-#include <QThreadPool>
 #include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vellora::render {
 
@@ -23,9 +24,10 @@ namespace vellora::render {
 // While it lives, libvips gives each decode a single thread of its own
 // (platform::SingleThreadedPictureDecoding): the pool is the parallelism.
 //
-// Thread contract: enqueue(), take() and clear() are called from one thread (the render
-// thread); prepareFramePicture() runs on the pool. Destroying the prefetcher drops what
-// was not started and waits for what runs, so it may be dropped while a run is stopped.
+// Thread contract: enqueue(), take(), discard() and clear() are called from one thread
+// (the render thread); prepareFramePicture() runs on the prefetcher's own decoding
+// threads. Destroying the prefetcher drops what was not started and waits for what runs,
+// so it may be dropped while a run is stopped.
 class PicturePrefetcher
 {
 public:
@@ -63,26 +65,31 @@ private:
         FramePicture picture;
     };
 
-    // Starts queued decodes while the window, the budget and the pool allow. Locked.
-    void scheduleLocked();
-    // Forgets a slot, releasing what it holds of the window and the budget. Locked.
     using Slots = std::map<int, Slot>;
-    Slots::iterator eraseLocked(Slots::iterator it);
+    using Lock = std::unique_lock<std::mutex>;
+
+    // The oldest queued slot a decoding thread may start now (the window and the budget
+    // allow it); end() when none.
+    Slots::iterator nextToStart(const Lock &);
+    // A decoding thread: starts queued decodes in ticket order until the prefetcher goes.
+    void decodeLoop();
+    // Forgets a slot, releasing what it holds of the window and the budget.
+    Slots::iterator erase(const Lock &, Slots::iterator it);
 
     const FrameDrawingSettings m_settings;
     const int m_threads;
     const int m_window;
     const qint64 m_byteBudget;
 
-    QMutex m_mutex;
-    std::condition_variable_any m_done;
+    std::mutex m_mutex;
+    std::condition_variable m_changed; // a slot was queued, finished, taken or dropped
     Slots m_slots; // untaken tickets, in order
     int m_nextTicket = 0;
-    int m_running = 0;
     int m_ahead = 0;          // started (running or done) and not taken
     qint64 m_readyBytes = 0;  // held by done, untaken results
+    bool m_stopping = false;
     platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;
-    QThreadPool m_pool;
+    std::vector<std::thread> m_decoders;
 };
 
 } // namespace vellora::render
