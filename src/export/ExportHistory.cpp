@@ -1,15 +1,14 @@
 #include "export/ExportHistory.h"
 
-#include "platform/ThreadHandOff.h"
-
 #include "export/LocaleDateText.h"
 #include "model/ListDateText.h"
 #include "model/keys/OutputLogKeys.h"
 #include "platform/FileAttributes.h"
+#include "platform/SaveFile.h"
+#include "platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -409,12 +408,7 @@ QString ExportHistory::historyText(const QDateTime &now) const
 
 bool ExportHistory::saveOutputLog(const QString &path, QString *errorString) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = historyText(m_environment.now()).toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written && errorString)
-        *errorString = file.errorString();
-    return written;
+    return platform::writeFileWhole(path, historyText(m_environment.now()).toUtf8(), errorString);
 }
 
 void ExportHistory::storeASReturnError(int code, const QString &message)

@@ -10,11 +10,11 @@
 #include "model/keys/PageKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "platform/KeyedArchive.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vellora::model {
 namespace {
@@ -197,13 +197,8 @@ bool writeDocumentFile(const QString &path, const QVariantMap &document, QString
             *errorDescription = bytes.error().message;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.value()) != bytes.value().size() || !file.commit()) {
-        if (errorDescription)
-            *errorDescription = file.errorString();
-        file.cancelWriting();
+    if (!platform::writeFileWhole(path, bytes.value(), errorDescription))
         return false;
-    }
     return true;
 }
 

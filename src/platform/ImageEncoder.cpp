@@ -1,7 +1,8 @@
 #include "platform/ImageEncoder.h"
 
+#include "platform/SaveFile.h"
+
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -179,15 +180,7 @@ bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEn
     const QByteArray bytes = encodeImage(pixels, encoding, errorText);
     if (bytes.isEmpty())
         return false;
-    // Unbuffered, so a short write shows in write()'s count instead of being lost in
-    // the buffer's flush at commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        setError(errorText, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileWhole(path, bytes, errorText);
 }
 
 } // namespace vellora::platform

@@ -206,7 +206,9 @@ bool RenderTarget::finish(QString *errorText)
         setError(errorText, m_writeFailed && m_file ? m_file->errorString()
                                                     : QString::fromUtf8(cairo_status_to_string(status)));
     if (m_kind == Kind::PdfFile) {
-        if (ok && !m_file->commit()) {
+        // Flushed here, not by commit(): a short write found while closing is not
+        // reported by commit(), which would keep a cut file.
+        if (ok && (!m_file->flush() || !m_file->commit())) {
             ok = false;
             setError(errorText, m_file->errorString());
         }

@@ -6,6 +6,7 @@
 #include "support/FakeExportDisplay.h"
 #include "support/FakeUserInteraction.h"
 #include "support/FakeWorkspace.h"
+#include "support/FileSizeLimit.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
 
@@ -437,6 +438,30 @@ TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
     EXPECT_FALSE(history().hasOutputLog());
     EXPECT_FALSE(m_export->isOutputInProgress());
     EXPECT_EQ(m_export->exportOutputType(), OutputExport::kNoRunYet);
+}
+
+TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
+{
+    m_export->setRunsOnCallingThread(true);
+    {
+        test::FileSizeLimit full; // as on a full disk
+        setOutputType(1);
+        ASSERT_TRUE(m_export->startExportingButtonAction());
+        setOutputType(0);
+        ASSERT_TRUE(m_export->startExportingButtonAction());
+    }
+    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << qPrintable(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')));
+    for (const QVariant &e : history().outputLogArray()) qDebug() << e;
+    const QList<QVariantMap> single = fileRows();
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single[0].value(row::customErrorCode).toInt(), exporting::SingleFileNotCreated);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 0, failed: 1"));
+    int pageFileFailures = 0;
+    for (const QVariant &entry : history().outputLogArray())
+        pageFileFailures += entry.toMap().value(row::customErrorCode).toInt() == exporting::PageFileNotCreated;
+    EXPECT_EQ(pageFileFailures, 3);
 }
 
 TEST_F(OutputExportTest, ADocumentWithoutPagesEndsNormally)

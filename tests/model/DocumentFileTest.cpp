@@ -1,5 +1,6 @@
 // Document files read from disk: the checks in order, repairs of older and damaged files,
 // and the template form.
+#include "support/FileSizeLimit.h"
 #include "support/ModelFixture.h"
 #include "support/VariantCompare.h"
 
@@ -277,6 +278,17 @@ TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
 
     EXPECT_FALSE(writeDocumentFile(m_dir.filePath(QStringLiteral("no/such/folder/x.vldoc")), defaultDocument(), &error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A full disk: the save fails and the previous file stays, whole.
+    {
+        test::FileSizeLimit full;
+        error.clear();
+        EXPECT_FALSE(writeDocumentFile(path, defaultDocument(), &error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArrayLiteral("previous contents"));
+    old.close();
 
     ASSERT_TRUE(writeDocumentFile(path, defaultDocument(), &error)) << error.toStdString();
     const DocumentReadResult read = readDocumentFile(path);

@@ -1,0 +1,22 @@
+#include "platform/SaveFile.h"
+
+#include <QSaveFile>
+
+namespace vellora::platform {
+
+bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *errorText)
+{
+    // Unbuffered, so a short write shows in write()'s count: a buffer flushed by
+    // commit() would lose the failure and keep a cut file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+        && file.commit())
+        return true;
+    if (errorText)
+        *errorText = file.errorString().isEmpty() ? QStringLiteral("The file could not be written.")
+                                                  : file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+} // namespace vellora::platform
