@@ -450,9 +450,7 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
         setOutputType(0);
         ASSERT_TRUE(m_export->startExportingButtonAction());
     }
-    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
-        << qPrintable(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')));
-    for (const QVariant &e : history().outputLogArray()) qDebug() << e;
+    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing cut short is left";
     const QList<QVariantMap> single = fileRows();
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(single[0].value(row::customErrorCode).toInt(), exporting::SingleFileNotCreated);
