@@ -12,9 +12,14 @@ namespace vellora::platform {
 
 namespace {
 
+// Guards every mailbox and the list of them. One lock for all: a mailbox made by a
+// sending thread is first reached by its receiver under the same lock, so the receiver
+// sees it whole.
+std::mutex g_mailboxes;
+
 // The work handed to one thread, in the order it was handed over. Qt's queue only
 // carries the wake-up (a call without arguments, which allocates nothing of ours);
-// the work itself passes through a standard mutex, whose order every tool can see.
+// the work itself passes under a standard mutex, whose order every tool can see.
 class Mailbox : public QObject
 {
     Q_OBJECT
@@ -26,28 +31,22 @@ public:
         std::function<void()> work;
     };
 
-    void post(QObject *context, std::function<void()> work)
+    // Queues the work in the mailbox of the thread `context` lives in (made on first use).
+    static void post(QObject *context, std::function<void()> work)
     {
+        Mailbox *box = nullptr;
         {
-            std::lock_guard lock(m_mutex);
-            m_jobs.push_back(Job{context, std::move(work)});
+            static std::map<QThread *, Mailbox *> boxes; // one per receiving thread, kept for good
+            std::lock_guard lock(g_mailboxes);
+            Mailbox *&slot = boxes[context->thread()];
+            if (!slot) {
+                slot = new Mailbox;
+                slot->moveToThread(context->thread());
+            }
+            box = slot;
+            box->m_jobs.push_back(Job{context, std::move(work)});
         }
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
-    }
-
-    // The mailbox of the thread `context` lives in, made on first use.
-    static Mailbox *of(QObject *context)
-    {
-        static std::mutex mutex;
-        static std::map<QThread *, Mailbox *> boxes; // one per receiving thread, kept for good
-        QThread *thread = context->thread();
-        std::lock_guard lock(mutex);
-        Mailbox *&box = boxes[thread];
-        if (!box) {
-            box = new Mailbox;
-            box->moveToThread(thread);
-        }
-        return box;
+        QMetaObject::invokeMethod(box, "deliver", Qt::QueuedConnection);
     }
 
 private:
@@ -56,7 +55,7 @@ private:
         for (;;) {
             Job job;
             {
-                std::lock_guard lock(m_mutex);
+                std::lock_guard lock(g_mailboxes);
                 if (m_jobs.empty())
                     return;
                 job = std::move(m_jobs.front());
@@ -67,7 +66,6 @@ private:
         }
     }
 
-    std::mutex m_mutex;
     std::deque<Job> m_jobs;
 };
 
@@ -75,7 +73,7 @@ private:
 
 void postToThread(QObject *context, std::function<void()> work)
 {
-    Mailbox::of(context)->post(context, std::move(work));
+    Mailbox::post(context, std::move(work));
 }
 
 void runOnThreadAndWait(QObject *context, const std::function<void()> &work)
@@ -83,7 +81,7 @@ void runOnThreadAndWait(QObject *context, const std::function<void()> &work)
     std::mutex mutex;
     std::condition_variable doneChanged;
     bool done = false;
-    Mailbox::of(context)->post(context, [&] {
+    Mailbox::post(context, [&] {
         work();
         std::lock_guard lock(mutex);
         done = true;
