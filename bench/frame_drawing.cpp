@@ -15,7 +15,7 @@
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
-#include "model/keys/FileListKeys.h"
+#include "model/FileListEntry.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PageKeys.h"
 #include "model/keys/PicturesKeys.h"
@@ -170,18 +170,18 @@ int runDraw(const QStringList &paths, int threads, const QString &pdfPath)
     return 0;
 }
 
-// Child: only the decoding of the same pictures at the same pixel sizes.
-int runDecode(const QStringList &paths, int threads)
+// Decodes the cells' pictures as the frame drawing would, on `threads` threads, and
+// prints the time, the peak memory and the pixels decoded.
+int decodeOnly(const std::vector<render::FrameCell> &all, const render::FrameDrawingSettings &frames, int threads)
 {
-    const auto all = cells(paths);
     QElapsedTimer timer;
     timer.start();
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
     std::atomic<qint64> pixels{0};
     for (const auto &c : all)
-        pool.start([&pixels, c] {
-            const render::FramePicture picture = render::prepareFramePicture(settings(), c);
+        pool.start([&pixels, &frames, c] {
+            const render::FramePicture picture = render::prepareFramePicture(frames, c);
             const QSize size = platform::surfacePixelSize(picture.surface.get());
             pixels += qint64(size.width()) * size.height();
         });
@@ -189,6 +189,12 @@ int runDecode(const QStringList &paths, int threads)
     std::printf("decode %.3f s, %s, %.1f megapixels decoded\n", timer.elapsed() / 1000.0,
                 qPrintable(peakMemory()), pixels.load() / 1e6);
     return 0;
+}
+
+// Child: only the decoding of the same pictures at the same pixel sizes.
+int runDecode(const QStringList &paths, int threads)
+{
+    return decodeOnly(cells(paths), settings(), threads);
 }
 
 // The document of the whole-export run: the default layout with the pictures flowed
@@ -207,20 +213,9 @@ struct ExportDocument
         output = std::make_unique<model::Output>(*globals);
         captions = std::make_unique<model::Captions>(*globals);
         output->setCaptionComposer(model::composeCaptionForPicture);
-        namespace k = model::keys::fileList;
         QVariantList list;
         for (const QString &path : paths)
-            list.append(QVariantMap{{k::filePath, path},
-                                    {k::picturePageIndex, -1},
-                                    {k::rowSelected, false},
-                                    {k::pageItemKey_imageCustomOffsetX, 0.0f},
-                                    {k::pageItemKey_imageCustomOffsetY, 0.0f},
-                                    {k::pageItemKey_imageCustomAngle, 0},
-                                    {k::pageItemKey_imageCustomScale, 100.0f},
-                                    {k::pageItemKey_placementType, 0},
-                                    {k::pageItemKey_imageCustomHasHorFlip, false},
-                                    {k::pageItemKey_captionType, 1},
-                                    {k::pageItemKey_captionText, QString()}});
+            list.append(model::fileListEntry::create(path));
         globals->setFolderFileListValue(list);
         globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
         globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
@@ -275,24 +270,8 @@ int runExport(const QStringList &paths, const QString &folder)
 // Child: only the decoding of the export's frames at their pixel sizes.
 int runExportDecode(const QStringList &paths, int threads)
 {
-    ExportDocument document(paths, QDir::tempPath());
-    const auto all = document.cells();
-    const render::FrameDrawingSettings frames = document.frameSettings();
-    QElapsedTimer timer;
-    timer.start();
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
-    std::atomic<qint64> pixels{0};
-    for (const auto &c : all)
-        pool.start([&pixels, &frames, c] {
-            const render::FramePicture picture = render::prepareFramePicture(frames, c);
-            const QSize size = platform::surfacePixelSize(picture.surface.get());
-            pixels += qint64(size.width()) * size.height();
-        });
-    pool.waitForDone();
-    std::printf("decode %.3f s, %s, %.1f megapixels decoded\n", timer.elapsed() / 1000.0,
-                qPrintable(peakMemory()), pixels.load() / 1e6);
-    return 0;
+    const ExportDocument document(paths, QDir::tempPath());
+    return decodeOnly(document.cells(), document.frameSettings(), threads);
 }
 
 double figure(const QString &line, const QString &word)

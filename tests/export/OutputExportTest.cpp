@@ -11,9 +11,9 @@
 #include "support/RenderFixtures.h"
 
 #include "export/OutputExport.h"
+#include "model/FileListEntry.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
-#include "model/keys/FileListKeys.h"
 #include "model/keys/FileNamingKeys.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/OutputLogKeys.h"
@@ -95,18 +95,7 @@ protected:
         for (int i = 0; i < kColours.size(); ++i) {
             const QString path = picturePath(i);
             ASSERT_TRUE(writeSolidPicture(path, kColours[i]));
-            namespace k = model::keys::fileList;
-            list.append(QVariantMap{{k::filePath, path},
-                                    {k::picturePageIndex, -1},
-                                    {k::rowSelected, false},
-                                    {k::pageItemKey_imageCustomOffsetX, 0.0f},
-                                    {k::pageItemKey_imageCustomOffsetY, 0.0f},
-                                    {k::pageItemKey_imageCustomAngle, 0},
-                                    {k::pageItemKey_imageCustomScale, 100.0f},
-                                    {k::pageItemKey_placementType, 0},
-                                    {k::pageItemKey_imageCustomHasHorFlip, false},
-                                    {k::pageItemKey_captionType, 1},
-                                    {k::pageItemKey_captionText, QString()}});
+            list.append(model::fileListEntry::create(path));
         }
         globals().setFolderFileListValue(list);
         globals().getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
