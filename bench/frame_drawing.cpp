@@ -365,6 +365,7 @@ int main(int argc, char **argv)
                 kDpi, qPrintable(wholeExport), qPrintable(wholeDecode));
     const double wholeDecodeTime = figure(wholeDecode, QStringLiteral("decode"));
     if (wholeDecodeTime > 0)
-        std::printf("export run / decoding time: %.2f\n", figure(wholeExport, QStringLiteral("export")) / wholeDecodeTime);
+        std::printf("export run / decoding time: %.2f\n",
+                    figure(wholeExport, QStringLiteral("export")) / wholeDecodeTime);
     return 0;
 }

@@ -62,6 +62,18 @@ QString nameOrDocumentName(const QString &name, const QString &documentName)
     return print.left(print.size() - 4);
 }
 
+// The path of the file of one page: the composed name in the export folder.
+QString pageFilePath(const ExportSnapshot &run, const FileNameComposer &naming, int pageNumber,
+                     const QString &extension)
+{
+    namespace arg = model::keys::fileNameArguments;
+    const QVariantMap arguments{{arg::documentName, run.documentName},
+                                {arg::pageSequence, QString::number(pageNumber)}};
+    return exportPathInFolder(run.destFolderPath,
+                              nameOrDocumentName(naming.composedFileName(NameForExport, arguments), run.documentName),
+                              extension);
+}
+
 bool isPerPageFile(int outputType)
 {
     return outputType == int(render::OutputType::PdfPerPage) || outputType == int(render::OutputType::ImagePerPage);
@@ -82,7 +94,6 @@ struct OutputExport::PageLoop
 private:
     bool printing() const { return type == render::OutputType::Printing; }
     bool stopped() const { return out.m_exportStopped; }
-    QString composedPageName(int pageNumber) const;
     // Opens the render's PDF file at `path`: 0, 9 (cannot create), 13 (stopped), 14 (skipped).
     int openPdf(render::RenderContext &context, const QString &path);
     // Closes a finished PDF file, protects it and completes its row.
@@ -136,14 +147,6 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
 {
 }
 
-QString OutputExport::PageLoop::composedPageName(int pageNumber) const
-{
-    namespace arg = model::keys::fileNameArguments;
-    const QVariantMap arguments{{arg::documentName, snapshot.documentName},
-                                {arg::pageSequence, QString::number(pageNumber)}};
-    return naming.composedFileName(NameForExport, arguments);
-}
-
 int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QString &path)
 {
     context.outputType = type;
@@ -151,10 +154,8 @@ int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QStrin
     if (!printing()) {
         // The run's own paths count as taken too, so no page writes over another.
         target = existing.exportFilePath(path);
-        if (stopped())
-            return int(render::PdfOpenResult::Stopped);
         if (target.isEmpty())
-            return int(render::PdfOpenResult::Skipped);
+            return int(stopped() ? render::PdfOpenResult::Stopped : render::PdfOpenResult::Skipped);
     }
     render::ExistingFilePolicy decided; // asked above: replace what is there
     decided.warnBeforeReplacingFiles = false;
@@ -180,10 +181,8 @@ void OutputExport::PageLoop::finishPdfFile(render::RenderContext &context, int f
 render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, const QString &path)
 {
     const QString target = existing.exportFilePath(path);
-    if (stopped())
-        return render::PageImageResult::Stopped;
     if (target.isEmpty())
-        return render::PageImageResult::Skipped;
+        return stopped() ? render::PageImageResult::Stopped : render::PageImageResult::Skipped;
     if (!imageSettings.hasKnownFormat())
         return render::PageImageResult::Failed;
     render::RenderContext context;
@@ -269,7 +268,7 @@ void OutputExport::PageLoop::run()
 {
     const qint64 first = snapshot.firstPage;
     const qint64 last = snapshot.lastPage;
-    if (snapshot.pages.isEmpty() || first < 0 || last >= snapshot.pages.size())
+    if (first < 0 || last >= snapshot.pages.size())
         return;
     const bool singleFile = type == render::OutputType::SinglePdf || printing();
     if (!singleFile && !isPerPageFile(int(type)))
@@ -287,9 +286,6 @@ void OutputExport::PageLoop::run()
                     pageTickets.push_back(prefetcher.enqueue(render::FrameCell::fromPageItem(cellItem)));
             }
     }
-    if (background.on && background.wantsImage())
-        backgroundImage = render::loadBackgroundImage(background, frames.dpi);
-
     render::RenderContext context;
     if (singleFile) {
         if (!printing())
@@ -307,8 +303,12 @@ void OutputExport::PageLoop::run()
             return;
         }
     }
+    if (background.on && background.wantsImage())
+        backgroundImage = render::loadBackgroundImage(background, frames.dpi);
 
     for (qint64 i = first; i <= last; ++i) {
+        if (stopped())
+            break; // no further page is begun
         out.m_exportPageNumber = int(i + 1);
         const int pageNumber = int(i + 1);
         if (singleFile && i > first) {
@@ -324,36 +324,28 @@ void OutputExport::PageLoop::run()
             setRow(path, row::exportFilePath);
             out.onMainThread([controller = &out, path] { controller->m_exportedFiles.append(path); });
             const int result = openPdf(context, path);
-            if (result != 0) {
+            if (result != 0 || stopped()) {
+                // A file opened just as the run stopped is not written either, and its
+                // row must not read as a success.
+                context.target.reset();
                 if (stopped()) {
                     setRow(int(UserCanceled), row::customErrorCode);
                     setRow(exportErrorMessage(UserCanceled), row::customErrorMessage);
-                } else if (result != int(render::PdfOpenResult::Skipped)) {
+                    break;
+                }
+                if (result != int(render::PdfOpenResult::Skipped)) {
                     setRow(int(PageFileNotCreated), row::customErrorCode);
                     setRow(exportErrorMessage(PageFileNotCreated, pageNumber), row::customErrorMessage);
                 }
                 discardPictures(i);
-                if (stopped())
-                    break;
                 continue; // no progress step for a page not written
-            }
-            if (stopped()) {
-                // Stopped while the file was being opened: it is not written, and its
-                // row must not read as a success.
-                context.target.reset();
-                setRow(int(UserCanceled), row::customErrorCode);
-                setRow(exportErrorMessage(UserCanceled), row::customErrorMessage);
-                break;
             }
         } else if (type == render::OutputType::ImagePerPage) {
             out.m_history.initOneExportLogEntry();
-            imagePath = exportPathInFolder(snapshot.destFolderPath,
-                                           nameOrDocumentName(composedPageName(pageNumber), snapshot.documentName),
-                                           render::imageFileExtension(imageSettings.format).mid(1));
+            const QString extension = render::imageFileExtension(imageSettings.format).mid(1);
+            imagePath = pageFilePath(snapshot, naming, pageNumber, extension);
             setRow(imagePath, row::exportFilePath);
             out.onMainThread([controller = &out, path = imagePath] { controller->m_exportedFiles.append(path); });
-        } else if (stopped()) {
-            break;
         }
 
         render::PageImageResult imageResult = render::PageImageResult::Written;
@@ -518,6 +510,8 @@ bool OutputExport::startExportingButtonAction()
 
 void OutputExport::exportDocument(const ExportSnapshot &run)
 {
+    if (run.pages.isEmpty())
+        return; // a document without pages: nothing to draw, no file
     PageLoop(*this, run).run();
 }
 
@@ -610,20 +604,14 @@ void OutputExport::exportAgainAction()
 QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const FileNameComposer &naming,
                                              int pageNumber)
 {
-    namespace arg = model::keys::fileNameArguments;
     switch (run.outputType) {
     case int(render::OutputType::SinglePdf):
         return exportPathInFolder(
             run.destFolderPath,
             nameOrDocumentName(run.output.value(model::keys::output::pdfSingleFileName).toString(), run.documentName),
             QStringLiteral("pdf"));
-    case int(render::OutputType::PdfPerPage): {
-        const QVariantMap arguments{{arg::documentName, run.documentName},
-                                    {arg::pageSequence, QString::number(pageNumber)}};
-        return exportPathInFolder(run.destFolderPath,
-                                  nameOrDocumentName(naming.composedFileName(NameForExport, arguments), run.documentName),
-                                  QStringLiteral("pdf"));
-    }
+    case int(render::OutputType::PdfPerPage):
+        return pageFilePath(run, naming, pageNumber, QStringLiteral("pdf"));
     case int(render::OutputType::Printing):
         return QDir(run.workingFolderPath).filePath(fileNameForPrint(run.documentName));
     default:
