@@ -22,8 +22,8 @@ public:
 
     // A run begins: the history's Done, Save, Clear, "Open Selected Files" and "Reveal in
     // Finder" buttons disabled, the "No export history" text hidden, the spinner shown and
-    // turning, the progress bar determinate, shown, at 0 with this maximum, the status text
-    // "Creating file…" shown; with `redrawNow` the window is drawn at once.
+    // turning, the progress bar determinate, shown, at 0 with this maximum, the status
+    // field shown (its text follows); with `redrawNow` the window is drawn at once.
     virtual void prepareExportUI(int progressMaximum, bool redrawNow)
     {
         Q_UNUSED(progressMaximum);

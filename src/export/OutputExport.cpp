@@ -476,6 +476,7 @@ bool OutputExport::startExportingButtonAction()
         display->prepareExportUI(
             render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::numberOfPages, 1),
             m_exportOutputType != kNoRunYet);
+        display->setStatusText(tr("Creating file…"));
     }
     prepareExportGlobals();
     m_outputInProgress = true;

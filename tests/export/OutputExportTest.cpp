@@ -217,6 +217,7 @@ TEST_F(OutputExportTest, OnePdfForTheDocument)
     EXPECT_EQ(conclusion.value(row::conclusionTotals).toString(), QStringLiteral("OK: 1"));
     EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("progress")),
               (QStringList{QStringLiteral("progress 1"), QStringLiteral("progress 2"), QStringLiteral("progress 3")}));
+    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("status")).value(0), QStringLiteral("status Creating file…"));
     EXPECT_TRUE(m_display.calls.contains(QStringLiteral("status Image: 2.png")));
     EXPECT_TRUE(m_export->exportAgainAvailable());
     EXPECT_FALSE(m_export->exportStopped());
@@ -498,7 +499,7 @@ TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_EQ(printed, (QList<int>{1, 2, 3}));
     EXPECT_FALSE(history().hasOutputLog());
-    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status")).isEmpty());
+    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status")).isEmpty()); // printing shows none
 }
 
 TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
