@@ -354,8 +354,8 @@ TEST_F(AutoFlowTest, FrameAnglesAreSetOnlyWhenAsked)
         SCOPED_TRACE(::testing::Message() << c.angle << (c.randomize ? " random" : ""));
         globals().getDocumentValue().insert(doc::pictureFrameAngle, c.angle);
         globals().getDocumentValue().insert(doc::pictureFrameAngleRandomize, c.randomize);
-        const auto anglesAfterRun = [&](quint32 seed) {
-            output().seedFrameAngleRandom(seed);
+        const auto anglesAfterRun = [&](quint32 start) {
+            output().seedFrameAngleRandom(start);
             globals().pageModelFlags().frameAnglesNeedReset = true;
             flow();
             QList<int> angles;
@@ -377,7 +377,7 @@ TEST_F(AutoFlowTest, FrameAnglesAreSetOnlyWhenAsked)
         if (c.high - c.low >= 9) {
             EXPECT_GE(distinct.size(), 5); // spread over the range, not one value
         }
-        EXPECT_EQ(anglesAfterRun(11), angles); // the same seed gives the same angles
+        EXPECT_EQ(anglesAfterRun(11), angles); // the same start gives the same angles
 
         // Without the flag the stored angles stay.
         setCellValue(42, item::pictureBoxAngle, 1, 3, 4);

@@ -104,11 +104,11 @@ protected:
 TEST_F(CaptionCompositionTest, EveryImageTokenOfATaggedPicture)
 {
     const QString file = path(QStringLiteral("tagged.jpg"));
-    PictureSpec spec;
-    spec.width = 60;
-    spec.height = 40;
-    spec.dpi = 300;
-    ASSERT_TRUE(writePicture(file, spec));
+    PictureSpec sample;
+    sample.width = 60;
+    sample.height = 40;
+    sample.dpi = 300;
+    ASSERT_TRUE(writePicture(file, sample));
     ASSERT_TRUE(tagPicture(file, {
                                      {"Exif.Image.Make", {"Nikon"}},
                                      {"Exif.Image.Model", {"Z 8"}},
@@ -390,11 +390,11 @@ TEST_F(CaptionCompositionTest, SettingsFromTheAreas)
     EXPECT_TRUE(settings.useResolutionForDimensions);
 
     const QString file = path(QStringLiteral("big.jpg"));
-    PictureSpec spec;
-    spec.width = 600;
-    spec.height = 400;
-    spec.dpi = 60;
-    ASSERT_TRUE(writePicture(file, spec));
+    PictureSpec sample;
+    sample.width = 600;
+    sample.height = 400;
+    sample.dpi = 60;
+    ASSERT_TRUE(writePicture(file, sample));
     CaptionComposer c(settings);
     EXPECT_EQ(c.composeCaption(file, 1, 1), QStringLiteral("10 in × 6.67 in!"));
 
@@ -449,11 +449,11 @@ TEST_F(CaptionsControllerTest, ComposesFromTheCurrentSettings)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("beach.jpg"));
-    PictureSpec spec;
-    spec.width = 600;
-    spec.height = 400;
-    spec.dpi = 60;
-    ASSERT_TRUE(writePicture(file, spec));
+    PictureSpec sample;
+    sample.width = 600;
+    sample.height = 400;
+    sample.dpi = 60;
+    ASSERT_TRUE(writePicture(file, sample));
 
     // The default template: name, return, kind.
     EXPECT_EQ(captions().composeCaption(file, 1, 1),

@@ -27,9 +27,9 @@ TEST(ImageTokenFormatting, TokensOfATaggedPicture)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tagged.jpg"));
-    vellora::testing::PictureSpec spec;
-    spec.dpi = 300;
-    ASSERT_TRUE(vellora::testing::writePicture(path, spec));
+    vellora::testing::PictureSpec sample;
+    sample.dpi = 300;
+    ASSERT_TRUE(vellora::testing::writePicture(path, sample));
     ASSERT_TRUE(vellora::testing::tagPicture(
         path, {
                   {"Exif.Image.Make", {"Canon"}},

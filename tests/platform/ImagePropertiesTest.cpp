@@ -68,7 +68,7 @@ const std::vector<Tag> cameraTags = {
     {"Iptc.Application2.ObjectName", {"Tower"}},
 };
 
-PictureSpec spec(int width, int height, int bands = 3, bool sixteenBit = false, double dpi = 0)
+PictureSpec sample(int width, int height, int bands = 3, bool sixteenBit = false, double dpi = 0)
 {
     PictureSpec s;
     s.width = width;
@@ -92,7 +92,7 @@ protected:
 TEST_F(ImagePropertiesTest, ReadsTheTagsOfAJpegBack)
 {
     const QString path = file(QStringLiteral("tagged.jpg"));
-    PictureSpec tagged = spec(64, 48, 3, false, 300);
+    PictureSpec tagged = sample(64, 48, 3, false, 300);
     tagged.iccProfile = iccProfileNamed("Test RGB Profile");
     ASSERT_TRUE(writePicture(path, tagged));
     ASSERT_TRUE(tagPicture(path, cameraTags));
@@ -173,7 +173,7 @@ TEST_F(ImagePropertiesTest, KeywordsKeptOnlyInXmpCount)
 TEST_F(ImagePropertiesTest, PictureWithoutMetadataHasOnlyItsSize)
 {
     const QString path = file(QStringLiteral("plain.png"));
-    ASSERT_TRUE(writePicture(path, spec(30, 20)));
+    ASSERT_TRUE(writePicture(path, sample(30, 20)));
     const ImageProperties p = readImageProperties(path);
     ASSERT_TRUE(p.readable);
     EXPECT_EQ(p.pixelWidth, 30);
@@ -198,26 +198,26 @@ TEST_F(ImagePropertiesTest, ColourModelsAndDepths)
     struct Case
     {
         const char *name;
-        PictureSpec spec;
+        PictureSpec sample;
         const char *model;
         int depth;
     };
     const Case cases[] = {
-        {"grey.jpg", spec(8, 8, 1), "Gray", 8},
-        {"cmyk.jpg", spec(8, 8, 4), "CMYK", 8},
-        {"rgba.png", spec(8, 8, 4), "RGB", 8},
-        {"deep.png", spec(8, 8, 3, true), "RGB", 16},
-        {"grey16.tif", spec(8, 8, 1, true, 150), "Gray", 16},
+        {"grey.jpg", sample(8, 8, 1), "Gray", 8},
+        {"cmyk.jpg", sample(8, 8, 4), "CMYK", 8},
+        {"rgba.png", sample(8, 8, 4), "RGB", 8},
+        {"deep.png", sample(8, 8, 3, true), "RGB", 16},
+        {"grey16.tif", sample(8, 8, 1, true, 150), "Gray", 16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = file(QString::fromLatin1(c.name));
-        ASSERT_TRUE(writePicture(path, c.spec));
+        ASSERT_TRUE(writePicture(path, c.sample));
         const ImageProperties p = readImageProperties(path);
         EXPECT_EQ(p.colorModel, QString::fromLatin1(c.model));
         EXPECT_EQ(p.depth, c.depth);
-        if (c.spec.dpi > 0) {
-            EXPECT_NEAR(p.dpiWidth.value_or(0), c.spec.dpi, 0.01);
+        if (c.sample.dpi > 0) {
+            EXPECT_NEAR(p.dpiWidth.value_or(0), c.sample.dpi, 0.01);
         }
     }
 }
@@ -281,7 +281,7 @@ TEST_F(ImagePropertiesTest, BracketsInTheNameAreNoLoadOptions)
     // The pixel library reads "name[options]" as a name with load options.
     const QString written = file(QStringLiteral("photo.jpg"));
     const QString path = file(QStringLiteral("photo.jpg[shrink=2]"));
-    ASSERT_TRUE(writePicture(written, spec(40, 20)));
+    ASSERT_TRUE(writePicture(written, sample(40, 20)));
     ASSERT_TRUE(QFile::rename(written, path));
     const ImageProperties p = readImageProperties(path);
     EXPECT_EQ(p.pixelWidth, 40);
@@ -291,7 +291,7 @@ TEST_F(ImagePropertiesTest, BracketsInTheNameAreNoLoadOptions)
 TEST_F(ImagePropertiesTest, RawDefaultCropSize)
 {
     const QString path = file(QStringLiteral("sensor.tif"));
-    ASSERT_TRUE(writePicture(path, spec(80, 60, 3, false, 240)));
+    ASSERT_TRUE(writePicture(path, sample(80, 60, 3, false, 240)));
     ASSERT_TRUE(tagPicture(path, {{"Exif.Image.DefaultCropSize", {"72 54"}}}));
     const ImageProperties p = readImageProperties(path);
     EXPECT_EQ(p.pixelWidth, 80);

@@ -33,10 +33,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         for (int i = 0; i < 3; ++i) {
             paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
-            vellora::testing::JpegSpec spec;
-            spec.width = 800 + 200 * i;
-            spec.height = 600;
-            ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(paths.last(), spec));
+            vellora::testing::JpegSpec sample;
+            sample.width = 800 + 200 * i;
+            sample.height = 600;
+            ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(paths.last(), sample));
         }
         // A mix of pictures of several sizes, empty cells and a missing file.
         for (int i = 0; i < 24; ++i) {

@@ -53,19 +53,19 @@ QImage rasterize(PopplerDocument *document, int page, double dpi)
 
 } // namespace
 
-bool writeQuadrantJpeg(const QString &path, const JpegSpec &spec)
+bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample)
 {
     try {
-        vips::VImage image = quadrantImage(spec.width, spec.height, 3);
-        if (spec.dpiX > 0 && spec.dpiY > 0)
+        vips::VImage image = quadrantImage(sample.width, sample.height, 3);
+        if (sample.dpiX > 0 && sample.dpiY > 0)
             image = image.copy(vips::VImage::option()
-                                   ->set("xres", spec.dpiX / 25.4)
-                                   ->set("yres", spec.dpiY / 25.4));
+                                   ->set("xres", sample.dpiX / 25.4)
+                                   ->set("yres", sample.dpiY / 25.4));
         else
             image = image.copy();
-        if (spec.orientation > 0)
-            image.set(VIPS_META_ORIENTATION, spec.orientation);
-        image.jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", spec.quality));
+        if (sample.orientation > 0)
+            image.set(VIPS_META_ORIENTATION, sample.orientation);
+        image.jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", sample.quality));
         return true;
     } catch (const vips::VError &) {
         vips_error_clear();

@@ -21,7 +21,7 @@ struct JpegSpec
     int quality = 90;
 };
 // Writes the picture as a JPEG; false on failure.
-bool writeQuadrantJpeg(const QString &path, const JpegSpec &spec);
+bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample);
 // Writes a picture made with libvips in any format the file name asks for
 // (".png", ".tif", ...): `bands` 3 or 4, `cmyk` converts to CMYK first.
 bool writeTestPicture(const QString &path, int width, int height, int bands, bool cmyk = false);

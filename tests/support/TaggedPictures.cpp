@@ -19,36 +19,36 @@ int freeBytes(void *bytes, void *)
 
 } // namespace
 
-bool writePicture(const QString &path, const PictureSpec &spec)
+bool writePicture(const QString &path, const PictureSpec &sample)
 {
     VipsImage *black = nullptr;
-    if (vips_black(&black, spec.width, spec.height, "bands", spec.bands, nullptr) != 0)
+    if (vips_black(&black, sample.width, sample.height, "bands", sample.bands, nullptr) != 0)
         return false;
     VipsImage *cast = nullptr;
-    const VipsBandFormat format = spec.sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
+    const VipsBandFormat format = sample.sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
     const int failed = vips_cast(black, &cast, format, nullptr);
     g_object_unref(black);
     if (failed != 0)
         return false;
 
     VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB;
-    if (spec.bands <= 2)
-        interpretation = spec.sixteenBit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
-    else if (spec.bands == 4 && path.endsWith(QStringLiteral(".jpg")))
+    if (sample.bands <= 2)
+        interpretation = sample.sixteenBit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
+    else if (sample.bands == 4 && path.endsWith(QStringLiteral(".jpg")))
         interpretation = VIPS_INTERPRETATION_CMYK;
-    else if (spec.sixteenBit)
+    else if (sample.sixteenBit)
         interpretation = VIPS_INTERPRETATION_RGB16;
     // 1.0 pixel per millimetre is what files without a resolution read as.
-    const double ppmm = spec.dpi > 0 ? spec.dpi / 25.4 : 1.0;
+    const double ppmm = sample.dpi > 0 ? sample.dpi / 25.4 : 1.0;
     VipsImage *image = nullptr;
     const int copied = vips_copy(cast, &image, "interpretation", interpretation, "xres", ppmm, "yres", ppmm, nullptr);
     g_object_unref(cast);
     if (copied != 0)
         return false;
-    if (!spec.iccProfile.isEmpty()) {
-        void *bytes = g_memdup2(spec.iccProfile.constData(), gsize(spec.iccProfile.size()));
+    if (!sample.iccProfile.isEmpty()) {
+        void *bytes = g_memdup2(sample.iccProfile.constData(), gsize(sample.iccProfile.size()));
         vips_image_set_blob(image, VIPS_META_ICC_NAME, freeBytes, bytes,
-                            size_t(spec.iccProfile.size()));
+                            size_t(sample.iccProfile.size()));
     }
     const QByteArray name = QFile::encodeName(path);
     int written = -1;

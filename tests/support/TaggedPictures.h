@@ -23,7 +23,7 @@ struct PictureSpec
 
 // Writes the picture; the format follows the file's extension (.jpg, .png, .tif).
 // Returns false when the picture could not be written.
-bool writePicture(const QString &path, const PictureSpec &spec = {});
+bool writePicture(const QString &path, const PictureSpec &sample = {});
 
 // One metadata value: "Exif.*" keys take one value in exiv2's text form
 // ("1/250", "48/1 51/1 30/1"); "Iptc.*" keys add one record per value; "Xmp.*"
