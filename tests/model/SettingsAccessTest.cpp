@@ -9,6 +9,7 @@
 #include "model/keys/PreferencesKeys.h"
 #include "platform/ColorArchive.h"
 
+#include <QFile>
 #include <functional>
 
 namespace vellora::model {
@@ -97,6 +98,24 @@ TEST_F(ColorKeysTest, AColourThatCannotBeArchivedLeavesTheOldValue)
         EXPECT_TRUE(globals().settingsChanged());
         EXPECT_TRUE(testing::variantsIdentical(c.area(globals()).value(c.key), before));
     }
+}
+
+TEST_F(SettingsAccessTest, OlderDocumentsLegacyColourArchivesAreRead)
+{
+    // A colour archived in the legacy stream form, as older documents hold them.
+    QFile fixture(QStringLiteral(VELLORA_FIXTURES_DIR "/archives/color-legacy-rgb.typedstream"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray legacy = fixture.readAll();
+    globals().getDocumentValue()[doc::headersColor] = legacy;
+    EXPECT_EQ(document().getGlobal(doc::headersColor).value<QColor>().name(),
+              QColor::fromRgbF(0.25f, 0.5f, 0.75f).name());
+
+    // The same stream holding an object of another class is no colour: black.
+    QByteArray otherClass = legacy;
+    ASSERT_TRUE(otherClass.contains("NSColor"));
+    otherClass.replace("NSColor", "NSFontx");
+    globals().getDocumentValue()[doc::headersColor] = otherClass;
+    EXPECT_EQ(document().getGlobal(doc::headersColor).value<QColor>(), QColor::fromRgbF(0.f, 0.f, 0.f));
 }
 
 TEST_F(SettingsAccessTest, OtherKeysReturnTheStoredValueUnchanged)

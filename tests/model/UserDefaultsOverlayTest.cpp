@@ -51,7 +51,7 @@ TEST_F(UserDefaultsOverlayTest, UnusableStoredAreasLeaveTheDefaults)
     stored.setValue(area::captions, QVariantMap());
     stored.setValue(area::pictures, QVariantList{1, 2});
     // Our marker followed by bytes that are no stream.
-    stored.settings().setValue(area::output, QByteArray("VLUD\x00\x00\x00\x42garbage", 15));
+    stored.settings().setValue(area::output, QByteArray("VLKA\x00\x00\x00\x42garbage", 15));
     // A stream cut short.
     stored.settings().setValue(area::preferences,
                                platform::UserDefaults::encode(QVariantMap{{pref::unitsType, 2}}).chopped(3));
