@@ -193,6 +193,51 @@ print(json.dumps(res(d['$top']['root']), sort_keys=True))
     EXPECT_EQ(QJsonDocument::fromJson(process.readAllStandardOutput()), expected);
 }
 
+TEST(KeyedArchive, ReadsArchivesThatPythonPlistlibWrites)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    // Another writer lays out the same graph its own way: sorted top keys, its own
+    // offset and reference sizes, immutable containers and the mutable string and data records.
+    const char *script = R"(
+import plistlib, sys
+U = plistlib.UID
+objs = ['$null',
+    {'NS.keys': [U(2), U(3), U(4), U(5)], 'NS.objects': [U(6), U(8), U(10), U(12)], '$class': U(14)},
+    'name', 'blob', 'when', 'list',
+    {'$class': U(7), 'NS.string': 'Gr\u00fc\u00dfe'},
+    {'$classname': 'NSMutableString', '$classes': ['NSMutableString', 'NSString', 'NSObject']},
+    {'NS.data': b'\x01\x02', '$class': U(9)},
+    {'$classname': 'NSMutableData', '$classes': ['NSMutableData', 'NSData', 'NSObject']},
+    {'NS.time': 86400.5, '$class': U(11)},
+    {'$classname': 'NSDate', '$classes': ['NSDate', 'NSObject']},
+    {'NS.objects': [U(2), U(13), U(16), U(17)], '$class': U(15)},
+    -(1 << 40),
+    {'$classname': 'NSDictionary', '$classes': ['NSDictionary', 'NSObject']},
+    {'$classname': 'NSArray', '$classes': ['NSArray', 'NSObject']},
+    True, 2.25]
+top = {'$version': 100000, '$archiver': 'NSKeyedArchiver', '$top': {'root': U(1)}, '$objects': objs}
+open(sys.argv[1], 'wb').write(plistlib.dumps(top, fmt=plistlib.FMT_BINARY))
+)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("python.archive"));
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    const auto decoded = decodeKeyedArchive(file.readAll(), documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    expectSame(decoded.value(),
+               QVariantMap{{"name", QStringLiteral("Grüße")},
+                           {"blob", QByteArray("\x01\x02")},
+                           {"when", QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
+                           {"list", QVariantList{QStringLiteral("name"), -(qlonglong(1) << 40), true, 2.25}}});
+}
+
 TEST(KeyedArchive, RefusesValuesItCannotArchive)
 {
     const QVariant cases[] = {QVariant(), QVariant(QPointF(1, 2)), QVariant(QDateTime()), QVariant(5u),
