@@ -72,7 +72,8 @@ void emptyCell(QVariantMap &cell)
 // The span brought into the grid: at most to the last row or column, never below 0.
 int clampedSpan(qint64 span, qint64 position, qint64 count)
 {
-    if (position + span >= count)
+    // Compared as a distance: a huge stored span must not overflow the sum.
+    if (span >= count - position)
         span = count - 1 - position;
     return span < 1 ? 0 : int(span);
 }

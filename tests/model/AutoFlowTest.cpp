@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace vellora::model {
 namespace {
 
@@ -285,11 +287,14 @@ TEST_F(AutoFlowTest, SpansAreClampedToTheGrid)
     const struct
     {
         int row, column;
-        int horizontal, vertical;
+        qint64 horizontal, vertical;
         int storedHorizontal, storedVertical;
     } cases[] = {
         {0, 2, 3, 0, 0, 0}, {0, 0, 3, 0, 2, 0}, {0, 1, 1, 0, 1, 0}, {0, 0, -4, 0, 0, 0},
         {1, 0, 0, 1, 0, 1}, {1, 0, 0, 5, 0, 1}, {2, 1, 0, 1, 0, 0},
+        // A damaged file's spans: the largest numbers are clamped too, not wrapped around.
+        {1, 1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), 1, 1},
+        {0, 0, std::numeric_limits<qint64>::min(), 0, 0, 0},
     };
     setGrid(3, 3);
     setPages(1);
