@@ -119,7 +119,7 @@ public:
     // The caption composition the flow calls; without one, captions compose to "".
     void setCaptionComposer(CaptionHook composer) { m_captionComposer = std::move(composer); }
     // Random frame angles come from this generator; tests fix its start for repeatable runs.
-    void seedFrameAngleRandom(quint32 start) { m_random = std::mt19937(start); }
+    void restartFrameAngleRandom(quint32 start) { m_random = std::mt19937(start); }
 
     // What the last run saw, for the Elastic re-fit: the content width and height and the
     // caption block between rows (-1 before the first run).

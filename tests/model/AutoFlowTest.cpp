@@ -360,7 +360,7 @@ TEST_F(AutoFlowTest, FrameAnglesAreSetOnlyWhenAsked)
         globals().getDocumentValue().insert(doc::pictureFrameAngle, c.angle);
         globals().getDocumentValue().insert(doc::pictureFrameAngleRandomize, c.randomize);
         const auto anglesAfterRun = [&](quint32 start) {
-            output().seedFrameAngleRandom(start);
+            output().restartFrameAngleRandom(start);
             globals().pageModelFlags().frameAnglesNeedReset = true;
             flow();
             QList<int> angles;

@@ -29,7 +29,7 @@ protected:
         output().setCaptionComposer([](const QString &path, qint64 sequence, qint64 page) {
             return QStringLiteral("%1|%2|%3").arg(path).arg(sequence).arg(page);
         });
-        output().seedFrameAngleRandom(7);
+        output().restartFrameAngleRandom(7);
     }
 
     void setGrid(int rows, int columns)
