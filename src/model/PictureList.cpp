@@ -33,8 +33,10 @@ void toWorkspace(Call &&call)
         call(*port);
 }
 
-// One "File List Change": the list before and after one command. The command has
-// already run when the step is pushed, so the first redo (run by the push) does nothing.
+// One "File List Change". The command has already run when the step is pushed, so the
+// first redo (run by the push) does nothing. Undo and redo each keep the list as it is
+// at that moment for the opposite step, so a sort or a move made after the command is
+// not lost by undoing and redoing it.
 class FileListChange final : public QUndoCommand
 {
 public:
@@ -45,20 +47,23 @@ public:
     {
     }
 
-    void undo() override { apply(m_before); }
+    void undo() override { swapIn(m_before, m_after); }
     void redo() override
     {
         if (m_pushed)
-            apply(m_after);
+            swapIn(m_after, m_before);
         m_pushed = true;
     }
 
 private:
-    static void apply(const QVariantList &list)
+    static void swapIn(const QVariantList &wanted, QVariantList &present)
     {
         // The controllers of a closed set are gone; a step left behind then does nothing.
-        if (Pictures *pictures = Pictures::instancePointer())
-            pictures->undoOrRedoFileListChanges(list);
+        Pictures *pictures = Pictures::instancePointer();
+        if (!pictures)
+            return;
+        present = pictures->folderFileList();
+        pictures->undoOrRedoFileListChanges(wanted);
     }
 
     QVariantList m_before;

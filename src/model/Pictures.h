@@ -29,6 +29,8 @@ public:
     // Stores the value under the key (a QColor is kept as it is) and records a change.
     void setGlobal(const QVariant &value, const QString &key);
 
+    // The picture list itself (the "File List").
+    const QVariantList &folderFileList() const { return fileList(); }
     // The value under the key in entry number index of the picture list; invalid for
     // an index outside the list.
     QVariant getFolderFileListGlobal(const QString &key, qsizetype index) const;

@@ -340,6 +340,26 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
     EXPECT_EQ(countSetting(), 8);
 }
 
+TEST_F(PictureListTest, RedoBringsBackTheListAsItWasBeforeTheUndo)
+{
+    pictures().importFlowImagesFromFilePaths({png("c.png"), png("a.png"), png("b.png")});
+    ASSERT_EQ(listed(), (QStringList{"c.png", "a.png", "b.png"}));
+    // Sorting and moving register no step of their own.
+    pictures().handleSortMenuSelection(3, {}); // by file name
+    pictures().handleMoveRowsDown({{0}, {}});
+    const QVariantList beforeUndo = list();
+    ASSERT_EQ(listed(), (QStringList{"b.png", "a.png", "c.png"}));
+
+    undoStack().undo();
+    EXPECT_TRUE(list().isEmpty());
+    undoStack().redo();
+    EXPECT_EQ(list(), beforeUndo);
+    EXPECT_EQ(countSetting(), 3);
+    undoStack().undo();
+    EXPECT_TRUE(list().isEmpty());
+    EXPECT_EQ(countSetting(), 0);
+}
+
 TEST_F(PictureListTest, CommandsWithoutSelectionBeepAndChangeNothing)
 {
     setList({path("a/1.png"), path("a/2.png")});
