@@ -58,10 +58,15 @@ QStringList folderItemNamesInNameOrder(const QString &folder)
 QSet<QString> hiddenNamesOfFolder(const QString &folder)
 {
     QSet<QString> names;
-    QFile file(QDir(folder).filePath(QStringLiteral(".hidden")));
-    // A ".hidden" list is a few names; a huge file is not one.
+    const QString listPath = QDir(folder).filePath(QStringLiteral(".hidden"));
+    // A ".hidden" list is a few names in a plain file; a huge file is not one, and a
+    // pipe of that name would never end a read.
     constexpr qint64 kMaximumBytes = 1 << 20;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaximumBytes)
+    const QFileInfo info(listPath);
+    if (!info.isFile() || info.size() > kMaximumBytes)
+        return names;
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly))
         return names;
     const QStringList lines = QString::fromUtf8(file.read(kMaximumBytes)).split(QLatin1Char('\n'));
     for (QString line : lines) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace vellora::model {
 namespace {
@@ -175,6 +176,23 @@ TEST_F(FolderWalkTest, AddsVisiblePicturesInNameOrderAndEnds)
         pictures().addFilesInFolder(path("shots"));
         EXPECT_EQ(listed(), c.expected) << "subfolders " << c.subfolders << ", import type " << c.importType;
         EXPECT_EQ(countSetting(), c.expected.size());
+    }
+}
+
+// Special files: a pipe that nobody writes to would stop a reader for good.
+TEST_F(PictureListTest, PipesInAFolderAreNeverOpened)
+{
+    png("pipes/a.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipes/.hidden")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipes/stream.png")).constData(), 0600), 0);
+    for (const int importType : {0, 1}) {
+        globals().setFolderFileListValue({});
+        preferences().setGlobal(importType, pref::list_documentListImportType);
+        pictures().addFilesInFolder(path("pipes"));
+        const QStringList names = listed();
+        EXPECT_TRUE(names.contains("pipes/a.png")) << importType;
+        if (importType == 0)
+            EXPECT_EQ(names, QStringList{"pipes/a.png"});
     }
 }
 
