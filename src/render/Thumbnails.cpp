@@ -1,7 +1,9 @@
 #include "render/Thumbnails.h"
 
+#include "platform/ImageProperties.h"
 #include "platform/PictureLoader.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -18,6 +20,15 @@ constexpr double kDefaultPpi = 72.0;
 bool usablePpi(double ppi)
 {
     return ppi > kMinPpi && ppi < kMaxPpi;
+}
+
+bool isTiffStructured(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArray("II*\0", 4) || head == QByteArray("MM\0*", 4);
 }
 
 // A sheet with a folded corner, the shape both stand-ins share.
@@ -64,18 +75,49 @@ ImageInfo readImageInfo(const QString &path)
 {
     const platform::PictureInfo header = platform::PictureLoader::readInfo(path);
     ImageInfo info;
-    if (!header.ok())
-        return info;
-    if (header.isPdf) {
+    if (header.ok() && header.isPdf) {
         info.width = header.pdfPageSize.width();
         info.height = header.pdfPageSize.height();
         return info;
     }
-    const QSize shown = header.shownPixelSize();
-    info.width = shown.width();
-    info.height = shown.height();
-    if (usablePpi(header.ppiX) && usablePpi(header.ppiY))
-        info.ppi = (header.ppiX + header.ppiY) / 2.0;
+    double width = 0, height = 0, ppiX = 0, ppiY = 0;
+    int orientation = 1;
+    if (header.ok()) {
+        width = header.pixelWidth;
+        height = header.pixelHeight;
+        orientation = header.orientation;
+        ppiX = header.ppiX;
+        ppiY = header.ppiY;
+    }
+    // Raw camera files are TIFF inside, or kinds the pixel reader cannot open at all:
+    // their metadata knows the size a raw converter shows by default.
+    if (header.status != platform::PictureStatus::Missing && (!header.ok() || isTiffStructured(path))) {
+        const platform::ImageProperties props = platform::readImageProperties(path);
+        if (!header.ok()) {
+            if (!props.readable || props.isPdf)
+                return info;
+            width = double(props.pixelWidth.value_or(0));
+            height = double(props.pixelHeight.value_or(0));
+            orientation = props.orientation.value_or(1);
+            ppiX = props.dpiWidth.value_or(0);
+            ppiY = props.dpiHeight.value_or(0);
+        }
+        const double cropWidth = props.raw.defaultCropWidth.value_or(0);
+        const double cropHeight = props.raw.defaultCropHeight.value_or(0);
+        if (props.readable && cropWidth > 0 && cropHeight > 0 && std::isfinite(cropWidth)
+            && std::isfinite(cropHeight)) {
+            width = cropWidth;
+            height = cropHeight;
+        }
+    } else if (!header.ok()) {
+        return info;
+    }
+    // Orientations 5 to 8 show the picture turned a quarter.
+    const bool swapsSides = orientation >= 5 && orientation <= 8;
+    info.width = swapsSides ? height : width;
+    info.height = swapsSides ? width : height;
+    if (usablePpi(ppiX) && usablePpi(ppiY))
+        info.ppi = (ppiX + ppiY) / 2.0;
     else
         info.ppi = kDefaultPpi;
     return info;

@@ -18,8 +18,8 @@ struct ImageInfo
 };
 
 // Reads the header of a picture file. A file that is not a picture gives 0 × 0 at 72;
-// a resolution counts only when both directions lie strictly between 10 and 2400
-// (their mean), else 72. Any thread.
+// a raw camera file gives the size its default crop shows; a resolution counts only
+// when both directions lie strictly between 10 and 2400 (their mean), else 72. Any thread.
 ImageInfo readImageInfo(const QString &path);
 
 // A thumbnail of the file of at most `maxSize` pixels, decoded with shrink-on-load

@@ -1,5 +1,6 @@
 #include "render/Thumbnails.h"
 #include "support/RenderFixtures.h"
+#include "support/TaggedPictures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,6 +56,33 @@ TEST(Thumbnails, ImageInfoTurnsSidesAndKeepsUsableResolutions)
     EXPECT_EQ(page.width, 612);
     EXPECT_EQ(page.height, 792);
     EXPECT_EQ(page.ppi, 72);
+}
+
+TEST(Thumbnails, ImageInfoOfARawFileIsItsDefaultCrop)
+{
+    // A sensor of 80 × 60 whose raw converter shows the 72 × 54 crop, stored turned.
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("sensor.tif"));
+    const QString raw = dir.filePath(QStringLiteral("sensor.dng"));
+    ASSERT_TRUE(writePicture(written, {80, 60, 3, false, 240}));
+    ASSERT_TRUE(QFile::rename(written, raw));
+    ASSERT_TRUE(tagPicture(raw, {{"Exif.Image.DefaultCropSize", {"72 54"}}}));
+    ImageInfo info = readImageInfo(raw);
+    EXPECT_EQ(info.width, 72);
+    EXPECT_EQ(info.height, 54);
+    EXPECT_NEAR(info.ppi, 240, 0.5);
+    ASSERT_TRUE(tagPicture(raw, {{"Exif.Image.Orientation", {"6"}}}));
+    info = readImageInfo(raw);
+    EXPECT_EQ(info.width, 54);
+    EXPECT_EQ(info.height, 72);
+
+    // A crop size of 0 is no crop.
+    const QString plain = dir.filePath(QStringLiteral("plain.tif"));
+    ASSERT_TRUE(writePicture(plain, {80, 60}));
+    ASSERT_TRUE(tagPicture(plain, {{"Exif.Image.DefaultCropSize", {"0 54"}}}));
+    info = readImageInfo(plain);
+    EXPECT_EQ(info.width, 80);
+    EXPECT_EQ(info.height, 60);
 }
 
 TEST(Thumbnails, AreShrunkNeverEnlargedAndNullForNonPictures)
