@@ -1,3 +1,4 @@
+#include "platform/DecodeThreads.h"
 #include "render/Thumbnails.h"
 #include "support/RenderFixtures.h"
 #include "support/TaggedPictures.h"
@@ -8,6 +9,29 @@
 
 using namespace vellora::render;
 using namespace vellora::testing;
+
+namespace {
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when it is not there.
+qint64 statusKb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Sets the peak resident memory back to the present one.
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
 
 TEST(Thumbnails, ImageInfoTurnsSidesAndKeepsUsableResolutions)
 {
@@ -113,6 +137,28 @@ TEST(Thumbnails, AreShrunkNeverEnlargedAndNullForNonPictures)
     EXPECT_FALSE(unknownImage().isNull());
     EXPECT_FALSE(placeholderImage().isNull());
     EXPECT_NE(unknownImage(), placeholderImage());
+}
+
+TEST(Thumbnails, LargeJpegIsShrunkOnLoad)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("camera.jpg"));
+    const QString warmUp = dir.filePath(QStringLiteral("warm-up.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(big, {6000, 4000}));
+    ASSERT_TRUE(writeQuadrantJpeg(warmUp, {1600, 1200}));
+    // One decoding thread, so the figure does not grow with the machine's cores; its
+    // buffers are made once, before the measurement.
+    const vellora::platform::SingleThreadedPictureDecoding oneThread;
+    ASSERT_FALSE(makeThumbnail(warmUp, QSize(800, 800), false).isNull());
+    if (!resetPeakMemory() || statusKb("VmHWM:") < 0)
+        GTEST_SKIP() << "the system does not tell the peak memory";
+    const qint64 before = statusKb("VmRSS:");
+    const QImage thumbnail = makeThumbnail(big, QSize(800, 800), false);
+    const qint64 peak = statusKb("VmHWM:");
+    EXPECT_EQ(thumbnail.size(), QSize(800, 533));
+    // Decoded whole, the picture alone would take 72 MB; shrunk while it loads, the
+    // decoding stays far below that.
+    EXPECT_LT(peak - before, 24 * 1024) << "kB above the memory before the thumbnail";
 }
 
 TEST(Thumbnails, FittingAndCellRectangles)
