@@ -162,8 +162,12 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
         return;
     cairo_save(cr);
     applyRotationAndTranslationForPictureBox(cr, area, angle);
-    // Always confined to the frame's shape, filled or not.
-    appendPathToCairo(cr, bezierPathWithShape(frame.shape, area, frame.cornerRadius));
+    // Always confined to the frame's shape, filled or not. A shape we do not know has
+    // no outline to mask with: the picture keeps to the frame's rectangle.
+    QPainterPath outline = bezierPathWithShape(frame.shape, area, frame.cornerRadius);
+    if (outline.isEmpty())
+        outline.addRect(area);
+    appendPathToCairo(cr, outline);
     cairo_clip(cr);
     const QTransform part = QTransform::fromScale(coveredRect.width() / pixels.width(),
                                                   coveredRect.height() / pixels.height())

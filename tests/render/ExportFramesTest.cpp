@@ -289,6 +289,26 @@ TEST_F(ExportFrames, PictureKeepsToTheFrameShapeWithOrWithoutFill)
     }
 }
 
+TEST_F(ExportFrames, UnknownShapeMasksNothingAndOutlinesNothing)
+{
+    // A shape from a damaged or newer document: no outline to mask, fill or stroke with,
+    // so the picture fills its frame's rectangle, and nothing else is drawn.
+    FrameDrawingSettings s = baseSettings();
+    s.frame.shape = s.decorations.shape = 9;
+    s.decorations.hasFill = true;
+    s.decorations.fillColor = QColor(Qt::black);
+    s.decorations.strokeOn = true;
+    s.decorations.strokeWidth = 6;
+    const QByteArray pdf = drawPdf(QSizeF(200, 200), [&](RenderContext &context) {
+        EXPECT_EQ(drawPictureBox(context, s, cell(red, QRectF(50, 50, 100, 100))), FrameDrawResult::Drawn);
+    });
+    const QImage page = rasterizePdfPage(pdf, 0, 72);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(redBox(page), QRect(50, 50, 100, 100));
+    EXPECT_TRUE(pureRed(page.pixel(52, 52))) << "corners too, and no stroke over them";
+    EXPECT_TRUE(white(page.pixel(47, 100))) << "no stroke outside";
+}
+
 TEST_F(ExportFrames, PicturesAreResampledToTheOutputResolution)
 {
     const QString big = dir.filePath(QStringLiteral("big.jpg"));
