@@ -350,6 +350,7 @@ TEST(PageContext, FileRendersAskAboutExistingFiles)
     const QByteArray bytes = result.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("Ann")) << "Author in an export";
+    EXPECT_TRUE(bytes.contains("trip")) << "Keywords in an export";
 
     // Printing never asks and leaves out Author and Keywords.
     context = RenderContext();
@@ -362,6 +363,7 @@ TEST(PageContext, FileRendersAskAboutExistingFiles)
     ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
     const QByteArray printedBytes = printed.readAll();
     EXPECT_FALSE(printedBytes.contains("Ann"));
+    EXPECT_FALSE(printedBytes.contains("trip"));
     EXPECT_TRUE(printedBytes.contains("Sheet")) << "Title from the file name";
 }
 
