@@ -7,6 +7,7 @@
 #include "support/FakeUserInteraction.h"
 #include "support/FakeWorkspace.h"
 #include "support/FileSizeLimit.h"
+#include "support/OpenFileLimit.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
 
@@ -28,6 +29,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QThread>
+#include <optional>
 #include <poppler.h>
 #include <vips/vips8>
 
@@ -478,6 +480,35 @@ TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(poppler_document_get_n_pages(document), 3);
     g_object_unref(document);
+}
+
+TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
+{
+    // The last page is drawn; from then on no file can be opened, so the written PDF
+    // cannot be read back to be protected.
+    m_export->setRunsOnCallingThread(true);
+    std::optional<test::OpenFileLimit> limit;
+    m_display.onProgress = [&limit](int value) {
+        if (value == 3)
+            limit.emplace();
+    };
+    test::RecordingFileOpener opener;
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    setOutputType(0);
+    globals().getOutputValue().insert(out::encrypt, true);
+    globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    ASSERT_TRUE(limit && limit->active());
+    limit.reset();
+
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].value(row::customErrorCode).toInt(), exporting::PdfNotProtected);
+    EXPECT_EQ(files[0].value(row::customErrorMessage).toString(),
+              QStringLiteral("Cannot protect the PDF file with a password."));
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 0, failed: 1"));
+    EXPECT_TRUE(opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
 }
 
 TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
