@@ -336,6 +336,27 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     EXPECT_FALSE(m_export->exportStopped());
 }
 
+TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
+{
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    test::FakeExistingFileQuestion question;
+    QFile(exported(pageFile(2, "png"))).open(QIODevice::WriteOnly);
+    question.answers << DuplicateFileChoice::Stop;
+    runExport();
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].value(row::customErrorCode).toInt(), 0);
+    EXPECT_EQ(files[1].value(row::customErrorCode).toInt(), exporting::DuplicateSkipped);
+    EXPECT_EQ(files[1].value(row::customErrorMessage).toString(),
+              QStringLiteral("Export skipped. Duplicate file found."));
+    EXPECT_FALSE(QImage(exported(pageFile(1, "png"))).isNull());
+    EXPECT_EQ(QFileInfo(exported(pageFile(2, "png"))).size(), 0); // left alone
+    EXPECT_FALSE(QFileInfo::exists(exported(pageFile(3, "png"))));
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to Images stopped"));
+}
+
 TEST_F(OutputExportTest, SkippingTheSinglePdfEndsTheRun)
 {
     setOutputType(0);
