@@ -10,6 +10,7 @@
 #include "support/OpenFileLimit.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
+#include "support/TextPdfProbe.h"
 
 #include "export/OutputExport.h"
 #include "model/FileListEntry.h"
@@ -42,6 +43,7 @@ namespace prefs = model::keys::preferences;
 namespace row = model::keys::outputLog;
 using exporting::DuplicateFileChoice;
 using exporting::OutputExport;
+namespace textpdf = testing::textpdf;
 
 const QList<QColor> kColours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 50, 220)};
 
@@ -530,6 +532,53 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
     EXPECT_TRUE(opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
+}
+
+TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
+{
+    QVariantMap &document = globals().getDocumentValue();
+    document.insert(doc::headersOn, true);
+    document.insert(doc::headersCaption, QVariantList{QStringLiteral("HEAD")});
+    document.insert(doc::footersOn, true);
+    document.insert(doc::footersCaption, QVariantList{QStringLiteral("FOOT")});
+    document.insert(doc::watermarkOn, true);
+    document.insert(doc::watermarkCaption, QVariantList{QStringLiteral("MARK")});
+    document.insert(doc::watermarkAngle, 0);
+    globals().getCaptionsValue().insert(model::keys::captions::addCaptions, true);
+    for (int page = 0; page < 3; ++page)
+        output().setPageItemObject(QStringLiteral("Caption %1").arg(page + 1), model::keys::pageItem::captionText,
+                                   page, 0, 0);
+    const auto readPdf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? textpdf::readPage(file.readAll()) : textpdf::PageText();
+    };
+
+    // The watermark once on the page (placement 0) or in the frame (placement 1).
+    setOutputType(1);
+    const QRectF frame = platform::rectFromString(
+        output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 1, 0, 0).toString());
+    for (int placement : {0, 1}) {
+        document.insert(doc::watermarkPlacement, placement);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        runExport();
+        const textpdf::PageText page2 = readPdf(exported(pageFile(2, "pdf")));
+        for (const QString &word : {QStringLiteral("HEAD"), QStringLiteral("FOOT"), QStringLiteral("MARK")})
+            EXPECT_EQ(page2.text.count(word), 1) << qPrintable(word) << " placement " << placement;
+        EXPECT_TRUE(page2.text.contains(QLatin1String("Caption 2"))) << qPrintable(page2.text);
+        const QRectF mark = page2.wordBox(QStringLiteral("MARK"));
+        EXPECT_EQ(frame.contains(mark), placement == 1) << placement;
+    }
+
+    // Printing: the captions, and no header, footer or watermark.
+    exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
+    run.workingFolderPath = m_export->workingFolderPath();
+    run.documentName = QStringLiteral("Print");
+    m_export->exportDocument(run);
+    const textpdf::PageText printed = readPdf(QDir(run.workingFolderPath).filePath(QStringLiteral("Print.pdf")));
+    EXPECT_TRUE(printed.text.contains(QLatin1String("Caption 1"))) << qPrintable(printed.text);
+    for (const QString &word : {QStringLiteral("HEAD"), QStringLiteral("FOOT"), QStringLiteral("MARK")})
+        EXPECT_FALSE(printed.text.contains(word)) << qPrintable(word);
 }
 
 TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
