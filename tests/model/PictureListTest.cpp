@@ -191,8 +191,9 @@ TEST_F(PictureListTest, PipesInAFolderAreNeverOpened)
         pictures().addFilesInFolder(path("pipes"));
         const QStringList names = listed();
         EXPECT_TRUE(names.contains("pipes/a.png")) << importType;
-        if (importType == 0)
+        if (importType == 0) {
             EXPECT_EQ(names, QStringList{"pipes/a.png"});
+        }
     }
 }
 

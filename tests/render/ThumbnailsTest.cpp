@@ -88,7 +88,7 @@ TEST(Thumbnails, ImageInfoOfARawFileIsItsDefaultCrop)
     QTemporaryDir dir;
     const QString written = dir.filePath(QStringLiteral("sensor.tif"));
     const QString raw = dir.filePath(QStringLiteral("sensor.dng"));
-    ASSERT_TRUE(writePicture(written, {80, 60, 3, false, 240}));
+    ASSERT_TRUE(writePicture(written, {80, 60, 3, false, 240, {}}));
     ASSERT_TRUE(QFile::rename(written, raw));
     ASSERT_TRUE(tagPicture(raw, {{"Exif.Image.DefaultCropSize", {"72 54"}}}));
     ImageInfo info = readImageInfo(raw);
@@ -102,7 +102,7 @@ TEST(Thumbnails, ImageInfoOfARawFileIsItsDefaultCrop)
 
     // A crop size of 0 is no crop.
     const QString plain = dir.filePath(QStringLiteral("plain.tif"));
-    ASSERT_TRUE(writePicture(plain, {80, 60}));
+    ASSERT_TRUE(writePicture(plain, {80, 60, 3, false, 0, {}}));
     ASSERT_TRUE(tagPicture(plain, {{"Exif.Image.DefaultCropSize", {"0 54"}}}));
     info = readImageInfo(plain);
     EXPECT_EQ(info.width, 80);
