@@ -202,8 +202,9 @@ bool AppDocuments::openAppDocument(const QString &path)
 
     installDocument(*read.document);
     resetPreviewShowing();
-    loadAllDefaultOrAppDocumentControls();
 
+    // The record is current before the panels reload, so that they show this document's
+    // name (the file-name example, for one); it takes the reloaded areas afterwards.
     QVariantMap newRecord = dictionaryForEntireDocument();
     // Absolute, so that a later Save writes where the file was found.
     newRecord.insert(rec::documentPath, QVariant(QFileInfo(path).absoluteFilePath()));
@@ -213,6 +214,8 @@ bool AppDocuments::openAppDocument(const QString &path)
     newRecord.insert(rec::isTemplate, QVariant(documentFormatOfPath(path) == DocumentFormat::Template));
     m_records.append(newRecord);
     m_currentIndex = int(m_records.size()) - 1;
+    loadAllDefaultOrAppDocumentControls();
+    saveCurrentDocumentSettings();
 
     if (WorkspacePort *port = workspace())
         port->refreshPageItemButtons();

@@ -598,6 +598,23 @@ TEST_F(AppDocumentsTest, OpenFromTheMenuAsksForOneFile)
     EXPECT_EQ(recentDocuments::recentDocumentPaths(globals().userDefaults()).first(), saved);
 }
 
+// The panels reload for a document that is already current, so they show its name.
+TEST_F(AppDocumentsTest, ThePanelsReloadWithTheNewCurrentDocumentsName)
+{
+    const QString saved = documentFileWithRows(QStringLiteral("Trip.2024.vldoc"), 3);
+    newDocument();
+    const QString untitled = QStringLiteral("Untitled-%1").arg(documents().untitledCounter() - 1);
+    EXPECT_EQ(m_shell.namesAtReload.last(), untitled);
+    ASSERT_TRUE(documents().openAppDocument(saved));
+    EXPECT_EQ(m_shell.namesAtReload.last(), QStringLiteral("Trip.2024"));
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(m_shell.namesAtReload.last(), untitled);
+    // The opened document's record holds its areas as the reload left them.
+    documents().appDocumentSelectionAction(1);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_FALSE(modified(1));
+}
+
 TEST_F(AppDocumentsTest, ADocumentComesBackAsItWasSaved)
 {
     newDocument();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/AppDocuments.h"
 #include "model/AppDocumentsPort.h"
 
 #include <QStringList>
@@ -24,7 +25,14 @@ public:
     int count(const QString &call) const { return int(calls.count(call)); }
 
     void showDocumentButtons(const model::DocumentButtonsState &state) override { buttons = state; }
-    void loadControlsForAppDocument() override { calls.append(QStringLiteral("loadControlsForAppDocument")); }
+    // The document name the panels saw when they reloaded.
+    QStringList namesAtReload;
+
+    void loadControlsForAppDocument() override
+    {
+        calls.append(QStringLiteral("loadControlsForAppDocument"));
+        namesAtReload.append(model::appDocumentsCurrentName());
+    }
     void hideDocumentControls(bool hide) override { controlsHidden = hide; }
     void setEmptyStateHidden(bool hidden) override { emptyStateHidden = hidden; }
     void refreshMainWindowCloseButton(bool documentOpen) override { closeButtonEnabled = documentOpen; }
