@@ -42,8 +42,8 @@ public:
     // - an existing file from before the run, without the warning: the path itself,
     //   marked as overwriting;
     // - chosen earlier in this run, without the warning: the first free numbered name.
-    // The path handed back counts as taken from then on. Write it through an
-    // AtomicFileTarget: a replaced file stays whole until its successor is complete.
+    // The path handed back counts as taken from then on. Nothing is removed here: the
+    // file writers replace a file only once its successor is complete.
     QString exportFilePath(const QString &path);
 
     // Asks about the existing file at `path` and acts on the answer: Replace gives the

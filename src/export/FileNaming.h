@@ -116,7 +116,11 @@ public:
 
     void resetSerialNumbers();
     void advanceSerialNumbers();
-    qint64 serialCounter(int slot) const { return m_counters.at(size_t(slot)); }
+    // 0 for a slot outside 0 to 8.
+    qint64 serialCounter(int slot) const
+    {
+        return slot >= 0 && slot < fileNameSlotCount ? m_counters[size_t(slot)] : 0;
+    }
 
     // The current settings, export folder and counters, for the export thread.
     FileNameComposer snapshot() const;
