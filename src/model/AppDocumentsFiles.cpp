@@ -145,8 +145,8 @@ bool AppDocuments::saveAppDocumentAs()
     setRecordValue(index, rec::documentPath, QVariant(path));
     setRecordValue(index, rec::isTemplate, QVariant(asTemplate));
     if (asTemplate) {
-        // The open document becomes what the template holds, embedded pictures and
-        // password included, so what the user sees is what the file holds.
+        // The open document becomes what the template holds (no pictures, embedded ones
+        // included, and no password), so what the user sees is what the file holds.
         installDocument(document);
         m_globals.pageModelFlags().fileListChanged = true;
         if (WorkspacePort *port = workspace()) {
