@@ -473,6 +473,7 @@ TEST_F(AppDocumentsTest, SavingAsATemplateEmptiesThePicturesOfTheOpenDocumentToo
         EXPECT_TRUE(holder.value(area::folderFileList).toList().isEmpty());
         EXPECT_EQ(holder.value(area::pictures).toMap().value(keys::pictures::fileListCount), QVariant(int(0)));
         EXPECT_EQ(holder.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QString()));
+        EXPECT_EQ(holder.value(area::output).toMap().value(keys::output::encrypt), QVariant(false));
     }
     for (const auto &[row, column] : {std::pair{0, 0}, std::pair{0, 1}}) {
         EXPECT_EQ(output().getPageItemObject(item::itemType, 0, row, column), QVariant(int(ItemType::EmptyAutoFlow)));
