@@ -477,6 +477,50 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
     EXPECT_EQ(pageFileFailures, 3);
 }
 
+// Replace never removes the old file before its successor is complete: when the new
+// one cannot be written, the old one is still there, whole.
+TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
+{
+    m_export->setRunsOnCallingThread(true);
+    test::FakeExistingFileQuestion question;
+    for (int type : {0, 1, 2}) {
+        SCOPED_TRACE(type);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        setOutputType(type);
+        ASSERT_TRUE(m_export->startExportingButtonAction());
+        QStringList paths;
+        for (const QVariantMap &file : fileRows())
+            paths << file.value(row::exportFilePath).toString();
+        ASSERT_FALSE(paths.isEmpty());
+        for (const QString &path : paths) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("previous");
+        }
+
+        question.answers.clear();
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            question.answers << DuplicateFileChoice::Replace;
+        {
+            test::FileSizeLimit full;
+            ASSERT_TRUE(m_export->startExportingButtonAction());
+        }
+        EXPECT_TRUE(question.answers.isEmpty()) << "every file was asked about and replaced";
+        const QList<QVariantMap> files = fileRows();
+        ASSERT_EQ(files.size(), paths.size());
+        for (const QVariantMap &file : files)
+            EXPECT_NE(file.value(row::customErrorCode).toInt(), 0);
+        for (const QString &path : paths) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+            EXPECT_EQ(file.readAll(), QByteArray("previous")) << qPrintable(path);
+        }
+        EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).size(), paths.size())
+            << "no temporary file is left";
+    }
+}
+
 TEST_F(OutputExportTest, ADocumentWithoutPagesEndsNormally)
 {
     output().setInMemoryPageArray({});
