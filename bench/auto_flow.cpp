@@ -67,6 +67,9 @@ double millisecondsOf(const std::function<void()> &run)
 
 int main(int argc, char **argv)
 {
+    // No display is needed; without this the benchmark cannot start where there is none.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     model::Globals globals(QDir(dir.path()).filePath(QStringLiteral("defaults.ini")));

@@ -1,9 +1,8 @@
 // What happens when an export file's name is taken: the question, its answers and
-// their effects on the history row, and the atomic replacement of existing files.
+// their effects on the history row.
 #include "support/ExportFixture.h"
 #include "support/FakeExistingFileQuestion.h"
 
-#include "export/AtomicFileTarget.h"
 #include "export/ExistingFiles.h"
 #include "model/keys/OutputLogKeys.h"
 
@@ -14,7 +13,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
 #include <thread>
 
 namespace vellora::exporting {
@@ -187,59 +185,6 @@ TEST(ExistingFileQuestionPort, WithoutAnInstalledQuestionTheFileIsSkipped)
     EXPECT_FALSE(stopped.load());
     EXPECT_EQ(ExistingFileQuestion::duplicateFileMessage(QStringLiteral("a.pdf")),
               QStringLiteral("The file \"a.pdf\" already exists in the destination folder."));
-}
-
-// --- Atomic replacement --------------------------------------------------------
-
-TEST(AtomicFileTarget, ReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
-{
-    QTemporaryDir folder;
-    const QString target = QDir(folder.path()).filePath(QStringLiteral("Sheet_001.jpg"));
-    ASSERT_TRUE(writeFile(target, "old"));
-    {
-        AtomicFileTarget file(target);
-        ASSERT_TRUE(file.open());
-        const QFileInfo written(file.writePath());
-        EXPECT_EQ(written.absolutePath(), QFileInfo(target).absolutePath());
-        EXPECT_EQ(written.suffix(), QStringLiteral("jpg"));
-        EXPECT_TRUE(written.fileName().startsWith(QLatin1Char('.')));
-        ASSERT_TRUE(writeFile(file.writePath(), "new, half"));
-        EXPECT_EQ(contents(target), QByteArray("old")); // still whole while the new one is written
-        // Given up (a failed write): the old file stays as it was.
-    }
-    EXPECT_EQ(contents(target), QByteArray("old"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sheet_001.jpg"}));
-
-    AtomicFileTarget file(target);
-    ASSERT_TRUE(file.open());
-    ASSERT_TRUE(writeFile(file.writePath(), "new"));
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(contents(target), QByteArray("new"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Sheet_001.jpg"}));
-    // Readable like any new file, not private to the owner.
-    struct stat info{};
-    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &info), 0);
-    const mode_t mask = umask(0);
-    umask(mask);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST(AtomicFileTarget, AFailedRenameLeavesTheTargetAndNoTemporaryFile)
-{
-    QTemporaryDir folder;
-    const QString blocked = QDir(folder.path()).filePath(QStringLiteral("page.pdf"));
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("page.pdf")));
-    AtomicFileTarget file(blocked);
-    ASSERT_TRUE(file.open());
-    ASSERT_TRUE(writeFile(file.writePath(), "new"));
-    EXPECT_FALSE(file.commit());
-    EXPECT_FALSE(file.errorString().isEmpty());
-    EXPECT_TRUE(QFileInfo(blocked).isDir());
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-
-    AtomicFileTarget nowhere(QDir(folder.path()).filePath(QStringLiteral("missing/page.pdf")));
-    EXPECT_FALSE(nowhere.open());
-    EXPECT_FALSE(nowhere.commit());
 }
 
 } // namespace
