@@ -140,6 +140,19 @@ void AppDocuments::documentSettled()
     startCheckForModifiedAppDocumentTimer();
 }
 
+void AppDocuments::presentAddedDocument()
+{
+    if (WorkspacePort *port = workspace())
+        port->refreshPageItemButtons();
+    documentSettled();
+    hideAppDocumentControlsAccordingToDocumentStatus(false);
+    if (AppDocumentsPort *port = shell()) {
+        port->resetExportStateForDocument();
+        port->refreshMainWindowCloseButton(true);
+    }
+    setDocumentEditedWindowIndicator();
+}
+
 void AppDocuments::appDocumentSelectionAction(int tag)
 {
     if (tag == m_currentIndex || tag < 0 || tag >= m_records.size())

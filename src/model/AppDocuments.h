@@ -150,6 +150,8 @@ private:
     void resetPreviewShowing();
     // After a document became current and unmodified: forget the reload's changes.
     void documentSettled();
+    // A document just opened or made is current and settled: the panels and the shell show it.
+    void presentAddedDocument();
     // Refuses a sixth document with its alert; true when one more may be added.
     bool refuseSixthDocument();
     QString nextUntitledBaseName();

@@ -217,15 +217,7 @@ bool AppDocuments::openAppDocument(const QString &path)
     loadAllDefaultOrAppDocumentControls();
     saveCurrentDocumentSettings();
 
-    if (WorkspacePort *port = workspace())
-        port->refreshPageItemButtons();
-    documentSettled();
-    hideAppDocumentControlsAccordingToDocumentStatus(false);
-    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer()) {
-        port->resetExportStateForDocument();
-        port->refreshMainWindowCloseButton(true);
-    }
-    setDocumentEditedWindowIndicator();
+    presentAddedDocument();
     recentDocuments::noteRecentDocument(m_globals.userDefaults(), path);
     return true;
 }

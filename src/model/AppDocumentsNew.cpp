@@ -209,15 +209,7 @@ bool AppDocuments::createNewAppDocument()
     loadAllDefaultOrAppDocumentControls();
     resetAllCurrentDocumentFlags();
 
-    if (WorkspacePort *port = workspace())
-        port->refreshPageItemButtons();
-    documentSettled();
-    hideAppDocumentControlsAccordingToDocumentStatus(false);
-    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer()) {
-        port->resetExportStateForDocument();
-        port->refreshMainWindowCloseButton(true);
-    }
-    setDocumentEditedWindowIndicator();
+    presentAddedDocument();
     return true;
 }
 
