@@ -551,6 +551,8 @@ TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
 
 TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
 {
+    if (!test::kOpenFileLimitUsable)
+        GTEST_SKIP() << "a sanitizer's runtime needs free file descriptors";
     // The last page is drawn; from then on no file can be opened, so the written PDF
     // cannot be read back to be protected.
     m_export->setRunsOnCallingThread(true);

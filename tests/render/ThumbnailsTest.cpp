@@ -157,8 +157,8 @@ TEST(Thumbnails, LargeJpegIsShrunkOnLoad)
     const qint64 peak = statusKb("VmHWM:");
     EXPECT_EQ(thumbnail.size(), QSize(800, 533));
     // Decoded whole, the picture alone would take 72 MB; shrunk while it loads, the
-    // decoding stays far below that.
-    EXPECT_LT(peak - before, 24 * 1024) << "kB above the memory before the thumbnail";
+    // decoding stays far below half of that (about 8 MB, 30 MB under AddressSanitizer).
+    EXPECT_LT(peak - before, 36 * 1024) << "kB above the memory before the thumbnail";
 }
 
 TEST(Thumbnails, FittingAndCellRectangles)
