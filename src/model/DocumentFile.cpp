@@ -4,6 +4,7 @@
 #include "model/PageModel.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
+#include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace vellora::model {
 namespace {
@@ -183,6 +186,18 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes)
     document.insert(area::pageInfo, pageInfo);
     document.insert(area::fileNaming, repairedFileNaming(document.value(area::fileNaming).toMap()));
     document.insert(area::folderFileList, repairedFileList(document.value(area::folderFileList).toList()));
+
+    // Refused before a single cell is made: compared as doubles, so that no stored value
+    // can overflow on the way and a NaN is refused too.
+    const QVariantMap layout = document.value(area::document).toMap();
+    const double rows = layout.value(keys::document::rowCount).toDouble();
+    const double columns = layout.value(keys::document::columnCount).toDouble();
+    const double pages =
+        double(clampedPageCount(document.value(area::output).toMap().value(keys::output::numberOfPages)));
+    if (!(rows <= double(kMaximumGridSide)) || !(columns <= double(kMaximumGridSide))
+        || pages * std::max(rows, 1.0) * std::max(columns, 1.0) > double(kMaximumCellCount))
+        return failure(OpenErrorCode::GridTooLarge, tr("Error opening document. File is not properly formatted."),
+                       tr("The pages hold more frames than can be laid out. (-6)"));
 
     DocumentReadResult result;
     result.document = std::move(document);

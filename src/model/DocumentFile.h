@@ -29,6 +29,7 @@ enum class OpenErrorCode : int {
     NoVersion = -3,
     NewerVersion = -4,
     DictionaryMissing = -5,
+    GridTooLarge = -6,
 };
 
 struct DocumentOpenFailure

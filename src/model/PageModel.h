@@ -32,6 +32,11 @@ inline bool itemTypeHoldsPicture(qint64 type)
 // brought into [1, kMaximumPageCount] before pages are made.
 inline constexpr qint64 kMinimumPageCount = 1;
 inline constexpr qint64 kMaximumPageCount = 9999;
+// The layout's grid sides go up to this many rows or columns.
+inline constexpr qint64 kMaximumGridSide = 99999;
+// The cells the pages of one document may hold: a stored grid beyond it (a damaged
+// file) would take the memory of the machine before a page could be shown.
+inline constexpr qint64 kMaximumCellCount = 4'000'000;
 qint64 clampedPageCount(const QVariant &requested);
 
 // The key of the cell at the 0-based row and column: "pageKey_Item_<row>-<column>".

@@ -18,6 +18,7 @@
 #include "platform/KeyedArchive.h"
 
 #include <QFile>
+#include <cmath>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -64,6 +65,19 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<AppDocuments> m_documents;
 };
+
+// The document with its page count and grid replaced.
+QVariant withGrid(QVariantMap document, const QVariant &pages, const QVariant &rows, const QVariant &columns)
+{
+    QVariantMap output = document.value(area::output).toMap();
+    output.insert(keys::output::numberOfPages, pages);
+    document.insert(area::output, output);
+    QVariantMap layout = document.value(area::document).toMap();
+    layout.insert(keys::document::rowCount, rows);
+    layout.insert(keys::document::columnCount, columns);
+    document.insert(area::document, layout);
+    return document;
+}
 
 struct Refusal
 {
@@ -118,6 +132,15 @@ TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
              return QVariant(d);
          },
          OpenErrorCode::DictionaryMissing, "Error loading document.", "Dictionary missing.(-5)"},
+        {"a grid no page can hold",
+         [](QVariantMap d) { return withGrid(d, 1, 2'000'000'000, 1); },
+         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+        {"rows of NaN",
+         [](QVariantMap d) { return withGrid(d, 1, std::nan(""), 3); },
+         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+        {"every side allowed, but too many cells on all the pages",
+         [](QVariantMap d) { return withGrid(d, 9999, 30, 20); },
+         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
     };
     for (const Refusal &refusal : cases) {
         const DocumentReadResult read = readDocumentBytes(archived(refusal.change(defaultDocument())));
@@ -134,6 +157,26 @@ TEST_F(DocumentFileTest, OlderVersionsOpen)
         QVariantMap document = defaultDocument();
         document.insert(keys::documentFile::documentVersion, version);
         EXPECT_TRUE(readDocumentBytes(archived(document)).ok()) << version.toDouble();
+    }
+}
+
+TEST_F(DocumentFileTest, GridsWithinTheLimitsOpen)
+{
+    struct Grid
+    {
+        QVariant pages, rows, columns;
+    };
+    const Grid grids[] = {
+        {9999, 20, 20},              // just under the cells of all pages
+        {1, 2000, 2000},             // every cell on one page
+        {1, 99999, 40},              // the longest side
+        {1e9, 4, 3},                 // the page count is brought to the maximum first
+        {1, 0, 3},                   // an empty grid is no burden
+    };
+    for (const Grid &grid : grids) {
+        const QVariant document = withGrid(defaultDocument(), grid.pages, grid.rows, grid.columns);
+        EXPECT_TRUE(readDocumentBytes(archived(document)).ok())
+            << grid.pages.toDouble() << " pages of " << grid.rows.toDouble() << " x " << grid.columns.toDouble();
     }
 }
 
