@@ -36,12 +36,22 @@ public:
     {
         Mailbox *box = nullptr;
         {
-            static std::map<QThread *, Mailbox *> boxes; // one per receiving thread, kept for good
             std::lock_guard lock(g_mailboxes);
-            Mailbox *&slot = boxes[context->thread()];
+            QThread *thread = context->thread();
+            Mailbox *&slot = boxes()[thread];
             if (!slot) {
                 slot = new Mailbox;
-                slot->moveToThread(context->thread());
+                slot->moveToThread(thread);
+                // A later thread may be made at the same address: it must not inherit a
+                // mailbox whose thread is gone, whose work would never run.
+                QObject::connect(thread, &QObject::destroyed, [thread] {
+                    std::lock_guard forget(g_mailboxes);
+                    const auto found = boxes().find(thread);
+                    if (found != boxes().end()) {
+                        delete found->second;
+                        boxes().erase(found);
+                    }
+                });
             }
             box = slot;
             box->m_jobs.push_back(Job{context, std::move(work)});
@@ -64,6 +74,14 @@ private:
             if (job.context)
                 job.work();
         }
+    }
+
+    // One per receiving thread while that thread lives. Guarded by g_mailboxes.
+    static std::map<QThread *, Mailbox *> &boxes()
+    {
+        // Never destroyed: a thread object may still go after the program's statics have.
+        static auto *all = new std::map<QThread *, Mailbox *>;
+        return *all;
     }
 
     std::deque<Job> m_jobs;
