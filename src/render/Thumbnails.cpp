@@ -4,6 +4,7 @@
 #include "platform/PictureLoader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -22,8 +23,13 @@ bool usablePpi(double ppi)
     return ppi > kMinPpi && ppi < kMaxPpi;
 }
 
-bool isTiffStructured(const QString &path)
+// A raw camera file: TIFF inside under a name of its own (a plain TIFF has no crop to
+// look for, and its metadata need not be read a second time).
+bool isRawCameraFile(const QString &path)
 {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -91,7 +97,7 @@ ImageInfo readImageInfo(const QString &path)
     }
     // Raw camera files are TIFF inside, or kinds the pixel reader cannot open at all:
     // their metadata knows the size a raw converter shows by default.
-    if (header.status != platform::PictureStatus::Missing && (!header.ok() || isTiffStructured(path))) {
+    if (header.status != platform::PictureStatus::Missing && (!header.ok() || isRawCameraFile(path))) {
         const platform::ImageProperties props = platform::readImageProperties(path);
         if (!header.ok()) {
             if (!props.readable || props.isPdf)
