@@ -23,7 +23,7 @@ double unitAlpha(float percent)
 
 void setSource(cairo_t *cr, const QColor &color, double alpha)
 {
-    const QColor rgb = color.toRgb();
+    const QColor rgb = color.isValid() ? color.toRgb() : QColor(Qt::black);
     cairo_set_source_rgba(cr, rgb.redF(), rgb.greenF(), rgb.blueF(), alpha);
 }
 
@@ -172,12 +172,12 @@ void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSet
 void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &rect,
                    int angle, const QRectF &turnBox)
 {
-    if (!context.canDraw() || fastPreview(context) || !settings.shadowColor)
+    if (!context.canDraw() || fastPreview(context))
         return;
     const QPainterPath shape = turnedShape(settings, rect, angle, turnBox);
     if (shape.isEmpty())
         return;
-    const bool filled = settings.hasFill && settings.fillColor.has_value();
+    const bool filled = settings.hasFill;
     const double paintAlpha = filled ? unitAlpha(settings.fillOpacity) : 1.0;
     // The shadow of a translucent body is as translucent as the body.
     const double shadowAlpha = unitAlpha(settings.shadowOpacity) * paintAlpha;
@@ -185,7 +185,7 @@ void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &
     cairo_save(cr);
     if (shadowAlpha > 0) {
         const QPainterPath cast = shape.translated(shadowDisplacement(settings));
-        setSource(cr, *settings.shadowColor, shadowAlpha);
+        setSource(cr, settings.shadowColor, shadowAlpha);
         if (!(settings.shadowBlur > 0)) {
             appendPathToCairo(cr, cast);
             cairo_fill(cr);
@@ -204,7 +204,7 @@ void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &
         }
     }
     if (filled && paintAlpha > 0) {
-        setSource(cr, *settings.fillColor, paintAlpha);
+        setSource(cr, settings.fillColor, paintAlpha);
         appendPathToCairo(cr, shape);
         cairo_fill(cr);
     }
@@ -214,14 +214,14 @@ void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &
 void drawPictureBoxBackground(const RenderContext &context, const FrameDecorationSettings &settings,
                               const QRectF &frame, int angle)
 {
-    if (!context.canDraw() || !settings.hasFill || fastPreview(context) || !settings.fillColor)
+    if (!context.canDraw() || !settings.hasFill || fastPreview(context))
         return;
     const QPainterPath shape = turnedShape(settings, frame, angle, frame);
     if (shape.isEmpty())
         return;
     cairo_t *cr = context.cr();
     cairo_save(cr);
-    setSource(cr, *settings.fillColor, unitAlpha(settings.fillOpacity));
+    setSource(cr, settings.fillColor, unitAlpha(settings.fillOpacity));
     appendPathToCairo(cr, shape);
     cairo_fill(cr);
     cairo_restore(cr);
@@ -235,10 +235,10 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
     cairo_t *cr = context.cr();
     const bool polaroid = settings.isPolaroid();
     const double width = polaroid ? settings.polaroidWidth : settings.strokeWidth;
-    const std::optional<QColor> &color = polaroid ? settings.polaroidColor : settings.strokeColor;
+    const QColor &color = polaroid ? settings.polaroidColor : settings.strokeColor;
     const bool lineOn = polaroid || settings.strokeOn;
 
-    if (lineOn && color && width > 0 && std::isfinite(width)) {
+    if (lineOn && width > 0 && std::isfinite(width)) {
         const QPainterPath outline = turnedShape(settings, frame, angle, frame);
         if (!outline.isEmpty()) {
             cairo_save(cr);
@@ -247,20 +247,20 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
                 const double dashes[] = {2.0 * width, 2.0 * width};
                 cairo_set_dash(cr, dashes, 2, 0);
             }
-            setSource(cr, *color, 1.0);
+            setSource(cr, color, 1.0);
             appendPathToCairo(cr, outline);
             cairo_stroke(cr);
             cairo_restore(cr);
         }
     }
 
-    if (polaroid && settings.polaroidColor && stripHeight > 0 && std::isfinite(stripHeight)) {
+    if (polaroid && stripHeight > 0 && std::isfinite(stripHeight)) {
         const QRectF strip(polaroidBox.x(), polaroidBox.y() + polaroidBox.height() - stripHeight,
                            polaroidBox.width(), stripHeight);
         // The strip turns about the picture area's centre, together with the border.
         const QPainterPath path = rotatePath(bezierPathWithShape(5, strip, settings.cornerRadius), angle, frame);
         cairo_save(cr);
-        setSource(cr, *settings.polaroidColor, 1.0);
+        setSource(cr, settings.polaroidColor, 1.0);
         appendPathToCairo(cr, path);
         if (settings.polaroidWidth > 0 && std::isfinite(settings.polaroidWidth)) {
             cairo_fill_preserve(cr);

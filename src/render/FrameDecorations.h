@@ -29,30 +29,30 @@
 namespace vellora::render {
 
 // The decoration settings of the "Document" area, read once per render. A colour that
-// cannot be read is empty and suppresses what it colours.
+// is absent or cannot be read is black.
 struct FrameDecorationSettings
 {
     int shape = 0;              // `pictureShapeType`
     float cornerRadius = 9.0f;  // `cornerRadius`
 
     bool shadowOn = false;                 // `picFrameShadowOn`
-    std::optional<QColor> shadowColor;     // `picFrameShadowColor` (its alpha is ignored)
+    QColor shadowColor = Qt::black;        // `picFrameShadowColor` (its alpha is ignored)
     float shadowOpacity = 75;              // `picFrameShadowOpacity`, percent
     float shadowAngle = 315;               // `picFrameShadowAngle`, degrees, 0 casts right, 90 up
     float shadowOffset = 10;               // `picFrameShadowOffset`, points
     float shadowBlur = 15;                 // `picFrameShadowBlur`
 
     bool hasFill = false;                  // `pictureBoxHasColorFill`
-    std::optional<QColor> fillColor;       // `pictureBoxColor`
+    QColor fillColor = Qt::black;          // `pictureBoxColor`
     float fillOpacity = 100;               // `pictureBoxOpacity`, percent
 
     bool strokeOn = false;                 // `picStrokeOn`
     int strokeType = 0;                    // `picStrokeType`: 1 dashed, else solid
     float strokeWidth = 1.0f;              // `strokeWidth`
-    std::optional<QColor> strokeColor;     // `strokeColor`, drawn opaque
+    QColor strokeColor = Qt::black;        // `strokeColor`, drawn opaque
 
     float polaroidWidth = 4.0f;            // `polaroidWidth`
-    std::optional<QColor> polaroidColor;   // `polaroidColor`, drawn opaque
+    QColor polaroidColor = Qt::black;      // `polaroidColor`, drawn opaque
 
     static FrameDecorationSettings fromDocument(const QVariantMap &document);
     bool isPolaroid() const { return shape == 5; }

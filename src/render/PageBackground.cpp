@@ -188,10 +188,8 @@ void addPDFPageBackground(const RenderContext &context, const PageBackgroundSett
         return;
     }
     if (settings.type == 0) {
-        if (settings.color) {
-            const QColor rgb = settings.color->toRgb();
-            fillPage(cr, page, rgb.redF(), rgb.greenF(), rgb.blueF());
-        }
+        const QColor rgb = settings.color.isValid() ? settings.color.toRgb() : QColor(Qt::black);
+        fillPage(cr, page, rgb.redF(), rgb.greenF(), rgb.blueF());
         return;
     }
     if (settings.type != 1)

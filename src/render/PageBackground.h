@@ -35,7 +35,7 @@ struct PageBackgroundSettings
     QSizeF pageSize;           // `width` × `height`, points
     bool on = false;           // `backgroundOn`
     int type = 0;              // `backgroundType`: 0 colour, 1 picture
-    std::optional<QColor> color; // `backgroundColor`; empty when it cannot be read
+    QColor color = Qt::black;  // `backgroundColor`; black when it cannot be read
     bool imageSpecified = false; // `backgroundImageSpecified`
     QString imagePath;         // `backgroundImagePath`
     int fittingType = 2;       // `backgroundFittingType`

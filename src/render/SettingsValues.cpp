@@ -4,15 +4,17 @@
 
 namespace vellora::render {
 
-std::optional<QColor> storedColorValue(const QVariant &stored)
+QColor storedColorValue(const QVariant &stored)
 {
     if (stored.typeId() == QMetaType::QColor) {
         const QColor color = stored.value<QColor>();
-        return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+        if (color.isValid())
+            return color.toRgb();
+    } else if (stored.typeId() == QMetaType::QByteArray) {
+        if (const auto color = platform::colorFromArchivedData(stored.toByteArray()))
+            return *color;
     }
-    if (stored.typeId() == QMetaType::QByteArray)
-        return platform::colorFromArchivedData(stored.toByteArray());
-    return std::nullopt;
+    return QColor(Qt::black);
 }
 
 } // namespace vellora::render

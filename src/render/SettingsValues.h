@@ -29,8 +29,8 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     return static_cast<T>(number);
 }
 
-// A colour as a settings area stores it: archived data (or a QColor held as it is);
-// nothing when it cannot be read, so the element it colours is left out.
-std::optional<QColor> storedColorValue(const QVariant &stored);
+// A colour as a settings area stores it: archived data (or a QColor held as it is).
+// Black when it is absent or cannot be read, as the settings' colour getters answer.
+QColor storedColorValue(const QVariant &stored);
 
 } // namespace vellora::render

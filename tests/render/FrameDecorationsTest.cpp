@@ -1,6 +1,9 @@
 // Frame decorations drawn into a PDF, rasterised with poppler and probed.
 #include "model/keys/DocumentKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/ColorArchive.h"
 #include "render/FrameDecorations.h"
+#include "render/FrameDrawing.h"
 #include "render/PageContext.h"
 #include "support/RenderFixtures.h"
 
@@ -202,7 +205,7 @@ TEST(FrameDecorations, TurnedPolaroidTurnsBorderStripAndShadowTogether)
     EXPECT_TRUE(white(page, 104, 140)) << "and not beside it";
 }
 
-TEST(FrameDecorations, NothingWhileFastPreviewOrWithoutAColour)
+TEST(FrameDecorations, NothingWhileFastPreview)
 {
     FrameDecorationSettings on = plain();
     on.shadowOn = true;
@@ -233,12 +236,48 @@ TEST(FrameDecorations, NothingWhileFastPreviewOrWithoutAColour)
     polaroid.shape = 5;
     EXPECT_TRUE(blank(drawPage(QSizeF(300, 300), drawAll(polaroid), RenderFlag::FastPreview)));
     EXPECT_FALSE(blank(drawPage(QSizeF(300, 300), drawAll(on))));
+}
 
-    FrameDecorationSettings colourless = on;
-    colourless.shadowColor.reset();
-    colourless.fillColor.reset();
-    colourless.strokeColor.reset();
-    EXPECT_TRUE(blank(drawPage(QSizeF(300, 300), drawAll(colourless))));
+TEST(FrameDecorations, UnreadableColoursDrawBlack)
+{
+    // An empty cell of 100 × 100 at (100, 100) drawn as an export draws it, each decoration
+    // with its colour damaged in a different way; the polaroid strip is its bottom 20 points.
+    namespace d = vellora::model::keys::document;
+    const QByteArray cut = vellora::platform::archivedDataForObject(QColor(Qt::red)).left(40);
+    struct Case
+    {
+        const char *name;
+        QString key;
+        QVariant damaged;
+        QVariantMap switches;
+        QPoint dark;
+    };
+    const Case cases[] = {
+        {"shadow", d::picFrameShadowColor, QByteArray("damaged"),
+         {{d::picFrameShadowOn, true}, {d::picFrameShadowOffset, 30.0f}, {d::picFrameShadowBlur, 0.0f},
+          {d::picFrameShadowOpacity, 100.0f}},
+         {215, 215}},
+        {"fill", d::pictureBoxColor, cut, {{d::pictureBoxHasColorFill, true}, {d::pictureBoxOpacity, 100.0f}},
+         {150, 150}},
+        {"stroke", d::strokeColor, QStringLiteral("red"), {{d::picStrokeOn, true}, {d::strokeWidth, 6.0f}},
+         {150, 100}},
+        {"polaroid", d::polaroidColor, QVariant::fromValue(QColor()), {{d::pictureShapeType, 5}}, {150, 190}},
+    };
+    const QVariantMap preferences{{vellora::model::keys::preferences::exportEmptyCells, true}};
+    for (const Case &c : cases) {
+        QVariantMap document = c.switches;
+        document.insert(c.key, c.damaged);
+        const FrameDrawingSettings settings =
+            FrameDrawingSettings::fromSettings(OutputType::SinglePdf, document, {}, {}, preferences);
+        FrameCell cell;
+        cell.frame = QRectF(100, 100, 100, 100);
+        const QImage page = drawPage(QSizeF(300, 300), [&](RenderContext &context) {
+            drawPictureBox(context, settings, cell);
+        });
+        ASSERT_FALSE(page.isNull()) << c.name;
+        EXPECT_LT(grey(page, c.dark.x(), c.dark.y()), 40) << c.name;
+        EXPECT_TRUE(white(page, 20, 20)) << c.name;
+    }
 }
 
 TEST(FrameDecorations, SettingsFromTheDocumentArea)
@@ -257,7 +296,7 @@ TEST(FrameDecorations, SettingsFromTheDocumentArea)
     EXPECT_EQ(s.shadowColor, QColor(Qt::blue));
     EXPECT_EQ(s.strokeType, 1);
     EXPECT_FLOAT_EQ(s.strokeWidth, 2.5f);
-    EXPECT_FALSE(s.polaroidColor.has_value()) << "an unreadable colour suppresses its element";
+    EXPECT_EQ(s.polaroidColor, QColor(Qt::black)) << "an unreadable colour reads black";
     EXPECT_FLOAT_EQ(s.shadowOffset, 10) << "defaults where nothing is stored";
     EXPECT_FLOAT_EQ(s.shadowBlur, 15);
 }

@@ -128,11 +128,15 @@ TEST_F(PageBackgroundTest, ColourFillsThePageOpaque)
         EXPECT_TRUE(isReddish(page.pixel(2, 2))) << int(type);
         EXPECT_TRUE(isReddish(page.pixel(197, 297))) << int(type);
     }
-    // A colour that cannot be read suppresses the background.
-    settings = PageBackgroundSettings::fromDocument(documentWith(
-        {{d::backgroundOn, true}, {d::backgroundType, 0}, {d::backgroundColor, QByteArray("damaged")}}));
-    EXPECT_FALSE(settings.color.has_value());
-    EXPECT_TRUE(pageIsUnpainted(previewPDFData(render(settings, OutputType::SinglePdf, {})), QPoint(100, 150)));
+    // A colour that cannot be read, or none at all, fills the page black.
+    for (const QVariant &damaged : {QVariant(QByteArray("damaged")), QVariant(QStringLiteral("red")), QVariant()}) {
+        QVariantMap document = documentWith({{d::backgroundOn, true}, {d::backgroundType, 0}});
+        if (damaged.isValid())
+            document.insert(d::backgroundColor, damaged);
+        const QImage page = raster(render(PageBackgroundSettings::fromDocument(document), OutputType::SinglePdf, {}));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_LT(qGray(page.pixel(100, 150)), 10) << damaged.typeName();
+    }
 }
 
 TEST_F(PageBackgroundTest, PictureRectanglesOfEveryFitting)
