@@ -1,0 +1,264 @@
+// The whole export run of a photographer's folder: N pictures (mostly 12-megapixel
+// JPEGs) laid out 5 × 6 on A4 pages with the default captions and exported as one PDF at
+// 300 dpi through the real run, as the Start button starts it. Prints the layout time,
+// the run's wall and CPU time, its peak and final resident memory, and beside it the time
+// of only decoding the same pictures at the sizes drawn, on every core.
+//
+//   bench_export_run [count]   (default 100; run it at 100 and 1000)
+//
+// The corpus (bench/ExportCorpus.h) is made once in the cache folder and reused. The
+// export and the decoding each run in a process of their own, so that each peak is its own.
+#include "ExportCorpus.h"
+
+#include "export/ExportHistory.h"
+#include "export/FileNaming.h"
+#include "export/OutputExport.h"
+#include "model/Captions.h"
+#include "model/FileListEntry.h"
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/DecodeThreads.h"
+#include "platform/LibraryInit.h"
+#include "platform/RenderTarget.h"
+#include "render/FrameDrawing.h"
+#include "render/PicturePrefetcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <cstdio>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace vellora;
+
+namespace {
+
+constexpr int kRows = 6;
+constexpr int kColumns = 5;
+constexpr int kDpi = 300;
+const QSizeF kA4(595.2756, 841.8898);
+
+QString corpusFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/vellora-bench/export-corpus");
+}
+
+// A figure of /proc/self/status in MB: VmHWM is the peak resident size, VmRSS the present one.
+double statusMegabytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The document: the default settings on A4, 6 rows of 5 frames, the pictures flowed in
+// with their captions, one PDF at 300 dpi into `folder`.
+struct ExportDocument
+{
+    QTemporaryDir settings;
+    std::unique_ptr<model::Globals> globals;
+    std::unique_ptr<model::Output> output;
+    std::unique_ptr<model::Captions> captions;
+    double layoutSeconds = 0;
+
+    ExportDocument(const QStringList &paths, const QString &folder)
+    {
+        namespace doc = model::keys::document;
+        globals = std::make_unique<model::Globals>(settings.filePath(QStringLiteral("defaults.ini")));
+        globals->loadAllAtStartup();
+        output = std::make_unique<model::Output>(*globals);
+        captions = std::make_unique<model::Captions>(*globals);
+        output->setCaptionComposer(model::composeCaptionForPicture);
+        globals->getDocumentValue().insert(doc::width, float(kA4.width()));
+        globals->getDocumentValue().insert(doc::height, float(kA4.height()));
+        globals->getDocumentValue().insert(doc::rowCount, kRows);
+        globals->getDocumentValue().insert(doc::columnCount, kColumns);
+        QVariantList list;
+        for (const QString &path : paths)
+            list.append(model::fileListEntry::create(path));
+        globals->setFolderFileListValue(list);
+        globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+        globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
+        globals->getOutputValue().insert(model::keys::output::outputType, 0);
+        globals->getOutputValue().insert(model::keys::output::pdfResolution, kDpi);
+        globals->getOutputValue().insert(model::keys::output::pdfSingleFileName, QStringLiteral("export"));
+        globals->pageModelFlags().autoAddPagesRequested = true;
+        QElapsedTimer timer;
+        timer.start();
+        output->updatePageInfoArray();
+        layoutSeconds = timer.nsecsElapsed() / 1e9;
+    }
+
+    // The frames the export draws, in drawing order.
+    std::vector<render::FrameCell> cells() const
+    {
+        std::vector<render::FrameCell> result;
+        for (const QVariant &page : output->inMemoryPageArray())
+            for (int r = 0; r < output->rowCount(); ++r)
+                for (int c = 0; c < output->columnCount(); ++c) {
+                    const QVariantMap item = page.toMap().value(model::pageItemKey(r, c)).toMap();
+                    if (model::itemTypeHoldsPicture(item.value(model::keys::pageItem::itemType, -1).toInt()))
+                        result.push_back(render::FrameCell::fromPageItem(item));
+                }
+        return result;
+    }
+    render::FrameDrawingSettings frameSettings() const
+    {
+        return render::FrameDrawingSettings::fromSettings(render::OutputType::SinglePdf, globals->getDocumentValue(),
+                                                          globals->getCaptionsValue(), globals->getOutputValue(),
+                                                          globals->getPreferencesValue());
+    }
+};
+
+// Child: the export run, started as the Start button does.
+int runExport(const QStringList &paths, const QString &folder)
+{
+    ExportDocument document(paths, folder);
+    exporting::FileNaming naming(*document.globals);
+    exporting::ExportHistory history;
+    exporting::OutputExport run(*document.globals, *document.output, naming, history);
+    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    if (!run.startExportingButtonAction())
+        return 1;
+    QCoreApplication::exec();
+    const double wall = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
+    std::printf("layout %.3f s; export %.3f s, cpu %.1f s, peak %.0f MB, final %.0f MB, pdf %.1f MB, "
+                "%lld pages, %d warnings\n",
+                document.layoutSeconds, wall, cpu, statusMegabytes("VmHWM:"), statusMegabytes("VmRSS:"),
+                QFileInfo(pdf).size() / 1048576.0, document.output->pageCount(), history.warningsCount());
+    return QFileInfo(pdf).size() > 0 ? 0 : 1;
+}
+
+// Child: only the decoding of the export's frames at their drawn sizes, on every core,
+// one libvips thread per picture as the export has it.
+int runDecode(const QStringList &paths)
+{
+    const ExportDocument document(paths, QDir::tempPath());
+    const std::vector<render::FrameCell> cells = document.cells();
+    const render::FrameDrawingSettings frames = document.frameSettings();
+    const platform::SingleThreadedPictureDecoding singleThreaded;
+    const int threads = std::max(1, QThread::idealThreadCount());
+    std::atomic<size_t> next{0};
+    std::atomic<qint64> pixels{0};
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    auto work = [&] {
+        for (size_t i = next++; i < cells.size(); i = next++) {
+            const render::FramePicture picture = render::prepareFramePicture(frames, cells[i]);
+            const QSize size = platform::surfacePixelSize(picture.surface.get());
+            pixels += qint64(size.width()) * size.height();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(work);
+    for (auto &worker : workers)
+        worker.join();
+    std::printf("decode %.3f s, cpu %.1f s, peak %.0f MB, %d threads, %.1f megapixels decoded\n",
+                timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuBefore, statusMegabytes("VmHWM:"), threads,
+                pixels.load() / 1e6);
+    return 0;
+}
+
+double figure(const QString &line, const QString &word)
+{
+    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int i = int(parts.indexOf(word));
+    return i >= 0 && i + 1 < parts.size() ? parts[i + 1].toDouble() : 0;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    platform::initLibraries(argv[0]);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+
+    // Children: --child <export|decode> <count> <output folder>
+    if (args.value(0) == QStringLiteral("--child")) {
+        const QStringList paths = bench::ensureExportCorpus(corpusFolder(), args.value(2).toInt());
+        if (paths.isEmpty())
+            return 1;
+        return args.value(1) == QStringLiteral("export") ? runExport(paths, args.value(3)) : runDecode(paths);
+    }
+
+    const int count = std::max(1, args.value(0, QStringLiteral("100")).toInt());
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList paths = bench::ensureExportCorpus(corpusFolder(), count);
+    if (paths.isEmpty()) {
+        std::fprintf(stderr, "cannot write the corpus into %s\n", qPrintable(corpusFolder()));
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QString &path : paths)
+        bytes += QFileInfo(path).size();
+    std::printf("corpus: %d pictures (%.0f MB) in %s, ready in %.1f s\n", count, bytes / 1048576.0,
+                qPrintable(corpusFolder()), timer.elapsed() / 1000.0);
+    std::printf("A4, %d x %d a page, one PDF at %d dpi; %d cores, %d decoding threads; load average %s\n", kColumns,
+                kRows, kDpi, QThread::idealThreadCount(), render::PicturePrefetcher::defaultThreadCount(),
+                qPrintable(loadAverage()));
+
+    QTemporaryDir out;
+    auto child = [&](const QString &mode) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child"), mode, QString::number(count), out.path()});
+        process.waitForFinished(-1);
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+            ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+            : QStringLiteral("failed");
+    };
+    const QString exportLine = child(QStringLiteral("export"));
+    const QString decodeLine = child(QStringLiteral("decode"));
+    std::printf("export run:    %s\ndecoding only: %s\n", qPrintable(exportLine), qPrintable(decodeLine));
+    const double decodeTime = figure(decodeLine, QStringLiteral("decode"));
+    if (decodeTime > 0)
+        std::printf("export / decoding: %.2f\n", figure(exportLine, QStringLiteral("export")) / decodeTime);
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
