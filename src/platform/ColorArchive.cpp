@@ -1,5 +1,6 @@
 #include "platform/ColorArchive.h"
 
+#include "platform/IccProfile.h"
 #include "platform/KeyedArchive.h"
 #include "platform/TypedStreamReader.h"
 
@@ -78,10 +79,26 @@ std::optional<qint64> integerIn(const plist::Dict &record, QStringView key)
     return v ? v->asInteger() : std::nullopt;
 }
 
-// NSComponents in the colour's own space: used when that space is one we know
-// (a standard space by number, or Display P3); nothing otherwise.
+// The profile of a colour space record: inline data, or a reference to data or
+// mutable data; empty when there is none.
+QByteArray iccProfileIn(const KeyedArchiveReader &reader, const plist::Dict &space)
+{
+    const Value *icc = space.find(u"NSICC");
+    if (!icc)
+        return {};
+    if (icc->asData())
+        return *icc->asData();
+    if (!icc->asUid())
+        return {};
+    const auto data = reader.decode(*icc->asUid(), {QStringLiteral("NSData")});
+    return data && data.value().typeId() == QMetaType::QByteArray ? data.value().toByteArray() : QByteArray();
+}
+
+// NSComponents in the colour's own space: a standard space by number, Display P3, or
+// the space of the record's ICC profile. Without a space (when `needsSpace`) nothing,
+// so that the caller reads NSRGB instead.
 std::optional<QColor> colorFromCustomSpace(const KeyedArchiveReader &reader, const plist::Dict &color,
-                                           bool knownOnly)
+                                           bool needsSpace)
 {
     const Value *components = color.find(u"NSComponents");
     if (!components || !components->asData())
@@ -95,8 +112,16 @@ std::optional<QColor> colorFromCustomSpace(const KeyedArchiveReader &reader, con
     const bool isSpace = space && spaceClass == QLatin1String("NSColorSpace");
     const bool displayP3 = isSpace && integerIn(*space, u"NSSpaceID") == 12;
     const bool standard = isSpace && integerIn(*space, u"NSID").has_value();
-    if (knownOnly && !displayP3 && !standard)
+    const QByteArray profile = isSpace && !displayP3 && !standard ? iccProfileIn(reader, *space) : QByteArray();
+    if (needsSpace && !displayP3 && !standard && profile.isEmpty())
         return std::nullopt;
+    // NSRGB holds the colour in calibrated RGB, not in the profile's space: the
+    // components through the profile are the colour as it was chosen. A profile that
+    // cannot be applied leaves the components as they are, close for a monitor's.
+    if (!profile.isEmpty()) {
+        if (auto converted = sRgbColorFromIccComponents(profile, *c))
+            return converted;
+    }
     const Model model = c->size() <= 2 ? Model::White : c->size() == 5 ? Model::Cmyk : Model::Rgb;
     auto color1 = colorFromComponents(model, *c);
     if (color1 && displayP3)

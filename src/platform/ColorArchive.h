@@ -13,8 +13,8 @@ namespace vellora::platform {
 QByteArray archivedDataForObject(const QColor &color);
 
 // Reads a keyed colour archive: RGB, white and CMYK colour spaces, named colours
-// through their fallback colour, and components in a colour space (sRGB, Display P3;
-// NSRGB where the space is an unknown profile). Nothing for empty or unreadable data.
+// through their fallback colour, and components in a colour space (sRGB, Display P3,
+// or an embedded RGB ICC profile, converted to sRGB). Nothing for empty or unreadable data.
 std::optional<QColor> colorFromArchivedDataSecure(const QByteArray &data);
 
 // Like colorFromArchivedDataSecure, falling back to the legacy stream archive form

@@ -1,6 +1,11 @@
 #include "platform/IccProfile.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vellora::platform {
 
@@ -119,6 +124,25 @@ QString iccProfileDescription(const QByteArray &profile)
         return text.trimmed();
     }
     return {};
+}
+
+std::optional<QColor> sRgbColorFromIccComponents(const QByteArray &profile, const std::vector<double> &components)
+{
+    if (components.size() != 3 && components.size() != 4)
+        return std::nullopt;
+    float c[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (!std::isfinite(components[i]))
+            return std::nullopt;
+        c[i] = float(std::clamp(components[i], 0.0, 1.0));
+    }
+    const QColorSpace space = QColorSpace::fromIccProfile(profile);
+    if (!space.isValid())
+        return std::nullopt;
+    const QColor mapped = space.transformationToColorSpace(QColorSpace::SRgb).map(QColor::fromRgbF(c[0], c[1], c[2]));
+    // A colour outside sRGB's gamut comes back extended; keep it within sRGB.
+    const auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    return QColor::fromRgbF(unit(mapped.redF()), unit(mapped.greenF()), unit(mapped.blueF()), c[3]);
 }
 
 } // namespace vellora::platform

@@ -1,10 +1,12 @@
 #include "ArchiveBuilders.h"
+#include "IccBuilders.h"
 
 #include "platform/ColorArchive.h"
 #include "platform/KeyedArchive.h"
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -108,10 +110,14 @@ TEST(ColorArchive, ReadsEveryColourSpaceOfKeyedArchives)
                        {"NSComponents", Value::data("1 0 0 0.5")}, {"NSCustomColorSpace", uid(3)}},
                       {srgb, spaceClass}),
          QColor::fromRgbF(1, 0, 0, 0.5f)},
-        {"NSRGB wins over components in an unknown profile",
+        {"components win over NSRGB where their profile cannot be applied",
          colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 1")},
                        {"NSComponents", Value::data("1 0 0 1")}, {"NSCustomColorSpace", uid(3)}},
                       {monitor, spaceClass}),
+         QColor(255, 0, 0)},
+        {"NSRGB where the colour has no space",
+         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 1")},
+                       {"NSComponents", Value::data("1 0 0 1")}}),
          QColor(0, 0, 255)},
         {"custom space without NSRGB",
          colorArchive({{"NSColorSpace", Value::integer(10)}, {"NSComponents", Value::data("0 0 1 1")},
@@ -134,6 +140,49 @@ TEST(ColorArchive, ReadsEveryColourSpaceOfKeyedArchives)
     ASSERT_TRUE(red.has_value());
     EXPECT_GT(red->redF(), 0.99f);
     EXPECT_LT(red->greenF(), 0.01f);
+}
+
+TEST(ColorArchive, ComponentsInAMonitorProfileAreConvertedThroughIt)
+{
+    // The profile's mid grey is lighter than sRGB's; NSRGB holds a darker calibrated
+    // value that must not be what is drawn.
+    const QByteArray profile = gammaRgbProfile(1.8);
+    const Value spaceClass = classRec({"NSColorSpace", "NSObject"});
+    const Value inlineSpace = dict({{"NSICC", Value::data(profile)}, {"$class", uid(4)}});
+    const Value referringSpace = dict({{"NSICC", uid(5)}, {"$class", uid(4)}});
+    const Value mutableData = dict({{"NS.data", Value::data(profile)}, {"$class", uid(6)}});
+    const Value mutableDataClass = classRec({"NSMutableData", "NSData", "NSObject"});
+    const auto withNSRGB = [&](const char *components, std::vector<Value> more) {
+        return colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0.44 0.44 0.44")},
+                             {"NSComponents", Value::data(components)}, {"NSCustomColorSpace", uid(3)}},
+                            std::move(more));
+    };
+    const double mid = srgbEncoded(std::pow(0.5, 1.8));
+    const struct {
+        const char *name;
+        QByteArray data;
+        double r, g, b, alpha;
+    } cases[] = {
+        {"inline profile", withNSRGB("0.5 0.5 0.5 1", {inlineSpace, spaceClass}), mid, mid, mid, 1},
+        {"profile as data object", withNSRGB("0.5 0.5 0.5 1", {referringSpace, spaceClass, Value::data(profile)}),
+         mid, mid, mid, 1},
+        {"profile as mutable data",
+         withNSRGB("0.5 0.5 0.5 1", {referringSpace, spaceClass, mutableData, mutableDataClass}), mid, mid, mid, 1},
+        {"custom space without NSRGB, with alpha",
+         colorArchive({{"NSColorSpace", Value::integer(10)}, {"NSComponents", Value::data("0.2 0.6 0.9 0.5")},
+                       {"NSCustomColorSpace", uid(3)}},
+                      {inlineSpace, spaceClass}),
+         srgbEncoded(std::pow(0.2, 1.8)), srgbEncoded(std::pow(0.6, 1.8)), srgbEncoded(std::pow(0.9, 1.8)), 0.5},
+    };
+    for (const auto &c : cases) {
+        for (const auto &read : {colorFromArchivedDataSecure(c.data), colorFromArchivedData(c.data)}) {
+            ASSERT_TRUE(read.has_value()) << c.name;
+            EXPECT_NEAR(read->redF(), c.r, 1.5 / 255) << c.name;
+            EXPECT_NEAR(read->greenF(), c.g, 1.5 / 255) << c.name;
+            EXPECT_NEAR(read->blueF(), c.b, 1.5 / 255) << c.name;
+            EXPECT_NEAR(read->alphaF(), c.alpha, 1.0 / 255) << c.name;
+        }
+    }
 }
 
 TEST(ColorArchive, ReadsLegacyStreamColours)

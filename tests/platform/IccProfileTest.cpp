@@ -1,7 +1,10 @@
+#include "IccBuilders.h"
+
 #include "platform/IccProfile.h"
 
 #include <QStringList>
 #include <QtEndian>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using vellora::platform::iccProfileDescription;
@@ -91,4 +94,59 @@ TEST(IccProfile, DamagedProfilesGiveNoDescription)
     EXPECT_EQ(iccProfileDescription(lengthOutside), QStringLiteral("Display"));
     for (int cut = 0; cut < good.size(); ++cut)
         EXPECT_TRUE(QStringList({QString(), QStringLiteral("Display")}).contains(iccProfileDescription(good.left(cut))));
+}
+
+TEST(IccProfile, ComponentsConvertThroughTheProfileToSRgb)
+{
+    using vellora::platform::sRgbColorFromIccComponents;
+    using vellora::testing::srgbEncoded;
+    const QByteArray gamma18 = vellora::testing::gammaRgbProfile(1.8);
+    const struct {
+        std::vector<double> components;
+        double r, g, b, alpha;
+    } cases[] = {
+        {{0.5, 0.5, 0.5}, srgbEncoded(std::pow(0.5, 1.8)), srgbEncoded(std::pow(0.5, 1.8)),
+         srgbEncoded(std::pow(0.5, 1.8)), 1.0},
+        {{0.2, 0.6, 0.9, 0.25}, srgbEncoded(std::pow(0.2, 1.8)), srgbEncoded(std::pow(0.6, 1.8)),
+         srgbEncoded(std::pow(0.9, 1.8)), 0.25},
+        {{0, 1, 0}, 0, 1, 0, 1.0},
+        {{-0.5, 1.5, 0.5, 2}, 0, 1, srgbEncoded(std::pow(0.5, 1.8)), 1.0}, // clamped
+    };
+    for (const auto &c : cases) {
+        const auto color = sRgbColorFromIccComponents(gamma18, c.components);
+        ASSERT_TRUE(color.has_value()) << c.components[0];
+        EXPECT_NEAR(color->redF(), c.r, 1.5 / 255) << c.components[0];
+        EXPECT_NEAR(color->greenF(), c.g, 1.5 / 255) << c.components[0];
+        EXPECT_NEAR(color->blueF(), c.b, 1.5 / 255) << c.components[0];
+        EXPECT_NEAR(color->alphaF(), c.alpha, 1.0 / 255) << c.components[0];
+    }
+    // The profile's mid grey is measurably lighter than sRGB's.
+    EXPECT_GT(sRgbColorFromIccComponents(gamma18, {0.5, 0.5, 0.5})->red(), 128 + 12);
+}
+
+TEST(IccProfile, ComponentsThatCannotBeConvertedGiveNothing)
+{
+    using vellora::platform::sRgbColorFromIccComponents;
+    const QByteArray gamma18 = vellora::testing::gammaRgbProfile(1.8);
+    QByteArray gray = gamma18;
+    gray.replace(16, 4, "GRAY");
+    const std::pair<QByteArray, std::vector<double>> cases[] = {
+        {gamma18, {0.5}},
+        {gamma18, {0.5, 0.5}},
+        {gamma18, {0.1, 0.2, 0.3, 0.4, 0.5}},
+        {gamma18, {0.5, std::nan(""), 0.5}},
+        {gamma18, {0.5, 0.5, INFINITY}},
+        {QByteArray(), {0.5, 0.5, 0.5}},
+        {"icc", {0.5, 0.5, 0.5}},
+        {gray, {0.5, 0.5, 0.5}},
+        {profileWithTag("desc", descTag("No colorants")), {0.5, 0.5, 0.5}},
+    };
+    for (const auto &[profile, components] : cases)
+        EXPECT_FALSE(sRgbColorFromIccComponents(profile, components).has_value())
+            << profile.left(20).toHex().toStdString() << " with " << components.size();
+    // A profile cut anywhere is read within its bytes: a colour or nothing, never a crash.
+    for (int cut = 0; cut < gamma18.size(); ++cut) {
+        const auto color = sRgbColorFromIccComponents(gamma18.left(cut), {0.5, 0.5, 0.5});
+        EXPECT_TRUE(!color || color->isValid());
+    }
 }
