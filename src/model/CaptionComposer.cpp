@@ -10,6 +10,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/VolumeName.h"
 
+#include <algorithm>
+
 namespace vellora::model {
 
 CaptionSettings CaptionSettings::fromAreas(const QVariantMap &captionsArea, const QVariantMap &preferencesArea,
@@ -23,16 +25,40 @@ CaptionSettings CaptionSettings::fromAreas(const QVariantMap &captionsArea, cons
     return settings;
 }
 
-CaptionComposer::CaptionComposer(CaptionSettings settings, platform::DefaultApplicationFinder applications)
-    : m_settings(std::move(settings)), m_applications(std::move(applications))
+namespace {
+
+// An image token decides only when no file token of that name comes first; the filler
+// (code 0) yields nothing.
+bool needsImageProperties(const QStringList &captionTemplate)
 {
+    return std::any_of(captionTemplate.cbegin(), captionTemplate.cend(), [](const QString &element) {
+        return tokens::isTokenElement(element) && tokens::tokenIndex(element, tokens::captionFileTokenNames()) < 0
+            && tokens::tokenIndex(element, tokens::captionImageTokenNames()) > 0;
+    });
+}
+
+} // namespace
+
+CaptionComposer::CaptionComposer(CaptionSettings settings, platform::DefaultApplicationFinder applications,
+                                 platform::ImagePropertiesCache &properties)
+    : m_applications(std::move(applications)), m_cache(&properties)
+{
+    setSettings(std::move(settings));
+}
+
+void CaptionComposer::setSettings(CaptionSettings settings)
+{
+    m_settings = std::move(settings);
+    m_needsProperties = needsImageProperties(m_settings.captionTemplate);
 }
 
 QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
 {
     if (m_settings.captionTemplate.isEmpty() || path.isEmpty())
         return QString(""); // never null
-    loadImageEXIFDictionary(path);
+    // Reading metadata is most of a caption's cost (a large PNG takes milliseconds).
+    if (m_needsProperties)
+        loadImageEXIFDictionary(path);
 
     QString caption("");
     for (const QString &element : std::as_const(m_settings.captionTemplate)) {
@@ -54,7 +80,7 @@ QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qi
 
 void CaptionComposer::loadImageEXIFDictionary(const QString &path)
 {
-    m_properties = platform::readImageProperties(path);
+    m_properties = m_cache->properties(path);
 }
 
 QString CaptionComposer::fileTokenValue(int code, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "platform/DefaultApplication.h"
 #include "platform/ImageProperties.h"
+#include "platform/ImagePropertiesCache.h"
 
 #include <QLocale>
 #include <QString>
@@ -29,25 +30,30 @@ struct CaptionSettings
 // holds the name decides) and replaced by their text. One pass: what a token yields is
 // never read as a token again.
 //
-// A value with no shared state: it owns the properties of the picture it last loaded and
-// its own default-application lookup, so each thread composes with a composer of its
-// own. Not to be shared between threads.
+// A value that owns the properties of the picture it last loaded and its own
+// default-application lookup, so each thread composes with a composer of its own. Not
+// to be shared between threads. Properties come through a cache (thread-safe, shared
+// by default with the rest of the program), so a picture's metadata is read once.
 class CaptionComposer
 {
 public:
     explicit CaptionComposer(CaptionSettings settings = {},
-                             platform::DefaultApplicationFinder applications = platform::DefaultApplicationFinder());
+                             platform::DefaultApplicationFinder applications = platform::DefaultApplicationFinder(),
+                             platform::ImagePropertiesCache &properties = platform::ImagePropertiesCache::shared());
 
     const CaptionSettings &settings() const { return m_settings; }
-    void setSettings(CaptionSettings settings) { m_settings = std::move(settings); }
+    void setSettings(CaptionSettings settings);
 
     // The caption of the picture at path, with its sequence number (1 for the first
     // picture of the document) and 1-based page number. "" for an empty template or an
-    // empty path, and then no file is read; otherwise the picture's properties are read
-    // once, whatever the template holds.
+    // empty path. The picture's metadata is loaded only when the template holds an image
+    // token; otherwise the properties held stay as they were.
     QString composeCaption(const QString &path, qint64 sequence, qint64 currentPage);
 
-    // Reads the picture's properties, replacing those held; a file that cannot be read
+    // Whether the template holds a token whose text comes from the picture's metadata.
+    bool templateNeedsImageProperties() const { return m_needsProperties; }
+
+    // Loads the picture's properties, replacing those held; a file that cannot be read
     // leaves them empty (every image text "").
     void loadImageEXIFDictionary(const QString &path);
     const platform::ImageProperties &imageProperties() const { return m_properties; }
@@ -61,8 +67,10 @@ public:
 
 private:
     CaptionSettings m_settings;
+    bool m_needsProperties = false;
     platform::ImageProperties m_properties;
     platform::DefaultApplicationFinder m_applications;
+    platform::ImagePropertiesCache *m_cache;
 };
 
 // The file name without its extension: "beach.jpg" → "beach", "a.tar.gz" → "a.tar";

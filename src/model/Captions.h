@@ -34,7 +34,8 @@ public:
 
     // The caption of the picture at path from the current template and preferences:
     // sequence 1 for the first auto-flow picture of the document, 1-based page. Never
-    // null; "" for an empty template or path. Replaces the loaded image properties.
+    // null; "" for an empty template or path. Loads the picture's properties (through
+    // the shared cache) only when the template holds an image token.
     QString composeCaption(const QString &path, qint64 sequence, qint64 currentPage);
 
     // The current template and preferences in a composer of its own (default locale).

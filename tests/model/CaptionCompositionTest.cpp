@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -337,8 +338,8 @@ TEST_F(CaptionCompositionTest, EmptyTemplateOrPathReadsNothing)
 {
     const QString file = path(QStringLiteral("p.jpg"));
     ASSERT_TRUE(writePicture(file));
-    CaptionComposer c = composer({token(QStringLiteral("File name"))});
-    EXPECT_EQ(c.composeCaption(file, 1, 1), QStringLiteral("p.jpg"));
+    CaptionComposer c = composer({token(QStringLiteral("City"))});
+    EXPECT_EQ(c.composeCaption(file, 1, 1), QString());
     ASSERT_TRUE(c.imageProperties().readable);
 
     // The properties of the previous picture stay: no file was read.
@@ -353,10 +354,55 @@ TEST_F(CaptionCompositionTest, EmptyTemplateOrPathReadsNothing)
     EXPECT_FALSE(none.isNull());
     EXPECT_TRUE(c.imageProperties().readable);
 
-    // A template without tokens still reads the properties once.
-    c = composer({QStringLiteral("text")});
-    EXPECT_EQ(c.composeCaption(path(QStringLiteral("missing.jpg")), 1, 1), QStringLiteral("text"));
-    EXPECT_FALSE(c.imageProperties().readable);
+    // Nor does a template without image tokens.
+    c.setSettings(composer({QStringLiteral("text"), token(QStringLiteral("File name"))}).settings());
+    EXPECT_EQ(c.composeCaption(path(QStringLiteral("missing.jpg")), 1, 1), QStringLiteral("textmissing.jpg"));
+    EXPECT_TRUE(c.imageProperties().readable);
+}
+
+TEST_F(CaptionCompositionTest, MetadataIsReadOnlyForImageTokensAndOncePerPicture)
+{
+    const QString file = path(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(writePicture(file));
+    ASSERT_TRUE(tagPicture(file, {{"Iptc.Application2.City", {"Oslo"}}}));
+    const QChar fs = tokens::tokenDelimiter;
+    struct Case
+    {
+        QStringList elements;
+        QString expected;
+        int reads; // after composing the caption twice
+    };
+    const Case cases[] = {
+        // The default template, and every other kind of element but image tokens.
+        {{token(QStringLiteral("File name")), token(QStringLiteral("Return ¶")), token(QStringLiteral("File kind"))},
+         QStringLiteral("p.jpg\r") + vellora::platform::fileKind(file), 0},
+        {{token(QStringLiteral("File name (no ext)")), QStringLiteral("-"), token(QStringLiteral("Sequence #")),
+          token(QStringLiteral("Page #")), token(QStringLiteral("Em dash")), token(tokens::filler),
+          token(QStringLiteral("No such token")), fs + QStringLiteral("City")},
+         QStringLiteral("p-73") + QChar(0x2014) + fs + QStringLiteral("City"), 0},
+        {{token(QStringLiteral("File size"))}, vellora::platform::stringFromFileSize(QFileInfo(file).size()), 0},
+        // One image token among others: read once for both captions.
+        {{token(QStringLiteral("File name")), QStringLiteral(" "), token(QStringLiteral("City"))},
+         QStringLiteral("p.jpg Oslo"), 1},
+        {{token(QStringLiteral("Dimensions")), QStringLiteral(", "), token(QStringLiteral("City"))},
+         QStringLiteral("64 pt × 48 pt, Oslo"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.elements.join('+').toStdString());
+        int reads = 0;
+        vellora::platform::ImagePropertiesCache cache(vellora::platform::ImagePropertiesCache::kDefaultByteBudget,
+                                                      [&reads](const QString &p) {
+                                                          ++reads;
+                                                          return vellora::platform::readImageProperties(p);
+                                                      });
+        CaptionSettings settings = composer(c.elements).settings();
+        CaptionComposer first(settings, DefaultApplicationFinder(m_xdg, us), cache);
+        EXPECT_EQ(first.composeCaption(file, 7, 3), c.expected);
+        EXPECT_EQ(first.templateNeedsImageProperties(), c.reads > 0);
+        CaptionComposer second(settings, DefaultApplicationFinder(m_xdg, us), cache);
+        EXPECT_EQ(second.composeCaption(file, 7, 3), c.expected);
+        EXPECT_EQ(reads, c.reads);
+    }
 }
 
 TEST_F(CaptionCompositionTest, TokenTextIsNeverExpandedAgain)
@@ -458,7 +504,7 @@ TEST_F(CaptionsControllerTest, ComposesFromTheCurrentSettings)
     // The default template: name, return, kind.
     EXPECT_EQ(captions().composeCaption(file, 1, 1),
               QStringLiteral("beach.jpg\r") + vellora::platform::fileKind(file));
-    EXPECT_TRUE(captions().imageProperties().readable);
+    EXPECT_FALSE(captions().imageProperties().readable) << "no metadata needed";
 
     captions().setGlobal(QVariantList{token(QStringLiteral("Page #")), QStringLiteral("-"),
                                       token(QStringLiteral("Sequence #")), QStringLiteral(" "),
