@@ -7,13 +7,13 @@ namespace vellora::render {
 
 int PicturePrefetcher::defaultThreadCount()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
+    return std::max(1, QThread::idealThreadCount());
 }
 
 PicturePrefetcher::PicturePrefetcher(const FrameDrawingSettings &settings, int threads, int window,
                                      qint64 byteBudget)
     : m_settings(settings),
-      m_threads(std::clamp(threads, 1, 4)),
+      m_threads(std::max(1, threads)),
       m_window(std::max(1, window)),
       m_byteBudget(std::max<qint64>(0, byteBudget))
 {

@@ -11,11 +11,12 @@
 
 namespace vellora::render {
 
-// Decodes the pictures of the next frames on a small pool while the current page
-// draws. The export run queues the cells in drawing order (the next page's while the
-// present one is drawn) and takes each picture when it draws its frame; it waits only
-// for the one it needs. Results come back by ticket, so the order of pages and frames
-// never depends on which decode finishes first.
+// Decodes the pictures of the next frames on a pool as large as the machine's cores
+// while the current page draws: drawing is quick beside decoding, so every core decodes
+// (the interface thread never does). The export run queues the cells in drawing order
+// (the next page's while the present one is drawn) and takes each picture when it draws
+// its frame; it waits only for the one it needs. Results come back by ticket, so the
+// order of pages and frames never depends on which decode finishes first.
 //
 // At most `window` pictures are decoded ahead of the ones taken, and decoding pauses
 // while the untaken results hold more than `byteBudget` bytes, so memory stays bounded
@@ -34,7 +35,7 @@ public:
     static constexpr int kDefaultWindow = 32;
     static constexpr qint64 kDefaultByteBudget = qint64(256) << 20;
 
-    // The number of decoding threads: the core count, at least 1, at most 4.
+    // The number of decoding threads: the cores this process may run on, at least 1.
     static int defaultThreadCount();
 
     explicit PicturePrefetcher(const FrameDrawingSettings &settings, int threads = defaultThreadCount(),

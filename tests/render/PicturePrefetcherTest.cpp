@@ -3,6 +3,7 @@
 #include "support/RenderFixtures.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vellora::render;
@@ -75,7 +76,8 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
         int window;
         qint64 budget;
     };
-    const Config configs[] = {{4, 32, PicturePrefetcher::kDefaultByteBudget}, {2, 1, 0}, {1, 3, 1 << 20}};
+    const Config configs[] = {{8, 32, PicturePrefetcher::kDefaultByteBudget}, {4, 32, PicturePrefetcher::kDefaultByteBudget},
+                              {8, 2, 0}, {2, 1, 0}, {1, 3, 1 << 20}};
     for (const Config &config : configs) {
         PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget);
         std::vector<int> tickets;
@@ -120,10 +122,10 @@ TEST_F(Prefetcher, DroppedWhileDecoding)
     EXPECT_FALSE(vellora::platform::surfacePixelSize(kept.surface.get()).isEmpty());
 }
 
-TEST(PrefetcherThreads, BetweenOneAndFour)
+TEST(PrefetcherThreads, OnePerCore)
 {
-    EXPECT_GE(PicturePrefetcher::defaultThreadCount(), 1);
-    EXPECT_LE(PicturePrefetcher::defaultThreadCount(), 4);
-    EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings(), 16).threadCount(), 4);
+    EXPECT_EQ(PicturePrefetcher::defaultThreadCount(), std::max(1, QThread::idealThreadCount()));
+    EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings()).threadCount(), PicturePrefetcher::defaultThreadCount());
+    EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings(), 16).threadCount(), 16) << "not capped below the cores";
     EXPECT_EQ(PicturePrefetcher(FrameDrawingSettings(), 0).threadCount(), 1);
 }
