@@ -165,6 +165,13 @@ bool readHeader(const QString &path, ImageProperties &props, QByteArray &iccProf
 
 } // namespace
 
+bool exceedsPixelBudget(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    return width > kMaxPicturePixels / height;
+}
+
 ImageProperties readImageProperties(const QString &path)
 {
     ImageProperties props;
@@ -186,6 +193,9 @@ ImageProperties readImageProperties(const QString &path)
 
     QByteArray iccProfile;
     const bool header = readHeader(file, props, iccProfile);
+    // A picture no one will decode has no facts to show either.
+    if (header && exceedsPixelBudget(props.pixelWidth.value_or(0), props.pixelHeight.value_or(0)))
+        return ImageProperties();
     const std::optional<int> headerOrientation = props.orientation;
     ExivFallbacks fallbacks;
     const bool metadata = readExivMetadata(file, props, fallbacks);
@@ -200,6 +210,8 @@ ImageProperties readImageProperties(const QString &path)
         props.dpiWidth = fallbacks.dpiWidth;
         props.dpiHeight = fallbacks.dpiHeight;
     }
+    if (!header && exceedsPixelBudget(props.pixelWidth.value_or(0), props.pixelHeight.value_or(0)))
+        return ImageProperties();
     if (iccProfile.isEmpty())
         iccProfile = fallbacks.iccProfile;
     props.profileName = iccProfileDescription(iccProfile);

@@ -84,9 +84,21 @@ struct ImageProperties
     } raw;
 };
 
+// The most pixels a picture may declare. A header costs a few bytes while its pixels
+// cost time and memory in proportion, so a picture declaring more is refused before
+// anything decodes it. 500 megapixels lets through the largest real pictures (stitched
+// panoramas, the 400-megapixel files of pixel-shift cameras, 150-megapixel backs) and
+// keeps a decode to seconds and a few gigabytes at most.
+constexpr qint64 kMaxPicturePixels = 500'000'000;
+
+// True when a picture of that size is beyond kMaxPicturePixels (any side not positive
+// declares no pixels at all and is left to the caller).
+bool exceedsPixelBudget(qint64 width, qint64 height);
+
 // Reads the properties of the picture or PDF file at path, once per call: the
-// header only, never the pixels. Never throws; a file that cannot be read gives
-// properties with readable false and every value absent. Safe to call from any
+// header only, never the pixels. Never throws; a file that cannot be read, or whose
+// header declares more pixels than kMaxPicturePixels, gives properties with readable
+// false and every value absent. Safe to call from any
 // thread once the libraries are initialised (each call opens its own handles).
 ImageProperties readImageProperties(const QString &path);
 

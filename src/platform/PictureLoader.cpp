@@ -1,5 +1,6 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/ImageProperties.h"
 #include "platform/PdfPicture.h"
 
 #include <QFile>
@@ -24,6 +25,62 @@ QString takeVipsError(const vips::VError &error)
     if (text.isEmpty())
         text = QStringLiteral("The picture cannot be read.");
     return text;
+}
+
+bool stopRequested(const DecodeStop &stop)
+{
+    return stop && stop();
+}
+
+Picture stoppedPicture()
+{
+    return Picture::failure(PictureStatus::Stopped, QStringLiteral("The picture was not decoded: stopped."));
+}
+
+// A failure of libvips, or the stop that made it fail.
+Picture failureOf(const vips::VError &error, const DecodeStop &stop)
+{
+    const QString text = takeVipsError(error);
+    return stopRequested(stop) ? stoppedPicture() : Picture::failure(PictureStatus::Failed, text);
+}
+
+// Options for the loader under a thumbnail (libvips 8.14 passes its own fail_on option
+// to no loader, only the option string).
+const char *loaderOptions(bool refuseTruncated)
+{
+    return refuseTruncated ? "fail_on=truncated" : "";
+}
+
+void killWhenStopped(VipsImage *image, VipsProgress *, void *stop)
+{
+    if ((*static_cast<const DecodeStop *>(stop))())
+        vips_image_set_kill(image, TRUE);
+}
+
+// Computes the pipeline into memory. libvips reports progress on the computing thread
+// as tiles finish; a stop request seen there kills the image, whose next tile then
+// fails, so the decode ends without running to its end. `oneThread`: libvips 8.14 can
+// lose a loader's error (such as data ending early) when several of its threads read
+// ahead of one another; one thread sees every error.
+vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool oneThread)
+{
+    if (oneThread) {
+        image = image.copy();
+        image.set(VIPS_META_CONCURRENCY, 1);
+    }
+    if (!stop)
+        return image.copy_memory();
+    VipsImage *pipeline = image.get_image();
+    vips_image_set_progress(pipeline, TRUE);
+    const gulong handler = g_signal_connect(pipeline, "eval", G_CALLBACK(killWhenStopped),
+                                            const_cast<DecodeStop *>(&stop));
+    struct Disconnect
+    {
+        VipsImage *image;
+        gulong handler;
+        ~Disconnect() { g_signal_handler_disconnect(image, handler); }
+    } disconnect{pipeline, handler};
+    return image.copy_memory();
 }
 
 double ppiFromPixelsPerMm(double perMm)
@@ -305,6 +362,12 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.ppiY = ppiFromPixelsPerMm(image.yres());
         info.hasAlpha = image.has_alpha();
         info.status = info.pixelWidth > 0 && info.pixelHeight > 0 ? PictureStatus::Ok : PictureStatus::ZeroSize;
+        if (exceedsPixelBudget(info.pixelWidth, info.pixelHeight)) {
+            info.status = PictureStatus::TooLarge;
+            info.errorText = QStringLiteral("The picture is too large: %1 × %2 pixels.")
+                                 .arg(info.pixelWidth)
+                                 .arg(info.pixelHeight);
+        }
     } catch (const vips::VError &e) {
         info.status = PictureStatus::Unreadable;
         info.errorText = takeVipsError(e);
@@ -317,6 +380,8 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
     const PictureInfo info = readInfo(path);
     if (!info.ok())
         return Picture::failure(info.status, info.errorText);
+    if (stopRequested(request.stop))
+        return stoppedPicture();
     Picture picture;
     if (info.isPdf) {
         picture = decodePdf(path, request);
@@ -329,13 +394,14 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
                 options->set("crop", cropFor(request, g.scaled, g.kept.size()));
             else
                 options->set("size", VIPS_SIZE_FORCE);
+            options->set("option_string", loaderOptions(request.refuseTruncated));
             vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
             vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options);
             image = toSrgb8(image);
             if (request.flattenOnWhite && image.has_alpha())
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
             // Decode once; the pixels and the JPEG bytes both come from this copy.
-            image = image.copy_memory();
+            image = computeInMemory(image, request.stop, request.refuseTruncated);
             QByteArray jpeg;
             if (request.jpegQuality > 0 && image.bands() == 3)
                 jpeg = encodeJpeg(image, request.jpegQuality);
@@ -344,7 +410,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
                 return Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
             picture = Picture::fromImage(pixels, jpeg);
         } catch (const vips::VError &e) {
-            return Picture::failure(PictureStatus::Failed, takeVipsError(e));
+            return failureOf(e, request.stop);
         }
     }
     if (picture.ok())
@@ -371,6 +437,10 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
     }
     const double sx = double(out.width()) / part.width();
     const double sy = double(out.height()) / part.height();
+    if (stopRequested(request.stop)) {
+        result.picture = stoppedPicture();
+        return result;
+    }
 
     if (info.isPdf) {
         QString error;
@@ -413,7 +483,11 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
         const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
         vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
         vips::VImage image = vips::VImage::thumbnail_source(
-            source, wholeWidth, vips::VImage::option()->set("height", wholeHeight)->set("size", VIPS_SIZE_FORCE));
+            source, wholeWidth,
+            vips::VImage::option()
+                ->set("height", wholeHeight)
+                ->set("size", VIPS_SIZE_FORCE)
+                ->set("option_string", loaderOptions(request.refuseTruncated)));
         const double ax = double(image.width()) / shown.width();
         const double ay = double(image.height()) / shown.height();
         const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
@@ -424,7 +498,7 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
             image = image.extract_area(left, top, right - left, bottom - top);
         image = toSrgb8(image);
         // Decode once; the pixels and the JPEG bytes both come from this copy.
-        image = image.copy_memory();
+        image = computeInMemory(image, request.stop, request.refuseTruncated);
         QByteArray jpeg;
         if (request.jpegQuality > 0 && image.bands() == 3)
             jpeg = encodeJpeg(image, request.jpegQuality);
@@ -438,7 +512,7 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
             result.picture.m_info = info;
         result.coveredRect = QRectF(left / ax, top / ay, (right - left) / ax, (bottom - top) / ay);
     } catch (const vips::VError &e) {
-        result.picture = Picture::failure(PictureStatus::Failed, takeVipsError(e));
+        result.picture = failureOf(e, request.stop);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 #include <Qt>
+#include <functional>
 
 namespace vellora::platform {
 
@@ -19,8 +20,15 @@ enum class PictureStatus {
     Missing,    // no file at the path
     Unreadable, // not a picture, damaged, or in a kind we cannot read
     ZeroSize,   // read, but without width or height
-    Failed,     // decoding, converting or encoding failed part way
+    TooLarge,   // the header declares more pixels than kMaxPicturePixels: never decoded
+    Failed,     // decoding, converting or encoding failed part way (data ending early too)
+    Stopped,    // the caller asked the decode to stop
 };
+
+// Asked now and then while a picture decodes, on the decoding thread: true stops the
+// decode, which ends as PictureStatus::Stopped. It must be cheap and safe to call while
+// another thread asks for the stop (an atomic flag). Empty: the decode runs to its end.
+using DecodeStop = std::function<bool()>;
 
 // What the file's header says, read without decoding the pixels.
 struct PictureInfo
@@ -67,6 +75,10 @@ struct DecodeRequest
     // 1-100: also make JPEG bytes at this quality for an opaque result, attached to
     // the surface so the PDF writer embeds them as they are. 0: none.
     int jpegQuality = 0;
+    // A picture whose data ends early fails instead of showing grey where its data is
+    // missing. Off, what was decoded is kept (a thumbnail still tells the picture).
+    bool refuseTruncated = false;
+    DecodeStop stop;
 };
 
 // A decoded picture: premultiplied ARGB32 pixels, as a QImage and as a cairo surface
@@ -112,6 +124,9 @@ struct RegionRequest
     QSize pixels;     // the size that part is resampled to
     // 1-100: also make JPEG bytes at this quality when the result is opaque. 0: none.
     int jpegQuality = 0;
+    // Drawn pictures must be whole: one whose data ends early fails.
+    bool refuseTruncated = true;
+    DecodeStop stop;
 };
 
 // The decoded part of a region request, and the part of the source space that its
@@ -124,7 +139,10 @@ struct RegionPicture
 };
 
 // Reads and decodes picture files through libvips (PDF files through poppler).
-// Every function is reentrant: call it from any thread.
+// Every function is reentrant: call it from any thread. A picture whose header declares
+// more than kMaxPicturePixels is TooLarge from readInfo() on and is never decoded.
+// A stop request ends a bitmap decode at the end of the tile under way (well under a
+// second for the largest pictures); a PDF page, once it draws, draws to its end.
 class PictureLoader
 {
 public:

@@ -1,11 +1,18 @@
+#include "platform/ImageProperties.h"
 #include "platform/PictureLoader.h"
 #include "platform/RenderTarget.h"
+#include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace vellora::platform;
 using namespace vellora::testing;
@@ -183,6 +190,131 @@ TEST_F(PictureLoaderTest, BadFilesAreFailuresNotCrashes)
         EXPECT_TRUE(picture.image().isNull());
         EXPECT_FALSE(picture.surface());
     }
+}
+
+TEST_F(PictureLoaderTest, HeadersDeclaringTooManyPixelsAreRefusedUndecoded)
+{
+    // A few bytes of file declaring billions of pixels: no reader may believe them.
+    struct Case
+    {
+        quint32 width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {25000, 20000, false}, // exactly the budget
+        {25000, 20001, true},
+        {100000, 100000, true},
+        {1000000, 1000000, true},
+    };
+    ASSERT_EQ(qint64(25000) * 20000, kMaxPicturePixels);
+    for (const Case &c : cases) {
+        const QString png = writeFile(QStringLiteral("declared-%1x%2.png").arg(c.width).arg(c.height),
+                                      pngDeclaringSize(c.width, c.height));
+        SCOPED_TRACE(QFileInfo(png).fileName().toStdString());
+        const PictureInfo info = PictureLoader::readInfo(png);
+        EXPECT_EQ(info.status, c.refused ? PictureStatus::TooLarge : PictureStatus::Ok);
+        EXPECT_EQ(readImageProperties(png).readable, !c.refused);
+        if (!c.refused)
+            continue;
+        EXPECT_TRUE(info.errorText.contains(QStringLiteral("too large"))) << info.errorText.toStdString();
+
+        DecodeRequest thumbnail;
+        thumbnail.box = QSize(200, 200);
+        EXPECT_EQ(PictureLoader::decode(png, thumbnail).status(), PictureStatus::TooLarge);
+        RegionRequest region;
+        region.sourceRect = QRect(0, 0, 1000, 1000);
+        region.pixels = QSize(100, 100);
+        EXPECT_EQ(PictureLoader::decodeRegion(png, region).picture.status(), PictureStatus::TooLarge);
+    }
+}
+
+TEST_F(PictureLoaderTest, DataEndingEarlyFailsWhereAPictureMustBeWhole)
+{
+    const QString jpeg = path(QStringLiteral("whole.jpg"));
+    const QString png = path(QStringLiteral("whole.png"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 300}));
+    ASSERT_TRUE(writeTestPicture(png, 40, 30, 3));
+    for (const QString &whole : {jpeg, png}) {
+        const QString cut = path(QStringLiteral("cut-") + QFileInfo(whole).fileName());
+        ASSERT_TRUE(writeCutCopy(whole, cut, QFileInfo(whole).size() * 2 / 3));
+        SCOPED_TRACE(cut.toStdString());
+        // The header is whole: the facts read as usual.
+        EXPECT_TRUE(PictureLoader::readInfo(cut).ok());
+
+        RegionRequest region; // drawn pictures refuse what ends early by default
+        region.sourceRect = QRect(QPoint(0, 0), PictureLoader::readInfo(whole).shownPixelSize());
+        region.pixels = QSize(40, 30);
+        EXPECT_TRUE(PictureLoader::decodeRegion(whole, region).picture.ok());
+        const RegionPicture drawn = PictureLoader::decodeRegion(cut, region);
+        EXPECT_EQ(drawn.picture.status(), PictureStatus::Failed);
+        EXPECT_FALSE(drawn.picture.errorText().isEmpty());
+
+        DecodeRequest request;
+        request.box = QSize(40, 40);
+        EXPECT_TRUE(PictureLoader::decode(cut, request).ok()) << "what was decoded is kept";
+        request.refuseTruncated = true;
+        EXPECT_EQ(PictureLoader::decode(cut, request).status(), PictureStatus::Failed);
+        EXPECT_TRUE(PictureLoader::decode(whole, request).ok());
+    }
+}
+
+TEST_F(PictureLoaderTest, AStopRequestEndsADecodeUnderWay)
+{
+    // 144 megapixels of black: a second of decoding, made at once.
+    const QString png = writeFile(QStringLiteral("black.png"), blackPng(12000, 12000));
+    ASSERT_TRUE(PictureLoader::readInfo(png).ok());
+
+    enum Entry { Thumbnail, Region };
+    for (const Entry entry : {Thumbnail, Region}) {
+        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        std::mutex mutex;
+        std::condition_variable changed;
+        int asked = 0;
+        bool ended = false;
+        std::atomic<bool> stop{false};
+        const DecodeStop askedToStop = [&] {
+            {
+                std::lock_guard lock(mutex);
+                ++asked;
+            }
+            changed.notify_all();
+            return stop.load();
+        };
+        // Another thread asks for the stop once the decode has asked more than once
+        // (the first time is before it starts), that is, while it runs.
+        std::thread stopper([&] {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return asked >= 2 || ended; });
+            stop = true;
+        });
+
+        PictureStatus status;
+        if (entry == Thumbnail) {
+            DecodeRequest request;
+            request.box = QSize(400, 400);
+            request.stop = askedToStop;
+            status = PictureLoader::decode(png, request).status();
+        } else {
+            RegionRequest request;
+            request.sourceRect = QRect(0, 0, 12000, 12000);
+            request.pixels = QSize(400, 400);
+            request.stop = askedToStop;
+            status = PictureLoader::decodeRegion(png, request).picture.status();
+        }
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+        stopper.join();
+        EXPECT_EQ(status, PictureStatus::Stopped);
+    }
+
+    // Asked before it starts, nothing is decoded at all.
+    DecodeRequest request;
+    request.box = QSize(40, 40);
+    request.stop = [] { return true; };
+    EXPECT_EQ(PictureLoader::decode(png, request).status(), PictureStatus::Stopped);
 }
 
 TEST_F(PictureLoaderTest, BracketsInFileNamesAreNotLoadOptions)

@@ -1,0 +1,130 @@
+#include "support/CraftedPictures.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace vellora::testing {
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
+}
+
+QByteArray png(quint32 width, quint32 height, quint8 colourType, const QByteArray &zlibStream)
+{
+    QByteArray header = bigEndian(width) + bigEndian(height);
+    header.append(char(8));          // bits per sample
+    header.append(char(colourType)); // 0 grey, 2 RGB
+    header.append(3, '\0');          // deflate, adaptive filters, not interlaced
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlibStream)
+        + chunk("IEND", {});
+}
+
+// Deflate's bits go out least significant first; Huffman codes most significant first.
+class BitWriter
+{
+public:
+    void bits(quint32 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bit((value >> i) & 1u);
+    }
+    void code(quint32 value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bit((value >> i) & 1u);
+    }
+    QByteArray take()
+    {
+        if (m_used)
+            m_bytes.append(char(m_byte));
+        return m_bytes;
+    }
+
+private:
+    void bit(quint32 b)
+    {
+        m_byte |= quint8(b << m_used);
+        if (++m_used == 8) {
+            m_bytes.append(char(m_byte));
+            m_byte = 0;
+            m_used = 0;
+        }
+    }
+    QByteArray m_bytes;
+    quint8 m_byte = 0;
+    int m_used = 0;
+};
+
+} // namespace
+
+QByteArray pngDeclaringSize(quint32 width, quint32 height)
+{
+    // zlib header, one final stored block of 16 zero bytes, its Adler-32.
+    QByteArray stream("\x78\x01\x01\x10\x00\xef\xff", 7);
+    stream.append(16, '\0');
+    stream.append(bigEndian((16u << 16) | 1u));
+    return png(width, height, 0, stream);
+}
+
+QByteArray blackPng(quint32 width, quint32 height)
+{
+    // Every row is a filter byte and its samples, all zero: one zero literal, then
+    // matches of 258 bytes at distance 1, then zero literals for what is left.
+    const quint64 total = quint64(height) * (1 + quint64(width) * 3);
+    BitWriter out;
+    out.bits(1, 1); // final block
+    out.bits(1, 2); // fixed Huffman codes
+    const auto literalZero = [&out] { out.code(0x30, 8); };
+    literalZero();
+    quint64 left = total - 1;
+    for (; left >= 258; left -= 258) {
+        out.code(0xc5, 8); // length 258
+        out.code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left)
+        literalZero();
+    out.code(0, 7); // end of block
+    QByteArray stream("\x78\x01", 2);
+    stream.append(out.take());
+    // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
+    stream.append(bigEndian(quint32((total % 65521u) << 16) | 1u));
+    return png(width, height, 2, stream);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeCutCopy(const QString &from, const QString &to, qint64 keep)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeBytes(to, source.read(keep));
+}
+
+} // namespace vellora::testing
