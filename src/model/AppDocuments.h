@@ -115,6 +115,9 @@ public:
     bool openAppDocument(const QString &path);
     // Installs a whole-document dictionary (or record) into the settings store.
     void setAllGlobalsForAppDocumentDictionary(const QVariantMap &document);
+    // The archive limits document files are written and read within; the page model's
+    // limits come from the output controller. Lowered only by tests.
+    void setArchiveLimits(const platform::plist::Limits &limits) { m_archiveLimits = limits; }
 
 
     // Shared with new documents: each untitled name takes the counter's value and raises it.
@@ -160,6 +163,7 @@ private:
     bool writeDocument(const QString &path, const QVariantMap &document);
     QVariantList strippedForTemplate(const QVariantList &pages) const;
     QString sameFileKey(const QString &path) const;
+    DocumentFileLimits documentFileLimits() const;
 
     Globals &m_globals;
     Output &m_output;
@@ -175,6 +179,7 @@ private:
     bool m_controlsHidden = true;
     QTimer m_modifiedTimer;
 
+    platform::plist::Limits m_archiveLimits;
     QString m_proposedSaveName;
     QString m_lastSavedPath;
     bool m_lastSaveAsSucceeded = false;

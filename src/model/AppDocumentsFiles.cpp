@@ -66,10 +66,15 @@ QString AppDocuments::nextUntitledBaseName()
     return tr("Untitled-%1").arg(m_untitledCounter++);
 }
 
+DocumentFileLimits AppDocuments::documentFileLimits() const
+{
+    return {m_archiveLimits, m_output.pageModelLimits()};
+}
+
 bool AppDocuments::writeDocument(const QString &path, const QVariantMap &document)
 {
     QString error;
-    if (writeDocumentFile(path, document, &error))
+    if (writeDocumentFile(path, document, &error, documentFileLimits()))
         return true;
     showModalAlert(tr("Error saving document."), error, tr("OK"));
     return false;
@@ -193,7 +198,7 @@ bool AppDocuments::openAppDocument(const QString &path)
     commitPendingChange();
     saveCurrentDocumentSettings();
 
-    const DocumentReadResult read = readDocumentFile(path);
+    const DocumentReadResult read = readDocumentFile(path, documentFileLimits());
     if (!read.ok()) {
         beep();
         showModalAlert(read.failure.message, read.failure.informative, tr("OK"));

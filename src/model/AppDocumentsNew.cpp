@@ -140,7 +140,6 @@ void AppDocuments::overrideGlobalsWithSplashScreenSettings(int pages, const Spla
     namespace c = keys::captions;
     namespace p = keys::preferences;
 
-    m_output.setGlobal(QVariant(int(pages)), keys::output::numberOfPages);
     m_document.setGlobal(m_preferences.getGlobal(p::splashScreenPageWidth), d::width);
     m_document.setGlobal(m_preferences.getGlobal(p::splashScreenPageHeight), d::height);
     m_document.setGlobal(m_preferences.getGlobal(p::splashScreenPageType), d::pageType);
@@ -170,6 +169,9 @@ void AppDocuments::overrideGlobalsWithSplashScreenSettings(int pages, const Spla
 
     m_document.setGlobal(QVariant(grid.rows), d::rowCount);
     m_document.setGlobal(QVariant(grid.columns), d::columnCount);
+    // As many pages as asked for while all of them fit the cells a document may hold.
+    const qint64 pageRoom = maximumPagesForGrid(grid.rows, grid.columns, m_output.pageModelLimits());
+    m_output.setGlobal(QVariant(int(std::min<qint64>(pages, pageRoom))), keys::output::numberOfPages);
     // Written directly, so that the page model finds its saved grid equal to the new one.
     QVariantMap &pageInfo = m_globals.getPageInfoValue();
     pageInfo.insert(keys::pageInfo::pageInfoSavedRows, QVariant(grid.rows));

@@ -3,6 +3,7 @@
 #include "model/FileListEntry.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
+#include "model/UserInteraction.h"
 #include "model/WorkspacePort.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -14,6 +15,8 @@
 #include "model/keys/PreferencesKeys.h"
 #include "platform/RectString.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +28,11 @@ namespace item = keys::pageItem;
 namespace entryKeys = keys::fileList;
 namespace doc = keys::document;
 namespace cap = keys::captions;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Output", text);
+}
 
 constexpr int kFoldersAndFilesView = 1;
 constexpr int kAddPagesAutomatically = 1;
@@ -120,9 +128,25 @@ bool Output::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) con
     return fileListEntry::parentPath(path) != fileListEntry::parentPath(previous);
 }
 
+bool Output::boundGridSettings()
+{
+    QVariantMap &document = m_globals.getDocumentValue();
+    const BoundedGrid bounded = boundedGrid(document.value(doc::rowCount), document.value(doc::columnCount),
+                                            std::max<qint64>(1, pageCount()), m_pageModelLimits);
+    if (!bounded.reduced)
+        return false;
+    document.insert(doc::rowCount, int(bounded.grid.rows));
+    document.insert(doc::columnCount, int(bounded.grid.columns));
+    m_globals.recordGlobalChange();
+    return true;
+}
+
 void Output::updatePageInfoArray()
 {
     PageModelFlags &flags = m_globals.pageModelFlags();
+    // Before anything reads the grid: a grid typed or stored beyond what a document can
+    // hold would take the machine's memory, cell by cell, on this thread.
+    const bool gridReduced = boundGridSettings();
     const QVariantMap &document = m_globals.getDocumentValue();
 
     FlowRun run;
@@ -154,7 +178,8 @@ void Output::updatePageInfoArray()
     for (;;) {
         for (; page < m_inMemoryPageArray.size(); ++page)
             flowPage(run, page);
-        if (!addPages || run.fileIndex >= run.fileCount || m_inMemoryPageArray.size() >= kMaximumPageCount)
+        if (!addPages || run.fileIndex >= run.fileCount
+            || m_inMemoryPageArray.size() >= maximumPagesForGrid(run.rows, run.columns, m_pageModelLimits))
             break;
         const qsizetype placedBefore = run.fileIndex;
         m_inMemoryPageArray.append(newRegularPageInfo());
@@ -215,6 +240,17 @@ void Output::updatePageInfoArray()
             && (positioning == kCaptionAbove || positioning == kCaptionBelow)
         ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
         : 0.0f;
+
+    // Told last, with the pages laid out for the grid the panels now show; a sheet, so
+    // that no event loop runs inside the flow.
+    if (gridReduced)
+        presentSingleAlertSheet(
+            tr("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 frames across or down, "
+               "and all the pages of a document at most %L4 frames.")
+                .arg(run.rows)
+                .arg(run.columns)
+                .arg(m_pageModelLimits.maximumGridSide)
+                .arg(m_pageModelLimits.maximumCells));
 }
 
 void Output::flowPage(FlowRun &run, qint64 pageIndex)

@@ -106,6 +106,44 @@ QVariantList repairedFileList(const QVariantList &stored)
     return list;
 }
 
+// A cell holding a picture unfolds into 38 values of the archive (its key, its dictionary,
+// 18 keys and their values) and the picture's list entry into 35 more: the largest
+// document, every cell holding a picture of its own, fits the reader with room to spare
+// for the pages and the settings.
+constexpr qint64 kValuesPerCellBudget = 80;
+static_assert(kMaximumCellCount * kValuesPerCellBudget <= platform::plist::Limits{}.maxValues);
+
+// Whether the grid of every page, and the cells the pages store, fit the page model. The
+// sides are compared as doubles, so that no stored value can overflow on the way and a
+// NaN fails too; the cells are counted before a single one is made.
+bool pageModelFits(const QVariantMap &document, const PageModelLimits &limits)
+{
+    const QVariantMap layout = document.value(area::document).toMap();
+    const double rows = layout.value(keys::document::rowCount).toDouble();
+    const double columns = layout.value(keys::document::columnCount).toDouble();
+    const double pages =
+        double(clampedPageCount(document.value(area::output).toMap().value(keys::output::numberOfPages)));
+    const double side = double(limits.maximumGridSide);
+    if (!(rows <= side) || !(columns <= side)
+        || pages * std::max(rows, 1.0) * std::max(columns, 1.0) > double(limits.maximumCells))
+        return false;
+
+    qint64 storedCells = 0;
+    const QVariantList storedPages =
+        document.value(area::pageInfo).toMap().value(keys::pageInfo::pageInfoArray).toList();
+    for (const QVariant &page : storedPages) {
+        if (kindOf(page) != Kind::Map)
+            continue;
+        const QVariantMap *cells = static_cast<const QVariantMap *>(page.constData());
+        for (auto it = cells->cbegin(); it != cells->cend(); ++it) {
+            if (kindOf(it.value()) == Kind::Map && it.key().startsWith(keys::pageItem::cellKeyPrefix)
+                && ++storedCells > limits.maximumCells)
+                return false;
+        }
+    }
+    return true;
+}
+
 QVariantList repairedPageArray(const QVariantList &stored)
 {
     QVariantList pages;
@@ -129,24 +167,38 @@ QString extensionOf(DocumentFormat format)
     return format == DocumentFormat::Template ? templateFileExtension : documentFileExtension;
 }
 
-DocumentReadResult readDocumentFile(const QString &path)
+qint64 archiveValueCount(const QVariant &value)
+{
+    qint64 count = 1;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap *map = static_cast<const QVariantMap *>(value.constData());
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            count += 1 + archiveValueCount(it.value());
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &item : *static_cast<const QVariantList *>(value.constData()))
+            count += archiveValueCount(item);
+    }
+    return count;
+}
+
+DocumentReadResult readDocumentFile(const QString &path, const DocumentFileLimits &limits)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return notADocument();
     // Larger than any archive the reader accepts: refused before reading it into memory.
-    if (file.size() > platform::plist::Limits{}.maxBytes)
+    if (file.size() > limits.archive.maxBytes)
         return notADocument();
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return notADocument();
-    return readDocumentBytes(bytes);
+    return readDocumentBytes(bytes, limits);
 }
 
-DocumentReadResult readDocumentBytes(const QByteArray &bytes)
+DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFileLimits &limits)
 {
     const platform::Result<QVariant> decoded =
-        platform::decodeKeyedArchive(bytes, platform::documentArchiveClasses());
+        platform::decodeKeyedArchive(bytes, platform::documentArchiveClasses(), limits.archive);
     // The reader gives a value or an error, never both: every fault of the bytes lands here.
     if (!decoded.ok() || kindOf(decoded.value()) != Kind::Map)
         return notADocument();
@@ -187,15 +239,7 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes)
     document.insert(area::fileNaming, repairedFileNaming(document.value(area::fileNaming).toMap()));
     document.insert(area::folderFileList, repairedFileList(document.value(area::folderFileList).toList()));
 
-    // Refused before a single cell is made: compared as doubles, so that no stored value
-    // can overflow on the way and a NaN is refused too.
-    const QVariantMap layout = document.value(area::document).toMap();
-    const double rows = layout.value(keys::document::rowCount).toDouble();
-    const double columns = layout.value(keys::document::columnCount).toDouble();
-    const double pages =
-        double(clampedPageCount(document.value(area::output).toMap().value(keys::output::numberOfPages)));
-    if (!(rows <= double(kMaximumGridSide)) || !(columns <= double(kMaximumGridSide))
-        || pages * std::max(rows, 1.0) * std::max(columns, 1.0) > double(kMaximumCellCount))
+    if (!pageModelFits(document, limits.pageModel))
         return failure(OpenErrorCode::GridTooLarge, tr("Error opening document. File is not properly formatted."),
                        tr("The pages hold more frames than can be laid out. (-6)"));
 
@@ -204,17 +248,26 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes)
     return result;
 }
 
-bool writeDocumentFile(const QString &path, const QVariantMap &document, QString *errorDescription)
+bool writeDocumentFile(const QString &path, const QVariantMap &document, QString *errorDescription,
+                       const DocumentFileLimits &limits)
 {
-    const platform::Result<QByteArray> bytes = platform::encodeKeyedArchive(document);
-    if (!bytes.ok()) {
+    const auto refuse = [errorDescription](const QString &why) {
         if (errorDescription)
-            *errorDescription = bytes.error().message;
+            *errorDescription = why;
         return false;
-    }
-    if (!platform::writeFileWhole(path, bytes.value(), errorDescription))
-        return false;
-    return true;
+    };
+    const QString tooLarge =
+        tr("The document is too large to be saved. Remove some pages or pictures and try again.");
+    // Counted before archiving: the archive of a document over the limit would take
+    // several times its memory only to be thrown away.
+    if (!pageModelFits(document, limits.pageModel) || archiveValueCount(document) > limits.archive.maxValues)
+        return refuse(tooLarge);
+    const platform::Result<QByteArray> bytes = platform::encodeKeyedArchive(document);
+    if (!bytes.ok())
+        return refuse(bytes.error().message);
+    if (bytes.value().size() > limits.archive.maxBytes)
+        return refuse(tooLarge);
+    return platform::writeFileWhole(path, bytes.value(), errorDescription);
 }
 
 void normalizeFileListArrayIfNeeded(QVariantList &fileList)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/PageModel.h"
+#include "platform/BinaryPlist.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -39,6 +42,19 @@ struct DocumentOpenFailure
     QString informative;
 };
 
+// The bounds of a document file, the same for reading and writing, so that nothing is
+// saved that could not be opened again: the archive reader's size, depth and value limits,
+// and the page model's grid and cell limits. Lowered only by tests.
+struct DocumentFileLimits
+{
+    platform::plist::Limits archive;
+    PageModelLimits pageModel;
+};
+
+// The values the archive reader counts for a tree: every dictionary, key, array and
+// scalar, a value used in two places counting twice.
+qint64 archiveValueCount(const QVariant &value);
+
 // A whole-document dictionary read from a file, or why there is none.
 struct DocumentReadResult
 {
@@ -49,19 +65,22 @@ struct DocumentReadResult
 };
 
 // Reads and checks a document or template file. The checks, in order: the bytes are a
-// keyed archive of a dictionary (-2), it has a numeric "documentVersion" (-3) no higher
-// than this program's (-4), and it has each of the seven areas with the right kind: a
-// dictionary, the picture list an array (-5). An accepted document is repaired so that
-// it is safe to install: missing keys and values of the wrong kind take their defaults,
-// picture entries that are no dictionaries are dropped and the rest get their missing
-// picture keys. Never throws; bounded by the archive reader's limits.
-DocumentReadResult readDocumentFile(const QString &path);
+// keyed archive of a dictionary within the archive limits (-2), it has a numeric
+// "documentVersion" (-3) no higher than this program's (-4), it has each of the seven
+// areas with the right kind: a dictionary, the picture list an array (-5), and its grid
+// and stored cells fit the page model's limits (-6). An accepted document is repaired so
+// that it is safe to install: missing keys and values of the wrong kind take their
+// defaults, picture entries that are no dictionaries are dropped and the rest get their
+// missing picture keys. Never throws.
+DocumentReadResult readDocumentFile(const QString &path, const DocumentFileLimits &limits = {});
 // The same checks on bytes already read.
-DocumentReadResult readDocumentBytes(const QByteArray &bytes);
+DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFileLimits &limits = {});
 
 // Archives the dictionary and writes it atomically: the file at path is replaced only
-// when the new one is complete. On failure answers false with a description.
-bool writeDocumentFile(const QString &path, const QVariantMap &document, QString *errorDescription);
+// when the new one is complete. A document the reader would refuse for its size (values,
+// bytes, grid or cells) is not written. On failure answers false with a description.
+bool writeDocumentFile(const QString &path, const QVariantMap &document, QString *errorDescription,
+                       const DocumentFileLimits &limits = {});
 
 // Older documents lack per-picture keys: each dictionary entry gets those it lacks with
 // their defaults; present keys are kept. The file size is a 64-bit integer whatever width

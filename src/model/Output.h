@@ -2,6 +2,7 @@
 
 #include "model/Globals.h"
 #include "model/LayoutGeometry.h"
+#include "model/PageModel.h"
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
@@ -116,6 +117,11 @@ public:
     // Whether entry index starts a new folder that should start a new page.
     bool newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const;
 
+    // How large the page model may grow: the flow brings the grid within it (writing the
+    // reduced grid back and telling the user) and adds no page beyond it; so does adding pages.
+    const PageModelLimits &pageModelLimits() const { return m_pageModelLimits; }
+    void setPageModelLimits(const PageModelLimits &limits) { m_pageModelLimits = limits; }
+
     // The caption composition the flow calls; without one, captions compose to "".
     void setCaptionComposer(CaptionHook composer) { m_captionComposer = std::move(composer); }
     // Random frame angles come from this generator; tests fix its start for repeatable runs.
@@ -132,7 +138,8 @@ public:
     // Opens the add-pages sheet and adds the pages it asks for.
     void addPagesButtonAction();
     // Adds count new pages at the place as one undoable "Page Change" (the undo stack is
-    // emptied first), never beyond kMaximumPageCount pages; false when nothing was added.
+    // emptied first), never beyond kMaximumPageCount pages nor the cells the page model may
+    // hold; false when nothing was added.
     bool addPages(qint64 count, AddPagesPlace place);
     // Removes the selected pages after a confirmation; the last page always stays.
     // Answers the number of pages removed.
@@ -172,6 +179,9 @@ public:
 private:
     // Sets numberOfPages to the page count (recording a change).
     void syncNumberOfPages();
+    // The grid of the settings within the page model's limits; a grid that had to be
+    // reduced is written back (recording a change). True when it was reduced.
+    bool boundGridSettings();
     // Runs over one page of the flow; see AutoFlow.cpp.
     struct FlowRun;
     void flowPage(FlowRun &run, qint64 pageIndex);
@@ -191,6 +201,7 @@ private:
     Gutters m_gutters;
     QRectF m_currentPictureBoxRect;
     CaptionHook m_captionComposer;
+    PageModelLimits m_pageModelLimits;
     std::mt19937 m_random{std::random_device{}()};
     float m_previousContentWidth = -1.0f;
     float m_previousContentHeight = -1.0f;

@@ -7,6 +7,7 @@
 #include "model/keys/PageKeys.h"
 #include "platform/RectString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -100,6 +101,47 @@ qint64 clampedPageCount(const QVariant &requested)
     if (count > double(kMaximumPageCount))
         return kMaximumPageCount;
     return qint64(count);
+}
+
+qint64 maximumPagesForGrid(qint64 rows, qint64 columns, const PageModelLimits &limits)
+{
+    if (rows <= 0 || columns <= 0)
+        return kMaximumPageCount;
+    // As a double: no product of two sides can overflow.
+    const double pages = std::floor(double(limits.maximumCells) / (double(rows) * double(columns)));
+    return std::clamp<qint64>(qint64(std::min(pages, double(kMaximumPageCount))), 1, kMaximumPageCount);
+}
+
+BoundedGrid boundedGrid(const QVariant &rows, const QVariant &columns, qint64 pages, const PageModelLimits &limits)
+{
+    BoundedGrid bounded;
+    const auto side = [&](const QVariant &value) -> qint64 {
+        // Compared as a double first: no stored value can overflow on the way.
+        const double wanted = value.toDouble();
+        if (!(wanted >= 0.0))
+            return 0;
+        if (wanted > double(limits.maximumGridSide)) {
+            bounded.reduced = true;
+            return limits.maximumGridSide;
+        }
+        return value.toLongLong();
+    };
+    qint64 r = side(rows);
+    qint64 c = side(columns);
+    const qint64 budget = std::max<qint64>(1, limits.maximumCells / std::max<qint64>(1, pages));
+    if (r > 0 && c > 0 && r * c > budget) {
+        // Both sides in proportion, so that the frames keep their shape as far as they can.
+        const double scale = std::sqrt(double(budget) / (double(r) * double(c)));
+        r = std::max<qint64>(1, qint64(std::floor(double(r) * scale)));
+        c = std::max<qint64>(1, qint64(std::floor(double(c) * scale)));
+        if (r * c > budget) {
+            c = std::min(c, budget);
+            r = std::max<qint64>(1, budget / c);
+        }
+        bounded.reduced = true;
+    }
+    bounded.grid = {r, c};
+    return bounded;
 }
 
 std::optional<std::pair<qint64, qint64>> cellOfPageItemKey(const QString &key)

@@ -6,6 +6,7 @@
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
 #include "model/WorkspacePort.h"
+#include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
@@ -232,7 +233,12 @@ void Output::addPagesButtonAction()
 bool Output::addPages(qint64 count, AddPagesPlace place)
 {
     // Checked before the undo stack is touched: a refused count leaves everything as it was.
-    const qint64 room = kMaximumPageCount - pageCount();
+    // Room by the page count and by the cells all pages may hold with the grid as it is set.
+    const PageGrid grid = boundedGrid(m_globals.getDocumentValue().value(keys::document::rowCount),
+                                      m_globals.getDocumentValue().value(keys::document::columnCount), pageCount(),
+                                      m_pageModelLimits)
+                              .grid;
+    const qint64 room = maximumPagesForGrid(grid.rows, grid.columns, m_pageModelLimits) - pageCount();
     const qint64 adding = std::min(count, room);
     if (adding < 1) {
         if (count >= 1)

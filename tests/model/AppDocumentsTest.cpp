@@ -440,6 +440,30 @@ TEST_F(AppDocumentsTest, AFailedSaveReportsAndChangesNothing)
     EXPECT_TRUE(modified(0));
 }
 
+TEST_F(AppDocumentsTest, ADocumentTooLargeToSaveLeavesItsEarlierFile)
+{
+    newDocument();
+    const QString saved = saveAs(QStringLiteral("earlier.vldoc"));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
+    edit(6);
+
+    // Fewer values than any document holds.
+    platform::plist::Limits limits;
+    limits.maxValues = 100;
+    documents().setArchiveLimits(limits);
+    documents().saveCurrentAppDocumentAction();
+    ASSERT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative,
+              QStringLiteral("The document is too large to be saved. Remove some pages or pictures and try again."));
+    EXPECT_TRUE(modified(0));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+}
+
 TEST_F(AppDocumentsTest, SavingAsATemplateEmptiesThePicturesOfTheOpenDocumentToo)
 {
     newDocument();

@@ -16,6 +16,7 @@ namespace item = keys::pageItem;
 namespace doc = keys::document;
 namespace entryKeys = keys::fileList;
 using testing::FlowTest;
+using Kind = test::FakeUserInteraction::Kind;
 
 using AutoFlowTest = FlowTest;
 
@@ -84,6 +85,65 @@ TEST_F(AutoFlowTest, PagesAreAddedOnlyWhenRequestedAndNeverBeyondTheMaximum)
     EXPECT_EQ(output().pageCount(), kMaximumPageCount);
     EXPECT_EQ(entryPage(int(kMaximumPageCount) - 1), int(kMaximumPageCount) - 1);
     EXPECT_EQ(entryPage(int(kMaximumPageCount)), -1);
+
+    // Nor beyond the cells all pages may hold.
+    output().setPageModelLimits({100, 8});
+    setGrid(2, 5);
+    setPages(1);
+    setPictures(numberedPictures(150));
+    flow(true);
+    EXPECT_EQ(output().pageCount(), 10);
+    EXPECT_EQ(entryPage(99), 9);
+    EXPECT_EQ(entryPage(100), -1);
+}
+
+TEST_F(AutoFlowTest, AGridBeyondWhatADocumentHoldsIsReducedAndTheUserTold)
+{
+    const struct
+    {
+        const char *name;
+        PageModelLimits limits;
+        int pages;
+        QVariant rows, columns;
+        int expectedRows, expectedColumns;
+    } cases[] = {
+        {"within the limits", {100, 8}, 10, 2, 5, 2, 5},
+        {"a side too long", {100, 8}, 1, 20, 3, 8, 3},
+        {"a stored side beyond any integer", {100, 8}, 1, 1e12, 1, 8, 1},
+        {"too many cells on all pages: both sides in proportion", {100, 8}, 10, 5, 5, 3, 3},
+        {"one long row", {100, 8}, 10, 1, 50, 1, 8},
+        {"a long side and too many cells", {100, 8}, 25, 8, 8, 2, 2},
+        {"the real longest side", {}, 1, 100000, 1, int(kMaximumGridSide), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        output().setPageModelLimits(c.limits);
+        setPages(c.pages);
+        globals().getDocumentValue().insert(doc::rowCount, c.rows);
+        globals().getDocumentValue().insert(doc::columnCount, c.columns);
+        setPictures(numberedPictures(3));
+        globals().clearSettingsChanged();
+        user.calls.clear();
+        flow(false);
+
+        const bool reduced = c.expectedRows != c.rows.toInt() || c.expectedColumns != c.columns.toInt();
+        EXPECT_EQ(globals().getDocumentValue().value(doc::rowCount), QVariant(c.expectedRows));
+        EXPECT_EQ(globals().getDocumentValue().value(doc::columnCount), QVariant(c.expectedColumns));
+        EXPECT_EQ(output().pageCount(), c.pages);
+        EXPECT_EQ(cellKeys(c.pages - 1).size(), c.expectedRows * c.expectedColumns);
+        EXPECT_EQ(entryPage(2), 0);
+        ASSERT_EQ(user.count(Kind::AlertSheet), reduced ? 1 : 0);
+        if (reduced) {
+            EXPECT_TRUE(globals().settingsChanged());
+            EXPECT_EQ(user.last(Kind::AlertSheet)->message,
+                      QStringLiteral("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 "
+                                     "frames across or down, and all the pages of a document at most %L4 frames.")
+                          .arg(c.expectedRows)
+                          .arg(c.expectedColumns)
+                          .arg(output().pageModelLimits().maximumGridSide)
+                          .arg(output().pageModelLimits().maximumCells));
+        }
+    }
 }
 
 TEST_F(AutoFlowTest, GeometryOnlyRunMovesFramesButKeepsTheFlow)

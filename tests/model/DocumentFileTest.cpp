@@ -6,6 +6,7 @@
 
 #include "model/AppDocuments.h"
 #include "model/DocumentFile.h"
+#include "model/FileListEntry.h"
 #include "model/PageModel.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
@@ -139,7 +140,13 @@ TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
          [](QVariantMap d) { return withGrid(d, 1, std::nan(""), 3); },
          OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
         {"every side allowed, but too many cells on all the pages",
-         [](QVariantMap d) { return withGrid(d, 9999, 30, 20); },
+         [](QVariantMap d) { return withGrid(d, 9999, 4, 6); },
+         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+        {"a side longer than the largest page holds frames",
+         [](QVariantMap d) { return withGrid(d, 1, kMaximumGridSide + 1, 1); },
+         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+        {"one page of 2000 x 2000",
+         [](QVariantMap d) { return withGrid(d, 1, 2000, 2000); },
          OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
     };
     for (const Refusal &refusal : cases) {
@@ -167,10 +174,10 @@ TEST_F(DocumentFileTest, GridsWithinTheLimitsOpen)
         QVariant pages, rows, columns;
     };
     const Grid grids[] = {
-        {9999, 20, 20},              // just under the cells of all pages
-        {1, 2000, 2000},             // every cell on one page
-        {1, 99999, 40},              // the longest side
-        {1e9, 4, 3},                 // the page count is brought to the maximum first
+        {9999, 4, 5},                // just under the cells of all pages
+        {1, 447, 447},               // nearly every cell on one page
+        {1, kMaximumGridSide, 138},  // the longest side
+        {1e9, 4, 5},                 // the page count is brought to the maximum first
         {1, 0, 3},                   // an empty grid is no burden
     };
     for (const Grid &grid : grids) {
@@ -338,6 +345,118 @@ TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(testing::variantsIdentical(*read.document, defaultDocument()));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+}
+
+// A document with a picture list and cells whose stored page holds `cells` cells of a
+// 2 x 2 grid (those beyond it outside the grid, as a damaged file may have them).
+QVariantMap withPicturesAndCells(QVariantMap document, int cells)
+{
+    QVariantList list;
+    for (int i = 0; i < 3; ++i)
+        list.append(fileListEntry::create(QStringLiteral("/pictures/Trip %1/IMG_%2.jpg").arg(i).arg(i * 7)));
+    document.insert(area::folderFileList, list);
+    QVariantMap page = makeRegularPageInfo();
+    for (int i = 0; i < cells; ++i) {
+        QVariantMap cell = newPageItem();
+        cell.insert(item::pictureFilePath, QStringLiteral("/pictures/%1.jpg").arg(i));
+        page.insert(pageItemKey(i / 2, i % 2), cell);
+    }
+    QVariantMap pageInfo = document.value(area::pageInfo).toMap();
+    pageInfo.insert(keys::pageInfo::pageInfoArray, QVariantList{page});
+    document.insert(area::pageInfo, pageInfo);
+    return withGrid(document, 1, 2, 2).toMap();
+}
+
+TEST_F(DocumentFileTest, SaveWritesWhatOpenAcceptsAndNothingElse)
+{
+    const QVariantMap document = withPicturesAndCells(defaultDocument(), 6);
+    const qint64 values = archiveValueCount(document);
+    const qsizetype bytes = archived(document).size();
+
+    struct Case
+    {
+        const char *name;
+        qint64 maxValues;
+        qsizetype maxBytes;
+        qint64 maxCells;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"exactly at every limit", values, bytes, 6, true},
+        {"one value too many", values - 1, bytes, 6, false},
+        {"one byte too many", values, bytes - 1, 6, false},
+        {"one stored cell too many, though outside the grid", values, bytes, 5, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentFileLimits limits;
+        limits.archive.maxValues = c.maxValues;
+        limits.archive.maxBytes = c.maxBytes;
+        limits.pageModel.maximumCells = c.maxCells;
+        const QString path = writeBytes(QByteArrayLiteral("the earlier, good file"));
+
+        QString error;
+        EXPECT_EQ(writeDocumentFile(path, document, &error, limits), c.fits);
+        EXPECT_EQ(readDocumentBytes(archived(document), limits).ok(), c.fits);
+        if (c.fits) {
+            const DocumentReadResult read = readDocumentFile(path, limits);
+            ASSERT_TRUE(read.ok());
+            EXPECT_EQ(read.document->value(area::folderFileList).toList().size(), 3);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("The document is too large to be saved. Remove some pages or pictures "
+                                            "and try again."));
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), QByteArrayLiteral("the earlier, good file"));
+        }
+    }
+}
+
+TEST_F(DocumentFileTest, TheLargestAllowedDocumentSavesAndOpensAgain)
+{
+    // The real limits scaled down a hundredfold: the same values and bytes per cell.
+    constexpr qint64 cells = kMaximumCellCount / 100;
+    DocumentFileLimits limits;
+    limits.pageModel.maximumCells = cells;
+    limits.archive.maxValues = platform::plist::Limits{}.maxValues / 100;
+    limits.archive.maxBytes = platform::plist::Limits{}.maxBytes / 100;
+    output().setPageModelLimits(limits.pageModel);
+    output().setCaptionComposer([](const QString &path, qint64 sequence, qint64 page) {
+        return QStringLiteral("%1 — picture %2 of the trip, page %3").arg(path.section(u'/', -1)).arg(sequence).arg(page);
+    });
+
+    // Every cell holds a picture of its own, with a long path, a caption and a frame angle;
+    // the flow adds pages until the cells are used up and no further.
+    globals().getDocumentValue().insert(keys::document::rowCount, 10);
+    globals().getDocumentValue().insert(keys::document::columnCount, 10);
+    globals().getDocumentValue().insert(keys::document::pictureFrameAngleRandomize, true);
+    QVariantList list;
+    for (qint64 i = 0; i <= cells; ++i)
+        list.append(fileListEntry::create(
+            QStringLiteral("/home/someone/Pictures/2026/Summer holiday in the mountains/Day %1/IMG_%2.jpg")
+                .arg(i / 100)
+                .arg(i, 5, 10, QLatin1Char('0'))));
+    globals().setFolderFileListValue(list);
+    globals().pageModelFlags().autoAddPagesRequested = true;
+    globals().pageModelFlags().frameAnglesNeedReset = true;
+    output().updatePageInfoArray();
+    ASSERT_EQ(output().pageCount(), cells / 100);
+    EXPECT_EQ(list.size(), cells + 1);
+    EXPECT_EQ(globals().getFolderFileListValue().last().toMap().value(keys::fileList::picturePageIndex), -1);
+
+    globals().getPageInfoValue().insert(keys::pageInfo::pageInfoArray, output().inMemoryPageArray());
+    const QVariantMap document = defaultDocument();
+    const QString path = m_dir.filePath(QStringLiteral("largest.vldoc"));
+    QString error;
+    ASSERT_TRUE(writeDocumentFile(path, document, &error, limits)) << error.toStdString();
+    const DocumentReadResult read = readDocumentFile(path, limits);
+    ASSERT_TRUE(read.ok()) << read.failure.informative.toStdString();
+    EXPECT_TRUE(testing::variantsIdentical(*read.document, document));
+
+    // One more page of that grid is more than the page model holds: neither saved nor opened.
+    const QVariantMap over = withGrid(document, int(cells / 100) + 1, 10, 10).toMap();
+    EXPECT_FALSE(writeDocumentFile(path, over, &error, limits));
+    EXPECT_EQ(readDocumentBytes(archived(over), limits).failure.code, OpenErrorCode::GridTooLarge);
 }
 
 } // namespace

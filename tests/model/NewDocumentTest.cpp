@@ -185,5 +185,22 @@ TEST_F(NewDocumentTest, PageSizeAndCountComeFromTheSplash)
     }
 }
 
+TEST_F(NewDocumentTest, ANewDocumentHasNoMorePagesThanItsCellsAllow)
+{
+    const struct
+    {
+        int preset;
+        int pages;
+    } cases[] = {{0, 9999}, {4, int(kMaximumCellCount / 25)}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.preset);
+        preferences().setGlobal(QVariant(entry.preset), pref::splashScreenLayoutPreset);
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({9999, CustomPortrait, false}));
+        EXPECT_EQ(globals().getOutputValue().value(keys::output::numberOfPages), QVariant(entry.pages));
+        EXPECT_EQ(output().pageCount(), entry.pages);
+        documents().closeDocumentMenuAction();
+    }
+}
+
 } // namespace
 } // namespace vellora::model

@@ -146,14 +146,20 @@ TEST_F(PageOperationsTest, AddPagesCountIsKeptWithinTheMaximum)
         qint64 count;
         qint64 expected;
         bool beeps;
+        PageModelLimits limits = {};
     } cases[] = {
         {3, 0, 3, false},
         {3, -2, 3, false},
         {int(kMaximumPageCount) - 1, 5, kMaximumPageCount, false},
         {int(kMaximumPageCount), 1, kMaximumPageCount, true},
+        // Pages of 4 x 3 cells, at most 120 cells in all.
+        {8, 5, 10, false, {120, kMaximumGridSide}},
+        {10, 1, 10, true, {120, kMaximumGridSide}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.pages << " + " << c.count);
+        SCOPED_TRACE(::testing::Message() << c.pages << " + " << c.count << " within " << c.limits.maximumCells);
+        setGrid(4, 3);
+        output().setPageModelLimits(c.limits);
         setPages(c.pages);
         undoStack().clear();
         pushForeignStep();
