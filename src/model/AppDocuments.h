@@ -163,6 +163,8 @@ private:
     bool writeDocument(const QString &path, const QVariantMap &document);
     QVariantList strippedForTemplate(const QVariantList &pages) const;
     QString sameFileKey(const QString &path) const;
+    // The open document other than the current one whose file is the path's; -1 for none.
+    int otherDocumentWithFile(const QString &path) const;
     DocumentFileLimits documentFileLimits() const;
 
     Globals &m_globals;

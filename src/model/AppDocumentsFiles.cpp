@@ -71,6 +71,17 @@ DocumentFileLimits AppDocuments::documentFileLimits() const
     return {m_archiveLimits, m_output.pageModelLimits()};
 }
 
+int AppDocuments::otherDocumentWithFile(const QString &path) const
+{
+    const QString wanted = sameFileKey(path);
+    for (int i = 0; i < m_records.size(); ++i) {
+        if (i != m_currentIndex && recordFlag(i, rec::hasDiskFile)
+            && sameFileKey(record(i).value(rec::documentPath).toString()) == wanted)
+            return i;
+    }
+    return -1;
+}
+
 bool AppDocuments::writeDocument(const QString &path, const QVariantMap &document)
 {
     QString error;
@@ -135,6 +146,15 @@ bool AppDocuments::saveAppDocumentAs()
         return false;
     const bool asTemplate = location->format == DocumentFormat::Template;
     const QString path = QFileInfo(pathWithExtension(location->path, location->format)).absoluteFilePath();
+    // Two open documents on one file would overwrite each other's work unasked.
+    if (const int other = otherDocumentWithFile(path); other >= 0) {
+        showModalAlert(tr("Error saving document."),
+                       tr("“%1” is the file of another open document. Close that document first, or save "
+                          "under another name.")
+                           .arg(QFileInfo(record(other).value(rec::documentPath).toString()).fileName()),
+                       tr("OK"));
+        return false;
+    }
 
     storeLivePageArray();
     QVariantMap document = dictionaryForEntireDocument();

@@ -440,6 +440,45 @@ TEST_F(AppDocumentsTest, AFailedSaveReportsAndChangesNothing)
     EXPECT_TRUE(modified(0));
 }
 
+TEST_F(AppDocumentsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused)
+{
+    newDocument();
+    edit(5);
+    const QString first = saveAs(QStringLiteral("first.vldoc"));
+    ASSERT_TRUE(QFile::link(first, path(QStringLiteral("link.vldoc"))));
+    QFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = file.readAll();
+    file.close();
+
+    newDocument();
+    edit(9);
+    for (const QString &spelling : {first, path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./first"),
+                                    path(QStringLiteral("first"))}) {
+        SCOPED_TRACE(spelling.toStdString());
+        m_alerts.calls.clear();
+        m_dialogs.willSaveAs(spelling);
+        EXPECT_FALSE(documents().saveAppDocumentAs());
+        ASSERT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative,
+                  QStringLiteral("“first.vldoc” is the file of another open document. Close that document first, "
+                                 "or save under another name."));
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), firstBytes);
+    file.close();
+    EXPECT_FALSE(documents().record(1).value(rec::hasDiskFile).toBool());
+    EXPECT_TRUE(modified(1));
+    EXPECT_EQ(recordPath(0), first);
+
+    // A document may still be saved over its own file.
+    documents().appDocumentSelectionAction(0);
+    EXPECT_EQ(rows(), 5);
+    m_dialogs.willSaveAs(first);
+    EXPECT_TRUE(documents().saveAppDocumentAs());
+}
+
 TEST_F(AppDocumentsTest, ADocumentTooLargeToSaveLeavesItsEarlierFile)
 {
     newDocument();
