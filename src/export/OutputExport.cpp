@@ -145,6 +145,8 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
       watermarkPlacement(render::numberOr<int>(run.document, model::keys::document::watermarkPlacement, 0)),
       prefetcher(frames)
 {
+    // Stop ends the decodes under way too, so it never waits for a large picture.
+    prefetcher.setRunStopFlag(&controller.m_exportStopped);
 }
 
 int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QString &path)

@@ -198,7 +198,8 @@ qint64 FramePicture::byteCost() const
     return qint64(pixels.width()) * pixels.height() * 4;
 }
 
-FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell)
+FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell,
+                                 const std::function<bool()> &stop)
 {
     if (cell.isEmpty())
         return {};
@@ -235,6 +236,7 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
     request.sourceRect = plan.sourceRect;
     request.pixels = plan.pixels;
     request.jpegQuality = platform::jpegQualityForFactor(settings.compressionFactor);
+    request.stop = stop;
     platform::RegionPicture region = platform::PictureLoader::decodeRegion(cell.filePath, request, &info);
     if (!region.picture.ok() || !region.picture.surface() || region.coveredRect.isEmpty())
         return failed(region.picture.status() == platform::PictureStatus::ZeroSize ? FrameDrawResult::ZeroSize

@@ -20,6 +20,7 @@ ImageCache::~ImageCache()
     {
         QMutexLocker lock(&m_mutex);
         ++m_generation;
+        *m_generationEnded = true;
     }
     m_pool.clear();
     m_pool.waitForDone();
@@ -74,6 +75,8 @@ void ImageCache::createNewImageCache()
 {
     QMutexLocker lock(&m_mutex);
     ++m_generation;
+    *m_generationEnded = true;
+    m_generationEnded = std::make_shared<std::atomic<bool>>(false);
     m_thumbnails.clear();
     m_infos.clear();
     m_pending.clear();
@@ -148,6 +151,7 @@ bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
     if (path.isEmpty() || maxSize.isEmpty())
         return false;
     quint64 generation;
+    std::shared_ptr<const std::atomic<bool>> ended;
     InfoReader reader;
     {
         QMutexLocker lock(&m_mutex);
@@ -156,10 +160,11 @@ bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
             return false;
         m_pending.insert(path);
         generation = m_generation;
+        ended = m_generationEnded;
         reader = m_infoReader;
     }
-    m_pool.start([this, path, maxSize, generation, reader] {
-        const QImage image = makeThumbnail(path, maxSize, false);
+    m_pool.start([this, path, maxSize, generation, ended, reader] {
+        const QImage image = makeThumbnail(path, maxSize, false, [&ended] { return ended->load(); });
         const ImageInfo info = reader(path);
         {
             QMutexLocker lock(&m_mutex);

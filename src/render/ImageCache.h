@@ -9,7 +9,9 @@
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace vellora::render {
 
@@ -34,7 +36,7 @@ public:
     using InfoReader = std::function<ImageInfo(const QString &path)>;
 
     explicit ImageCache(QObject *parent = nullptr);
-    // Waits for the thumbnails under way; their results are dropped.
+    // Stops the thumbnails under way and waits for them to end; their results are dropped.
     ~ImageCache() override;
 
     void setThumbnailByteBudget(qint64 bytes);
@@ -44,7 +46,8 @@ public:
     // Replaces the header reader (for kinds it cannot read, such as raw camera files).
     void setInfoReader(InfoReader reader);
 
-    // Empties both caches. Thumbnails still under way for the old contents are dropped.
+    // Empties both caches. Thumbnails still under way for the old contents are stopped
+    // and dropped.
     void createNewImageCache();
     // Reads the file's information (header only) and stores it with the image, which
     // may be null, replacing what the path had. Nothing for an empty path.
@@ -91,6 +94,8 @@ private:
     QSet<QString> m_pending;
     QSet<QString> m_failed;
     quint64 m_generation = 0;
+    // Raised when the generation ends: its thumbnails under way stop decoding.
+    std::shared_ptr<std::atomic<bool>> m_generationEnded = std::make_shared<std::atomic<bool>>(false);
     InfoReader m_infoReader;
     QThreadPool m_pool;
 };

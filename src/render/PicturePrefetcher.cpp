@@ -67,8 +67,13 @@ void PicturePrefetcher::decodeLoop()
         ++m_ahead;
         const int ticket = it->first;
         const FrameCell cell = it->second.cell;
+        const auto dropped = std::make_shared<std::atomic<bool>>(false);
+        it->second.dropped = dropped;
+        const std::atomic<bool> *runStopped = m_runStopped;
         lock.unlock();
-        FramePicture picture = prepareFramePicture(m_settings, cell);
+        FramePicture picture = prepareFramePicture(m_settings, cell, [&dropped, runStopped] {
+            return *dropped || (runStopped && *runStopped);
+        });
         lock.lock();
         const auto done = m_slots.find(ticket);
         if (done != m_slots.end()) {
@@ -91,9 +96,10 @@ FramePicture PicturePrefetcher::take(int ticket)
     if (it->second.state == State::Queued) {
         // Not started: decode it here rather than wait for a free thread.
         const FrameCell cell = it->second.cell;
+        const std::atomic<bool> *runStopped = m_runStopped;
         m_slots.erase(it);
         lock.unlock();
-        return prepareFramePicture(m_settings, cell);
+        return prepareFramePicture(m_settings, cell, [runStopped] { return runStopped && *runStopped; });
     }
     m_changed.wait(lock, [&] {
         it = m_slots.find(ticket);
@@ -119,7 +125,9 @@ PicturePrefetcher::Slots::iterator PicturePrefetcher::erase(const Lock &, Slots:
         --m_ahead;
         m_readyBytes -= slot.picture.byteCost();
     }
-    // A running decode finds its slot gone and releases its place itself.
+    // A running decode is stopped, finds its slot gone and releases its place itself.
+    if (slot.state == State::Running && slot.dropped)
+        *slot.dropped = true;
     return m_slots.erase(it);
 }
 
@@ -133,6 +141,12 @@ void PicturePrefetcher::discard(int ticket)
         erase(lock, it);
     }
     m_changed.notify_all();
+}
+
+void PicturePrefetcher::setRunStopFlag(const std::atomic<bool> *stopped)
+{
+    Lock lock(m_mutex);
+    m_runStopped = stopped;
 }
 
 void PicturePrefetcher::clear()

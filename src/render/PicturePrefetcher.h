@@ -3,8 +3,10 @@
 #include "platform/DecodeThreads.h"
 #include "render/FrameDrawing.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,8 +29,8 @@ namespace vellora::render {
 //
 // Thread contract: enqueue(), take(), discard() and clear() are called from one thread
 // (the render thread); prepareFramePicture() runs on the prefetcher's own decoding
-// threads. Destroying the prefetcher drops what was not started and waits for what runs,
-// so it may be dropped while a run is stopped.
+// threads. Destroying the prefetcher drops what was not started and stops what runs,
+// so it may be dropped while a run is stopped without waiting for a long decode.
 class PicturePrefetcher
 {
 public:
@@ -54,8 +56,12 @@ public:
     FramePicture take(int ticket);
     // Drops the ticket's picture, decoded or not (a page that is not drawn after all).
     void discard(int ticket);
-    // Drops every queued and decoded picture not taken yet (a stopped run).
+    // Drops every queued and decoded picture not taken yet (a stopped run); decodes under
+    // way are stopped.
     void clear();
+    // The run's stop flag (from any thread): once raised, decodes under way stop and
+    // later ones start no work, each answering a failed picture. Set before enqueueing.
+    void setRunStopFlag(const std::atomic<bool> *stopped);
 
 private:
     enum class State { Queued, Running, Done };
@@ -64,6 +70,8 @@ private:
         FrameCell cell;
         State state = State::Queued;
         FramePicture picture;
+        // Raised when a running decode's slot is dropped: the decode stops.
+        std::shared_ptr<std::atomic<bool>> dropped;
     };
 
     using Slots = std::map<int, Slot>;
@@ -89,6 +97,7 @@ private:
     int m_ahead = 0;          // started (running or done) and not taken
     qint64 m_readyBytes = 0;  // held by done, untaken results
     bool m_stopping = false;
+    const std::atomic<bool> *m_runStopped = nullptr;
     platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;
     std::vector<std::thread> m_decoders;
 };

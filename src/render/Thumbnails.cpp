@@ -95,6 +95,9 @@ ImageInfo readImageInfo(const QString &path)
         ppiX = header.ppiX;
         ppiY = header.ppiY;
     }
+    // A picture refused for its size stays unknown: its metadata is not read either.
+    if (header.status == platform::PictureStatus::TooLarge)
+        return info;
     // Raw camera files are TIFF inside, or kinds the pixel reader cannot open at all:
     // their metadata knows the size a raw converter shows by default.
     if (header.status != platform::PictureStatus::Missing && (!header.ok() || isRawCameraFile(path))) {
@@ -129,7 +132,7 @@ ImageInfo readImageInfo(const QString &path)
     return info;
 }
 
-QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder)
+QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder, const std::function<bool()> &stop)
 {
     if (path.isEmpty() || maxSize.isEmpty())
         return {};
@@ -140,6 +143,7 @@ QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder)
     request.fit = platform::PictureFit::Inside;
     request.allowUpscale = false;
     request.pdfPaper = true;
+    request.stop = stop;
     if (request.box.isEmpty())
         return {};
     const platform::Picture picture = platform::PictureLoader::decode(path, request);

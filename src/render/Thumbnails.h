@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 
 namespace vellora::render {
 
@@ -25,8 +26,11 @@ ImageInfo readImageInfo(const QString &path);
 // A thumbnail of the file of at most `maxSize` pixels, decoded with shrink-on-load
 // and never enlarged; PDF files show their first page on white paper. `withBorder`
 // sets it on a white card with a thin outline, as an icon. Null when the file gives
-// no picture. Any thread; this decodes, so the preview calls it in the background.
-QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder);
+// no picture, declares too many pixels, or `stop` answered true while it decoded.
+// A picture whose data ends early shows what was decoded. Any thread; this decodes,
+// so the preview calls it in the background.
+QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder,
+                     const std::function<bool()> &stop = {});
 
 // Drawn stand-ins (thread-safe, no theme or widget involved): the unknown-file
 // image, and the placeholder shown while the list scrolls or a thumbnail is on its way.

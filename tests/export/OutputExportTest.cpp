@@ -8,6 +8,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileLimit.h"
+#include "support/CraftedPictures.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
 #include "support/TextPdfProbe.h"
@@ -390,6 +391,27 @@ TEST_F(OutputExportTest, AMissingPictureMakesAWarningRow)
     EXPECT_EQ(pdfPageCount(exported(pageFile(1, "pdf"))), 1); // the frame is still drawn
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 3 (1 with warnings)"));
+}
+
+TEST_F(OutputExportTest, PicturesThatCannotBeDrawnWholeMakeWarningRows)
+{
+    // The first declares ten thousand megapixels in a few bytes; the second is a JPEG
+    // whose data ends early. Neither is exported as OK with invented pixels.
+    ASSERT_TRUE(writeBytes(picturePath(0), pngDeclaringSize(100000, 100000)));
+    const QString jpeg = m_dir.filePath(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 300}));
+    ASSERT_TRUE(writeCutCopy(jpeg, picturePath(1), QFileInfo(jpeg).size() * 2 / 3));
+    setOutputType(1);
+    runExport();
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].value(row::type).toInt(), exporting::RowFileWithWarnings);
+    EXPECT_EQ(files[0].value(row::customErrorMessage).toString(), QStringLiteral("Error importing '1.png' (page 1)"));
+    EXPECT_EQ(files[1].value(row::type).toInt(), exporting::RowFileWithWarnings);
+    EXPECT_EQ(files[1].value(row::customErrorMessage).toString(), QStringLiteral("Error importing '2.png' (page 2)"));
+    EXPECT_EQ(files[2].value(row::type).toInt(), exporting::RowFile);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+              QStringLiteral("OK: 3 (2 with warnings)"));
 }
 
 TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)

@@ -1,5 +1,6 @@
 // Pictures decoded ahead on a pool come back by ticket, whatever finishes first.
 #include "render/PicturePrefetcher.h"
+#include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 
 #include <QTemporaryDir>
@@ -120,6 +121,28 @@ TEST_F(Prefetcher, DroppedWhileDecoding)
     }
     EXPECT_TRUE(kept.hasPicture());
     EXPECT_FALSE(vellora::platform::surfacePixelSize(kept.surface.get()).isEmpty());
+}
+
+TEST_F(Prefetcher, TheRunsStopEndsItsDecodes)
+{
+    // 144 megapixels: a second of decoding, which the stop does not wait for.
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(vellora::testing::writeBytes(large, vellora::testing::blackPng(12000, 12000)));
+    std::atomic<bool> stopped{false};
+    PicturePrefetcher prefetcher(settings(), 2, 4);
+    prefetcher.setRunStopFlag(&stopped);
+    const int before = prefetcher.enqueue(cells[0]);
+    EXPECT_EQ(prefetcher.take(before).result, FrameDrawResult::Drawn) << "nothing stopped yet";
+
+    std::vector<int> tickets;
+    for (int i = 0; i < 6; ++i)
+        tickets.push_back(prefetcher.enqueue(cellFor(large, 500)));
+    stopped = true;
+    for (const int ticket : tickets) {
+        const FramePicture picture = prefetcher.take(ticket);
+        EXPECT_EQ(picture.result, FrameDrawResult::PictureFailed);
+        EXPECT_TRUE(picture.errorText.contains(QStringLiteral("stopped"))) << picture.errorText.toStdString();
+    }
 }
 
 TEST(PrefetcherThreads, OnePerCore)

@@ -1,9 +1,11 @@
 #include "platform/DecodeThreads.h"
 #include "render/Thumbnails.h"
+#include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 #include "support/TaggedPictures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,31 @@ TEST(Thumbnails, AreShrunkNeverEnlargedAndNullForNonPictures)
     EXPECT_FALSE(unknownImage().isNull());
     EXPECT_FALSE(placeholderImage().isNull());
     EXPECT_NE(unknownImage(), placeholderImage());
+}
+
+TEST(Thumbnails, APictureDeclaringTooManyPixelsIsUnknownAndOneCutShortShowsWhatItHas)
+{
+    QTemporaryDir dir;
+    const QString declared = dir.filePath(QStringLiteral("declared.png"));
+    ASSERT_TRUE(writeBytes(declared, pngDeclaringSize(100000, 100000)));
+    const ImageInfo info = readImageInfo(declared);
+    EXPECT_EQ(info.width, 0);
+    EXPECT_EQ(info.height, 0);
+    EXPECT_EQ(info.ppi, 72);
+    EXPECT_TRUE(makeThumbnail(declared, QSize(800, 800), false).isNull());
+
+    // A picture whose data ends early still tells which picture it is.
+    const QString whole = dir.filePath(QStringLiteral("whole.jpg"));
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(whole, {800, 600}));
+    ASSERT_TRUE(writeCutCopy(whole, cut, QFileInfo(whole).size() * 2 / 3));
+    const QImage thumbnail = makeThumbnail(cut, QSize(400, 400), false);
+    ASSERT_EQ(thumbnail.size(), QSize(400, 300));
+    EXPECT_TRUE(isReddish(thumbnail.pixel(50, 50)));
+    EXPECT_EQ(readImageInfo(cut).width, 800);
+
+    // Asked to stop before it starts, it decodes nothing.
+    EXPECT_TRUE(makeThumbnail(whole, QSize(400, 400), false, [] { return true; }).isNull());
 }
 
 TEST(Thumbnails, LargeJpegIsShrunkOnLoad)
