@@ -1,0 +1,169 @@
+// Pictures whose files cost far more than their size: prints the time and peak memory
+// of reading, thumbnailing and preparing for export a PNG that declares a huge size in
+// a few bytes, and how soon a stop request ends the decode of a large picture.
+//   bench_untrusted_pictures [side]   (default 20000: the large picture is side × side)
+#include "platform/LibraryInit.h"
+#include "platform/PictureLoader.h"
+#include "render/FrameDrawing.h"
+#include "render/Thumbnails.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <zlib.h>
+
+using namespace vellora;
+
+namespace {
+
+QByteArray bigEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
+    return bigEndian(quint32(data.size())) + typed + bigEndian(crc);
+}
+
+// An RGB PNG of width × height whose data is `rows` rows of zeros (all of them: a whole
+// black picture; fewer: the data ends early).
+QByteArray png(quint32 width, quint32 height, quint32 rows)
+{
+    QByteArray header = bigEndian(width) + bigEndian(height);
+    header.append(char(8)).append(char(2)).append(3, '\0');
+    // A zero run compresses to almost nothing at any size: feed it to zlib a row at a time.
+    z_stream z{};
+    deflateInit(&z, 1);
+    const QByteArray row(int(1 + width * 3), '\0');
+    QByteArray out;
+    QByteArray buffer(1 << 16, '\0');
+    for (quint32 y = 0; y <= rows; ++y) {
+        const bool last = y == rows;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.constData(), buffer.size() - int(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", out) + chunk("IEND", {});
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Peak resident memory in MB since the last reset.
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+template <typename F>
+void measure(const char *name, F &&work)
+{
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    const QString result = work();
+    std::printf("  %-34s %9.1f ms %9.1f MB peak  %s\n", name, double(timer.nsecsElapsed()) / 1e6, peakMb(),
+                qPrintable(result));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    platform::initLibraries(argv[0]);
+    QCoreApplication app(argc, argv);
+    const quint32 side = argc > 1 ? quint32(std::max(100, atoi(argv[1]))) : 20000;
+
+    QTemporaryDir dir;
+    struct Declared
+    {
+        const char *label;
+        quint32 side;
+    };
+    const Declared declared[] = {{"declares 1,000,000 × 1,000,000", 1000000}, {"declares 100,000 × 100,000", 100000}};
+    render::FrameDrawingSettings frames;
+    frames.dpi = 300;
+    for (const Declared &d : declared) {
+        const QString path = dir.filePath(QStringLiteral("declared-%1.png").arg(d.side));
+        const QByteArray bytes = png(d.side, d.side, 0);
+        if (!write(path, bytes))
+            return 1;
+        std::printf("PNG of %lld bytes that %s pixels\n", qlonglong(bytes.size()), d.label);
+        measure("picture facts", [&] {
+            const render::ImageInfo info = render::readImageInfo(path);
+            return QStringLiteral("%1 × %2").arg(info.width).arg(info.height);
+        });
+        measure("thumbnail 800", [&] {
+            return render::makeThumbnail(path, QSize(800, 800), false).isNull() ? QStringLiteral("none")
+                                                                                : QStringLiteral("made");
+        });
+        measure("export frame at 300 dpi", [&] {
+            render::FrameCell cell;
+            cell.filePath = path;
+            cell.frame = QRectF(0, 0, 200, 200);
+            const render::FramePicture picture = render::prepareFramePicture(frames, cell);
+            return picture.result == render::FrameDrawResult::Drawn ? QStringLiteral("drawn")
+                                                                    : QStringLiteral("warning: ") + picture.errorText;
+        });
+    }
+
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    if (!write(large, png(side, side, side)))
+        return 1;
+    std::printf("Whole black PNG of %u × %u pixels (%.0f megapixels)\n", side, side, double(side) * side / 1e6);
+    platform::DecodeRequest request;
+    request.box = QSize(800, 800);
+    measure("thumbnail 800, to its end", [&] {
+        return platform::PictureLoader::decode(large, request).ok() ? QStringLiteral("made") : QStringLiteral("failed");
+    });
+    for (const int afterMs : {100, 1000}) {
+        std::atomic<bool> stop{false};
+        request.stop = [&stop] { return stop.load(); };
+        std::chrono::steady_clock::time_point asked;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            asked = std::chrono::steady_clock::now();
+            stop = true;
+        });
+        const platform::Picture picture = platform::PictureLoader::decode(large, request);
+        const auto returned = std::chrono::steady_clock::now();
+        stopper.join();
+        const double latency = std::chrono::duration<double, std::milli>(returned - asked).count();
+        std::printf("  stop asked after %4d ms: %-8s %7.1f ms from the request to the return\n", afterMs,
+                    picture.status() == platform::PictureStatus::Stopped ? "stopped" : "ran out", latency);
+    }
+    return 0;
+}
