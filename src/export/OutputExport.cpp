@@ -19,6 +19,7 @@
 #include "model/keys/PageKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/FileAttributes.h"
+#include "platform/LibraryInit.h"
 #include "platform/ThreadHandOff.h"
 #include "render/FrameDrawing.h"
 #include "render/PageBackground.h"
@@ -374,6 +375,8 @@ void OutputExport::PageLoop::run()
         case render::OutputType::Preview:
             break;
         }
+        // The page's pictures are gone: what they left in the allocator goes back now.
+        platform::releaseFreedMemory();
 
         if (printing()) {
             out.onMainThread([controller = &out, page = pageNumber, count = int(last + 1)] {

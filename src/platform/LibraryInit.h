@@ -2,8 +2,14 @@
 
 namespace vellora::platform {
 
-// Starts the picture and metadata libraries. Call once from main() (and the test
-// main) before any other thread exists; later calls do nothing.
+// Starts the picture and metadata libraries and bounds what the memory allocator keeps
+// (see releaseFreedMemory). Call once from main() (and the test main and every
+// benchmark) before any other thread exists; later calls do nothing.
 void initLibraries(const char *argv0);
+
+// Hands the memory that freed pictures left in the allocator back to the system. The
+// export calls it after each page, so its memory stays flat however many pictures it
+// draws. Any thread; it takes about a millisecond.
+void releaseFreedMemory();
 
 } // namespace vellora::platform
