@@ -46,7 +46,8 @@ bool readPdf(const QString &path, ImageProperties &props)
         if (PopplerPage *page = poppler_document_get_page(document, 0)) {
             double width = 0, height = 0;
             poppler_page_get_size(page, &width, &height);
-            if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0) {
+            if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0
+                && width <= kMaxPdfPageSide && height <= kMaxPdfPageSide) {
                 props.pixelWidth = qRound64(width);
                 props.pixelHeight = qRound64(height);
                 ok = true;

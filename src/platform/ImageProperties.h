@@ -91,6 +91,11 @@ struct ImageProperties
 // keeps a decode to seconds and a few gigabytes at most.
 constexpr qint64 kMaxPicturePixels = 500'000'000;
 
+// The longest page side a PDF picture may declare, in points (about 350 metres). A PDF
+// page is drawn at the size it is asked for, so its size costs nothing by itself; the
+// bound keeps page sizes and the pixel counts made from them within whole numbers.
+constexpr double kMaxPdfPageSide = 1'000'000;
+
 // True when a picture of that size is beyond kMaxPicturePixels (any side not positive
 // declares no pixels at all and is left to the caller).
 bool exceedsPixelBudget(qint64 width, qint64 height);

@@ -1,6 +1,7 @@
 #include "platform/PdfPicture.h"
 
 #include "platform/CairoHandles.h"
+#include "platform/ImageProperties.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,10 @@ std::unique_ptr<PdfPicture> PdfPicture::adopt(PopplerDocument *document, GError 
     poppler_page_get_size(picture->m_page, &width, &height);
     if (!std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0) {
         setError(errorText, QStringLiteral("The PDF page has no size."));
+        return nullptr;
+    }
+    if (width > kMaxPdfPageSide || height > kMaxPdfPageSide) {
+        setError(errorText, QStringLiteral("The PDF page is too large."));
         return nullptr;
     }
     picture->m_pageSize = QSizeF(width, height);

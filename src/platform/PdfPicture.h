@@ -22,7 +22,7 @@ class PdfPicture
 {
 public:
     // Null when the file is missing, not a PDF, damaged, locked by a password or
-    // has no page with a size.
+    // has no page with a size (or one beyond kMaxPdfPageSide).
     static std::unique_ptr<PdfPicture> open(const QString &path, QString *errorText = nullptr);
     // The same for PDF bytes in memory (such as a preview page); the bytes are copied.
     static std::unique_ptr<PdfPicture> openData(const QByteArray &data, QString *errorText = nullptr);

@@ -228,6 +228,30 @@ TEST_F(PictureLoaderTest, HeadersDeclaringTooManyPixelsAreRefusedUndecoded)
     }
 }
 
+TEST_F(PictureLoaderTest, PdfPagesBeyondAnyPrintableSizeAreRefused)
+{
+    struct Case
+    {
+        double side;
+        bool readable;
+    };
+    const Case cases[] = {{14400, true}, {kMaxPdfPageSide, true}, {1e12, false}};
+    for (const Case &c : cases) {
+        const QString pdf = writeFile(QStringLiteral("page-%1.pdf").arg(c.side), pdfWithPageSize(c.side, c.side));
+        SCOPED_TRACE(c.side);
+        const PictureInfo info = PictureLoader::readInfo(pdf);
+        EXPECT_EQ(info.ok(), c.readable);
+        EXPECT_EQ(readImageProperties(pdf).readable, c.readable);
+        if (c.readable) {
+            EXPECT_EQ(info.shownPixelSize(), QSize(int(c.side), int(c.side)));
+            continue;
+        }
+        DecodeRequest request;
+        request.box = QSize(100, 100);
+        EXPECT_FALSE(PictureLoader::decode(pdf, request).ok());
+    }
+}
+
 TEST_F(PictureLoaderTest, DataEndingEarlyFailsWhereAPictureMustBeWhole)
 {
     const QString jpeg = path(QStringLiteral("whole.jpg"));

@@ -1,6 +1,7 @@
 #include "support/CraftedPictures.h"
 
 #include <QFile>
+#include <QList>
 #include <QtEndian>
 
 namespace vellora::testing {
@@ -111,6 +112,29 @@ QByteArray blackPng(quint32 width, quint32 height)
     // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
     stream.append(bigEndian(quint32((total % 65521u) << 16) | 1u));
     return png(width, height, 2, stream);
+}
+
+QByteArray pdfWithPageSize(double width, double height)
+{
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width, 'f', 0) + ' '
+            + QByteArray::number(height, 'f', 0) + "] >>",
+    };
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 bool writeBytes(const QString &path, const QByteArray &bytes)

@@ -17,6 +17,9 @@ QByteArray pngDeclaringSize(quint32 width, quint32 height);
 // picture of its size.
 QByteArray blackPng(quint32 width, quint32 height);
 
+// A one-page PDF whose page is width × height points (any size, unlike a PDF writer's).
+QByteArray pdfWithPageSize(double width, double height);
+
 // Writes bytes to a file; false on failure.
 bool writeBytes(const QString &path, const QByteArray &bytes);
 
