@@ -1,8 +1,9 @@
-// Feeds arbitrary bytes to the property-list reader, the keyed-archive decoder and
-// the colour readers. Whatever decodes must write and read back to the same bytes.
+// Feeds arbitrary bytes to the property-list readers (binary and XML), the keyed-archive
+// decoder and the colour readers. Whatever decodes must write and read back to the same bytes.
 #include "platform/BinaryPlist.h"
 #include "platform/ColorArchive.h"
 #include "platform/KeyedArchive.h"
+#include "platform/XmlPlist.h"
 
 #include <cstdlib>
 
@@ -19,6 +20,20 @@ void check(bool condition)
 void plistRoundTrip(const QByteArray &bytes)
 {
     const auto value = plist::readBinaryPlist(bytes);
+    if (!value)
+        return;
+    const auto written = plist::writeBinaryPlist(value.value());
+    check(written.ok());
+    const auto reread = plist::readBinaryPlist(written.value());
+    check(reread.ok());
+    const auto rewritten = plist::writeBinaryPlist(reread.value());
+    check(rewritten.ok() && rewritten.value() == written.value());
+}
+
+// What the XML reader gives must be writable in binary and read back the same.
+void xmlRoundTrip(const QByteArray &bytes)
+{
+    const auto value = plist::readXmlPlist(bytes);
     if (!value)
         return;
     const auto written = plist::writeBinaryPlist(value.value());
@@ -50,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     plistRoundTrip(bytes);
+    xmlRoundTrip(bytes);
     archiveRoundTrip(bytes);
     if (const auto color = colorFromArchivedData(bytes)) {
         const auto again = colorFromArchivedDataSecure(archivedDataForObject(*color));

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
-#include <QSet>
 #include <cstring>
 #include <limits>
 
@@ -17,33 +16,6 @@ Value Value::array(Array items)
 Value Value::dict(Dict entries)
 {
     return Value(std::in_place_index<10>, std::make_shared<const Dict>(std::move(entries)));
-}
-
-template <std::size_t I, typename V>
-static auto optionalGet(const V &v) -> std::optional<std::variant_alternative_t<I, V>>
-{
-    if (auto p = std::get_if<I>(&v))
-        return *p;
-    return std::nullopt;
-}
-
-std::optional<bool> Value::asBool() const { return optionalGet<1>(m_v); }
-std::optional<qint64> Value::asInteger() const { return optionalGet<2>(m_v); }
-std::optional<float> Value::asFloat() const { return optionalGet<3>(m_v); }
-std::optional<double> Value::asDouble() const { return optionalGet<4>(m_v); }
-std::optional<Date> Value::asDate() const { return optionalGet<5>(m_v); }
-std::optional<Uid> Value::asUid() const { return optionalGet<8>(m_v); }
-
-const Array *Value::asArray() const
-{
-    auto p = std::get_if<9>(&m_v);
-    return p ? p->get() : nullptr;
-}
-
-const Dict *Value::asDict() const
-{
-    auto p = std::get_if<10>(&m_v);
-    return p ? p->get() : nullptr;
 }
 
 const Value *Dict::find(QStringView key) const
@@ -60,6 +32,7 @@ using Code = ArchiveError::Code;
 constexpr char kMagic[] = "bplist00";
 constexpr quint64 kHeaderSize = 8;
 constexpr quint64 kTrailerSize = 32;
+constexpr quint64 kRecordFrameValues = 64;
 
 quint64 readBigEndian(const uchar *p, int width)
 {
@@ -71,24 +44,71 @@ quint64 readBigEndian(const uchar *p, int width)
 
 bool isValidWidth(quint64 w) { return w == 1 || w == 2 || w == 4 || w == 8; }
 
-class Reader
+} // namespace
+
+class BinaryPlistReader::Impl
 {
 public:
-    Reader(const QByteArray &bytes, const Limits &limits)
-        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size())),
-          m_limits(limits)
+    // keepAll: keep every string, data and container on its first read, so that a whole
+    // tree shares what the file shares; otherwise only what is read a second time is kept.
+    Impl(const QByteArray &bytes, const Limits &limits, bool keepAll)
+        : m_bytes(bytes), m_data(reinterpret_cast<const uchar *>(m_bytes.constData())),
+          m_size(quint64(m_bytes.size())), m_limits(limits), m_keepAll(keepAll)
     {
     }
 
-    Result<Value> run()
+    bool open()
     {
-        Value top;
-        if (!parseTrailer() || !object(m_top, 0, top))
-            return m_error;
-        return top;
+        if (!parseTrailer())
+            return false;
+        m_state.assign(m_count, Fresh);
+        return true;
     }
+
+    Result<Value> read(quint64 ref)
+    {
+        Value out;
+        m_values = 0;
+        if (!object(ref, 0, out))
+            return m_error;
+        return out;
+    }
+
+    Result<BinaryPlistReader::ArrayReferences> arrayReferences(quint64 ref)
+    {
+        BinaryPlistReader::ArrayReferences array;
+        if (!container(ref, 0xA, array.start, array.count))
+            return m_error;
+        return array;
+    }
+
+    Result<std::vector<std::pair<QString, quint64>>> dictionaryEntries(quint64 ref)
+    {
+        quint64 start = 0, n = 0;
+        if (!container(ref, 0xD, start, n))
+            return m_error;
+        std::vector<std::pair<QString, quint64>> entries;
+        entries.reserve(n);
+        m_values = 0;
+        for (quint64 i = 0; i < n; ++i) {
+            Value key;
+            if (!object(refAt(start, i), 1, key))
+                return m_error;
+            if (!key.asString())
+                return ArchiveError{Code::Malformed, QStringLiteral("dictionary key that is not a string")};
+            entries.emplace_back(*key.asString(), refAt(start, n + i));
+        }
+        return entries;
+    }
+
+    quint64 m_top = 0, m_count = 0;
+    ArchiveError m_error;
 
 private:
+    // What is known of each object: the table is one byte per object, and only kept
+    // objects have an entry in m_kept.
+    enum State : quint8 { Fresh, Open, Seen, Kept };
+
     bool fail(Code code, const QString &message)
     {
         m_error = {code, message};
@@ -153,33 +173,62 @@ private:
         return fits(pos, len) || fail(Code::Malformed, QStringLiteral("object at offset %1 runs past its end").arg(offset));
     }
 
-    bool children(quint64 start, quint64 n, int depth, quint64 offset, std::vector<Value> &out)
+    bool fitsRefs(quint64 start, quint64 n, quint64 offset)
     {
-        if (n > (m_tablePos - std::min(start, m_tablePos)) / m_refSize)
-            return fail(Code::Malformed, QStringLiteral("container at offset %1 runs past its end").arg(offset));
-        out.reserve(out.size() + n);
-        for (quint64 i = 0; i < n; ++i) {
-            Value child;
-            if (!object(readBigEndian(m_data + start + i * m_refSize, int(m_refSize)), depth + 1, child))
-                return false;
-            out.push_back(std::move(child));
-        }
+        return n <= (m_tablePos - std::min(start, m_tablePos)) / m_refSize
+               || fail(Code::Malformed, QStringLiteral("container at offset %1 runs past its end").arg(offset));
+    }
+
+    // Bounds the values one read makes before their room is taken, shared ones each time.
+    // A single object read on its own (an archive's record) may add its own keys and
+    // references to the values it stands for.
+    bool addValues(quint64 n)
+    {
+        const quint64 limit = quint64(std::max<qint64>(m_limits.maxValues, 0)) + (m_keepAll ? 0 : kRecordFrameValues);
+        if (n > limit - m_values)
+            return fail(Code::TooLarge, QStringLiteral("more than %1 values").arg(m_limits.maxValues));
+        m_values += n;
         return true;
     }
 
+    // An array (type 0xA) or dictionary (0xD) whose references lie within the file.
+    bool container(quint64 ref, int type, quint64 &start, quint64 &n)
+    {
+        quint64 offset = 0;
+        if (!offsetOf(ref, offset))
+            return false;
+        if ((m_data[offset] >> 4) != type)
+            return fail(Code::WrongKind, QStringLiteral("object %1 is no %2").arg(ref).arg(type == 0xA ? "array" : "dictionary"));
+        const int perEntry = type == 0xA ? 1 : 2;
+        if (!count(offset, n, start))
+            return false;
+        if (n > std::numeric_limits<quint64>::max() / 2)
+            return fail(Code::Malformed, QStringLiteral("bad count at offset %1").arg(offset));
+        return fitsRefs(start, n * perEntry, offset);
+    }
+
+public:
+    quint64 refAt(quint64 start, quint64 i) const
+    {
+        return readBigEndian(m_data + start + i * m_refSize, int(m_refSize));
+    }
+
+private:
     static QString utf16(const uchar *p, quint64 units)
     {
-        QString s;
-        s.reserve(qsizetype(units));
+        QString s(qsizetype(units), Qt::Uninitialized);
+        QChar *d = s.data();
+        qsizetype used = 0;
         auto unit = [p](quint64 i) { return char16_t((p[2 * i] << 8) | p[2 * i + 1]); };
         for (quint64 i = 0; i < units; ++i) {
             const char16_t u = unit(i);
             if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unit(i + 1))) {
-                s.append(QChar(u)).append(QChar(unit(++i)));
+                d[used++] = QChar(u);
+                d[used++] = QChar(unit(++i));
             } else if (QChar::isSurrogate(u)) {
-                s.append(QChar::ReplacementCharacter); // a lone half of a pair is not text
+                d[used++] = QChar::ReplacementCharacter; // a lone half of a pair is not text
             } else {
-                s.append(QChar(u));
+                d[used++] = QChar(u);
             }
         }
         return s;
@@ -189,15 +238,16 @@ private:
     {
         if (depth > m_limits.maxDepth)
             return fail(Code::TooDeep, QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
-        if (auto it = m_done.constFind(ref); it != m_done.constEnd()) {
-            out = *it;
-            return true;
-        }
-        if (m_open.contains(ref))
-            return fail(Code::Cycle, QStringLiteral("object %1 contains itself").arg(ref));
         quint64 offset = 0;
         if (!offsetOf(ref, offset))
             return false;
+        const State state = State(m_state[ref]);
+        if (state == Kept) {
+            out = *m_kept.constFind(ref);
+            return true;
+        }
+        if (state == Open)
+            return fail(Code::Cycle, QStringLiteral("object %1 contains itself").arg(ref));
         const uchar marker = m_data[offset];
         const uchar low = marker & 0x0f;
         const uchar *body = m_data + offset + 1;
@@ -207,14 +257,14 @@ private:
             if (marker != 0x08 && marker != 0x09)
                 return fail(Code::Malformed, QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
             out = Value::boolean(marker == 0x09);
-            break;
+            return true;
         case 0x1: {
             if (low > 4 || !need(offset + 1, quint64(1) << low, offset))
                 return fail(Code::Malformed, QStringLiteral("bad integer at offset %1").arg(offset));
             // 16-byte integers keep their value in the low 8 bytes; 8-byte ones are signed.
             const quint64 v = low == 4 ? readBigEndian(body + 8, 8) : readBigEndian(body, 1 << low);
             out = Value::integer(qint64(v));
-            break;
+            return true;
         }
         case 0x2:
             if ((low != 2 && low != 3) || !need(offset + 1, quint64(1) << low, offset))
@@ -230,7 +280,7 @@ private:
                 std::memcpy(&d, &bits, 8);
                 out = Value::real64(d);
             }
-            break;
+            return true;
         case 0x3: {
             if (marker != 0x33 || !need(offset + 1, 8, offset))
                 return fail(Code::Malformed, QStringLiteral("bad date at offset %1").arg(offset));
@@ -238,7 +288,7 @@ private:
             double d;
             std::memcpy(&d, &bits, 8);
             out = Value::date(d);
-            break;
+            return true;
         }
         case 0x4:
             if (!count(offset, n, start) || !need(start, n, offset))
@@ -266,50 +316,72 @@ private:
             if (v > std::numeric_limits<quint32>::max())
                 return fail(Code::Malformed, QStringLiteral("UID at offset %1 out of range").arg(offset));
             out = Value::uid(quint32(v));
-            break;
+            return true;
         }
         case 0xA: {
-            Array items;
-            m_open.insert(ref);
-            if (!count(offset, n, start) || !children(start, n, depth, offset, items))
+            if (!count(offset, n, start) || !fitsRefs(start, n, offset) || !addValues(n))
                 return false;
-            m_open.remove(ref);
+            Array items(n);
+            m_state[ref] = Open;
+            bool ok = true;
+            for (quint64 i = 0; ok && i < n; ++i)
+                ok = object(refAt(start, i), depth + 1, items[i]);
+            m_state[ref] = state;
+            if (!ok)
+                return false;
             out = Value::array(std::move(items));
             break;
         }
         case 0xD: {
-            std::vector<Value> both;
-            m_open.insert(ref);
             if (!count(offset, n, start) || n > std::numeric_limits<quint64>::max() / 2
-                || !children(start, 2 * n, depth, offset, both))
+                || !fitsRefs(start, 2 * n, offset) || !addValues(2 * n))
                 return false;
-            m_open.remove(ref);
             Dict d;
             d.keys.reserve(n);
-            for (quint64 i = 0; i < n; ++i) {
-                if (!both[i].asString())
-                    return fail(Code::Malformed, QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
-                d.keys.push_back(*both[i].asString());
+            d.values.resize(n);
+            m_state[ref] = Open;
+            bool ok = true;
+            for (quint64 i = 0; ok && i < n; ++i) {
+                Value key;
+                ok = object(refAt(start, i), depth + 1, key);
+                if (ok && !key.asString())
+                    ok = fail(Code::Malformed, QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
+                if (ok)
+                    d.keys.push_back(*key.asString());
             }
-            d.values.assign(std::make_move_iterator(both.begin() + qsizetype(n)), std::make_move_iterator(both.end()));
+            for (quint64 i = 0; ok && i < n; ++i)
+                ok = object(refAt(start, n + i), depth + 1, d.values[i]);
+            m_state[ref] = state;
+            if (!ok)
+                return false;
             out = Value::dict(std::move(d));
             break;
         }
         default:
             return fail(Code::Malformed, QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
         }
-        m_done.insert(ref, out);
+        // Strings, data and containers: kept once shared. Other values cost less to read again.
+        if (m_keepAll || state == Seen) {
+            m_kept.insert(ref, out);
+            m_state[ref] = Kept;
+        } else {
+            m_state[ref] = Seen;
+        }
         return true;
     }
 
+    QByteArray m_bytes; // keeps m_data alive
     const uchar *m_data;
     quint64 m_size;
     Limits m_limits;
-    quint64 m_offsetSize = 0, m_refSize = 0, m_count = 0, m_top = 0, m_tablePos = 0;
-    QHash<quint64, Value> m_done;
-    QSet<quint64> m_open;
-    ArchiveError m_error;
+    bool m_keepAll;
+    quint64 m_values = 0;
+    quint64 m_offsetSize = 0, m_refSize = 0, m_tablePos = 0;
+    std::vector<quint8> m_state;
+    QHash<quint64, Value> m_kept;
 };
+
+namespace {
 
 int widthFor(quint64 v)
 {
@@ -503,7 +575,36 @@ private:
 
 Result<Value> readBinaryPlist(const QByteArray &bytes, const Limits &limits)
 {
-    return Reader(bytes, limits).run();
+    BinaryPlistReader::Impl reader(bytes, limits, true);
+    if (!reader.open())
+        return reader.m_error;
+    return reader.read(reader.m_top);
+}
+
+Result<BinaryPlistReader> BinaryPlistReader::open(const QByteArray &bytes, const Limits &limits)
+{
+    auto impl = std::make_shared<Impl>(bytes, limits, false);
+    if (!impl->open())
+        return impl->m_error;
+    return BinaryPlistReader(std::move(impl));
+}
+
+quint64 BinaryPlistReader::topObject() const { return m_impl->m_top; }
+quint64 BinaryPlistReader::objectCount() const { return m_impl->m_count; }
+Result<Value> BinaryPlistReader::read(quint64 ref) const { return m_impl->read(ref); }
+Result<BinaryPlistReader::ArrayReferences> BinaryPlistReader::arrayReferences(quint64 ref) const
+{
+    return m_impl->arrayReferences(ref);
+}
+
+quint64 BinaryPlistReader::reference(const ArrayReferences &array, quint64 i) const
+{
+    return m_impl->refAt(array.start, i);
+}
+
+Result<std::vector<std::pair<QString, quint64>>> BinaryPlistReader::dictionaryEntries(quint64 ref) const
+{
+    return m_impl->dictionaryEntries(ref);
 }
 
 Result<QByteArray> writeBinaryPlist(const Value &top, const Limits &limits)

@@ -52,20 +52,35 @@ public:
     Kind kind() const { return Kind(m_v.index()); }
 
     // Each accessor answers only for its own kind (nullptr / nullopt otherwise).
-    std::optional<bool> asBool() const;
-    std::optional<qint64> asInteger() const;
-    std::optional<float> asFloat() const;
-    std::optional<double> asDouble() const;
-    std::optional<Date> asDate() const;
-    std::optional<Uid> asUid() const;
+    std::optional<bool> asBool() const { return get<1>(); }
+    std::optional<qint64> asInteger() const { return get<2>(); }
+    std::optional<float> asFloat() const { return get<3>(); }
+    std::optional<double> asDouble() const { return get<4>(); }
+    std::optional<Date> asDate() const { return get<5>(); }
+    std::optional<Uid> asUid() const { return get<8>(); }
     const QByteArray *asData() const { return std::get_if<6>(&m_v); }
     const QString *asString() const { return std::get_if<7>(&m_v); }
-    const Array *asArray() const;
-    const Dict *asDict() const;
+    const Array *asArray() const
+    {
+        auto p = std::get_if<9>(&m_v);
+        return p ? p->get() : nullptr;
+    }
+    const Dict *asDict() const
+    {
+        auto p = std::get_if<10>(&m_v);
+        return p ? p->get() : nullptr;
+    }
 
 private:
     using Storage = std::variant<std::monostate, bool, qint64, float, double, Date, QByteArray, QString, Uid,
                                  std::shared_ptr<const Array>, std::shared_ptr<const Dict>>;
+    template <std::size_t I>
+    auto get() const -> std::optional<std::variant_alternative_t<I, Storage>>
+    {
+        if (auto p = std::get_if<I>(&m_v))
+            return *p;
+        return std::nullopt;
+    }
     template <std::size_t I, typename... Args>
     explicit Value(std::in_place_index_t<I> index, Args &&...args) : m_v(index, std::forward<Args>(args)...)
     {
@@ -97,6 +112,40 @@ struct Limits
 
 // Parses the bytes; every offset, reference, count and string is checked.
 Result<Value> readBinaryPlist(const QByteArray &bytes, const Limits &limits = {});
+
+// Random access to the objects of a binary property list, for readers that need only
+// some of them: an object is read, with everything below it, when asked for. An object
+// met a second time is kept, so that shared objects cost at most one more parse.
+// Copies share one state; not for use from two threads at once.
+class BinaryPlistReader
+{
+public:
+    // Checks the header and trailer only.
+    static Result<BinaryPlistReader> open(const QByteArray &bytes, const Limits &limits = {});
+
+    quint64 topObject() const;
+    quint64 objectCount() const;
+    // The object under ref with everything below it; the depth bound counts from it.
+    Result<Value> read(quint64 ref) const;
+    // Where an array's references lie; WrongKind when the object is no array.
+    struct ArrayReferences
+    {
+        quint64 start = 0;
+        quint64 count = 0;
+    };
+    Result<ArrayReferences> arrayReferences(quint64 ref) const;
+    // The i-th reference of the array, read from the file; i must be below its count.
+    quint64 reference(const ArrayReferences &array, quint64 i) const;
+    // A dictionary's keys with the references of their values, unread; WrongKind when
+    // the object is no dictionary.
+    Result<std::vector<std::pair<QString, quint64>>> dictionaryEntries(quint64 ref) const;
+
+    class Impl;
+
+private:
+    explicit BinaryPlistReader(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+    std::shared_ptr<Impl> m_impl;
+};
 
 // Writes objects in a pre-order walk (a dictionary, its keys, then its values);
 // equal scalars are written once. Offsets and references take the fewest bytes.

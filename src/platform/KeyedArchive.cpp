@@ -1,8 +1,10 @@
 #include "platform/KeyedArchive.h"
 
+#include "platform/XmlPlist.h"
+
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,11 +20,15 @@ namespace {
 constexpr QStringView kNull = u"$null";
 constexpr QStringView kClass = u"$class";
 constexpr QStringView kClassName = u"$classname";
+constexpr QStringView kClasses = u"$classes";
 constexpr QStringView kKeys = u"NS.keys";
 constexpr QStringView kObjects = u"NS.objects";
 constexpr QStringView kString = u"NS.string";
 constexpr QStringView kData = u"NS.data";
 constexpr QStringView kTime = u"NS.time";
+
+// Objects an archive may hold besides its values: $null and the class records.
+constexpr qint64 kFrameObjects = 64;
 
 // Archive dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kEpoch2001Ms = 978307200000;
@@ -177,11 +183,29 @@ private:
     ArchiveError m_error;
 };
 
+// A class record's name, when the record is well formed: a string $classname and a
+// $classes list of strings.
+enum class ClassRecord { Valid, Unnamed, BadChain };
+
+ClassRecord classRecordName(const Value &object, QString &name)
+{
+    const plist::Dict *rec = object.asDict();
+    const Value *n = rec ? rec->find(kClassName) : nullptr;
+    if (!n || !n->asString())
+        return ClassRecord::Unnamed;
+    const Value *chain = rec->find(kClasses);
+    const plist::Array *names = chain ? chain->asArray() : nullptr;
+    if (!names || !std::all_of(names->begin(), names->end(), [](const Value &v) { return v.asString(); }))
+        return ClassRecord::BadChain;
+    name = *n->asString();
+    return ClassRecord::Valid;
+}
+
 class Decoder
 {
 public:
     Decoder(const KeyedArchiveReader &reader, const QStringList &allowed, const plist::Limits &limits)
-        : m_reader(reader), m_allowed(allowed), m_limits(limits)
+        : m_reader(reader), m_allowed(allowed), m_limits(limits), m_state(reader.objectCount(), Fresh)
     {
     }
 
@@ -195,9 +219,24 @@ public:
     }
 
 private:
+    // Per object: fresh, open (being decoded), seen once, or the index of its kept value
+    // plus Kept. Only objects used a second time are kept, with their value count.
+    enum State : quint32 { Fresh, Open, Seen, Kept };
+    struct KeptValue
+    {
+        QVariant value;
+        qint64 count = 0;
+    };
+
     bool fail(Code code, const QString &message)
     {
         m_error = {code, message};
+        return false;
+    }
+
+    bool fail(const ArchiveError &error)
+    {
+        m_error = error;
         return false;
     }
 
@@ -211,61 +250,88 @@ private:
                || fail(Code::DisallowedClass, QStringLiteral("class %1 is not allowed here").arg(className));
     }
 
+    // Every object of one kind asks the same question: it is asked once.
+    bool allowKind(std::optional<bool> &known, const QString &className)
+    {
+        if (!known)
+            known = allow(className);
+        return *known || allow(className); // asked again for the message
+    }
+
     bool wrongKind(QStringView what) { return fail(Code::WrongKind, QStringLiteral("%1 has the wrong kind").arg(what)); }
 
     // An array of UIDs under key in a record.
-    bool uids(const plist::Dict &record, QStringView key, std::vector<Uid> &out)
+    const plist::Array *uids(const plist::Dict &record, QStringView key)
     {
         const Value *v = record.find(key);
         const plist::Array *array = v ? v->asArray() : nullptr;
-        if (!array)
-            return wrongKind(key);
-        out.clear();
-        out.reserve(array->size());
-        for (const Value &item : *array) {
-            if (!item.asUid())
-                return wrongKind(key);
-            out.push_back(*item.asUid());
+        if (!array || !std::all_of(array->begin(), array->end(), [](const Value &item) { return item.asUid(); })) {
+            wrongKind(key);
+            return nullptr;
         }
-        return true;
+        return array;
     }
 
-    bool record(Uid uid, const plist::Dict &rec, const QString &className, int depth, QVariant &out, qint64 &count)
+    // The class of a record, when it is allowed; each class record is checked once.
+    bool allowedClassOf(Uid uid, const plist::Dict &rec, QString &className)
+    {
+        const Value *cls = rec.find(kClass);
+        if (!cls || !cls->asUid())
+            return wrongKind(QStringLiteral("record %1 without a class").arg(uid.value));
+        const quint32 classUid = cls->asUid()->value;
+        auto it = m_classes.constFind(classUid);
+        if (it == m_classes.constEnd()) {
+            const Result<Value> classObject = m_reader.load(*cls->asUid());
+            if (!classObject)
+                return fail(classObject.error());
+            QString name;
+            switch (classRecordName(classObject.value(), name)) {
+            case ClassRecord::Unnamed:
+                return wrongKind(QStringLiteral("record %1 without a class").arg(uid.value));
+            case ClassRecord::BadChain:
+                return fail(Code::Malformed,
+                            QStringLiteral("class record %1 without a list of class names").arg(classUid));
+            case ClassRecord::Valid:
+                break;
+            }
+            it = m_classes.insert(classUid, {name, allow(name)});
+        }
+        className = it->name;
+        return it->allowed || allow(className);
+    }
+
+    bool record(const plist::Dict &rec, const QString &className, int depth, QVariant &out, qint64 &count)
     {
         if (isOneOf(className, "NSDictionary", "NSMutableDictionary")) {
-            std::vector<Uid> keys, values;
-            if (!uids(rec, kKeys, keys) || !uids(rec, kObjects, values))
+            const plist::Array *keys = uids(rec, kKeys);
+            const plist::Array *values = keys ? uids(rec, kObjects) : nullptr;
+            if (!values)
                 return false;
-            if (keys.size() != values.size())
+            if (keys->size() != values->size())
                 return fail(Code::Malformed, QStringLiteral("dictionary with %1 keys and %2 values")
-                                                 .arg(keys.size()).arg(values.size()));
+                                                 .arg(keys->size()).arg(values->size()));
             QVariantMap map;
-            m_open.insert(uid.value);
-            for (std::size_t i = 0; i < keys.size(); ++i) {
+            for (std::size_t i = 0; i < keys->size(); ++i) {
                 QVariant key, item;
-                if (!value(keys[i], depth + 1, key, count) || !value(values[i], depth + 1, item, count))
+                if (!value(*(*keys)[i].asUid(), depth + 1, key, count)
+                    || !value(*(*values)[i].asUid(), depth + 1, item, count))
                     return false;
                 if (key.typeId() != QMetaType::QString)
                     return wrongKind(QStringLiteral("dictionary key"));
                 map.insert(key.toString(), item);
             }
-            m_open.remove(uid.value);
-            out = map;
+            out = std::move(map);
         } else if (isOneOf(className, "NSArray", "NSMutableArray")) {
-            std::vector<Uid> values;
-            if (!uids(rec, kObjects, values))
+            const plist::Array *values = uids(rec, kObjects);
+            if (!values)
                 return false;
             QVariantList list;
-            list.reserve(qsizetype(values.size()));
-            m_open.insert(uid.value);
-            for (Uid child : values) {
-                QVariant item;
-                if (!value(child, depth + 1, item, count))
+            list.reserve(qsizetype(values->size()));
+            for (const Value &child : *values) {
+                if (!value(*child.asUid(), depth + 1, list.emplace_back(), count))
                     return false;
-                list.append(item);
             }
-            m_open.remove(uid.value);
-            out = list;
+            out = std::move(list);
         } else if (isOneOf(className, "NSString", "NSMutableString")) {
             const Value *s = rec.find(kString);
             if (!s || !s->asString())
@@ -294,37 +360,44 @@ private:
 
     // count grows by the number of values the object adds to the tree, shared ones
     // each time they are used, so that a small file cannot unfold into a huge tree.
+    // The depth is checked before an object is read, so a deep chain costs only the
+    // objects above the bound.
     bool value(Uid uid, int depth, QVariant &out, qint64 &count)
     {
         if (depth > m_limits.maxDepth)
             return fail(Code::TooDeep, QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
-        if (auto it = m_done.constFind(uid.value); it != m_done.constEnd()) {
-            out = it->first;
-            return add(count, it->second);
-        }
-        if (m_open.contains(uid.value))
-            return fail(Code::Cycle, QStringLiteral("object %1 contains itself").arg(uid.value));
-        const Value *obj = m_reader.object(uid);
-        if (!obj)
+        if (uid.value >= m_state.size())
             return fail(Code::Malformed, QStringLiteral("UID %1 out of range").arg(uid.value));
+        const quint32 state = m_state[uid.value];
+        if (state >= Kept) {
+            const KeptValue &kept = m_kept[state - Kept];
+            out = kept.value;
+            return add(count, kept.count);
+        }
+        if (state == Open)
+            return fail(Code::Cycle, QStringLiteral("object %1 contains itself").arg(uid.value));
         if (uid.value == 0)
             return wrongKind(QStringLiteral("a missing value"));
+        const Result<Value> loaded = m_reader.load(uid);
+        if (!loaded)
+            return fail(loaded.error());
+        const Value &obj = loaded.value();
         qint64 own = 1;
-        switch (obj->kind()) {
+        switch (obj.kind()) {
         case Value::Kind::String:
-            if (!allow(QStringLiteral("NSString")))
+            if (!allowKind(m_allowString, QStringLiteral("NSString")))
                 return false;
-            out = *obj->asString();
+            out = *obj.asString();
             break;
         case Value::Kind::Data:
-            if (!allow(QStringLiteral("NSData")))
+            if (!allowKind(m_allowData, QStringLiteral("NSData")))
                 return false;
-            out = *obj->asData();
+            out = *obj.asData();
             break;
         case Value::Kind::Integer: {
-            if (!allow(QStringLiteral("NSNumber")))
+            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
                 return false;
-            const qint64 i = *obj->asInteger();
+            const qint64 i = *obj.asInteger();
             out = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? QVariant(int(i))
                                                                                                 : QVariant(qlonglong(i));
             break;
@@ -332,25 +405,34 @@ private:
         case Value::Kind::Float:
         case Value::Kind::Double:
         case Value::Kind::Bool:
-            if (!allow(QStringLiteral("NSNumber")))
+            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
                 return false;
-            out = obj->asFloat() ? QVariant(*obj->asFloat())
-                  : obj->asDouble() ? QVariant(*obj->asDouble())
-                                    : QVariant(*obj->asBool());
+            out = obj.asFloat() ? QVariant(*obj.asFloat())
+                  : obj.asDouble() ? QVariant(*obj.asDouble())
+                                   : QVariant(*obj.asBool());
             break;
         case Value::Kind::Dict: {
             QString className;
-            const plist::Dict *rec = m_reader.record(uid, &className);
-            if (!rec || className.isEmpty())
-                return wrongKind(QStringLiteral("record %1 without a class").arg(uid.value));
-            if (!allow(className) || !record(uid, *rec, className, depth, out, own))
+            if (!allowedClassOf(uid, *obj.asDict(), className))
+                return false;
+            m_state[uid.value] = Open;
+            const bool ok = record(*obj.asDict(), className, depth, out, own);
+            m_state[uid.value] = state;
+            if (!ok)
                 return false;
             break;
         }
         default:
             return wrongKind(QStringLiteral("object %1").arg(uid.value));
         }
-        m_done.insert(uid.value, {out, own});
+        // Kept only once used again: most objects are used once, and keeping them all
+        // would hold a second copy of the tree's bookkeeping.
+        if (state == Seen) {
+            m_state[uid.value] = Kept + quint32(m_kept.size());
+            m_kept.push_back({out, own});
+        } else {
+            m_state[uid.value] = Seen;
+        }
         return add(count, own);
     }
 
@@ -364,8 +446,15 @@ private:
     const KeyedArchiveReader &m_reader;
     const QStringList &m_allowed;
     plist::Limits m_limits;
-    QHash<quint32, std::pair<QVariant, qint64>> m_done;
-    QSet<quint32> m_open;
+    std::vector<quint32> m_state;
+    std::vector<KeptValue> m_kept;
+    struct ClassInfo
+    {
+        QString name;
+        bool allowed = false;
+    };
+    QHash<quint32, ClassInfo> m_classes;
+    std::optional<bool> m_allowString, m_allowData, m_allowNumber;
     ArchiveError m_error;
 };
 
@@ -396,40 +485,106 @@ Result<QVariant> decodeKeyedArchive(const QByteArray &bytes, const QStringList &
 
 Result<KeyedArchiveReader> KeyedArchiveReader::open(const QByteArray &bytes, const plist::Limits &limits)
 {
-    auto top = plist::readBinaryPlist(bytes, limits);
-    if (!top)
-        return top.error();
     KeyedArchiveReader r;
-    r.m_top = std::move(top).value();
     r.m_limits = limits;
     auto notArchive = [](const QString &why) { return ArchiveError{Code::NotKeyedArchive, why}; };
-    const plist::Dict *d = r.m_top.asDict();
-    if (!d)
-        return notArchive(QStringLiteral("the top object is not a dictionary"));
-    const Value *archiver = d->find(u"$archiver");
-    if (!archiver || !archiver->asString() || *archiver->asString() != QLatin1String("NSKeyedArchiver"))
+    // The frame: the archiver's name, the version, the root; the object list is kept
+    // whole for XML and as references for binary archives.
+    Value archiver, version, top;
+    if (plist::looksLikeXmlPlist(bytes)) {
+        auto whole = plist::readXmlPlist(bytes, limits);
+        if (!whole)
+            return whole.error();
+        const plist::Dict *d = whole.value().asDict();
+        if (!d)
+            return notArchive(QStringLiteral("the top object is not a dictionary"));
+        for (auto [key, into] : {std::pair{u"$archiver", &archiver}, {u"$version", &version}, {u"$top", &top},
+                                 {u"$objects", &r.m_objectsValue}})
+            if (const Value *v = d->find(key))
+                *into = *v;
+        r.m_objects = r.m_objectsValue.asArray();
+        if (!r.m_objects)
+            return notArchive(QStringLiteral("no object list"));
+    } else {
+        auto binary = plist::BinaryPlistReader::open(bytes, limits);
+        if (!binary)
+            return binary.error();
+        auto entries = binary.value().dictionaryEntries(binary.value().topObject());
+        if (!entries)
+            return entries.error().code == Code::WrongKind
+                       ? notArchive(QStringLiteral("the top object is not a dictionary"))
+                       : entries.error();
+        const auto refOf = [&](QStringView key) -> std::optional<quint64> {
+            for (const auto &[name, ref] : entries.value())
+                if (name == key)
+                    return ref;
+            return std::nullopt;
+        };
+        for (auto [key, into] : {std::pair{u"$archiver", &archiver}, {u"$version", &version}, {u"$top", &top}}) {
+            if (const auto ref = refOf(key)) {
+                auto v = binary.value().read(*ref);
+                if (!v)
+                    return v.error();
+                *into = std::move(v).value();
+            }
+        }
+        const auto objects = refOf(u"$objects");
+        if (!objects)
+            return notArchive(QStringLiteral("no object list"));
+        auto list = binary.value().arrayReferences(*objects);
+        if (!list)
+            return list.error().code == Code::WrongKind ? notArchive(QStringLiteral("no object list")) : list.error();
+        r.m_list = list.value();
+        r.m_binary = std::move(binary).value();
+    }
+    if (!archiver.asString() || *archiver.asString() != QLatin1String("NSKeyedArchiver"))
         return notArchive(QStringLiteral("no keyed archiver named"));
-    const Value *version = d->find(u"$version");
-    if (!version || !version->asInteger())
+    if (!version.asInteger())
         return notArchive(QStringLiteral("no archive version"));
-    const Value *topDict = d->find(u"$top");
-    const Value *root = topDict && topDict->asDict() ? topDict->asDict()->find(u"root") : nullptr;
+    const Value *root = top.asDict() ? top.asDict()->find(u"root") : nullptr;
     if (!root || !root->asUid())
         return notArchive(QStringLiteral("no root object"));
-    const Value *objects = d->find(u"$objects");
-    r.m_objects = objects ? objects->asArray() : nullptr;
-    if (!r.m_objects || r.m_objects->empty() || !r.m_objects->front().asString()
-        || *r.m_objects->front().asString() != kNull)
+    if (r.objectCount() == 0)
+        return notArchive(QStringLiteral("no object list"));
+    // Every object but $null and a few class records is a value: more objects than values
+    // allowed cannot decode, and would only make the readers' tables large.
+    if (qint64(r.objectCount()) - kFrameObjects > limits.maxValues)
+        return ArchiveError{Code::TooLarge, QStringLiteral("more than %1 objects").arg(limits.maxValues)};
+    const auto null = r.load(Uid{0});
+    if (!null)
+        return null.error();
+    if (!null.value().asString() || *null.value().asString() != kNull)
         return notArchive(QStringLiteral("no object list"));
     r.m_root = *root->asUid();
-    if (!r.object(r.m_root))
+    if (r.m_root.value >= r.objectCount())
         return ArchiveError{Code::Malformed, QStringLiteral("root UID %1 out of range").arg(r.m_root.value)};
     return r;
 }
 
+quint32 KeyedArchiveReader::objectCount() const
+{
+    // The list cannot hold more objects than a property list can refer to.
+    const quint64 n = m_binary ? m_list.count : m_objects ? m_objects->size() : 0;
+    return quint32(std::min<quint64>(n, std::numeric_limits<quint32>::max()));
+}
+
+Result<Value> KeyedArchiveReader::load(Uid uid) const
+{
+    if (uid.value >= objectCount())
+        return ArchiveError{Code::Malformed, QStringLiteral("UID %1 out of range").arg(uid.value)};
+    if (m_binary)
+        return m_binary->read(m_binary->reference(m_list, uid.value));
+    return (*m_objects)[uid.value];
+}
+
 const Value *KeyedArchiveReader::object(Uid uid) const
 {
-    return m_objects && uid.value < m_objects->size() ? &(*m_objects)[uid.value] : nullptr;
+    if (auto it = m_kept.find(uid.value); it != m_kept.end())
+        return &it->second;
+    auto loaded = load(uid);
+    if (!loaded)
+        return nullptr;
+    return &m_kept.emplace(uid.value, std::move(loaded).value()).first->second;
 }
 
 const plist::Dict *KeyedArchiveReader::record(Uid uid, QString *className) const
@@ -437,14 +592,12 @@ const plist::Dict *KeyedArchiveReader::record(Uid uid, QString *className) const
     const Value *obj = object(uid);
     const plist::Dict *rec = obj ? obj->asDict() : nullptr;
     const Value *cls = rec ? rec->find(kClass) : nullptr;
-    if (!cls || !cls->asUid())
+    const Value *clsObj = cls && cls->asUid() ? object(*cls->asUid()) : nullptr;
+    QString name;
+    if (!clsObj || classRecordName(*clsObj, name) != ClassRecord::Valid)
         return nullptr;
-    if (className) {
-        const Value *clsObj = object(*cls->asUid());
-        const plist::Dict *clsRec = clsObj ? clsObj->asDict() : nullptr;
-        const Value *name = clsRec ? clsRec->find(kClassName) : nullptr;
-        *className = name && name->asString() ? *name->asString() : QString();
-    }
+    if (className)
+        *className = name;
     return rec;
 }
 
@@ -460,7 +613,7 @@ plist::Value classRecord(const QStringList &classChain)
         chain.push_back(Value::string(name));
     plist::Dict record;
     record.insert(kClassName.toString(), Value::string(classChain.value(0)));
-    record.insert(QStringLiteral("$classes"), Value::array(std::move(chain)));
+    record.insert(kClasses.toString(), Value::array(std::move(chain)));
     return Value::dict(std::move(record));
 }
 

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
+#include <unordered_map>
 
 // The keyed-archive layout of document files: an object graph in a binary
 // property list, shared with other desktop platforms.
@@ -19,32 +21,42 @@ const QStringList &documentArchiveClasses();
 // Dictionaries and arrays are written with their mutable class names.
 Result<QByteArray> encodeKeyedArchive(const QVariant &root);
 
-// Reads an archive back into the same kinds; integers that fit 32 bits come back as
-// int, others as qlonglong. Every object's class must be among allowedClasses (a
+// Reads an archive, binary or XML, back into the same kinds; integers that fit 32 bits
+// come back as int, others as qlonglong. Every object's class must be among allowedClasses (a
 // mutable class passes where its immutable base is allowed).
 Result<QVariant> decodeKeyedArchive(const QByteArray &bytes, const QStringList &allowedClasses,
                                     const plist::Limits &limits = {});
 
 // The archive's object graph, for records that have no QVariant form (colours).
+// Binary archives are read lazily: an object is parsed when first asked for, so a
+// reader that stops early (a depth bound, a disallowed class) has not paid for the rest.
+// XML archives are parsed whole. Not for use from two threads at once.
 class KeyedArchiveReader
 {
 public:
     static Result<KeyedArchiveReader> open(const QByteArray &bytes, const plist::Limits &limits = {});
 
     plist::Uid root() const { return m_root; }
-    // The object under uid; nullptr when uid lies outside the archive.
+    quint32 objectCount() const;
+    // The object under uid, kept once read; nullptr when uid lies outside the archive or
+    // the object cannot be read.
     const plist::Value *object(plist::Uid uid) const;
-    // The record (a dictionary with a class) under uid; nullptr when it is none.
+    // The record (a dictionary with a well-formed class) under uid; nullptr when it is none.
     const plist::Dict *record(plist::Uid uid, QString *className = nullptr) const;
     // The value under uid, as decodeKeyedArchive gives it.
     Result<QVariant> decode(plist::Uid uid, const QStringList &allowedClasses) const;
+    // The object under uid read afresh and not kept, for one pass over the archive.
+    Result<plist::Value> load(plist::Uid uid) const;
 
 private:
     KeyedArchiveReader() = default;
-    plist::Value m_top;
+    std::optional<plist::BinaryPlistReader> m_binary;
+    plist::BinaryPlistReader::ArrayReferences m_list; // binary: where the object list's references lie
+    plist::Value m_objectsValue;  // XML: the object list itself
     const plist::Array *m_objects = nullptr;
     plist::Uid m_root;
     plist::Limits m_limits;
+    mutable std::unordered_map<quint32, plist::Value> m_kept;
 };
 
 // For writers of their own records: a class record, and the archive around an

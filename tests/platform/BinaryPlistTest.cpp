@@ -172,6 +172,9 @@ TEST(BinaryPlist, RejectsMalformedInput)
         {"oversize", good, Code::TooLarge, Limits{20}},
         {"deeper than the bound", rawPlist({bytes({0xa1, 1}), bytes({0xa1, 2}), bytes({0xa0})}), Code::TooDeep,
          Limits{1 << 20, 1}},
+        // Four references to one object: values are counted each time they are used.
+        {"more values than the bound", rawPlist({bytes({0xa4, 1, 1, 1, 1}), bytes({0x10, 1})}), Code::TooLarge,
+         Limits{1 << 20, 256, 3}},
     };
     for (const auto &c : cases) {
         const auto read = readBinaryPlist(c.input, c.limits);

@@ -1,5 +1,6 @@
 #include "ArchiveBuilders.h"
 
+#include "platform/ColorArchive.h"
 #include "platform/DeepCopy.h"
 #include "platform/KeyedArchive.h"
 
@@ -62,11 +63,46 @@ void expectSame(const QVariant &actual, const QVariant &expected, const std::str
     }
 }
 
-ArchiveError decodeError(const QByteArray &bytes, const QStringList &allowed = documentArchiveClasses(),
-                         const plist::Limits &limits = {})
+// The refusal of the bytes; nothing when they decode.
+std::optional<ArchiveError> decodeError(const QByteArray &bytes, const QStringList &allowed = documentArchiveClasses(),
+                                        const plist::Limits &limits = {})
 {
     const auto result = decodeKeyedArchive(bytes, allowed, limits);
-    return result.ok() ? ArchiveError{Code::Malformed, QStringLiteral("(decoded)")} : result.error();
+    return result.ok() ? std::nullopt : std::optional(result.error());
+}
+
+plist::Limits limitsWith(int maxDepth, qint64 maxValues)
+{
+    plist::Limits limits;
+    limits.maxDepth = maxDepth;
+    limits.maxValues = maxValues;
+    return limits;
+}
+
+// XML has one kind of real: a single-precision number reads back as a double.
+QVariant floatsAsDoubles(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Float)
+        return double(v.toFloat());
+    if (v.typeId() == QMetaType::QVariantMap) {
+        QVariantMap map = v.toMap();
+        for (QVariant &item : map)
+            item = floatsAsDoubles(item);
+        return map;
+    }
+    if (v.typeId() == QMetaType::QVariantList) {
+        QVariantList list = v.toList();
+        for (QVariant &item : list)
+            item = floatsAsDoubles(item);
+        return list;
+    }
+    return v;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(VELLORA_FIXTURES_DIR "/archives/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -275,6 +311,13 @@ TEST(KeyedArchive, RejectsMalformedArchives)
         objects.push_back(arrayClass);
         unfolding = archive(objects);
     }
+    QByteArray manyObjects; // an empty array, and 100 strings nothing refers to
+    {
+        std::vector<Value> objects{arrayOf(uids({})), arrayClass};
+        for (int i = 0; i < 100; ++i)
+            objects.push_back(Value::string(QString::number(i)));
+        manyObjects = archive(objects);
+    }
     plist::Limits small;
     small.maxBytes = 64;
 
@@ -328,12 +371,24 @@ TEST(KeyedArchive, RejectsMalformedArchives)
          archive({dict({{"NS.string", uid(1)}, {"$class", uid(2)}}), classRec({"NSMutableString", "NSString"})}),
          Code::WrongKind},
         {"a bare UID as the root object", archive({uid(1)}), Code::WrongKind},
+        {"class list that is a string",
+         archive({arrayOf(uids({})), dict({{"$classname", str("NSArray")}, {"$classes", str("NSArray")}})}),
+         Code::Malformed},
+        {"class list holding a number",
+         archive({arrayOf(uids({})),
+                  dict({{"$classname", str("NSArray")}, {"$classes", Value::array({str("NSArray"), Value::integer(1)})}})}),
+         Code::Malformed},
+        {"class record without a class list", archive({arrayOf(uids({})), dict({{"$classname", str("NSArray")}})}),
+         Code::Malformed},
+        {"far more objects than values allowed", manyObjects, Code::TooLarge, documentArchiveClasses(),
+         limitsWith(256, 3)},
     };
     ASSERT_TRUE(decodeKeyedArchive(good, documentArchiveClasses()).ok());
     for (const auto &c : cases) {
-        const ArchiveError error = decodeError(c.input, c.allowed, c.limits);
-        EXPECT_EQ(error.code, c.code) << c.name << ": " << error.message.toStdString();
-        EXPECT_FALSE(error.message.isEmpty()) << c.name;
+        const auto error = decodeError(c.input, c.allowed, c.limits);
+        ASSERT_TRUE(error.has_value()) << c.name << ": decoded";
+        EXPECT_EQ(error->code, c.code) << c.name << ": " << error->message.toStdString();
+        EXPECT_FALSE(error->message.isEmpty()) << c.name;
     }
 }
 
@@ -347,6 +402,183 @@ TEST(KeyedArchive, SharedObjectsDecodeToEqualValues)
     const auto decoded = decodeKeyedArchive(bytes, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
     expectSame(decoded.value(), QVariantList{QVariantList{9}, QVariantList{9}});
+}
+
+TEST(KeyedArchive, TheValueBoundCountsTheValuesOfTheTree)
+{
+    // Each dictionary, key, array and scalar counts once; a shared object each time it is
+    // used. An archive decodes with the bound at its count and not below it, however
+    // few values it holds beside its records.
+    const struct {
+        const char *name;
+        QVariant tree;
+        qint64 values;
+    } cases[] = {
+        {"a flat dictionary", QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}, {"c", 1}}, 7},
+        {"a flat array", QVariantList{1, 1, 2.5}, 4},
+        {"nested", QVariantMap{{"list", QVariantList{QVariantMap{}, kDate}}}, 5},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = encodeKeyedArchive(c.tree).value();
+        EXPECT_FALSE(decodeError(bytes, documentArchiveClasses(), limitsWith(256, c.values)).has_value()) << c.name;
+        EXPECT_EQ(decodeError(bytes, documentArchiveClasses(), limitsWith(256, c.values - 1))
+                      .value_or(ArchiveError{})
+                      .code,
+                  Code::TooLarge)
+            << c.name;
+    }
+}
+
+TEST(KeyedArchive, ReadsOnlyTheObjectsItReaches)
+{
+    const Value arrayClass = classRec({"NSMutableArray", "NSArray", "NSObject"});
+    // 300 arrays, each holding the next, and a damaged string at the bottom: the depth
+    // bound ends the read before the damage is reached.
+    std::vector<Value> chain;
+    for (quint32 i = 1; i <= 300; ++i)
+        chain.push_back(dict({{"NS.objects", uids({i + 1})}, {"$class", uid(302)}}));
+    chain.push_back(str("DAMAGED"));
+    chain.push_back(arrayClass);
+    const QByteArray deep = archive(chain).replace("DAMAGED", "DAM\xc1GED");
+    // An object that nothing refers to is never read, damaged or not.
+    const QByteArray unused =
+        archive({dict({{"NS.objects", uids({})}, {"$class", uid(2)}}), arrayClass, str("DAMAGED")})
+            .replace("DAMAGED", "DAM\xc1GED");
+
+    EXPECT_EQ(decodeError(deep).value_or(ArchiveError{}).code, Code::TooDeep);
+    EXPECT_EQ(decodeError(deep, documentArchiveClasses(), limitsWith(400, plist::Limits().maxValues))
+                  .value_or(ArchiveError{Code::TooLarge, {}})
+                  .code,
+              Code::Malformed);
+    const auto decoded = decodeKeyedArchive(unused, documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    expectSame(decoded.value(), QVariantList{});
+}
+
+TEST(KeyedArchive, ReadsArchivesStoredAsXml)
+{
+    // As other writers store a small document: a mutable dictionary, a mutable string,
+    // a date and numbers, with the archive's object references as CF$UID dictionaries.
+    const QByteArray written = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>$archiver</key>
+	<string>NSKeyedArchiver</string>
+	<key>$objects</key>
+	<array>
+		<string>$null</string>
+		<dict>
+			<key>$class</key>
+			<dict><key>CF$UID</key><integer>9</integer></dict>
+			<key>NS.keys</key>
+			<array>
+				<dict><key>CF$UID</key><integer>2</integer></dict>
+				<dict><key>CF$UID</key><integer>3</integer></dict>
+				<dict><key>CF$UID</key><integer>4</integer></dict>
+			</array>
+			<key>NS.objects</key>
+			<array>
+				<dict><key>CF$UID</key><integer>5</integer></dict>
+				<dict><key>CF$UID</key><integer>6</integer></dict>
+				<dict><key>CF$UID</key><integer>8</integer></dict>
+			</array>
+		</dict>
+		<string>documentVersion</string>
+		<string>name</string>
+		<string>when</string>
+		<real>8</real>
+		<dict>
+			<key>$class</key>
+			<dict><key>CF$UID</key><integer>7</integer></dict>
+			<key>NS.string</key>
+			<string>Gr&#xFC;&#xDF;e &amp; &#x1F30D;</string>
+		</dict>
+		<dict>
+			<key>$classes</key>
+			<array><string>NSMutableString</string><string>NSString</string><string>NSObject</string></array>
+			<key>$classname</key>
+			<string>NSMutableString</string>
+		</dict>
+		<dict>
+			<key>$class</key>
+			<dict><key>CF$UID</key><integer>10</integer></dict>
+			<key>NS.time</key>
+			<real>86400.5</real>
+		</dict>
+		<dict>
+			<key>$classes</key>
+			<array><string>NSMutableDictionary</string><string>NSDictionary</string><string>NSObject</string></array>
+			<key>$classname</key>
+			<string>NSMutableDictionary</string>
+		</dict>
+		<dict>
+			<key>$classes</key>
+			<array><string>NSDate</string><string>NSObject</string></array>
+			<key>$classname</key>
+			<string>NSDate</string>
+		</dict>
+	</array>
+	<key>$top</key>
+	<dict>
+		<key>root</key>
+		<dict><key>CF$UID</key><integer>1</integer></dict>
+	</dict>
+	<key>$version</key>
+	<integer>100000</integer>
+</dict>
+</plist>
+)";
+    const auto decoded = decodeKeyedArchive(written, documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    expectSame(decoded.value(), QVariantMap{{"documentVersion", 8.0},
+                                            {"name", QStringLiteral("Grüße & 🌍")},
+                                            {"when", QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)}});
+
+    // The same files in both layouts read the same, colours included.
+    const QByteArray binaryDocument = fixture("document.archive"), xmlDocument = fixture("document.xml");
+    ASSERT_FALSE(xmlDocument.isEmpty());
+    const auto fromBinary = decodeKeyedArchive(binaryDocument, documentArchiveClasses());
+    const auto fromXml = decodeKeyedArchive(xmlDocument, documentArchiveClasses());
+    ASSERT_TRUE(fromBinary.ok() && fromXml.ok()) << fromXml.error().message.toStdString();
+    expectSame(fromXml.value(), floatsAsDoubles(fromBinary.value()));
+    const auto colour = colorFromArchivedData(fixture("color-rgb.xml"));
+    ASSERT_TRUE(colour.has_value());
+    EXPECT_EQ(colour->rgba64(), colorFromArchivedData(fixture("color-rgb.archive"))->rgba64());
+
+    // A $classes list that is no list of names is refused here as in binary archives.
+    QByteArray badClasses = written;
+    badClasses.replace("<array><string>NSDate</string><string>NSObject</string></array>", "<string>NSDate</string>");
+    EXPECT_EQ(decodeError(badClasses).value_or(ArchiveError{}).code, Code::Malformed);
+}
+
+TEST(KeyedArchive, ReadsOurArchivesConvertedToXmlByPythonPlistlib)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("tree.archive")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeKeyedArchive(everyKind()).value());
+    file.close();
+    // An independent writer of XML; it spells object references as CF$UID dictionaries.
+    const char *script = R"(
+import plistlib, sys
+def xml(v):
+    if isinstance(v, plistlib.UID): return {'CF$UID': v.data}
+    if isinstance(v, dict): return {k: xml(x) for k, x in v.items()}
+    if isinstance(v, list): return [xml(x) for x in v]
+    return v
+sys.stdout.buffer.write(plistlib.dumps(xml(plistlib.load(open(sys.argv[1], 'rb'))), fmt=plistlib.FMT_XML))
+)";
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), file.fileName()});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const auto decoded = decodeKeyedArchive(process.readAllStandardOutput(), documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    expectSame(decoded.value(), floatsAsDoubles(everyKind()));
 }
 
 TEST(DeepCopy, CopiesEveryKindAndRefusesWhatCannotBeArchived)
