@@ -141,8 +141,9 @@ struct RegionPicture
 // Reads and decodes picture files through libvips (PDF files through poppler).
 // Every function is reentrant: call it from any thread. A picture whose header declares
 // more than kMaxPicturePixels is TooLarge from readInfo() on and is never decoded.
-// A stop request ends a bitmap decode at the end of the tile under way (well under a
-// second for the largest pictures); a PDF page, once it draws, draws to its end.
+// A stop request ends a bitmap decode once the strips of the result under way are done
+// (a fraction of the whole decode: bench_untrusted_pictures measures it); a PDF page,
+// once it draws, draws to its end.
 class PictureLoader
 {
 public:
