@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace vellora::exporting {
 
 namespace row = model::keys::outputLog;
@@ -21,12 +24,29 @@ QString ExistingFileQuestion::duplicateFileMessage(const QString &fileName)
         .arg(fileName);
 }
 
-bool somethingExistsAt(const QString &path)
+PathPresence presenceAt(const QString &path)
 {
     if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+        return {};
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        // Only "no such entry" means free: a name too long, a file where a folder should
+        // be or a folder that cannot be searched keep the file from being written.
+        if (errno == ENOENT)
+            return {};
+        return {PathPresence::Unreachable, qt_error_string(errno)};
+    }
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+        return {PathPresence::File, {}};
+    if (S_ISDIR(status.st_mode))
+        return {PathPresence::NotAFile, qt_error_string(EISDIR)};
+    return {PathPresence::NotAFile,
+            QCoreApplication::translate("ExistingFiles", "Not a regular file (a FIFO, socket or device).")};
+}
+
+bool somethingExistsAt(const QString &path)
+{
+    return presenceAt(path).kind != PathPresence::Absent;
 }
 
 int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool> &stopped)
@@ -71,8 +91,11 @@ QString ExistingFiles::firstFreeNumberedPath(const QString &path) const
     const QDir folder = info.dir();
     QString candidate = path;
     for (int number = 1; number <= maximumDuplicateNumber; ++number) {
-        if (!isTaken(candidate))
-            return candidate;
+        if (!m_claimed.contains(candidate)) {
+            const PathPresence::Kind kind = presenceAt(candidate).kind;
+            if (kind == PathPresence::Absent || kind == PathPresence::Unreachable)
+                return candidate;
+        }
         candidate = folder.filePath(name + QString::number(number) +
                                     (extension.isEmpty() ? QString() : QLatin1Char('.') + extension));
     }
@@ -97,10 +120,16 @@ QString ExistingFiles::filePathAfterDuplication(const QString &path)
     return path;
 }
 
-QString ExistingFiles::exportFilePath(const QString &path)
+QString ExistingFiles::exportFilePath(const QString &path, QString *cannotWrite)
 {
+    const PathPresence presence = presenceAt(path);
+    if (presence.kind == PathPresence::Unreachable) {
+        if (cannotWrite)
+            *cannotWrite = presence.reason;
+        return {};
+    }
     QString chosen;
-    if (!isTaken(path)) {
+    if (!m_claimed.contains(path) && presence.kind == PathPresence::Absent) {
         chosen = path;
     } else if (m_warnBeforeReplacing) {
         chosen = filePathAfterDuplication(path);
@@ -111,8 +140,18 @@ QString ExistingFiles::exportFilePath(const QString &path)
         m_history.setLastLogEntry(true, row::overwritePrevious);
         chosen = path;
     }
-    if (!chosen.isEmpty())
-        claim(chosen);
+    if (chosen.isEmpty())
+        return {};
+    // Replace never takes the place of a folder or a FIFO, and a numbered name may be
+    // one too long.
+    const PathPresence target = chosen == path ? presence : presenceAt(chosen);
+    if (target.kind == PathPresence::NotAFile || target.kind == PathPresence::Unreachable) {
+        m_history.setLastLogEntry(false, row::overwritePrevious);
+        if (cannotWrite)
+            *cannotWrite = target.reason;
+        return {};
+    }
+    claim(chosen);
     return chosen;
 }
 

@@ -16,7 +16,22 @@ enum DuplicateAnswer : int { DuplicateReplace = 0, DuplicateSkip = 2, DuplicateA
 // Candidates tried by Add Digit before the last number is taken untested.
 inline constexpr int maximumDuplicateNumber = 100000;
 
-// True when anything (file, folder, link, even a dangling one) is at the path.
+// What the file system says is at a path, without following a link at its end.
+struct PathPresence
+{
+    enum Kind {
+        Absent,     // nothing is there: a file can be made
+        File,       // a file or a link (dangling or not): it can be replaced
+        NotAFile,   // a folder, FIFO, socket or device: taken, and never replaced
+        Unreachable // the path cannot be looked at (name too long, no access…)
+    };
+    Kind kind = Absent;
+    QString reason; // why a file cannot be written there (NotAFile, Unreachable)
+};
+PathPresence presenceAt(const QString &path);
+
+// True unless the path is known to be free: anything at it, even a dangling link, or
+// a path that cannot be looked at.
 bool somethingExistsAt(const QString &path);
 
 // Asks the installed ExistingFileQuestion about the file name; from another thread
@@ -36,15 +51,18 @@ public:
     ExistingFiles(ExportHistory &history, std::atomic<bool> &exportStopped, bool warnBeforeReplacingFiles);
 
     // The path to write the file composed as `path` to, or "" when nothing is to be
-    // written (Skip, Stop: the caller tests the stop flag first, then "").
+    // written (Skip, Stop: the caller tests the stop flag first; a path that cannot
+    // take a file: `cannotWrite` receives the reason; else "" means Skip).
     // - free: the path itself;
     // - taken, with the warning preference: the user's answer (filePathAfterDuplication);
     // - an existing file from before the run, without the warning: the path itself,
     //   marked as overwriting;
-    // - chosen earlier in this run, without the warning: the first free numbered name.
+    // - chosen earlier in this run, without the warning: the first free numbered name;
+    // - a folder or special file there (kept, whatever the answer), or a path that
+    //   cannot be looked at: "" with the reason.
     // The path handed back counts as taken from then on. Nothing is removed here: the
     // file writers replace a file only once its successor is complete.
-    QString exportFilePath(const QString &path);
+    QString exportFilePath(const QString &path, QString *cannotWrite = nullptr);
 
     // Asks about the existing file at `path` and acts on the answer: Replace gives the
     // path (the row is marked as overwriting; nothing is deleted here), Add Digit the
@@ -52,7 +70,8 @@ public:
     QString filePathAfterDuplication(const QString &path);
 
     // The first of path, then N1.E, N2.E … (N the name without extension E) that is
-    // not taken; the number 100000 is taken without a test.
+    // not taken; the number 100000 is taken without a test, and so is a candidate that
+    // cannot be looked at (the names after it are longer still).
     QString firstFreeNumberedPath(const QString &path) const;
 
     bool isTaken(const QString &path) const;

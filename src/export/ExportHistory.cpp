@@ -36,7 +36,9 @@ QString lastPathComponent(const QString &path)
 
 } // namespace
 
-QString exportErrorMessage(int code, int pageNumber)
+namespace {
+
+QString definedErrorMessage(int code, int pageNumber)
 {
     switch (code) {
     case ExportOk:
@@ -57,6 +59,17 @@ QString exportErrorMessage(int code, int pageNumber)
     default:
         return {};
     }
+}
+
+} // namespace
+
+QString exportErrorMessage(int code, int pageNumber, const QString &reason)
+{
+    const QString message = definedErrorMessage(code, pageNumber);
+    const QString cause = reason.simplified();
+    if (code == ExportOk || message.isEmpty() || cause.isEmpty())
+        return message;
+    return tr("%1 (%2)").arg(message, cause);
 }
 
 QString importWarningMessage(const QString &pictureFilePath, int pageNumber)

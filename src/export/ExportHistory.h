@@ -38,8 +38,9 @@ enum ExportErrorCode : int {
     PdfNotProtected = 17,     // a password was asked for and the PDF file could not be protected
 };
 
-// The message of a code; pageNumber fills the message of PageFileNotCreated.
-QString exportErrorMessage(int code, int pageNumber = 0);
+// The message of a code; pageNumber fills the message of PageFileNotCreated. The
+// system's reason, when there is one, follows in parentheses.
+QString exportErrorMessage(int code, int pageNumber = 0, const QString &reason = {});
 // The message of a warning row: a picture of the page could not be drawn.
 QString importWarningMessage(const QString &pictureFilePath, int pageNumber);
 

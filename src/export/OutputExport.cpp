@@ -20,6 +20,7 @@
 #include "model/keys/PreferencesKeys.h"
 #include "platform/FileAttributes.h"
 #include "platform/LibraryInit.h"
+#include "platform/RenderTarget.h"
 #include "platform/ThreadHandOff.h"
 #include "render/FrameDrawing.h"
 #include "render/PageBackground.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -75,6 +77,19 @@ QString pageFilePath(const ExportSnapshot &run, const FileNameComposer &naming, 
                               extension);
 }
 
+// A name in the export file's folder, free and hidden, for the file drawn before it
+// is protected; short, so it fits wherever the export name fits.
+QString unprotectedPathBeside(const QString &exportPath)
+{
+    const QDir folder = QFileInfo(exportPath).dir();
+    QString path;
+    do {
+        path = folder.filePath(
+            QStringLiteral(".%1.unprotected").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    } while (somethingExistsAt(path));
+    return path;
+}
+
 bool isPerPageFile(int outputType)
 {
     return outputType == int(render::OutputType::PdfPerPage) || outputType == int(render::OutputType::ImagePerPage);
@@ -95,12 +110,13 @@ struct OutputExport::PageLoop
 private:
     bool printing() const { return type == render::OutputType::Printing; }
     bool stopped() const { return out.m_exportStopped; }
-    // Opens the render's PDF file at `path`: 0, 9 (cannot create), 13 (stopped), 14 (skipped).
-    int openPdf(render::RenderContext &context, const QString &path);
+    // Opens the render's PDF file at `path`: 0, 9 (cannot create, with the reason),
+    // 13 (stopped), 14 (skipped).
+    int openPdf(render::RenderContext &context, const QString &path, QString *reason);
     // Closes a finished PDF file, protects it and completes its row.
     void finishPdfFile(render::RenderContext &context, int failureCode);
     // Writes the page's image file; the result as the image row records it.
-    render::PageImageResult writeImage(qint64 pageIndex, const QString &path);
+    render::PageImageResult writeImage(qint64 pageIndex, const QString &path, QString *reason);
     void drawPage(const render::RenderContext &context, qint64 pageIndex);
     void discardPictures(qint64 pageIndex);
     void setRow(const QVariant &value, const QString &key) { out.m_history.setLastLogEntry(value, key); }
@@ -124,6 +140,7 @@ private:
     const int watermarkPlacement;
     render::PicturePrefetcher prefetcher;
     std::vector<std::vector<int>> tickets; // per page of the range, in drawing order
+    QString exportPath; // where the open PDF file goes; it is drawn elsewhere while unprotected
 };
 
 OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot &run)
@@ -150,52 +167,73 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
     prefetcher.setRunStopFlag(&controller.m_exportStopped);
 }
 
-int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QString &path)
+int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QString &path, QString *reason)
 {
+    context.target.reset();
     context.outputType = type;
-    QString target = path;
+    exportPath = path;
+    QString writePath = path;
     if (!printing()) {
         // The run's own paths count as taken too, so no page writes over another.
-        target = existing.exportFilePath(path);
-        if (target.isEmpty())
-            return int(stopped() ? render::PdfOpenResult::Stopped : render::PdfOpenResult::Skipped);
+        exportPath = existing.exportFilePath(path, reason);
+        if (exportPath.isEmpty()) {
+            if (stopped())
+                return int(render::PdfOpenResult::Stopped);
+            return int(reason->isEmpty() ? render::PdfOpenResult::Skipped : render::PdfOpenResult::CannotCreate);
+        }
+        // A file to protect never shows unprotected under its export name: it is drawn
+        // under a hidden name and only its protected copy is moved into place.
+        writePath = pdfProtectionRequested(snapshot.output) ? unprotectedPathBeside(exportPath) : exportPath;
     }
-    render::ExistingFilePolicy decided; // asked above: replace what is there
-    decided.warnBeforeReplacingFiles = false;
-    const render::PdfDocumentInfo info{snapshot.output.value(model::keys::output::pdfAuthor).toString(),
-                                       snapshot.output.value(model::keys::output::pdfKeywords).toString()};
-    return int(render::createPDFForFilePath(context, target, pageSize, info, decided));
+    platform::PdfMetadata metadata = platform::PdfMetadata::forPath(exportPath);
+    if (render::writesAuthorAndKeywords(type)) {
+        metadata.author = snapshot.output.value(model::keys::output::pdfAuthor).toString();
+        metadata.keywords = snapshot.output.value(model::keys::output::pdfKeywords).toString();
+    }
+    context.target = platform::RenderTarget::createPdfFile(writePath, pageSize, metadata, reason);
+    if (!context.target || !context.target->beginPage(pageSize)) {
+        context.target.reset(); // leaves no file behind
+        return int(render::PdfOpenResult::CannotCreate);
+    }
+    return int(render::PdfOpenResult::Opened);
 }
 
 void OutputExport::PageLoop::finishPdfFile(render::RenderContext &context, int failureCode)
 {
-    QString errorText;
-    const QString path = context.target ? context.target->filePath() : QString();
+    QString reason;
+    const QString written = context.target ? context.target->filePath() : QString();
     int code = ExportOk;
-    if (!render::endPDFDocument(context, &errorText))
+    if (!render::endPDFDocument(context, &reason)) {
         code = failureCode;
-    else if (applyPDFFilterToFile(path, snapshot.output, &errorText) == PdfFilterResult::Failed)
-        code = PdfNotProtected;
+    } else if (written != exportPath) {
+        // Protected into place, or not at all: an earlier file there stays on failure.
+        if (applyPDFFilterToFile(written, exportPath, snapshot.output, &reason) != PdfFilterResult::Protected)
+            code = PdfNotProtected;
+        QFile::remove(written);
+    }
     context.target.reset();
     const int page = out.m_exportPageNumber;
-    out.onMainThread([controller = &out, code, page] { controller->completePdfRow(code, page); });
+    out.onMainThread([controller = &out, code, page, reason] { controller->completePdfRow(code, page, reason); });
 }
 
-render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, const QString &path)
+render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, const QString &path, QString *reason)
 {
-    const QString target = existing.exportFilePath(path);
-    if (target.isEmpty())
-        return stopped() ? render::PageImageResult::Stopped : render::PageImageResult::Skipped;
+    const QString target = existing.exportFilePath(path, reason);
+    if (target.isEmpty()) {
+        if (stopped())
+            return render::PageImageResult::Stopped;
+        return reason->isEmpty() ? render::PageImageResult::Skipped : render::PageImageResult::Failed;
+    }
     if (!imageSettings.hasKnownFormat())
         return render::PageImageResult::Failed;
     render::RenderContext context;
     context.outputType = type;
-    context.target = render::createPageImageTarget(pageSize, imageSettings);
+    context.target = render::createPageImageTarget(pageSize, imageSettings, reason);
     if (!context.target || !context.target->beginPage())
         return render::PageImageResult::Failed;
     drawPage(context, pageIndex);
     context.target->endPage();
-    return render::writePageImage(target, *context.target, imageSettings);
+    return render::writePageImage(target, *context.target, imageSettings, reason);
 }
 
 void OutputExport::PageLoop::advanceSerialNumbers()
@@ -296,12 +334,13 @@ void OutputExport::PageLoop::run()
         const QString path = filePathForPDFDocument(snapshot, naming, 0);
         if (!printing())
             setRow(path, row::exportFilePath);
-        const int result = openPdf(context, path);
+        QString reason;
+        const int result = openPdf(context, path, &reason);
         if (result != 0) {
             // Skip wrote its own code; Stop records nothing more.
             if (!printing() && !stopped() && result != int(render::PdfOpenResult::Skipped)) {
                 setRow(int(SingleFileNotCreated), row::customErrorCode);
-                setRow(exportErrorMessage(SingleFileNotCreated), row::customErrorMessage);
+                setRow(exportErrorMessage(SingleFileNotCreated, 0, reason), row::customErrorMessage);
             }
             return;
         }
@@ -326,7 +365,8 @@ void OutputExport::PageLoop::run()
             const QString path = filePathForPDFDocument(snapshot, naming, pageNumber);
             setRow(path, row::exportFilePath);
             out.onMainThread([controller = &out, path] { controller->m_exportedFiles.append(path); });
-            const int result = openPdf(context, path);
+            QString reason;
+            const int result = openPdf(context, path, &reason);
             if (result != 0 || stopped()) {
                 // A file opened just as the run stopped is not written either, and its
                 // row must not read as a success.
@@ -338,7 +378,7 @@ void OutputExport::PageLoop::run()
                 }
                 if (result != int(render::PdfOpenResult::Skipped)) {
                     setRow(int(PageFileNotCreated), row::customErrorCode);
-                    setRow(exportErrorMessage(PageFileNotCreated, pageNumber), row::customErrorMessage);
+                    setRow(exportErrorMessage(PageFileNotCreated, pageNumber, reason), row::customErrorMessage);
                 }
                 discardPictures(i);
                 continue; // no progress step for a page not written
@@ -352,8 +392,9 @@ void OutputExport::PageLoop::run()
         }
 
         render::PageImageResult imageResult = render::PageImageResult::Written;
+        QString imageReason;
         if (type == render::OutputType::ImagePerPage)
-            imageResult = writeImage(i, imagePath);
+            imageResult = writeImage(i, imagePath, &imageReason);
         else
             drawPage(context, i);
 
@@ -369,7 +410,9 @@ void OutputExport::PageLoop::run()
         case render::OutputType::ImagePerPage:
             if (imageResult != render::PageImageResult::Written)
                 discardPictures(i);
-            out.onMainThread([controller = &out, result = int(imageResult)] { controller->completeImageRow(result); });
+            out.onMainThread([controller = &out, result = int(imageResult), imageReason] {
+                controller->completeImageRow(result, imageReason);
+            });
             advanceSerialNumbers();
             break;
         case render::OutputType::Preview:
@@ -521,11 +564,11 @@ void OutputExport::exportDocument(const ExportSnapshot &run)
     PageLoop(*this, run).run();
 }
 
-void OutputExport::completePdfRow(int code, int pageNumber)
+void OutputExport::completePdfRow(int code, int pageNumber, const QString &reason)
 {
     if (code != ExportOk) {
         m_history.setLastLogEntry(code, row::customErrorCode);
-        m_history.setLastLogEntry(exportErrorMessage(code, pageNumber), row::customErrorMessage);
+        m_history.setLastLogEntry(exportErrorMessage(code, pageNumber, reason), row::customErrorMessage);
     } else if (m_history.getOutputLogEntry(row::customErrorCode, m_history.outputLogCount() - 1).toInt() == ExportOk) {
         const QString path =
             m_history.getOutputLogEntry(row::exportFilePath, m_history.outputLogCount() - 1).toString();
@@ -536,11 +579,11 @@ void OutputExport::completePdfRow(int code, int pageNumber)
         display->reloadHistory();
 }
 
-void OutputExport::completeImageRow(int result)
+void OutputExport::completeImageRow(int result, const QString &reason)
 {
     if (result == int(render::PageImageResult::Failed)) {
         m_history.setLastLogEntry(int(ImageNotCreated), row::customErrorCode);
-        m_history.setLastLogEntry(exportErrorMessage(ImageNotCreated), row::customErrorMessage);
+        m_history.setLastLogEntry(exportErrorMessage(ImageNotCreated, 0, reason), row::customErrorMessage);
     } else if (result == int(render::PageImageResult::Written)) {
         completePdfRow(ExportOk, 0);
         return;

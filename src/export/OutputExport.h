@@ -116,8 +116,8 @@ private:
     void onMainThread(std::function<void()> work);
     void prepareExportGlobals();
     void endRun();
-    void completePdfRow(int code, int pageNumber);
-    void completeImageRow(int result);
+    void completePdfRow(int code, int pageNumber, const QString &reason = {});
+    void completeImageRow(int result, const QString &reason = {});
 
     model::Globals &m_globals;
     model::Output &m_output;

@@ -7,13 +7,24 @@ namespace vellora::exporting {
 
 namespace keys = model::keys::output;
 
-PdfFilterResult applyPDFFilterToFile(const QString &path, const QVariantMap &outputSettings,
-                                     QString *errorText)
+bool pdfProtectionRequested(const QVariantMap &outputSettings)
 {
-    const QString password = outputSettings.value(keys::pdfPassword).toString();
-    if (!outputSettings.value(keys::encrypt).toBool() || password.isEmpty())
+    return outputSettings.value(keys::encrypt).toBool() && !outputSettings.value(keys::pdfPassword).toString().isEmpty();
+}
+
+PdfFilterResult applyPDFFilterToFile(const QString &path, const QVariantMap &outputSettings, QString *errorText)
+{
+    return applyPDFFilterToFile(path, path, outputSettings, errorText);
+}
+
+PdfFilterResult applyPDFFilterToFile(const QString &sourcePath, const QString &destinationPath,
+                                     const QVariantMap &outputSettings, QString *errorText)
+{
+    if (!pdfProtectionRequested(outputSettings))
         return PdfFilterResult::NotRequested;
-    return platform::protectPdfFile(path, password, errorText) == platform::PdfProtectionStatus::Protected
+    const QString password = outputSettings.value(keys::pdfPassword).toString();
+    return platform::protectPdfFile(sourcePath, destinationPath, password, errorText)
+            == platform::PdfProtectionStatus::Protected
         ? PdfFilterResult::Protected
         : PdfFilterResult::Failed;
 }

@@ -13,15 +13,23 @@ enum class PdfFilterResult {
                   // without the password, so its row takes the code PdfNotProtected
 };
 
-// Protects the PDF file at `path` in place when the Output settings have `encrypt`
-// set and a non-empty `pdfPassword`: AES-256, with the password as user and owner
-// password. Otherwise the file is not touched. The file is replaced only by a
-// complete protected copy.
+// Whether the Output settings ask for protection: `encrypt` set and a non-empty
+// `pdfPassword`.
+bool pdfProtectionRequested(const QVariantMap &outputSettings);
+
+// Protects the PDF file at `path` in place when pdfProtectionRequested; otherwise the
+// file is not touched. The file is replaced only by a complete protected copy.
 //
 // Reads only the settings it is given (the run's snapshot of the "Output" area), so
-// it may run on the export thread. Call it once per PDF file that was written without
-// error, before the file's size is recorded; never for image files or the PDF to print.
+// it may run on the export thread. Never for image files or the PDF to print.
 PdfFilterResult applyPDFFilterToFile(const QString &path, const QVariantMap &outputSettings,
                                      QString *errorText = nullptr);
+
+// The same from a finished, unprotected file to the export file: the protected copy
+// appears at `destinationPath` only when complete (an earlier file there stays until
+// then, and stays on failure); the source is left for the caller to remove. Without
+// protection requested nothing is written.
+PdfFilterResult applyPDFFilterToFile(const QString &sourcePath, const QString &destinationPath,
+                                     const QVariantMap &outputSettings, QString *errorText = nullptr);
 
 } // namespace vellora::exporting

@@ -1,11 +1,15 @@
 #include "platform/PdfProtection.h"
 
+#include "platform/SaveFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <exception>
@@ -18,6 +22,17 @@ void setError(QString *errorText, const QString &text)
 {
     if (errorText)
         *errorText = text;
+}
+
+// The library's reason without the file names it puts in front (the source may be a
+// temporary file the user never sees).
+QString reasonOf(const std::exception &error)
+{
+    if (const auto *system = dynamic_cast<const QPDFSystemError *>(&error))
+        return qt_error_string(system->getErrno());
+    if (const auto *pdf = dynamic_cast<const QPDFExc *>(&error))
+        return QString::fromStdString(pdf->getMessageDetail());
+    return QString::fromUtf8(error.what());
 }
 
 // The writer's output, streamed into a save file so that the result appears whole.
@@ -45,7 +60,7 @@ private:
 
     void flushBlock()
     {
-        if (m_ok && !m_block.isEmpty() && m_file.write(m_block) != m_block.size())
+        if (m_ok && !m_block.isEmpty() && !writeAllBytes(m_file, m_block.constData(), m_block.size()))
             m_ok = false;
         m_block.clear();
     }
@@ -57,18 +72,19 @@ private:
 
 } // namespace
 
-PdfProtectionStatus protectPdfFile(const QString &path, const QString &password, QString *errorText)
+PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath,
+                                   const QString &password, QString *errorText)
 {
     QPDF pdf;
     try {
         pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(path).constData());
+        pdf.processFile(QFile::encodeName(sourcePath).constData());
     } catch (const std::exception &error) {
-        setError(errorText, QString::fromUtf8(error.what()));
+        setError(errorText, reasonOf(error));
         return PdfProtectionStatus::Unreadable;
     }
 
-    QSaveFile file(path);
+    QSaveFile file(destinationPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(errorText, file.errorString());
         return PdfProtectionStatus::WriteFailed;
@@ -83,7 +99,7 @@ PdfProtectionStatus protectPdfFile(const QString &path, const QString &password,
         writer.write();
     } catch (const std::exception &error) {
         file.cancelWriting();
-        setError(errorText, QString::fromUtf8(error.what()));
+        setError(errorText, reasonOf(error));
         return PdfProtectionStatus::WriteFailed;
     }
     if (!output.ok() || !file.commit()) {

@@ -10,12 +10,20 @@ enum class PdfProtectionStatus {
     WriteFailed, // the protected copy could not be written; the file is left as it was
 };
 
-// Rewrites the PDF file at `path` encrypted with AES-256 (security handler revision 6),
-// with `password` as both its user password (needed to open it) and its owner password
-// (needed to change it). The new file is written to a temporary name beside `path` and
-// replaces it only when complete, so on any failure the file is untouched.
+// Writes the PDF file at `sourcePath` encrypted with AES-256 (security handler
+// revision 6) as the file at `destinationPath`, with `password` as both its user
+// password (needed to open it) and its owner password (needed to change it). The new
+// file is written to a temporary name beside the destination and replaces it only
+// when complete, so on any failure the destination is as it was; the source is only
+// read. The two paths may be the same.
 // Safe on any thread; each call has its own library objects.
-PdfProtectionStatus protectPdfFile(const QString &path, const QString &password,
-                                   QString *errorText = nullptr);
+PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath,
+                                   const QString &password, QString *errorText = nullptr);
+// The same in place.
+inline PdfProtectionStatus protectPdfFile(const QString &path, const QString &password,
+                                          QString *errorText = nullptr)
+{
+    return protectPdfFile(path, path, password, errorText);
+}
 
 } // namespace vellora::platform

@@ -121,8 +121,12 @@ cairo_status_t RenderTarget::writeChunk(void *closure, const unsigned char *data
     if (self->m_discard)
         return CAIRO_STATUS_SUCCESS;
     if (self->m_kind == Kind::PdfFile) {
-        if (!self->m_file
-            || self->m_file->write(reinterpret_cast<const char *>(data), length) != qint64(length)) {
+        const char *bytes = reinterpret_cast<const char *>(data);
+        const qint64 written = self->m_file ? self->m_file->write(bytes, length) : -1;
+        if (written != qint64(length)) {
+            // A short write carries no reason; the rest, written and flushed, fails with it.
+            if (written >= 0 && self->m_file->write(bytes + written, length - written) >= 0)
+                self->m_file->flush();
             self->m_writeFailed = true;
             return CAIRO_STATUS_WRITE_ERROR;
         }
@@ -208,7 +212,11 @@ bool RenderTarget::finish(QString *errorText)
     if (m_kind == Kind::PdfFile) {
         // Flushed here, not by commit(): a short write found while closing is not
         // reported by commit(), which would keep a cut file.
-        if (ok && (!m_file->flush() || !m_file->commit())) {
+        if (ok && !m_file->flush()) {
+            ok = false;
+            m_file->flush(); // a short write carries no reason; the rest, tried again, fails with it
+            setError(errorText, m_file->errorString());
+        } else if (ok && !m_file->commit()) {
             ok = false;
             setError(errorText, m_file->errorString());
         }

@@ -4,12 +4,22 @@
 
 namespace vellora::platform {
 
+bool writeAllBytes(QFileDevice &file, const char *data, qint64 size)
+{
+    const qint64 written = file.write(data, size);
+    if (written == size)
+        return true;
+    if (written >= 0)
+        file.write(data + written, size - written); // only for the reason: the write has failed
+    return false;
+}
+
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *errorText)
 {
     // Unbuffered, so a short write shows in write()'s count: a buffer flushed by
     // commit() would lose the failure and keep a cut file.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size()
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeAllBytes(file, bytes.constData(), bytes.size())
         && file.commit())
         return true;
     if (errorText)

@@ -8,6 +8,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileLimit.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/CraftedPictures.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
@@ -31,8 +32,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QThread>
+#include <climits>
 #include <optional>
 #include <poppler.h>
+#include <sys/stat.h>
 #include <vips/vips8>
 
 namespace vellora::testing {
@@ -491,6 +494,10 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
     const QList<QVariantMap> single = fileRows();
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(single[0].value(row::customErrorCode).toInt(), exporting::SingleFileNotCreated);
+    // The defined message keeps the system's reason.
+    EXPECT_EQ(single[0].value(row::customErrorMessage).toString(),
+              QStringLiteral("An error occurred while creating the PDF/Image file. Make sure that the PDF or image "
+                             "File and container folder have write permissions. (File too large)"));
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
     int pageFileFailures = 0;
@@ -569,6 +576,7 @@ TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(poppler_document_get_n_pages(document), 3);
     g_object_unref(document);
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Untitled.pdf")});
 }
 
 TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
@@ -578,6 +586,13 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     // The last page is drawn; from then on no file can be opened, so the written PDF
     // cannot be read back to be protected.
     m_export->setRunsOnCallingThread(true);
+    globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, false);
+    const QString pdf = exported(QStringLiteral("Untitled.pdf"));
+    {
+        QFile earlier(pdf); // an earlier export, replaced only by a protected successor
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
     std::optional<test::OpenFileLimit> limit;
     m_display.onProgress = [&limit](int value) {
         if (value == 3)
@@ -596,10 +611,95 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].value(row::customErrorCode).toInt(), exporting::PdfNotProtected);
     EXPECT_EQ(files[0].value(row::customErrorMessage).toString(),
-              QStringLiteral("Cannot protect the PDF file with a password."));
+              QStringLiteral("Cannot protect the PDF file with a password. (Too many open files)"));
+    // No unprotected copy under the export name, nor anywhere else in the folder.
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Untitled.pdf")});
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
     EXPECT_TRUE(opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
+}
+
+// A file that cannot be written keeps its defined message and tells why.
+TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
+{
+    m_export->setRunsOnCallingThread(true);
+    globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, false);
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    const QString tooLong(NAME_MAX + 1 - 4, QLatin1Char('n')); // with ".pdf" or ".png": one byte too many
+    const QString notAFile = QStringLiteral("Not a regular file (a FIFO, socket or device).");
+    const auto makeFifo = [this](const QString &name) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(exported(name)).constData(), 0644), 0);
+    };
+    const struct
+    {
+        const char *what;
+        int outputType;
+        std::function<void()> prepare;
+        QString reason;
+        int failedRows; // the first ones
+    } cases[] = {
+        {"read-only folder", 0, {}, QStringLiteral("Permission denied"), 1},
+        {"read-only folder", 1, {}, QStringLiteral("Permission denied"), 3},
+        {"read-only folder", 2, {}, QStringLiteral("Permission denied"), 3},
+        {"name too long", 0,
+         [&] { globals().getOutputValue().insert(out::pdfSingleFileName, tooLong); },
+         QStringLiteral("File name too long"), 1},
+        {"name too long", 2,
+         [&] {
+             // "Untitled" + text + "001" + ".png"
+             fileNaming().setGlobal(tooLong.left(tooLong.size() - 11), model::keys::fileNaming::customText, 1);
+         },
+         QStringLiteral("File name too long"), 3},
+        {"FIFO", 0, [&] { makeFifo(QStringLiteral("Untitled.pdf")); }, notAFile, 1},
+        {"FIFO", 1, [&] { makeFifo(pageFile(1, "pdf")); }, notAFile, 3}, // the serial number stays
+        {"FIFO", 2, [&] { makeFifo(pageFile(1, "png")); }, notAFile, 1},
+    };
+    const QVariantMap naming = globals().getFileNamingValue();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", output type " << c.outputType);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        globals().setFileNamingValue(naming);
+        globals().getOutputValue().remove(out::pdfSingleFileName);
+        if (c.prepare)
+            c.prepare();
+        setOutputType(c.outputType);
+        const QStringList before = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                                 | QDir::NoDotAndDotDot);
+        {
+            std::optional<test::ReadOnlyFolder> readOnly;
+            if (QByteArray(c.what) == "read-only folder")
+                readOnly.emplace(exportFolder());
+            ASSERT_TRUE(m_export->startExportingButtonAction());
+        }
+        const QList<QVariantMap> files = fileRows();
+        ASSERT_EQ(files.size(), c.outputType == 0 ? 1 : 3);
+        const int code = c.outputType == 0   ? exporting::SingleFileNotCreated
+                         : c.outputType == 1 ? exporting::PageFileNotCreated
+                                             : exporting::ImageNotCreated;
+        for (int i = 0; i < files.size(); ++i) {
+            const QString message = files[i].value(row::customErrorMessage).toString();
+            if (i < c.failedRows) {
+                EXPECT_EQ(files[i].value(row::customErrorCode).toInt(), code);
+                EXPECT_EQ(message, exporting::exportErrorMessage(code, i + 1) + QStringLiteral(" (") + c.reason
+                                       + QLatin1Char(')'));
+                EXPECT_FALSE(files[i].value(row::overwritePrevious).toBool());
+            } else {
+                EXPECT_EQ(files[i].value(row::customErrorCode).toInt(), 0) << qPrintable(message);
+            }
+        }
+        // What was there stays as it was (a FIFO stays a FIFO); nothing half-made is left.
+        QStringList after = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
+                                                           | QDir::NoDotAndDotDot);
+        for (int i = c.failedRows; i < files.size(); ++i)
+            after.removeOne(QFileInfo(files[i].value(row::exportFilePath).toString()).fileName());
+        EXPECT_EQ(after, before);
+        for (const QString &name : before)
+            EXPECT_FALSE(QFileInfo(exported(name)).isFile()) << qPrintable(name) << " was replaced";
+    }
 }
 
 TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
