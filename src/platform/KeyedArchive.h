@@ -9,8 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
-// The keyed-archive layout of document files: an object graph in a binary
-// property list, shared with other desktop platforms.
+// The keyed-archive layout of document files: an object graph in a property list,
+// shared with other desktop platforms. Archives are written binary and read binary or XML.
 namespace vellora::platform {
 
 // The classes a document file holds: arrays, dictionaries, dates, numbers, strings, data.
@@ -22,8 +22,8 @@ const QStringList &documentArchiveClasses();
 Result<QByteArray> encodeKeyedArchive(const QVariant &root);
 
 // Reads an archive, binary or XML, back into the same kinds; integers that fit 32 bits
-// come back as int, others as qlonglong. Every object's class must be among allowedClasses (a
-// mutable class passes where its immutable base is allowed).
+// come back as int, others as qlonglong. Every object's class must be among
+// allowedClasses (a mutable class passes where its immutable base is allowed).
 Result<QVariant> decodeKeyedArchive(const QByteArray &bytes, const QStringList &allowedClasses,
                                     const plist::Limits &limits = {});
 
