@@ -113,17 +113,20 @@ QString safeComponentText(const QString &text)
 QString safeNameText(const QString &text)
 {
     QString safe = safeComponentText(text);
-    if (!safe.isEmpty() && safe.count(QLatin1Char('.')) == safe.size())
-        safe.fill(QLatin1Char('_'));
+    // "." and ".." lead out of the folder and any other leading dot hides the file.
+    for (qsizetype i = 0; i < safe.size() && safe.at(i) == QLatin1Char('.'); ++i)
+        safe[i] = QLatin1Char('_');
     return safe;
 }
 
 QString exportPathInFolder(const QString &folder, const QString &baseName, const QString &extension)
 {
-    QString name = safeComponentText(baseName);
-    if (!extension.isEmpty())
+    QString name = safeNameText(baseName);
+    if (!extension.isEmpty()) {
+        if (name.isEmpty())
+            name = QStringLiteral("_"); // the extension alone would be a hidden name
         name += QLatin1Char('.') + safeComponentText(extension);
-    name = safeNameText(name);
+    }
     return QDir(folder).filePath(name);
 }
 

@@ -149,12 +149,12 @@ QString formattedCurrentTime(int index, int kind);
 // A component's text made harmless inside a file name: "/" becomes "-" and NUL
 // characters go, so no component can lead into another folder.
 QString safeComponentText(const QString &text);
-// A whole file name made fit for one entry of a folder: as safeComponentText, and a
-// name of dots alone ("." or "..") has its dots turned into "_".
+// A whole file name made fit for one visible entry of a folder: as safeComponentText,
+// and the dots it starts with (all of "." or "..") turned into "_".
 QString safeNameText(const QString &text);
 
-// The path of the file named `baseName` (made safe) with the extension (none when
-// empty) directly inside `folder`. Export paths are built only through this.
+// The path of the file named `baseName` (made safe; "_" when empty) with the extension
+// (none when empty) directly inside `folder`. Export paths are built only through this.
 QString exportPathInFolder(const QString &folder, const QString &baseName, const QString &extension);
 
 } // namespace vellora::exporting

@@ -221,7 +221,7 @@ TEST_F(FileNamingTest, HostileComponentsStayInsideTheExportFolder)
     ASSERT_TRUE(folder.isValid());
     globals().getPreferencesValue().insert(pref::destFolderPath, folder.path());
     const struct { QVariantMap slot; const char *document; const char *name; } cases[] = {
-        {{{f::componentType, 2}}, "../../etc/passwd", "..-..-etc-passwd"},
+        {{{f::componentType, 2}}, "../../etc/passwd", "__-..-etc-passwd"},
         {{{f::componentType, 2}}, "a/b.c", "a-b"},
         {{{f::componentType, 2}}, "..", "_"}, // ".." loses its last dot-part, then "." turns safe
         {{{f::componentType, 13}, {f::customText, QStringLiteral("..")}}, "", "__"},
@@ -229,6 +229,7 @@ TEST_F(FileNamingTest, HostileComponentsStayInsideTheExportFolder)
         {{{f::componentType, 13}, {f::customText, QStringLiteral("x/../../y")}}, "", "x-..-..-y"},
         {{{f::componentType, 13}, {f::customText, QString::fromUtf16(u"a\0b", 3)}}, "", "ab"},
         {{{f::componentType, 13}, {f::customText, QStringLiteral(".")}}, "", "_"},
+        {{{f::componentType, 13}, {f::customText, QStringLiteral(".hidden")}}, "", "_hidden"},
     };
     for (const auto &c : cases) {
         useSlots({c.slot});
@@ -237,18 +238,26 @@ TEST_F(FileNamingTest, HostileComponentsStayInsideTheExportFolder)
         for (const QString &extension : {QStringLiteral("pdf"), QString()}) {
             const QString path = exportPathInFolder(folder.path(), name, extension);
             EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder.path()).absolutePath()) << qPrintable(path);
-            EXPECT_NE(QFileInfo(path).fileName(), QStringLiteral(".."));
+            EXPECT_FALSE(QFileInfo(path).fileName().startsWith(QLatin1Char('.'))) << qPrintable(path);
         }
     }
     // A dot used as a separator between components is kept.
     useSlots({{{f::componentType, 2}}, {{f::componentType, 13}, {f::customText, QStringLiteral(".")}},
               {{f::componentType, 4}}});
     EXPECT_EQ(exportName(QStringLiteral("Trip"), QStringLiteral("3")), QStringLiteral("Trip.003"));
-    // Names given whole (the single PDF's name) go through the same path builder.
-    EXPECT_EQ(exportPathInFolder(QStringLiteral("/out"), QStringLiteral("../secret"), QStringLiteral("pdf")),
-              QStringLiteral("/out/..-secret.pdf"));
-    EXPECT_EQ(exportPathInFolder(QStringLiteral("/out"), QStringLiteral(".."), QString()), QStringLiteral("/out/__"));
-    EXPECT_EQ(exportPathInFolder(QStringLiteral("/out"), QString(), QStringLiteral("pdf")), QStringLiteral("/out/.pdf"));
+    // Names given whole (the single PDF's name) go through the same path builder: none
+    // leaves the folder or comes out hidden.
+    const struct { const char *base; const char *extension; const char *path; } whole[] = {
+        {"../secret", "pdf", "/out/__-secret.pdf"},
+        {"..", "pdf", "/out/__.pdf"},
+        {"..", "", "/out/__"},
+        {".config", "pdf", "/out/_config.pdf"},
+        {"", "pdf", "/out/_.pdf"},
+        {"Trip.2024", "pdf", "/out/Trip.2024.pdf"},
+    };
+    for (const auto &c : whole)
+        EXPECT_EQ(exportPathInFolder(QStringLiteral("/out"), QString::fromUtf8(c.base), QString::fromUtf8(c.extension)),
+                  QString::fromUtf8(c.path));
 }
 
 } // namespace
