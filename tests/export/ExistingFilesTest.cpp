@@ -13,6 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vellora::exporting {
@@ -150,6 +153,53 @@ TEST_F(ExistingFilesTest, ANameAnEarlierFileOfTheRunTookCountsAsTaken)
     // A new run starts with no names taken.
     ExistingFiles next(history(), stopped, true);
     EXPECT_FALSE(next.isTaken(name));
+}
+
+// Only "nothing there" makes a path free; what is there and is no file is never
+// replaced, and a path that cannot be looked at is refused with the system's reason.
+TEST_F(ExistingFilesTest, AFolderAFifoOrANameTooLongIsNeitherFreeNorReplaced)
+{
+    const QString fifo = inFolder(QStringLiteral("Sheet.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = inFolder(QStringLiteral("Folder.pdf"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = inFolder(QStringLiteral("File"));
+    ASSERT_TRUE(writeFile(file, "x"));
+    const QString notAFile = QStringLiteral("Not a regular file (a FIFO, socket or device).");
+
+    const struct
+    {
+        QString path;
+        bool warn;
+        std::optional<Choice> answer; // none: not asked
+        QString chosen;
+        QString reason;
+    } cases[] = {
+        {fifo, true, Choice::Replace, QString(), notAFile},
+        {fifo, true, Choice::AddDigit, inFolder(QStringLiteral("Sheet1.pdf")), QString()},
+        {fifo, false, std::nullopt, QString(), notAFile},
+        {folder, false, std::nullopt, QString(), QStringLiteral("Is a directory")},
+        {inFolder(QString(NAME_MAX + 1, QLatin1Char('n'))), true, std::nullopt, QString(),
+         QStringLiteral("File name too long")},
+        {file + QStringLiteral("/Sheet.pdf"), true, std::nullopt, QString(), QStringLiteral("Not a directory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.path.right(40)));
+        question.askedNames.clear();
+        if (c.answer)
+            question.answers.append(*c.answer);
+        ExistingFiles files(history(), stopped, c.warn);
+        QString reason;
+        history().initOneExportLogEntry();
+        EXPECT_EQ(files.exportFilePath(c.path, &reason), c.chosen);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(question.askedNames.size(), c.answer ? 1 : 0);
+        EXPECT_FALSE(lastRow(row::overwritePrevious).toBool());
+        EXPECT_TRUE(files.isTaken(c.path));
+    }
+    struct stat status;
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(ExistingFilesTest, TheQuestionFromTheExportThreadIsAskedOnTheMainThread)

@@ -172,3 +172,30 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
     EXPECT_EQ(contents(m_pdf), protectedOnce);
     EXPECT_EQ(popplerPages(m_pdf, "first"), 1);
 }
+
+// The export draws a protected file under another name and protects it into place: the
+// export name never holds an unprotected copy, and an earlier file there stays until
+// the protected one is complete.
+TEST_F(PasswordProtectionTest, ProtectsADrawnFileIntoPlaceOrLeavesTheEarlierOne)
+{
+    const QString destination = m_dir.filePath("Final.pdf");
+    {
+        QFile earlier(destination);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const QVariantMap protect = outputSettings(true, "secret");
+    QString error;
+    {
+        test::FileSizeLimit full;
+        EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, destination, protect, &error), PdfFilterResult::Failed);
+    }
+    EXPECT_EQ(error, "File too large"); // the system's reason, not a bare failure
+    EXPECT_EQ(contents(destination), QByteArray("earlier"));
+
+    EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, destination, protect), PdfFilterResult::Protected);
+    EXPECT_EQ(popplerPages(destination, nullptr), -1);
+    EXPECT_EQ(popplerPages(destination, "secret"), 1);
+    EXPECT_EQ(contents(m_pdf), m_original); // the drawn file is only read
+    EXPECT_EQ(folderEntries(), (QStringList{"Export.pdf", "Final.pdf"}));
+}
