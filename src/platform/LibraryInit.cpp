@@ -13,22 +13,16 @@ namespace vellora::platform {
 
 namespace {
 
-// glibc keeps what a thread frees in that thread's arena (up to eight arenas a core),
-// and after each large buffer freed it raises the size from which buffers are mapped
-// on their own (up to 32 MB), so decoded pictures end up in arenas that seldom shrink:
-// an export on every core grew by the pictures it had seen. A fixed mapping threshold
-// sends picture-sized buffers to mmap, which returns them when freed; one arena a core
-// bounds what idle free lists hold (decoding threads and libvips' workers share them).
+// glibc gives each thread that allocates an arena of its own, up to eight a core, and
+// an arena keeps what was freed in it. An export decodes on every core, and libvips
+// adds a worker thread to each decode, so a long run spread its pictures' buffers over
+// dozens of arenas that grew with the pictures seen. One arena a core bounds that; what
+// the arenas still hold goes back after each page (releaseFreedMemory). (A fixed
+// mapping threshold for picture-sized buffers was measured too: a higher peak.)
 void boundAllocator()
 {
 #if defined(__GLIBC__)
-    constexpr int kMmapThreshold = 512 << 10;
-    // Fixing the mapping threshold fixes the trim threshold at 128 KB, which would give
-    // the heap top back on nearly every free only to map it again.
-    constexpr int kTrimThreshold = 8 << 20;
-    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    mallopt(M_ARENA_MAX, std::max(2, QThread::idealThreadCount()));
+    mallopt(M_ARENA_MAX, maxAllocatorArenas());
 #endif
 }
 
@@ -50,6 +44,11 @@ void initLibraries(const char *argv0)
 
     Exiv2::XmpParser::initialize();
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+}
+
+int maxAllocatorArenas()
+{
+    return std::max(2, QThread::idealThreadCount());
 }
 
 void releaseFreedMemory()

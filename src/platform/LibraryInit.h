@@ -7,6 +7,9 @@ namespace vellora::platform {
 // benchmark) before any other thread exists; later calls do nothing.
 void initLibraries(const char *argv0);
 
+// The most arenas the allocator keeps: one a core, at least 2.
+int maxAllocatorArenas();
+
 // Hands the memory that freed pictures left in the allocator back to the system. The
 // export calls it after each page, so its memory stays flat however many pictures it
 // draws. Any thread; it takes about a millisecond.

@@ -1,11 +1,18 @@
 // The library start-up (which the test main runs) bounds what the allocator keeps.
 #include "platform/LibraryInit.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #if defined(__GLIBC__)
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <latch>
 #include <malloc.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -13,31 +20,79 @@ namespace {
 void *touched(size_t bytes)
 {
     auto *block = static_cast<volatile char *>(std::malloc(bytes));
-    for (size_t i = 0; i < bytes; i += 4096)
+    for (size_t i = 0; i < bytes; i += 1024)
         block[i] = char(i);
     return const_cast<char *>(block);
 }
 
+// The arenas the allocator has made so far, as its own report lists them.
+int allocatorArenas()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *report = open_memstream(&text, &size);
+    if (!report)
+        return -1;
+    malloc_info(0, report);
+    std::fclose(report);
+    int count = 0;
+    for (const char *at = text; (at = std::strstr(at, "<heap nr=")); ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
 } // namespace
 
-TEST(LibraryInit, PictureSizedBuffersGoBackToTheSystemWhenFreed)
+TEST(LibraryInit, ThreadsShareOneArenaACore)
 {
     vellora::platform::initLibraries(nullptr); // done already: changes nothing
-    // By default, freeing a mapped 8 MB buffer raises the mapping threshold to 8 MB, and
-    // buffers below it then come from the heap and stay with the process.
-    std::free(touched(8 << 20));
-    for (const size_t bytes : {size_t(1) << 20, size_t(3) << 20, size_t(600) << 10}) {
-        const size_t mappedBefore = mallinfo2().hblks;
-        void *buffer = touched(bytes);
-        EXPECT_EQ(mallinfo2().hblks, mappedBefore + 1) << bytes << " bytes are mapped on their own";
-        std::free(buffer);
-        EXPECT_EQ(mallinfo2().hblks, mappedBefore) << bytes << " bytes are returned at once";
-    }
-    // Small buffers stay in the heap, as they should.
-    const size_t mappedBefore = mallinfo2().hblks;
-    void *small = touched(64 << 10);
-    EXPECT_EQ(mallinfo2().hblks, mappedBefore);
-    std::free(small);
+    const int bound = vellora::platform::maxAllocatorArenas();
+    ASSERT_GE(bound, 2);
+    // Many threads allocating at once: unbounded, each would get an arena of its own.
+    const int count = 4 * bound + 4;
+    std::latch allocated(count), release(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&] {
+            void *block = touched(4096);
+            allocated.count_down();
+            release.wait();
+            std::free(block);
+        });
+    allocated.wait();
+    const int arenas = allocatorArenas();
+    release.count_down();
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_GE(arenas, 1);
+    EXPECT_LE(arenas, bound);
+}
+
+TEST(LibraryInit, FreedMemoryGoesBackToTheSystem)
+{
+    // Blocks freed below one still in use: the heap cannot shrink from its top, so the
+    // allocator keeps their pages until asked to give them back.
+    constexpr size_t kBlock = 32 << 10;
+    constexpr int kBlocks = 2048; // 64 MB
+    std::vector<void *> blocks;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(touched(kBlock));
+    void *pin = touched(64);
+    for (void *block : blocks)
+        std::free(block);
+    const qint64 before = residentBytes();
     vellora::platform::releaseFreedMemory();
+    const qint64 after = residentBytes();
+    std::free(pin);
+    EXPECT_GT(before - after, qint64(kBlock) * kBlocks / 2);
 }
 #endif
