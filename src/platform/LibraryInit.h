@@ -12,7 +12,7 @@ int maxAllocatorArenas();
 
 // Hands the memory that freed pictures left in the allocator back to the system. The
 // export calls it after each page, so its memory stays flat however many pictures it
-// draws. Any thread; it takes about a millisecond.
+// draws. Any thread.
 void releaseFreedMemory();
 
 } // namespace vellora::platform
