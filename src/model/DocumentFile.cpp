@@ -2,6 +2,7 @@
 
 #include "model/DefaultSettings.h"
 #include "model/PageModel.h"
+#include "model/Pictures.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -103,6 +104,7 @@ QVariantList repairedFileList(const QVariantList &stored)
             list.append(entry);
     }
     normalizeFileListArrayIfNeeded(list);
+    Pictures::cleanFileListPaths(list);
     return list;
 }
 

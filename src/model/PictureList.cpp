@@ -13,10 +13,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUndoCommand>
 #include <algorithm>
 #include <numeric>
+#include <sys/stat.h>
 #include <vector>
 
 namespace vellora::model {
@@ -76,7 +78,58 @@ QString childPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// A real folder, not a link to one: its ".." is the folder the path names before it.
+bool isFolderNotLink(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 } // namespace
+
+QString Pictures::cleanPicturePath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    // Most paths are clean already (a folder walk builds them so): no second pass.
+    if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"))
+        && !path.contains(QLatin1String("/./")) && !path.contains(QLatin1String("/../"))
+        && !path.endsWith(QLatin1String("/.")) && !path.endsWith(QLatin1String("/.."))
+        && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))))
+        return path;
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+    QStringList kept;
+    for (const QString &part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (kept.isEmpty())
+                continue; // "/.." is "/"
+            if (kept.last() != QLatin1String("..")
+                && isFolderNotLink(QLatin1Char('/') + kept.join(QLatin1Char('/')))) {
+                kept.removeLast();
+                continue;
+            }
+        }
+        kept.append(part);
+    }
+    return QLatin1Char('/') + kept.join(QLatin1Char('/'));
+}
+
+void Pictures::cleanFileListPaths(QVariantList &fileList)
+{
+    for (QVariant &value : fileList) {
+        if (value.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QString path = value.toMap().value(k::filePath).toString();
+        const QString clean = cleanPicturePath(path);
+        if (clean == path)
+            continue;
+        QVariantMap entry = value.toMap();
+        entry.insert(k::filePath, clean);
+        value = entry;
+    }
+}
 
 // --- Adding ---
 
@@ -111,7 +164,8 @@ ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
     removeListRowSelectionFlags();
 
     const bool ownIndex = beginImportIndex();
-    for (const QString &path : paths) {
+    for (const QString &given : paths) {
+        const QString path = cleanPicturePath(given);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists())
             continue;
@@ -137,7 +191,7 @@ void Pictures::addFilesInFolder(const QString &folder)
 {
     const bool ownIndex = beginImportIndex();
     QSet<QString> enteredFolders;
-    addFilesInFolder(folder, enteredFolders);
+    addFilesInFolder(cleanPicturePath(folder), enteredFolders);
     if (ownIndex)
         m_importIndex.reset();
 }
@@ -181,8 +235,9 @@ void Pictures::addFilesInFolder(const QString &folder, QSet<QString> &enteredFol
     }
 }
 
-void Pictures::addOneFile(const QString &path)
+void Pictures::addOneFile(const QString &given)
 {
+    const QString path = cleanPicturePath(given);
     const qsizetype existing = indexOfPath(path);
     if (existing >= 0) {
         setFolderFileListGlobal(true, k::rowSelected, existing);
@@ -196,8 +251,9 @@ void Pictures::addOneFile(const QString &path)
     markFileListChanged(true);
 }
 
-void Pictures::insertOneFile(const QString &path, qsizetype index)
+void Pictures::insertOneFile(const QString &given, qsizetype index)
 {
+    const QString path = cleanPicturePath(given);
     if (indexOfPath(path) < 0) {
         QVariantList &list = fileList();
         if (index >= 0 && index <= list.size())
@@ -217,7 +273,7 @@ bool Pictures::fileIsBusy(const QString &path)
 
 bool Pictures::fileIsAlreadyInList(const QString &path) const
 {
-    return indexOfPath(path) >= 0;
+    return indexOfPath(cleanPicturePath(path)) >= 0;
 }
 
 void Pictures::setFolderFileListGlobal(const QVariant &value, const QString &key, qsizetype index)

@@ -77,6 +77,14 @@ public:
     // page, selection and picture settings; records no change.
     void forceReloadOfOneFileRecordInfo(const QString &path, qsizetype index);
 
+    // The path as the list keeps it: absolute, without empty or "." components and
+    // with each ".." taken back over a real folder (never over a link, whose ".." leads
+    // elsewhere), so two spellings of one file make one entry. Links are not followed.
+    static QString cleanPicturePath(const QString &path);
+    // Cleans the `filePath` of every entry of a list that comes from elsewhere (an
+    // opened document); entries are replaced, never edited in place.
+    static void cleanFileListPaths(QVariantList &fileList);
+
     // Files are reached by plain paths: the bookmark placeholder is always empty data,
     // and there is no access to renew.
     static void setSandboxBookmarkForFlowImage(const QString &path, QVariantMap &entry);

@@ -244,7 +244,7 @@ TEST_F(DocumentFileTest, ValuesOfTheWrongKindAndMissingKeysTakeTheirDefaults)
     naming.remove(QStringLiteral("8"));
     document.insert(area::fileNaming, naming);
     document.insert(area::folderFileList,
-                    QVariantList{QStringLiteral("stray"), QVariantMap{{keys::fileList::filePath, QStringLiteral("/a.jpg")},
+                    QVariantList{QStringLiteral("stray"), QVariantMap{{keys::fileList::filePath, QStringLiteral("//p/./a.jpg")},
                                                                       {keys::fileList::fileSizeNumber, int(1234)}}});
 
     const DocumentReadResult read = readDocumentBytes(archived(document));
@@ -263,6 +263,7 @@ TEST_F(DocumentFileTest, ValuesOfTheWrongKindAndMissingKeysTakeTheirDefaults)
     const QVariantList list = read.document->value(area::folderFileList).toList();
     ASSERT_EQ(list.size(), 1);
     const QVariantMap entry = list.at(0).toMap();
+    EXPECT_EQ(entry.value(keys::fileList::filePath).toString(), QStringLiteral("/p/a.jpg")); // one spelling a path
     EXPECT_EQ(entry.value(keys::fileList::fileSizeNumber).typeId(), QMetaType::LongLong);
     EXPECT_EQ(entry.value(keys::fileList::pageItemKey_captionType), QVariant(int(1)));
 }

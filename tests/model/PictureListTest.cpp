@@ -227,6 +227,49 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     EXPECT_EQ(countSetting(), 5);
 }
 
+// Two spellings of one file make one entry, whichever way they come in; a link is
+// never followed, so ".." after a link stays (it leads where the link's target is).
+TEST_F(PictureListTest, PathsAreCleanedAsTheyEnterTheList)
+{
+    const QString picture = png("x/a.png");
+    png("x/sub/b.png");
+    ASSERT_TRUE(QFile::link(path("x/sub"), path("link")));
+    const QString root = m_dir.path();
+    const struct { QString given; QString clean; } cases[] = {
+        {root + "/x//a.png", picture},
+        {root + "/x/./a.png", picture},
+        {root + "/x/sub/../a.png", picture},
+        {root + "//x/a.png/", picture},
+        {root + "/x/sub/../../x/a.png", picture},
+        {root + "/link/../a.png", root + "/link/../a.png"},
+        {root + "/link/b.png", root + "/link/b.png"},
+        {"/../" + root.mid(1) + "/x/a.png", picture},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Pictures::cleanPicturePath(c.given), c.clean) << qPrintable(c.given);
+
+    // Dropped or chosen paths, folders, single files and inserted files.
+    pictures().importFlowImagesFromFilePaths({root + "/x//a.png", root + "/x/./a.png", root + "/x/sub/../a.png"});
+    EXPECT_EQ(listed(), QStringList{"x/a.png"});
+    globals().setFolderFileListValue({});
+    preferences().setGlobal(true, pref::list_includeSubfolders);
+    pictures().addFilesInFolder(root + "/x/./");
+    pictures().addOneFile(root + "//x/a.png");
+    pictures().insertOneFile(root + "/x/sub/./b.png", 0);
+    EXPECT_EQ(listed(), (QStringList{"x/a.png", "x/sub/b.png"}));
+    for (const QVariant &entry : list())
+        EXPECT_FALSE(entry.toMap().value(k::filePath).toString().contains("//"));
+    EXPECT_TRUE(pictures().fileIsAlreadyInList(root + "/x/sub/../a.png"));
+
+    // A document's list as it is opened.
+    QVariantList stored{QVariantMap{{k::filePath, QString(root + "/x//sub/./b.png")}, {k::fileSizeNumber, 9}},
+                        QVariantMap{{k::filePath, picture}}};
+    Pictures::cleanFileListPaths(stored);
+    EXPECT_EQ(stored.at(0).toMap().value(k::filePath).toString(), root + "/x/sub/b.png");
+    EXPECT_EQ(stored.at(0).toMap().value(k::fileSizeNumber), QVariant(9));
+    EXPECT_EQ(stored.at(1).toMap().value(k::filePath).toString(), picture);
+}
+
 TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
 {
     png("picked/2.png");
