@@ -1,6 +1,11 @@
-// Times making one US Letter page image at 300 dpi in each format and colour model:
-// drawing, pixel conversion, encoding and the atomic write. Prints seconds, file
-// size and the peak resident memory after each.
+// Making one US Letter page image: drawing, pixel conversion, encoding and the atomic
+// write, in JPEG, TIFF and PNG at 300, 1200 and 2400 dpi (RGB), and in each colour model
+// at 300 dpi. Each case runs in a process of its own, since a process's peak memory only
+// grows; prints seconds, file size and the case's peak resident memory, then whether
+// each format's peak at the higher resolutions stays within twice its 300 dpi peak.
+//
+//   bench_page_image_encode                      every case
+//   bench_page_image_encode FORMAT DPI MODEL     one case (0-2 each for format and model)
 #include "platform/LibraryInit.h"
 #include "render/PageImage.h"
 
@@ -9,22 +14,25 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vellora;
 
 namespace {
 
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+const char *const kFormats[] = {"JPEG", "TIFF", "PNG"};
+const char *const kModels[] = {"gray", "RGB", "CMYK"};
 
 // A page with a grid of coloured frames on a transparent ground, like a contact sheet.
-bool drawSheet(cairo_t *cr)
+bool drawSheet(const render::RenderContext &context)
 {
+    cairo_t *cr = context.cr();
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 4; ++column) {
             cairo_set_source_rgb(cr, 0.2 + 0.15 * column, 0.3 + 0.1 * row, 0.6);
@@ -35,36 +43,83 @@ bool drawSheet(cairo_t *cr)
     return true;
 }
 
+// One case, in this process: prints seconds and file size.
+int runCase(int format, int dpi, int model)
+{
+    QTemporaryDir dir;
+    render::PageImageSettings settings;
+    settings.format = format;
+    settings.resolution = float(dpi);
+    settings.colorModelType = model;
+    settings.qualityType = 2;
+    settings.compressionType = 1;
+    const QString path = dir.filePath(QStringLiteral("page") + render::imageFileExtension(format));
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const auto result = render::renderPageImage(path, QSizeF(612, 792), settings, drawSheet, &error);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (result != render::PageImageResult::Written) {
+        std::printf(" failed: %s", qPrintable(error));
+        return 1;
+    }
+    std::printf(" %9.3f %14lld", seconds, static_cast<long long>(QFileInfo(path).size()));
+    return 0;
+}
+
+// Runs one case in a child process; its peak resident memory in MB, or -1.
+long runChild(const char *self, int format, int dpi, int model)
+{
+    const std::string f = std::to_string(format), d = std::to_string(dpi), m = std::to_string(model);
+    char *args[] = {const_cast<char *>(self), const_cast<char *>(f.c_str()), const_cast<char *>(d.c_str()),
+                    const_cast<char *>(m.c_str()), nullptr};
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024;
+}
+
 } // namespace
 
-int main(int, char **argv)
+int main(int argc, char **argv)
 {
-    platform::initLibraries(argv[0]);
-    QTemporaryDir dir;
-    const char *formats[] = {"JPEG", "TIFF", "PNG"};
-    const char *models[] = {"gray", "RGB", "CMYK"};
-    std::printf("%-6s %-5s %10s %12s %10s\n", "format", "model", "seconds", "bytes", "peak MB");
+    if (argc == 4) {
+        platform::initLibraries(argv[0]);
+        return runCase(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]));
+    }
+
+    std::printf("%u cores\n", std::thread::hardware_concurrency());
+    std::printf("%-6s %-5s %5s %9s %14s %8s\n", "format", "model", "dpi", "seconds", "bytes", "peak MB");
+    std::map<std::pair<int, int>, long> peaks; // (format, dpi) → MB, RGB
+    auto row = [&](int format, int dpi, int model) {
+        std::printf("%-6s %-5s %5d", kFormats[format], kModels[model], dpi);
+        const long peak = runChild("/proc/self/exe", format, dpi, model);
+        std::printf(" %8ld\n", peak);
+        if (model == 1)
+            peaks[{format, dpi}] = peak;
+    };
+    for (int format = 0; format < 3; ++format)
+        for (const int dpi : {300, 1200, 2400})
+            row(format, dpi, 1);
+    for (int format = 0; format < 3; ++format)
+        for (const int model : {0, 2})
+            row(format, 300, model);
+
+    bool bounded = true;
     for (int format = 0; format < 3; ++format) {
-        for (int model = 0; model < 3; ++model) {
-            render::PageImageSettings settings;
-            settings.format = format;
-            settings.resolution = 300;
-            settings.colorModelType = model;
-            settings.qualityType = 2;
-            settings.compressionType = 1;
-            const QString path = dir.filePath(QStringLiteral("page%1%2").arg(format).arg(model)
-                                              + render::imageFileExtension(format));
-            QElapsedTimer timer;
-            timer.start();
-            const auto result = render::renderPageImage(path, QSizeF(612, 792), settings, drawSheet);
-            const double seconds = timer.nsecsElapsed() / 1e9;
-            if (result != render::PageImageResult::Written) {
-                std::printf("%-6s %-5s failed\n", formats[format], models[model]);
-                continue;
-            }
-            std::printf("%-6s %-5s %10.3f %12lld %10ld\n", formats[format], models[model], seconds,
-                        static_cast<long long>(QFileInfo(path).size()), peakRssMb());
+        const long base = peaks[{format, 300}];
+        for (const int dpi : {1200, 2400}) {
+            const long peak = peaks[{format, dpi}];
+            const bool within = base > 0 && peak > 0 && peak <= 2 * base;
+            bounded = bounded && within;
+            std::printf("%s %d dpi: %ld MB, %s twice the 300 dpi %ld MB\n", kFormats[format], dpi, peak,
+                        within ? "within" : "NOT within", base);
         }
     }
-    return 0;
+    return bounded ? 0 : 1;
 }

@@ -1,12 +1,14 @@
 #include "platform/ImageEncoder.h"
 
-#include "platform/SaveFile.h"
-
 #include <QImage>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 #include <vips/vips8>
 
@@ -14,53 +16,300 @@ namespace vellora::platform {
 
 namespace {
 
+// Bytes of one band of painted rows; a band is never lower than the strips libvips
+// writes at a time, so the two bands kept cover every request in flight.
+constexpr qint64 kBandBytes = qint64(16) << 20;
+
 void setError(QString *errorText, const QString &text)
 {
     if (errorText)
         *errorText = text;
 }
 
-bool anyTransparency(const ArgbPixels &pixels)
+quint32 argbAt(const uchar *row, int x)
 {
-    if (pixels.opaque)
-        return false;
-    for (int y = 0; y < pixels.height; ++y) {
-        const uchar *row = pixels.data + y * pixels.stride;
-        for (int x = 0; x < pixels.width; ++x) {
-            quint32 p;
-            std::memcpy(&p, row + x * 4, 4);
-            if ((p >> 24) != 0xff)
+    quint32 p;
+    std::memcpy(&p, row + qsizetype(x) * 4, 4);
+    return p;
+}
+
+bool anyTransparency(const uchar *data, int width, int height, qsizetype stride)
+{
+    for (int y = 0; y < height; ++y) {
+        const uchar *row = data + y * stride;
+        for (int x = 0; x < width; ++x)
+            if ((argbAt(row, x) >> 24) != 0xff)
                 return true;
-        }
     }
     return false;
 }
 
-// Interleaved 8-bit RGB or RGBA, as libvips takes it. Flattened pixels are the
+// One row as libvips takes it: interleaved 8-bit RGB or RGBA. Flattened pixels are the
 // premultiplied colour over white: c + (255 - a). Kept alpha is unpremultiplied.
-std::vector<uchar> toInterleaved(const ArgbPixels &pixels, bool keepAlpha)
+void toInterleaved(const uchar *row, int left, int width, bool keepAlpha, uchar *o)
 {
-    const int bands = keepAlpha ? 4 : 3;
-    std::vector<uchar> out(size_t(pixels.width) * size_t(pixels.height) * size_t(bands));
-    uchar *o = out.data();
-    for (int y = 0; y < pixels.height; ++y) {
-        const uchar *row = pixels.data + y * pixels.stride;
-        for (int x = 0; x < pixels.width; ++x) {
-            quint32 p;
-            std::memcpy(&p, row + x * 4, 4);
-            const int a = pixels.opaque ? 255 : int(p >> 24);
-            const int c[3] = {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
-            if (!keepAlpha) {
-                for (int i = 0; i < 3; ++i)
-                    *o++ = uchar(std::min(255, c[i] + 255 - a));
-            } else {
-                for (int i = 0; i < 3; ++i)
-                    *o++ = a == 0 ? 0 : uchar(std::min(255, (c[i] * 255 + a / 2) / a));
-                *o++ = uchar(a);
-            }
+    for (int x = left; x < left + width; ++x) {
+        const quint32 p = argbAt(row, x);
+        const int a = int(p >> 24);
+        const int c[3] = {int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)};
+        if (!keepAlpha) {
+            for (int i = 0; i < 3; ++i)
+                *o++ = uchar(std::min(255, c[i] + 255 - a));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                *o++ = a == 0 ? 0 : uchar(std::min(255, (c[i] * 255 + a / 2) / a));
+            *o++ = uchar(a);
         }
     }
-    return out;
+}
+
+// The rows libvips writes at a time for an image of this width (its strip buffers).
+int vipsStripRows(int width)
+{
+    VipsImage *probe = vips_image_new();
+    vips_image_init_fields(probe, width, 1, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+    vips_image_pipelinev(probe, VIPS_DEMAND_STYLE_FATSTRIP, nullptr);
+    int tileWidth = 0, tileHeight = 0, lines = 0;
+    vips_get_tile_size(probe, &tileWidth, &tileHeight, &lines);
+    g_object_unref(probe);
+    return std::max(lines, 1);
+}
+
+// Hands painted bands from the thread that paints (the caller's, where its drawing
+// objects live) to libvips' threads, which encode on a thread of their own. libvips asks
+// for rows through generate(); the painting thread serves one band at a time in serve().
+// Two bands are kept, so rows asked for again near a band border are not painted twice.
+class BandFeed
+{
+public:
+    BandFeed(const QSize &size, int bandRows, const RowPainter &paint)
+        : m_size(size), m_bandRows(bandRows), m_paint(paint)
+    {
+    }
+
+    int bandRows() const { return m_bandRows; }
+    int bandCount() const { return (m_size.height() + m_bandRows - 1) / m_bandRows; }
+    bool keepsAlpha() const { return m_keepAlpha; }
+    QString failure() const { return m_failure; }
+
+    // The painting thread, before encoding: whether any painted pixel is transparent.
+    // Stops at the first one; the bands painted stay for the encoding.
+    bool findTransparency()
+    {
+        for (int band = 0; band < bandCount(); ++band) {
+            Slot *slot = paintInto(band);
+            if (!slot)
+                return false;
+            if (anyTransparency(slot->bytes(), m_size.width(), rowsOf(band), stride()))
+                m_keepAlpha = true;
+            if (m_keepAlpha)
+                break;
+        }
+        return true;
+    }
+
+    // libvips' threads: fills the region with the rows asked for, waiting for the
+    // painting thread to paint the bands they lie in.
+    static int generate(VipsRegion *out, void *, void *feed, void *, gboolean *)
+    {
+        return static_cast<BandFeed *>(feed)->fill(out) ? 0 : -1;
+    }
+
+    // The painting thread, while libvips encodes: paints the bands asked for until the
+    // encoding has ended.
+    void serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_request >= 0 || m_encodingEnded; });
+            if (m_request < 0)
+                return;
+            const int band = m_request;
+            lock.unlock();
+            const bool painted = paintInto(band) != nullptr;
+            lock.lock();
+            if (!painted)
+                m_failed = true;
+            m_request = -1;
+            m_changed.notify_all();
+        }
+    }
+
+    // The encoding thread: no further band will be asked for.
+    void encodingEnded()
+    {
+        std::lock_guard lock(m_mutex);
+        m_encodingEnded = true;
+        m_changed.notify_all();
+    }
+
+private:
+    struct Slot
+    {
+        int band = -1;
+        quint64 used = 0;
+        std::vector<quint32> pixels; // quint32 keeps the rows aligned for cairo
+        uchar *bytes() { return reinterpret_cast<uchar *>(pixels.data()); }
+    };
+
+    qsizetype stride() const { return qsizetype(m_size.width()) * 4; }
+    int rowsOf(int band) const { return std::min(m_bandRows, m_size.height() - band * m_bandRows); }
+
+    // Paints `band` into the slot used least recently; null when it cannot be painted.
+    // Only the painting thread calls it, and never while the slot is being read.
+    Slot *paintInto(int band)
+    {
+        Slot *slot = m_slots[0].used <= m_slots[1].used ? &m_slots[0] : &m_slots[1];
+        slot->band = -1;
+        try {
+            if (slot->pixels.empty())
+                slot->pixels.resize(size_t(m_size.width()) * size_t(m_bandRows));
+            const ArgbRows rows{slot->bytes(), m_size.width(), rowsOf(band), stride(), band * m_bandRows};
+            if (!m_paint(rows)) {
+                m_failure = QStringLiteral("The page could not be drawn.");
+                return nullptr;
+            }
+        } catch (const std::bad_alloc &) {
+            m_failure = QStringLiteral("Not enough memory to draw the image.");
+            return nullptr;
+        }
+        slot->band = band;
+        slot->used = ++m_clock;
+        return slot;
+    }
+
+    Slot *painted(int band)
+    {
+        for (Slot &slot : m_slots)
+            if (slot.band == band)
+                return &slot;
+        return nullptr;
+    }
+
+    // The band's slot, asked of the painting thread when it is not kept; null on failure.
+    Slot *bandForRows(int band)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!painted(band) && !m_failed) {
+            m_request = band;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_request < 0; });
+        }
+        Slot *slot = m_failed ? nullptr : painted(band);
+        if (slot)
+            slot->used = ++m_clock;
+        return slot;
+    }
+
+    bool fill(VipsRegion *out)
+    {
+        const VipsRect r = out->valid;
+        // One request at a time: the slot it reads is not painted over meanwhile.
+        std::lock_guard serving(m_serving);
+        for (int y = r.top; y < r.top + r.height;) {
+            const int band = y / m_bandRows;
+            Slot *slot = bandForRows(band);
+            if (!slot) {
+                vips_error("VelloraImage", "%s", "the page could not be drawn");
+                return false;
+            }
+            const int end = std::min(r.top + r.height, band * m_bandRows + rowsOf(band));
+            for (; y < end; ++y) {
+                const uchar *row = slot->bytes() + (y - band * m_bandRows) * stride();
+                toInterleaved(row, r.left, r.width, m_keepAlpha,
+                              reinterpret_cast<uchar *>(VIPS_REGION_ADDR(out, r.left, y)));
+            }
+        }
+        return true;
+    }
+
+    const QSize m_size;
+    const int m_bandRows;
+    const RowPainter &m_paint;
+    bool m_keepAlpha = false;
+    Slot m_slots[2];
+    quint64 m_clock = 0;
+    QString m_failure;
+
+    std::mutex m_serving;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_request = -1;
+    bool m_failed = false;
+    bool m_encodingEnded = false;
+};
+
+// The encoding of the fed rows into the file open at `descriptor`; runs on a thread of
+// its own. Empty on success, else the reason.
+QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorModel model,
+                  const ImageEncoding &encoding, int descriptor)
+{
+    QString failure;
+    try {
+        const double pixelsPerMm = encoding.dotsPerInch > 0 && std::isfinite(encoding.dotsPerInch)
+            ? encoding.dotsPerInch / 25.4
+            : 72.0 / 25.4;
+        VipsImage *raw = vips_image_new();
+        vips_image_init_fields(raw, size.width(), size.height(), keepAlpha ? 4 : 3, VIPS_FORMAT_UCHAR,
+                               VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, pixelsPerMm, pixelsPerMm);
+        if (vips_image_pipelinev(raw, VIPS_DEMAND_STYLE_FATSTRIP, nullptr)
+            || vips_image_generate(raw, nullptr, &BandFeed::generate, nullptr, &feed, nullptr)) {
+            g_object_unref(raw);
+            throw vips::VError();
+        }
+        vips::VImage image(raw);
+
+        switch (model) {
+        case ImageColorModel::Gray:
+            image = image.colourspace(VIPS_INTERPRETATION_B_W);
+            break;
+        case ImageColorModel::Cmyk:
+            // libvips' own CMYK profile; the drawing is sRGB.
+            image = image.icc_transform("cmyk", vips::VImage::option()
+                                                    ->set("input_profile", "srgb")
+                                                    ->set("intent", VIPS_INTENT_PERCEPTUAL));
+            break;
+        case ImageColorModel::Rgb:
+        case ImageColorModel::AsDrawn:
+            break;
+        }
+
+        vips::VTarget target = vips::VTarget::new_to_descriptor(descriptor);
+        switch (encoding.format) {
+        case ImageFileFormat::Jpeg:
+            // Quality 0 would silently become 75 in libvips.
+            image.jpegsave_target(target, vips::VImage::option()->set("Q", std::clamp(encoding.jpegQuality, 1, 100)));
+            break;
+        case ImageFileFormat::Tiff: {
+            VipsForeignTiffCompression compression = VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+            if (encoding.tiffCompression == TiffCompression::Lzw)
+                compression = VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
+            else if (encoding.tiffCompression == TiffCompression::PackBits)
+                compression = VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
+            // A classic TIFF ends at 4 GB; a compressed strip may come out larger than
+            // its pixels, so the larger form is chosen with room to spare.
+            const double bytes = double(size.width()) * size.height() * image.bands()
+                * (compression == VIPS_FOREIGN_TIFF_COMPRESSION_NONE ? 1.0 : 1.5);
+            image.tiffsave_target(target, vips::VImage::option()
+                                              ->set("compression", compression)
+                                              ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH)
+                                              ->set("bigtiff", bytes > 4.0e9));
+            break;
+        }
+        case ImageFileFormat::Png:
+            image.pngsave_target(target);
+            break;
+        }
+    } catch (const vips::VError &error) {
+        failure = QString::fromUtf8(error.what()).trimmed();
+        if (failure.isEmpty())
+            failure = QStringLiteral("The image could not be encoded.");
+        vips_error_clear();
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("Not enough memory to encode the image.");
+    }
+    return failure;
 }
 
 } // namespace
@@ -96,91 +345,94 @@ ArgbPixels pixelsOfImage(const QImage &image)
     return pixels.isValid() ? pixels : ArgbPixels{};
 }
 
-QByteArray encodeImage(const ArgbPixels &pixels, const ImageEncoding &encoding, QString *errorText)
+int maxImageFileSide(ImageFileFormat format)
 {
-    if (!pixels.isValid()) {
+    // JPEG stores sides in 16 bits and libjpeg stops a little short of them; PNG and
+    // TIFF reach past what libvips takes.
+    return format == ImageFileFormat::Jpeg ? 65500 : VIPS_MAX_COORD;
+}
+
+bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint,
+                    const ImageEncoding &encoding, QString *errorText, int bandRows)
+{
+    if (size.width() <= 0 || size.height() <= 0 || !paint) {
         setError(errorText, QStringLiteral("No pixels to encode."));
-        return {};
+        return false;
+    }
+    const int maxSide = maxImageFileSide(encoding.format);
+    if (size.width() > maxSide || size.height() > maxSide) {
+        const char *name = encoding.format == ImageFileFormat::Jpeg ? "JPEG"
+            : encoding.format == ImageFileFormat::Tiff             ? "TIFF"
+                                                                   : "PNG";
+        setError(errorText, QStringLiteral("The image would be %1 × %2 pixels; a %3 file holds at most %4 "
+                                           "pixels a side.")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(QLatin1String(name))
+                                .arg(maxSide));
+        return false;
     }
     ImageColorModel model = encoding.colorModel;
     if (encoding.format == ImageFileFormat::Png && model == ImageColorModel::Cmyk)
         model = ImageColorModel::Rgb; // PNG has no CMYK
-    const bool keepAlpha = encoding.format != ImageFileFormat::Jpeg && model != ImageColorModel::Cmyk
-        && anyTransparency(pixels);
 
-    try {
-        std::vector<uchar> interleaved = toInterleaved(pixels, keepAlpha);
-        const double pixelsPerMm = encoding.dotsPerInch > 0 && std::isfinite(encoding.dotsPerInch)
-            ? encoding.dotsPerInch / 25.4
-            : 72.0 / 25.4;
-        vips::VImage image = vips::VImage::new_from_memory(
-            interleaved.data(), interleaved.size(), pixels.width, pixels.height, keepAlpha ? 4 : 3,
-            VIPS_FORMAT_UCHAR);
-        image = image.copy(vips::VImage::option()
-                               ->set("interpretation", VIPS_INTERPRETATION_sRGB)
-                               ->set("xres", pixelsPerMm)
-                               ->set("yres", pixelsPerMm));
-
-        switch (model) {
-        case ImageColorModel::Gray:
-            image = image.colourspace(VIPS_INTERPRETATION_B_W);
-            break;
-        case ImageColorModel::Cmyk:
-            // libvips' own CMYK profile; the drawing is sRGB.
-            image = image.icc_transform("cmyk", vips::VImage::option()
-                                                    ->set("input_profile", "srgb")
-                                                    ->set("intent", VIPS_INTENT_PERCEPTUAL));
-            break;
-        case ImageColorModel::Rgb:
-        case ImageColorModel::AsDrawn:
-            break;
-        }
-
-        void *buffer = nullptr;
-        size_t size = 0;
-        switch (encoding.format) {
-        case ImageFileFormat::Jpeg:
-            // Quality 0 would silently become 75 in libvips.
-            image.write_to_buffer(".jpg", &buffer, &size,
-                                  vips::VImage::option()->set("Q", std::clamp(encoding.jpegQuality, 1, 100)));
-            break;
-        case ImageFileFormat::Tiff: {
-            VipsForeignTiffCompression compression = VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
-            if (encoding.tiffCompression == TiffCompression::Lzw)
-                compression = VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
-            else if (encoding.tiffCompression == TiffCompression::PackBits)
-                compression = VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
-            image.write_to_buffer(".tif", &buffer, &size,
-                                  vips::VImage::option()
-                                      ->set("compression", compression)
-                                      ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH));
-            break;
-        }
-        case ImageFileFormat::Png:
-            image.write_to_buffer(".png", &buffer, &size);
-            break;
-        }
-        QByteArray bytes(static_cast<const char *>(buffer), qsizetype(size));
-        g_free(buffer);
-        if (bytes.isEmpty())
-            setError(errorText, QStringLiteral("The image encoder wrote nothing."));
-        return bytes;
-    } catch (const vips::VError &error) {
-        setError(errorText, QString::fromUtf8(error.what()).trimmed());
-        vips_error_clear();
-    } catch (const std::bad_alloc &) {
-        setError(errorText, QStringLiteral("Not enough memory to encode the image."));
+    if (bandRows <= 0) {
+        const qint64 rowBytes = qint64(size.width()) * 4;
+        bandRows = int(std::max<qint64>(vipsStripRows(size.width()), kBandBytes / rowBytes));
     }
-    return {};
+    BandFeed feed(size, std::min(bandRows, size.height()), paint);
+
+    // Unbuffered: libvips writes to the descriptor itself.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(errorText, file.errorString());
+        return false;
+    }
+    const bool alphaPossible = encoding.format != ImageFileFormat::Jpeg && model != ImageColorModel::Cmyk;
+    if (alphaPossible && !feed.findTransparency()) {
+        setError(errorText, feed.failure());
+        file.cancelWriting();
+        return false;
+    }
+    const bool keepAlpha = alphaPossible && feed.keepsAlpha();
+
+    QString failure;
+    std::thread encoder([&] {
+        failure = encodeFed(feed, size, keepAlpha, model, encoding, file.handle());
+        feed.encodingEnded();
+        vips_thread_shutdown();
+    });
+    feed.serve();
+    encoder.join();
+
+    if (failure.isEmpty() && !file.commit())
+        failure = file.errorString().isEmpty() ? QStringLiteral("The file could not be written.") : file.errorString();
+    if (!failure.isEmpty()) {
+        // A band that could not be drawn says so rather than libvips' echo of it.
+        setError(errorText, feed.failure().isEmpty() ? failure : feed.failure());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding,
                     QString *errorText)
 {
-    const QByteArray bytes = encodeImage(pixels, encoding, errorText);
-    if (bytes.isEmpty())
+    if (!pixels.isValid()) {
+        setError(errorText, QStringLiteral("No pixels to encode."));
         return false;
-    return writeFileWhole(path, bytes, errorText);
+    }
+    const RowPainter copyRows = [&pixels](const ArgbRows &rows) {
+        for (int y = 0; y < rows.height; ++y) {
+            const auto *from = reinterpret_cast<const quint32 *>(pixels.data + (rows.top + y) * pixels.stride);
+            auto *to = reinterpret_cast<quint32 *>(rows.data + y * rows.stride);
+            for (int x = 0; x < rows.width; ++x)
+                to[x] = pixels.opaque ? from[x] | 0xff000000u : from[x];
+        }
+        return true;
+    };
+    return writeImageFile(path, QSize(pixels.width, pixels.height), copyRows, encoding, errorText);
 }
 
 } // namespace vellora::platform

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 #include <cairo.h>
 
@@ -51,15 +52,41 @@ ArgbPixels pixelsOfSurface(cairo_surface_t *surface);
 // The pixels of a QImage in ARGB32_Premultiplied or RGB32; invalid for other formats.
 ArgbPixels pixelsOfImage(const QImage &image);
 
-// The bytes of the image file. Transparency is flattened onto white for JPEG and
-// CMYK; PNG and TIFF in gray or RGB keep it, unless every pixel is opaque. CMYK comes
-// from libvips' CMYK profile with the perceptual intent; PNG cannot hold CMYK and is
-// written in RGB instead. Empty on failure, with the reason in errorText.
-QByteArray encodeImage(const ArgbPixels &pixels, const ImageEncoding &encoding,
-                       QString *errorText = nullptr);
+// Rows of an image being written, for the painter to fill: premultiplied ARGB as in
+// ArgbPixels, `height` rows from the image's row `top`.
+struct ArgbRows
+{
+    uchar *data = nullptr;
+    int width = 0;
+    int height = 0;
+    qsizetype stride = 0;
+    int top = 0;
+};
 
-// Encodes and writes the file whole: the bytes go to a temporary file beside `path`,
-// which replaces `path` only when complete. On failure nothing changes at `path`.
+// Fills every pixel of `rows`; false when they cannot be drawn, which fails the writing.
+// Called on the thread that called writeImageFile, mostly top to bottom; a band may be
+// asked for again.
+using RowPainter = std::function<bool(const ArgbRows &rows)>;
+
+// The largest side of an image file of the format, in pixels.
+int maxImageFileSide(ImageFileFormat format);
+
+// Writes the image of `size` as the file at `path`, whole or not at all: the encoder
+// asks `paint` for bands of `bandRows` rows (0: a height of its own choosing) and writes
+// them as they come, so only a few bands are held at a time, whatever the size. The
+// file goes to a temporary name beside `path`, which replaces `path` only when complete;
+// on failure nothing changes at `path`.
+//
+// Transparency is flattened onto white for JPEG and CMYK; PNG and TIFF in gray or RGB
+// keep it, unless every pixel is opaque (found by painting the bands up to the first
+// transparent pixel before writing). CMYK comes from libvips' CMYK profile with the
+// perceptual intent; PNG cannot hold CMYK and is written in RGB instead. A size the
+// format cannot hold is refused before anything is painted. False with the reason in
+// errorText.
+bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint,
+                    const ImageEncoding &encoding, QString *errorText = nullptr, int bandRows = 0);
+
+// The same with pixels already in memory.
 bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding,
                     QString *errorText = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cairo-pdf.h>
+#include <climits>
 #include <cmath>
 
 namespace vellora::platform {
@@ -112,6 +113,30 @@ std::unique_ptr<RenderTarget> RenderTarget::createImage(const QSize &pixelSize, 
         setError(errorText, QStringLiteral("Cannot create the image surface."));
         return nullptr;
     }
+    return target;
+}
+
+std::unique_ptr<RenderTarget> RenderTarget::createImagePart(uchar *pixels, const QSize &pixelSize, qsizetype stride,
+                                                            const QPoint &origin, double scale, QString *errorText)
+{
+    if (!pixels || pixelSize.width() <= 0 || pixelSize.height() <= 0 || pixelSize.width() > kMaxImageSide
+        || pixelSize.height() > kMaxImageSide || stride % 4 != 0
+        || stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pixelSize.width()) || stride > INT_MAX
+        || !std::isfinite(scale) || scale <= 0) {
+        setError(errorText, QStringLiteral("Invalid image size."));
+        return nullptr;
+    }
+    std::unique_ptr<RenderTarget> target(new RenderTarget(Kind::Image));
+    target->m_scale = scale;
+    target->m_pageSize = QSizeF(pixelSize.width() / scale, pixelSize.height() / scale);
+    target->m_surface = CairoSurface::adopt(cairo_image_surface_create_for_data(
+        pixels, CAIRO_FORMAT_ARGB32, pixelSize.width(), pixelSize.height(), int(stride)));
+    if (!target->m_surface) {
+        setError(errorText, QStringLiteral("Cannot create the image surface."));
+        return nullptr;
+    }
+    // The surface's pixels stand where they would on the whole image.
+    cairo_surface_set_device_offset(target->m_surface.get(), -origin.x(), -origin.y());
     return target;
 }
 

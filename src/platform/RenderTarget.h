@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -51,6 +52,14 @@ public:
     // A premultiplied ARGB32 image of `pixelSize`; one point is `scale` pixels.
     static std::unique_ptr<RenderTarget> createImage(const QSize &pixelSize, double scale,
                                                      QString *errorText = nullptr);
+    // An image target on pixels the caller owns (premultiplied ARGB32 of `pixelSize`,
+    // rows `stride` bytes apart, outliving the target) that shows the part of a page
+    // image of `scale` pixels per point whose top-left pixel is `origin`: what is drawn
+    // lands where it would on the whole image, and the rest is cut off. A page too large
+    // to hold at once is drawn so, a band at a time.
+    static std::unique_ptr<RenderTarget> createImagePart(uchar *pixels, const QSize &pixelSize, qsizetype stride,
+                                                         const QPoint &origin, double scale,
+                                                         QString *errorText = nullptr);
 
     // Abandons an unfinished target: a file target leaves no file behind.
     ~RenderTarget();

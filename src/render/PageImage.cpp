@@ -13,15 +13,31 @@ namespace keys = model::keys::output;
 
 namespace {
 
-// cairo's largest image surface side.
-constexpr int maxSurfaceSide = 32767;
+// cairo's largest image surface side: the widest part of a band drawn at once.
+constexpr int kMaxSurfaceSide = 32767;
 
 int pixelCount(double points, float dotsPerInch)
 {
     const double exact = points * double(dotsPerInch) / 72.0;
-    if (!std::isfinite(exact) || exact <= 0 || exact > maxSurfaceSide)
+    if (!std::isfinite(exact) || exact <= 0 || exact > kMaxPageImageSide)
         return 0;
     return int(std::ceil(exact - 1e-3));
+}
+
+// One point in pixels: the larger of the two axis scales, so the page covers every pixel.
+double pixelsPerPoint(const QSizeF &pagePoints, const QSize &pixelSize)
+{
+    return std::max(pixelSize.width() / pagePoints.width(), pixelSize.height() / pagePoints.height());
+}
+
+QString noPixelsText(const QSizeF &pagePoints, float dotsPerInch)
+{
+    const double longest = std::max(pagePoints.width(), pagePoints.height()) * double(dotsPerInch) / 72.0;
+    if (std::isfinite(longest) && longest > kMaxPageImageSide)
+        return QStringLiteral("At %1 dpi the page would be more than %2 pixels a side.")
+            .arg(double(dotsPerInch))
+            .arg(kMaxPageImageSide);
+    return QStringLiteral("The page has no pixels at this resolution.");
 }
 
 void setError(QString *errorText, const QString &text)
@@ -102,12 +118,10 @@ std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &page
 {
     const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
     if (pixelSize.isEmpty()) {
-        setError(errorText, QStringLiteral("The page has no pixels at this resolution."));
+        setError(errorText, noPixelsText(pagePoints, settings.resolution));
         return nullptr;
     }
-    const double scale = std::max(pixelSize.width() / pagePoints.width(),
-                                  pixelSize.height() / pagePoints.height());
-    return platform::RenderTarget::createImage(pixelSize, scale, errorText);
+    return platform::RenderTarget::createImage(pixelSize, pixelsPerPoint(pagePoints, pixelSize), errorText);
 }
 
 PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
@@ -129,27 +143,42 @@ PageImageResult writePageImage(const QString &path, const platform::RenderTarget
     return writePageImage(path, platform::pixelsOfImage(pixels), settings, errorText);
 }
 
-PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
-                                const PageImageSettings &settings, const PageDrawer &drawPage,
-                                QString *errorText)
+PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
+                                const PageDrawer &drawPage, QString *errorText, const PageBands &bands)
 {
     if (!settings.hasKnownFormat()) {
         setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
         return PageImageResult::Failed;
     }
-    std::unique_ptr<platform::RenderTarget> target = createPageImageTarget(pagePoints, settings, errorText);
-    if (!target || !target->beginPage()) {
-        if (target)
-            setError(errorText, QStringLiteral("Cannot begin the page."));
+    const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
+    if (pixelSize.isEmpty()) {
+        setError(errorText, noPixelsText(pagePoints, settings.resolution));
         return PageImageResult::Failed;
     }
-    const bool drawn = drawPage && drawPage(target->cr()) && cairo_status(target->cr()) == CAIRO_STATUS_SUCCESS;
-    target->endPage();
-    if (!drawn) {
-        setError(errorText, QStringLiteral("The page could not be drawn."));
-        return PageImageResult::Failed;
-    }
-    return writePageImage(path, *target, settings, errorText);
+    const double scale = pixelsPerPoint(pagePoints, pixelSize);
+    const int columns = bands.columns > 0 ? std::min(bands.columns, kMaxSurfaceSide) : kMaxSurfaceSide;
+
+    // Each part of a band is a target over the band's own rows, offset to its place on
+    // the page: the drawing outside it is cut off by the surface's edges.
+    const platform::RowPainter paintRows = [&](const platform::ArgbRows &rows) {
+        for (int left = 0; left < rows.width; left += columns) {
+            RenderContext context;
+            context.outputType = OutputType::ImagePerPage;
+            context.target = platform::RenderTarget::createImagePart(
+                rows.data + qsizetype(left) * 4, QSize(std::min(columns, rows.width - left), rows.height),
+                rows.stride, QPoint(left, rows.top), scale);
+            if (!context.target || !context.target->beginPage())
+                return false;
+            const bool drawn = drawPage && drawPage(context) && cairo_status(context.cr()) == CAIRO_STATUS_SUCCESS;
+            context.target->endPage();
+            if (!drawn)
+                return false;
+        }
+        return true;
+    };
+    return platform::writeImageFile(path, pixelSize, paintRows, settings.encoding(), errorText, bands.rows)
+        ? PageImageResult::Written
+        : PageImageResult::Failed;
 }
 
 } // namespace vellora::render

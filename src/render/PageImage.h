@@ -2,6 +2,7 @@
 
 #include "platform/ImageEncoder.h"
 #include "platform/RenderTarget.h"
+#include "render/RenderContext.h"
 
 #include <QSize>
 #include <QSizeF>
@@ -52,15 +53,47 @@ double jpegCompressionFactor(int qualityType);
 // length in inches times the resolution, rounded up. A side that lands within a
 // thousandth of a pixel above a whole number is that number, so 8.5 inches at 96 dpi
 // give 816 pixels although 96/72 has no exact binary form. Empty when either side
-// is not positive or exceeds what a drawing surface can hold.
+// is not positive or exceeds kMaxPageImageSide.
 QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch);
 
-// The image target a page is drawn into for its image file: pageImagePixelSize pixels,
-// with the page's points mapped onto them by the larger of the two axis scales, so
-// the page covers every pixel (rounding up leaves the surface up to one pixel wider
-// than the page at the exact scale; the page's far edge loses under a pixel instead).
-// Null when the page has no pixels at the resolution or the surface cannot be made.
-// Begin its page, draw, end the page, then writePageImage.
+// The longest side of a page image. Pages are drawn a band at a time, so memory does not
+// limit them; cairo's coordinates do (24.8 fixed point): this leaves room for drawing that
+// reaches a page's length beyond the band being drawn.
+constexpr int kMaxPageImageSide = 4000000;
+
+// Draws the whole page into `context`, in page points (origin top-left, y down,
+// transparent at first); false when the page cannot be drawn. A large page is drawn
+// in bands, each through a target that shows only its part, so the drawer is called
+// once per band and must draw the same page every time; it may also be called twice
+// for a band.
+using PageDrawer = std::function<bool(const RenderContext &context)>;
+
+// How a page image is cut for drawing: bands of `rows` pixel rows, each drawn in parts
+// at most `columns` pixels wide. Zero leaves the choice to what the memory and the
+// drawing surface suit.
+struct PageBands
+{
+    int rows = 0;
+    int columns = 0;
+};
+
+// Draws the page at its pixel size and writes it as the image file at `path`, whole or
+// not at all: the page's bands are drawn as the encoder writes them, so memory stays
+// bounded at any resolution; pictures and text land exactly where drawing the page whole
+// puts them. The page's points are mapped onto pageImagePixelSize pixels by the larger of
+// the two axis scales, so the page covers every pixel (rounding up leaves the image up to
+// one pixel wider than the page at the exact scale; the page's far edge loses under a
+// pixel instead). Failed, with the reason, for an unknown format, a page without pixels
+// or too large for the format, a page that cannot be drawn, and any encoding or write
+// failure.
+PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
+                                const PageDrawer &drawPage, QString *errorText = nullptr,
+                                const PageBands &bands = {});
+
+// The page drawn whole into one image target of pageImagePixelSize pixels (at most
+// cairo's largest surface), mapped as renderPageImage maps it. Null when the page has no
+// pixels at the resolution or the surface cannot be made. Begin its page, draw, end
+// the page, then writePageImage.
 std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &pagePoints,
                                                               const PageImageSettings &settings,
                                                               QString *errorText = nullptr);
@@ -73,14 +106,5 @@ PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &
 // The same with the drawn page of an image target.
 PageImageResult writePageImage(const QString &path, const platform::RenderTarget &target,
                                const PageImageSettings &settings, QString *errorText = nullptr);
-
-// Draws a page once at its pixel size and writes it: createPageImageTarget, then
-// `drawPage` with the target's context in page points (origin top-left, y down,
-// transparent at first), which answers false when the page cannot be drawn, then
-// writePageImage.
-using PageDrawer = std::function<bool(cairo_t *cr)>;
-PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints,
-                                const PageImageSettings &settings, const PageDrawer &drawPage,
-                                QString *errorText = nullptr);
 
 } // namespace vellora::render

@@ -1,5 +1,8 @@
+#include "render/FrameDrawing.h"
 #include "render/PageImage.h"
+#include "render/TextBox.h"
 #include "support/FileSizeLimit.h"
+#include "support/RenderFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +38,8 @@ PageImageSettings settingsFor(int format, float resolution, int colorModel = 1, 
 // Fills the page in one colour, corner to corner.
 render::PageDrawer filledPage(const QSizeF &page, double r, double g, double b, double a = 1.0)
 {
-    return [=](cairo_t *cr) {
+    return [=](const render::RenderContext &context) {
+        cairo_t *cr = context.cr();
         cairo_set_source_rgba(cr, r, g, b, a);
         cairo_rectangle(cr, 0, 0, page.width(), page.height());
         cairo_fill(cr);
@@ -46,10 +50,20 @@ render::PageDrawer filledPage(const QSizeF &page, double r, double g, double b, 
 // Leaves the page transparent but for a black square in its top-left corner.
 render::PageDrawer mostlyTransparentPage()
 {
-    return [](cairo_t *cr) {
+    return [](const render::RenderContext &context) {
+        cairo_t *cr = context.cr();
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_rectangle(cr, 0, 0, 10, 10);
         cairo_fill(cr);
+        return true;
+    };
+}
+
+// Draws nothing and counts its calls.
+render::PageDrawer countingPage(int *calls)
+{
+    return [calls](const render::RenderContext &) {
+        ++*calls;
         return true;
     };
 }
@@ -156,7 +170,10 @@ TEST_F(PageImageTest, PageDrawnIntoItsTargetFillsEveryPixelOfARoundedUpSurface)
     std::unique_ptr<platform::RenderTarget> target = render::createPageImageTarget(a4, settingsFor(2, 72));
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->beginPage());
-    ASSERT_TRUE(filledPage(a4, 0, 0, 1)(target->cr()));
+    render::RenderContext context;
+    context.target = std::move(target);
+    ASSERT_TRUE(filledPage(a4, 0, 0, 1)(context));
+    target = std::move(context.target);
     target->endPage();
 
     const QString file = path("a4.png");
@@ -276,7 +293,8 @@ TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
 {
     // A noisy page, so the quality shows in the size.
     const QSizeF page(200, 200);
-    auto noise = [page](cairo_t *cr) {
+    auto noise = [page](const render::RenderContext &context) {
+        cairo_t *cr = context.cr();
         for (int i = 0; i < 400; ++i) {
             cairo_set_source_rgb(cr, (i * 37 % 255) / 255.0, (i * 91 % 255) / 255.0, (i * 13 % 255) / 255.0);
             cairo_rectangle(cr, (i * 53) % 200, (i * 29) % 200, 7, 5);
@@ -312,7 +330,7 @@ TEST_F(PageImageTest, FailuresWriteNothing)
                                       filledPage(usLetter, 1, 1, 1)),
               PageImageResult::Failed);
     EXPECT_EQ(render::renderPageImage(path("undrawn.png"), usLetter, settingsFor(2, 72),
-                                      [](cairo_t *) { return false; }),
+                                      [](const render::RenderContext &) { return false; }),
               PageImageResult::Failed);
     EXPECT_EQ(render::renderPageImage(path("missing/p.png"), usLetter, settingsFor(2, 72),
                                       filledPage(usLetter, 1, 1, 1)),
@@ -368,4 +386,171 @@ TEST_F(PageImageTest, PixelsOfAQImageEncodeLikeASurface)
               PageImageResult::Written);
     EXPECT_EQ(pixelAt(file, 3, 2), (std::vector<double>{0, 128, 255}));
     EXPECT_FALSE(platform::pixelsOfImage(image.convertToFormat(QImage::Format_RGB888)).isValid());
+}
+
+TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
+{
+    // Pictures turned and shadowed, a turned caption and a half-opaque watermark: every
+    // one crosses the borders of bands of 37 rows drawn in parts 53 pixels wide.
+    const QString picture = path("picture.jpg");
+    ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(picture, vellora::testing::JpegSpec{}));
+    render::FrameDrawingSettings frames;
+    frames.frame.fittingType = 2;
+    frames.decorations.shadowOn = true;
+    frames.decorations.shadowBlur = 6;
+    frames.decorations.shadowOffset = 4;
+    frames.decorations.strokeOn = true;
+    frames.decorations.strokeWidth = 1.5f;
+    frames.dpi = 150;
+    std::vector<render::FrameCell> cells(2);
+    cells[0].filePath = picture;
+    cells[0].frame = QRectF(14, 12, 90, 70);
+    cells[0].angle = 7;
+    cells[1].filePath = picture;
+    cells[1].frame = QRectF(112, 40, 70, 90);
+    cells[1].angle = -12;
+    std::vector<render::FramePicture> pictures;
+    for (const render::FrameCell &cell : cells) {
+        pictures.push_back(render::prepareFramePicture(frames, cell));
+        ASSERT_TRUE(pictures.back().hasPicture());
+    }
+    render::TextBoxStyle caption;
+    caption.fontName = QStringLiteral("DejaVu Sans");
+    caption.fontSize = 9;
+    render::TextBoxStyle watermark = caption;
+    watermark.fontSize = 22;
+    watermark.color = QColor(200, 30, 30);
+    watermark.justification = 1;
+
+    const QSizeF page(200, 150);
+    const render::PageDrawer draw = [&](const render::RenderContext &context) {
+        const render::TextBoxTarget text = render::textBoxTarget(context);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            render::drawPictureBox(context, frames, cells[i], &pictures[i]);
+            render::drawTextBox(text, cells[i].frame.translated(0, cells[i].frame.height() - 20),
+                                QStringLiteral("Bands cut through this caption"), caption, cells[i].angle);
+        }
+        render::drawWatermarkTextBox(text, QRectF(10, 50, 180, 40), QStringLiteral("PROOF"), watermark, 25, 50);
+        return true;
+    };
+    const render::PageImageSettings settings = settingsFor(2, 150);
+
+    std::unique_ptr<platform::RenderTarget> whole = render::createPageImageTarget(page, settings);
+    ASSERT_TRUE(whole && whole->beginPage());
+    render::RenderContext context;
+    context.outputType = render::OutputType::ImagePerPage;
+    context.target = std::move(whole);
+    ASSERT_TRUE(draw(context));
+    context.target->endPage();
+    ASSERT_EQ(render::writePageImage(path("whole.png"), *context.target, settings), PageImageResult::Written);
+
+    const vips::VImage a = vips::VImage::new_from_file(path("whole.png").toUtf8().constData());
+    ASSERT_EQ(a.width(), 417);
+    ASSERT_EQ(a.height(), 313);
+    EXPECT_GT(a[3].avg(), 40.0) << "the page holds something drawn";
+
+    // Bands of 37 rows, odd so that their borders cut glyphs and edges anywhere. A band
+    // rasterises as the whole page does, but for where a turned picture's sharp edge is
+    // resampled: pixman weighs its neighbours in 1/128ths, and the position rounds a hair
+    // differently, so a few such pixels are two levels apart. Parts of a band (for pages
+    // wider than a drawing surface) meet where cairo cuts slanted edges a little
+    // differently: their antialiasing may differ, their places may not.
+    struct Case
+    {
+        render::PageBands bands;
+        double maxLevels;
+        double pixelsOverOneLevel;
+    };
+    const double pixels = double(a.width()) * a.height();
+    for (const Case &c : {Case{{37, 0}, 2, 10}, Case{{37, 53}, 32, pixels / 100}}) {
+        const QString file = path(QStringLiteral("bands%1.png").arg(c.bands.columns));
+        QString error;
+        ASSERT_EQ(render::renderPageImage(file, page, settings, draw, &error, c.bands), PageImageResult::Written)
+            << error.toStdString();
+        const vips::VImage b = vips::VImage::new_from_file(file.toUtf8().constData());
+        ASSERT_EQ(b.width(), a.width());
+        ASSERT_EQ(b.height(), a.height());
+        ASSERT_EQ(b.bands(), a.bands());
+        const vips::VImage apart = (a.cast(VIPS_FORMAT_INT) - b.cast(VIPS_FORMAT_INT)).abs();
+        EXPECT_LE(apart.max(), c.maxLevels) << "parts " << c.bands.columns;
+        EXPECT_LE((apart > 1).bandor().avg() / 255 * pixels, c.pixelsOverOneLevel) << "parts " << c.bands.columns;
+    }
+}
+
+TEST_F(PageImageTest, TransparencyInAnyBandKeepsTheAlphaBand)
+{
+    // Bands of 10 rows on a page of 50: the only transparent pixels lie in the last band,
+    // or in none.
+    const QSizeF page(40, 50);
+    auto holeAt = [page](double y) {
+        return [page, y](const render::RenderContext &context) {
+            cairo_t *cr = context.cr();
+            cairo_set_source_rgb(cr, 0, 0.5, 0);
+            cairo_rectangle(cr, 0, 0, page.width(), page.height());
+            cairo_fill(cr);
+            if (y >= 0) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_rectangle(cr, 10, y, 5, 3);
+                cairo_fill(cr);
+            }
+            return true;
+        };
+    };
+    struct Case
+    {
+        double holeY;
+        int bands;
+    };
+    for (const Case c : {Case{45, 4}, Case{-1, 3}}) {
+        const QString file = path(QStringLiteral("hole%1.png").arg(c.holeY));
+        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(2, 72), holeAt(c.holeY), nullptr,
+                                          render::PageBands{10, 0}),
+                  PageImageResult::Written);
+        const vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+        EXPECT_EQ(image.bands(), c.bands) << "hole at " << c.holeY;
+        EXPECT_EQ(pixelAt(file, 5, 5).at(1), 128.0);
+        if (c.bands == 4) {
+            EXPECT_EQ(pixelAt(file, 12, 46).at(3), 0.0);
+        }
+    }
+}
+
+TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawing)
+{
+    // A JPEG side ends at 65500 pixels; PNG and TIFF reach further, drawing ends at
+    // kMaxPageImageSide. A line one pixel high keeps the allowed cases quick (and wider
+    // than one drawing surface).
+    struct Case
+    {
+        int format;
+        QSizeF page;
+        float dpi;
+        bool written;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {0, QSizeF(65500, 1), 72, true, ""},
+        {0, QSizeF(65501, 1), 72, false, "65500"},
+        {0, usLetter, 6000, false, "51000 × 66000"},
+        {2, QSizeF(70000, 1), 72, true, ""},
+        {1, QSizeF(14400, 14400), 99999, false, "4000000"},
+        {2, QSizeF(14400, 1), 99999, false, "4000000"},
+    };
+    for (const Case &c : cases) {
+        const QString file = path(QStringLiteral("wide%1").arg(render::imageFileExtension(c.format)));
+        int calls = 0;
+        QString error;
+        const PageImageResult result =
+            render::renderPageImage(file, c.page, settingsFor(c.format, c.dpi), countingPage(&calls), &error);
+        EXPECT_EQ(result == PageImageResult::Written, c.written) << c.page.width() << " at " << c.dpi;
+        if (c.written) {
+            const vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
+            EXPECT_EQ(image.width(), int(c.page.width()));
+            QFile::remove(file);
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+            EXPECT_EQ(calls, 0);
+        }
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(", ").toStdString();
+    }
 }
