@@ -1,44 +1,34 @@
 #include "platform/DecodeThreads.h"
 
-#include <mutex>
-#include <vips/vips.h>
+#include <atomic>
+#include <vips/vips8>
 
 namespace vellora::platform {
 
 namespace {
 
-// libvips' concurrency is one value for the process, so its keeper is too.
-struct ConcurrencyKeeper
-{
-    std::mutex mutex;
-    int guards = 0;
-    int saved = 0;
-};
-
-ConcurrencyKeeper &keeper()
-{
-    static ConcurrencyKeeper instance;
-    return instance;
-}
+std::atomic<int> g_singleThreadedGuards{0};
 
 } // namespace
 
 SingleThreadedPictureDecoding::SingleThreadedPictureDecoding()
 {
-    ConcurrencyKeeper &k = keeper();
-    const std::lock_guard lock(k.mutex);
-    if (k.guards++ == 0) {
-        k.saved = vips_concurrency_get();
-        vips_concurrency_set(1);
-    }
+    ++g_singleThreadedGuards;
 }
 
 SingleThreadedPictureDecoding::~SingleThreadedPictureDecoding()
 {
-    ConcurrencyKeeper &k = keeper();
-    const std::lock_guard lock(k.mutex);
-    if (--k.guards == 0)
-        vips_concurrency_set(k.saved);
+    --g_singleThreadedGuards;
+}
+
+vips::VImage withPictureDecodeThreads(const vips::VImage &image, bool oneThread)
+{
+    if (!oneThread && g_singleThreadedGuards.load() == 0)
+        return image;
+    // A copy: the image may be shared with libvips' own caches.
+    vips::VImage marked = image.copy();
+    marked.set(VIPS_META_CONCURRENCY, 1);
+    return marked;
 }
 
 } // namespace vellora::platform

@@ -1,5 +1,6 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/DecodeThreads.h"
 #include "platform/ImageProperties.h"
 #include "platform/PdfPicture.h"
 
@@ -64,10 +65,7 @@ void killWhenStopped(VipsImage *image, VipsProgress *, void *stop)
 // ahead of one another; one thread sees every error.
 vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool oneThread)
 {
-    if (oneThread) {
-        image = image.copy();
-        image.set(VIPS_META_CONCURRENCY, 1);
-    }
+    image = withPictureDecodeThreads(image, oneThread);
     if (!stop)
         return image.copy_memory();
     VipsImage *pipeline = image.get_image();
@@ -182,10 +180,8 @@ vips::VImage toSrgb8(vips::VImage image)
 
 QByteArray encodeJpeg(const vips::VImage &rgb, int quality)
 {
-    VipsBlob *blob = rgb.jpegsave_buffer(vips::VImage::option()
-                                             ->set("Q", std::clamp(quality, 1, 100))
-                                             ->set("strip", true)
-                                             ->set("interlace", false));
+    VipsBlob *blob = withPictureDecodeThreads(rgb).jpegsave_buffer(
+        vips::VImage::option()->set("Q", std::clamp(quality, 1, 100))->set("strip", true)->set("interlace", false));
     QByteArray bytes(static_cast<const char *>(blob->area.data), qsizetype(blob->area.length));
     vips_area_unref(VIPS_AREA(blob));
     return bytes;
