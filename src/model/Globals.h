@@ -20,7 +20,8 @@ namespace vellora::model {
 // flag that a recorded change raises until the document manager clears it.
 //
 // A setter stores a copy of what it is given; a getter returns the live container,
-// which callers may change in place (such a change is not recorded by itself).
+// which callers may change in place (such a change is not recorded by itself). The
+// const getters let a view hold the store read-only.
 // Main thread only; export and printing read snapshots.
 class Globals : public SharedInstance<Globals>
 {
@@ -34,22 +35,31 @@ public:
 
     void setDocumentValue(const QVariantMap &value) { m_document = value; }
     QVariantMap &getDocumentValue() { return m_document; }
+    const QVariantMap &getDocumentValue() const { return m_document; }
     void setPicturesValue(const QVariantMap &value) { m_pictures = value; }
     QVariantMap &getPicturesValue() { return m_pictures; }
+    const QVariantMap &getPicturesValue() const { return m_pictures; }
     void setFolderFileListValue(const QVariantList &value) { m_folderFileList = value; }
     QVariantList &getFolderFileListValue() { return m_folderFileList; }
+    const QVariantList &getFolderFileListValue() const { return m_folderFileList; }
     void setCaptionsValue(const QVariantMap &value) { m_captions = value; }
     QVariantMap &getCaptionsValue() { return m_captions; }
+    const QVariantMap &getCaptionsValue() const { return m_captions; }
     void setPreferencesValue(const QVariantMap &value) { m_preferences = value; }
     QVariantMap &getPreferencesValue() { return m_preferences; }
+    const QVariantMap &getPreferencesValue() const { return m_preferences; }
     void setOutputValue(const QVariantMap &value) { m_output = value; }
     QVariantMap &getOutputValue() { return m_output; }
+    const QVariantMap &getOutputValue() const { return m_output; }
     void setRecentFoldersValue(const QVariantList &value) { m_recentFolders = value; }
     QVariantList &getRecentFoldersValue() { return m_recentFolders; }
+    const QVariantList &getRecentFoldersValue() const { return m_recentFolders; }
     void setFileNamingValue(const QVariantMap &value) { m_fileNaming = value; }
     QVariantMap &getFileNamingValue() { return m_fileNaming; }
+    const QVariantMap &getFileNamingValue() const { return m_fileNaming; }
     void setPageInfoValue(const QVariantMap &value) { m_pageInfo = value; }
     QVariantMap &getPageInfoValue() { return m_pageInfo; }
+    const QVariantMap &getPageInfoValue() const { return m_pageInfo; }
 
     // Marks the current document as changed (the modified-document check picks it up).
     void recordGlobalChange() { m_settingsChanged = true; }
@@ -59,6 +69,7 @@ public:
 
     // The flags that ask the preview for a re-flow (fileListChanged and its kin).
     PageModelFlags &pageModelFlags() { return m_pageModelFlags; }
+    const PageModelFlags &pageModelFlags() const { return m_pageModelFlags; }
 
     // Each builds its area from the defaults, overlays the user-defaults copy where one
     // exists, and installs the result with the area's setter.
@@ -87,6 +98,7 @@ public:
     void deletePreferencesIfOptionKeyPressed() {}
 
     platform::UserDefaults &userDefaults() { return *m_userDefaults; }
+    const platform::UserDefaults &userDefaults() const { return *m_userDefaults; }
 
 private:
     // The defaults with every key the stored dictionary under areaKey also holds
