@@ -117,7 +117,13 @@ private:
     void finishPdfFile(render::RenderContext &context, int failureCode);
     // Writes the page's image file; the result as the image row records it.
     render::PageImageResult writeImage(qint64 pageIndex, const QString &path, QString *reason);
-    void drawPage(const render::RenderContext &context, qint64 pageIndex);
+    // The pictures of the page's frames in drawing order, each taken from the prefetcher
+    // once for the page: the status text names each, and one that cannot be drawn makes
+    // the file's row a warning row.
+    std::vector<render::FramePicture> takePictures(qint64 pageIndex);
+    // Draws the page with its pictures; an image page calls it once per band.
+    void drawPage(const render::RenderContext &context, qint64 pageIndex,
+                  const std::vector<render::FramePicture> &pictures);
     void discardPictures(qint64 pageIndex);
     void setRow(const QVariant &value, const QString &key) { out.m_history.setLastLogEntry(value, key); }
     void advanceSerialNumbers();
@@ -226,14 +232,13 @@ render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, con
     }
     if (!imageSettings.hasKnownFormat())
         return render::PageImageResult::Failed;
-    render::RenderContext context;
-    context.outputType = type;
-    context.target = render::createPageImageTarget(pageSize, imageSettings, reason);
-    if (!context.target || !context.target->beginPage())
-        return render::PageImageResult::Failed;
-    drawPage(context, pageIndex);
-    context.target->endPage();
-    return render::writePageImage(target, *context.target, imageSettings, reason);
+    // Drawn a band at a time as the file is written, with every picture decoded once.
+    const std::vector<render::FramePicture> pictures = takePictures(pageIndex);
+    const auto draw = [&](const render::RenderContext &context) {
+        drawPage(context, pageIndex, pictures);
+        return true;
+    };
+    return render::renderPageImage(target, pageSize, imageSettings, draw, reason);
 }
 
 void OutputExport::PageLoop::advanceSerialNumbers()
@@ -248,7 +253,34 @@ void OutputExport::PageLoop::discardPictures(qint64 pageIndex)
         prefetcher.discard(ticket);
 }
 
-void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint64 pageIndex)
+std::vector<render::FramePicture> OutputExport::PageLoop::takePictures(qint64 pageIndex)
+{
+    const QVariantMap page = snapshot.pages.at(pageIndex).toMap();
+    const int pageNumber = int(pageIndex + 1);
+    std::vector<render::FramePicture> pictures;
+    auto ticket = tickets[size_t(pageIndex - snapshot.firstPage)].cbegin();
+    for (qint64 r = 0; r < snapshot.rowCount; ++r) {
+        for (qint64 c = 0; c < snapshot.columnCount; ++c) {
+            const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
+            if (!model::itemTypeHoldsPicture(render::numberOr<qint64>(cellItem, item::itemType, -1)))
+                continue;
+            const QString path = cellItem.value(item::pictureFilePath).toString();
+            if (!printing()) {
+                out.onMainThread([name = QFileInfo(path).fileName()] {
+                    if (ExportDisplay *display = ExportDisplay::instancePointer())
+                        display->setStatusText(OutputExport::tr("Image: %1").arg(name));
+                });
+            }
+            pictures.push_back(prefetcher.take(*ticket++));
+            if (!printing() && pictures.back().result != render::FrameDrawResult::Drawn)
+                out.m_history.markLastRowWarning(path, pageNumber);
+        }
+    }
+    return pictures;
+}
+
+void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint64 pageIndex,
+                                      const std::vector<render::FramePicture> &pictures)
 {
     const QVariantMap page = snapshot.pages.at(pageIndex).toMap();
     const int pageNumber = int(pageIndex + 1);
@@ -263,7 +295,7 @@ void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint
     render::placeFooters(textTarget, snapshot.document, pageNumber,
                          render::footerSource(geometry, [this](int p) { return texts.composeHAndFCaption(p, false); }));
 
-    auto ticket = tickets[size_t(pageIndex - snapshot.firstPage)].cbegin();
+    auto picture = pictures.cbegin();
     for (qint64 r = 0; r < snapshot.rowCount; ++r) {
         for (qint64 c = 0; c < snapshot.columnCount; ++c) {
             const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
@@ -278,18 +310,7 @@ void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint
             }
             if (!model::itemTypeHoldsPicture(itemType))
                 continue;
-
-            if (!printing()) {
-                const QString name = QFileInfo(cell.filePath).fileName();
-                out.onMainThread([name] {
-                    if (ExportDisplay *display = ExportDisplay::instancePointer())
-                        display->setStatusText(OutputExport::tr("Image: %1").arg(name));
-                });
-            }
-            const render::FramePicture picture = prefetcher.take(*ticket++);
-            const render::FrameDrawResult result = render::drawPictureBox(context, frames, cell, &picture);
-            if (!printing() && result != render::FrameDrawResult::Drawn)
-                out.m_history.markLastRowWarning(cell.filePath, pageNumber);
+            render::drawPictureBox(context, frames, cell, picture != pictures.cend() ? &*picture++ : nullptr);
             if (addCaptions) {
                 const QRectF box = render::textBoxRectForCaption(cell.frame, cell.angle, captionBox);
                 render::drawTextBox(textTarget, box, cellItem.value(item::captionText).toString(), captionStyle,
@@ -396,7 +417,7 @@ void OutputExport::PageLoop::run()
         if (type == render::OutputType::ImagePerPage)
             imageResult = writeImage(i, imagePath, &imageReason);
         else
-            drawPage(context, i);
+            drawPage(context, i, takePictures(i));
 
         switch (type) {
         case render::OutputType::SinglePdf:

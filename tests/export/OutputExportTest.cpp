@@ -301,6 +301,51 @@ TEST_F(OutputExportTest, OneImagePerPage)
               QStringLiteral("OK: 0, failed: 3"));
 }
 
+TEST_F(OutputExportTest, AnImagePageInManyBandsShowsEachPictureWhole)
+{
+    // At 300 dpi the page is written in bands; the picture, decoded once and stretched
+    // over its frame, lies across their borders and shows whole, no row of it missing.
+    globals().getDocumentValue().insert(doc::pictureFittingType, 3);
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    globals().getOutputValue().insert(out::imagesResolution, 300.0f);
+    m_export->setExportPagesType(1);
+    runExport();
+
+    const QImage image(exported(pageFile(1, "png")));
+    ASSERT_EQ(image.size(), QSize(2550, 3300));
+    const QRectF frame = platform::rectFromString(
+        output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 0, 0, 0).toString());
+    const int x = int(frame.center().x() * 300 / 72);
+    QList<int> red;
+    for (int y = 0; y < image.height(); ++y)
+        if (near(image.pixel(x, y), kColours[0]))
+            red << y;
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_EQ(red.last() - red.first() + 1, red.size()) << "one run, no band left out";
+    EXPECT_NEAR(red.first(), frame.top() * 300 / 72, 2);
+    EXPECT_NEAR(red.last(), frame.bottom() * 300 / 72, 2);
+    EXPECT_EQ(fileRows().value(0).value(row::customErrorCode).toInt(), 0);
+}
+
+TEST_F(OutputExportTest, AnImageTooLargeForItsFormatFailsItsRowWithTheReason)
+{
+    // US Letter at 8000 dpi is 68000 × 88000 pixels: more than a JPEG side holds.
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesFormat, 0);
+    globals().getOutputValue().insert(out::imagesResolution, 8000.0f);
+    m_export->setExportPagesType(1);
+    runExport();
+
+    const QVariantMap file = fileRows().value(0);
+    EXPECT_EQ(file.value(row::customErrorCode).toInt(), exporting::ImageNotCreated);
+    const QString message = file.value(row::customErrorMessage).toString();
+    EXPECT_TRUE(message.startsWith(exporting::exportErrorMessage(exporting::ImageNotCreated))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("68000 × 88000")) && message.contains(QStringLiteral("65500")))
+        << qPrintable(message);
+    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
 {
     setOutputType(1);
