@@ -590,6 +590,7 @@ void OutputExport::completePdfRow(int code, int pageNumber, const QString &reaso
     if (code != ExportOk) {
         m_history.setLastLogEntry(code, row::customErrorCode);
         m_history.setLastLogEntry(exportErrorMessage(code, pageNumber, reason), row::customErrorMessage);
+        m_history.setLastLogEntry(false, row::overwritePrevious); // an earlier file stays as it was
     } else if (m_history.getOutputLogEntry(row::customErrorCode, m_history.outputLogCount() - 1).toInt() == ExportOk) {
         const QString path =
             m_history.getOutputLogEntry(row::exportFilePath, m_history.outputLogCount() - 1).toString();
@@ -605,6 +606,7 @@ void OutputExport::completeImageRow(int result, const QString &reason)
     if (result == int(render::PageImageResult::Failed)) {
         m_history.setLastLogEntry(int(ImageNotCreated), row::customErrorCode);
         m_history.setLastLogEntry(exportErrorMessage(ImageNotCreated, 0, reason), row::customErrorMessage);
+        m_history.setLastLogEntry(false, row::overwritePrevious);
     } else if (result == int(render::PageImageResult::Written)) {
         completePdfRow(ExportOk, 0);
         return;

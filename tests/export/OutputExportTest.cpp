@@ -583,8 +583,10 @@ TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
         EXPECT_TRUE(question.answers.isEmpty()) << "every file was asked about and replaced";
         const QList<QVariantMap> files = fileRows();
         ASSERT_EQ(files.size(), paths.size());
-        for (const QVariantMap &file : files)
+        for (const QVariantMap &file : files) {
             EXPECT_NE(file.value(row::customErrorCode).toInt(), 0);
+            EXPECT_FALSE(file.value(row::overwritePrevious).toBool()) << "the earlier file was kept, not replaced";
+        }
         for (const QString &path : paths) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
