@@ -8,6 +8,7 @@
 #include "model/Preferences.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
+#include "model/VariantAccess.h"
 #include "model/WorkspacePort.h"
 #include "model/keys/DocumentFileKeys.h"
 
@@ -32,11 +33,6 @@ AppDocumentsPort *shell()
 WorkspacePort *workspace()
 {
     return WorkspacePort::instancePointer();
-}
-
-QVariantMap *mapIn(QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<QVariantMap *>(value.data()) : nullptr;
 }
 
 } // namespace
@@ -81,8 +77,7 @@ const QVariantMap *AppDocuments::currentRecord() const
 {
     if (m_currentIndex < 0 || m_currentIndex >= m_records.size())
         return nullptr;
-    const QVariant &value = m_records.at(m_currentIndex);
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData()) : nullptr;
+    return constMapIn(m_records.at(m_currentIndex));
 }
 
 bool AppDocuments::recordFlag(int index, const QString &key) const

@@ -4,6 +4,7 @@
 #include "model/Output.h"
 #include "model/PageModel.h"
 #include "model/UserInteraction.h"
+#include "model/VariantAccess.h"
 #include "model/WorkspacePort.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -41,17 +42,6 @@ constexpr int kCustomCaption = 2;
 constexpr int kCaptionFromTemplate = 1;
 constexpr int kCaptionAbove = 0;
 constexpr int kCaptionBelow = 2;
-
-QVariantMap *mapIn(QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<QVariantMap *>(value.data()) : nullptr;
-}
-
-const QVariantMap *constMapIn(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData())
-                                                    : nullptr;
-}
 
 const QVariantMap &entryAt(const QVariantList &list, qsizetype index)
 {

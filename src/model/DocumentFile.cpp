@@ -3,6 +3,7 @@
 #include "model/DefaultSettings.h"
 #include "model/PageModel.h"
 #include "model/Pictures.h"
+#include "model/VariantAccess.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -36,15 +37,9 @@ enum class Kind { Number, String, Data, Date, Map, List, Other };
 
 Kind kindOf(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
+    if (isNumberOrBool(value))
         return Kind::Number;
+    switch (value.typeId()) {
     case QMetaType::QString:
         return Kind::String;
     case QMetaType::QByteArray:
@@ -124,7 +119,7 @@ bool pageModelFits(const QVariantMap &document, const PageModelLimits &limits)
     const double rows = layout.value(keys::document::rowCount).toDouble();
     const double columns = layout.value(keys::document::columnCount).toDouble();
     const double pages =
-        double(clampedPageCount(document.value(area::output).toMap().value(keys::output::numberOfPages)));
+        double(clampedPageCount(valueAt(document, {area::output, keys::output::numberOfPages})));
     const double side = double(limits.maximumGridSide);
     if (!(rows <= side) || !(columns <= side)
         || pages * std::max(rows, 1.0) * std::max(columns, 1.0) > double(limits.maximumCells))
@@ -132,11 +127,11 @@ bool pageModelFits(const QVariantMap &document, const PageModelLimits &limits)
 
     qint64 storedCells = 0;
     const QVariantList storedPages =
-        document.value(area::pageInfo).toMap().value(keys::pageInfo::pageInfoArray).toList();
+        valueAt(document, {area::pageInfo, keys::pageInfo::pageInfoArray}).toList();
     for (const QVariant &page : storedPages) {
-        if (kindOf(page) != Kind::Map)
+        const QVariantMap *cells = constMapIn(page);
+        if (!cells)
             continue;
-        const QVariantMap *cells = static_cast<const QVariantMap *>(page.constData());
         for (auto it = cells->cbegin(); it != cells->cend(); ++it) {
             if (kindOf(it.value()) == Kind::Map && it.key().startsWith(keys::pageItem::cellKeyPrefix)
                 && ++storedCells > limits.maximumCells)
@@ -172,8 +167,7 @@ QString extensionOf(DocumentFormat format)
 qint64 archiveValueCount(const QVariant &value)
 {
     qint64 count = 1;
-    if (value.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap *map = static_cast<const QVariantMap *>(value.constData());
+    if (const QVariantMap *map = constMapIn(value)) {
         for (auto it = map->cbegin(); it != map->cend(); ++it)
             count += 1 + archiveValueCount(it.value());
     } else if (value.typeId() == QMetaType::QVariantList) {
@@ -286,9 +280,9 @@ void normalizeFileListArrayIfNeeded(QVariantList &fileList)
         {&f::pageItemKey_imageCustomHasHorFlip, QVariant(false)},
     };
     for (QVariant &value : fileList) {
-        if (value.typeId() != QMetaType::QVariantMap)
+        QVariantMap *entry = mapIn(value);
+        if (!entry)
             continue;
-        QVariantMap *entry = static_cast<QVariantMap *>(value.data());
         for (const auto &[key, defaultValue] : missingDefaults) {
             if (!entry->contains(*key))
                 entry->insert(*key, defaultValue);

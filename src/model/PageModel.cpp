@@ -1,6 +1,7 @@
 #include "model/PageModel.h"
 
 #include "model/Output.h"
+#include "model/VariantAccess.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
@@ -19,45 +20,6 @@ namespace item = keys::pageItem;
 namespace page = keys::pageInfo;
 namespace sel = keys::selection;
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isMap(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap;
-}
-
-const QVariantMap *constMapIn(const QVariant &value)
-{
-    return isMap(value) ? static_cast<const QVariantMap *>(value.constData()) : nullptr;
-}
-
-// The dictionary held by the value, to be changed where it is stored.
-QVariantMap *mapIn(QVariant &value)
-{
-    return isMap(value) ? static_cast<QVariantMap *>(value.data()) : nullptr;
-}
-
 // A stored page as the page array keeps it: numbers and cells, nothing else.
 QVariantMap pageCopiedFromStore(const QVariant &stored)
 {
@@ -66,7 +28,7 @@ QVariantMap pageCopiedFromStore(const QVariant &stored)
         return makeRegularPageInfo();
     QVariantMap copy;
     for (auto it = storedPage->cbegin(); it != storedPage->cend(); ++it) {
-        if (isNumber(it.value()) || isMap(it.value()))
+        if (isNumberOrBool(it.value()) || constMapIn(it.value()))
             copy.insert(it.key(), it.value());
     }
     return copy;
@@ -233,7 +195,7 @@ void Output::recreatePageInfoArrayInMemory()
     // A count from a file may be anything; repairing it on load is no user change.
     const QVariant requested = getGlobal(keys::output::numberOfPages);
     const qint64 count = clampedPageCount(requested);
-    if (!isNumber(requested) || requested.toDouble() != double(count))
+    if (!isNumberOrBool(requested) || requested.toDouble() != double(count))
         m_globals.getOutputValue().insert(keys::output::numberOfPages, QVariant(int(count)));
 
     m_inMemoryPageArray = QVariantList();

@@ -5,6 +5,7 @@
 #include "model/PageModel.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
+#include "model/VariantAccess.h"
 #include "model/WorkspacePort.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
@@ -34,17 +35,6 @@ void toWorkspace(Call &&call)
 {
     if (WorkspacePort *port = WorkspacePort::instancePointer())
         call(*port);
-}
-
-QVariantMap *mapIn(QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<QVariantMap *>(value.data()) : nullptr;
-}
-
-const QVariantMap *constMapIn(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData())
-                                                    : nullptr;
 }
 
 // Calls the function with every cell of the page that lies in the grid.
