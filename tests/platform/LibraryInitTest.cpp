@@ -16,6 +16,19 @@
 
 namespace {
 
+// Sanitizers bring allocators of their own, which these settings do not reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kGlibcAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kGlibcAllocator = false;
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+#else
+constexpr bool kGlibcAllocator = true;
+#endif
+
 // Allocates and touches `bytes`, so that the allocation cannot be left out.
 void *touched(size_t bytes)
 {
@@ -54,6 +67,8 @@ qint64 residentBytes()
 
 TEST(LibraryInit, ThreadsShareOneArenaACore)
 {
+    if (!kGlibcAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator";
     vellora::platform::initLibraries(nullptr); // done already: changes nothing
     const int bound = vellora::platform::maxAllocatorArenas();
     ASSERT_GE(bound, 2);
@@ -79,6 +94,8 @@ TEST(LibraryInit, ThreadsShareOneArenaACore)
 
 TEST(LibraryInit, FreedMemoryGoesBackToTheSystem)
 {
+    if (!kGlibcAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator";
     // Blocks freed below one still in use: the heap cannot shrink from its top, so the
     // allocator keeps their pages until asked to give them back.
     constexpr size_t kBlock = 32 << 10;
