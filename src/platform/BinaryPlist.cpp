@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <algorithm>
-#include <map>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace vellora::platform::plist {
 
@@ -383,143 +383,317 @@ private:
 
 namespace {
 
+constexpr quint32 kUnplaced = std::numeric_limits<quint32>::max();
+constexpr quint64 kMaxObjects = std::numeric_limits<quint32>::max();
+
+// An object of the layout: a scalar's number, a container's kind and count, or a UID
+// placed without a scalar.
+constexpr int kKindShift = 62;
+constexpr quint64 kScalarObject = 0, kArrayObject = 1, kDictObject = 2, kUidObject = 3;
+constexpr quint64 kPayload = (quint64(1) << kKindShift) - 1;
+
 int widthFor(quint64 v)
 {
     return v <= 0xff ? 1 : v <= 0xffff ? 2 : v <= 0xffffffffULL ? 4 : 8;
 }
 
-void appendBigEndian(QByteArray &out, quint64 v, int width)
+int widthCode(int width)
+{
+    return width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+}
+
+void appendBigEndian(std::string &out, quint64 v, int width)
 {
     for (int i = width - 1; i >= 0; --i)
-        out.append(char((v >> (8 * i)) & 0xff));
+        out.push_back(char((v >> (8 * i)) & 0xff));
+}
+
+char *putBigEndian(char *p, quint64 v, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        *p++ = char((v >> (8 * i)) & 0xff);
+    return p;
 }
 
 // Non-negative values up to 2^32-1 take 1, 2 or 4 bytes; everything else 8 signed bytes.
-void appendInteger(QByteArray &out, qint64 v)
+void appendInteger(std::string &out, qint64 v)
 {
     const int width = v < 0 ? 8 : widthFor(quint64(v));
-    out.append(char(0x10 | (width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3)));
+    out.push_back(char(0x10 | widthCode(width)));
     appendBigEndian(out, quint64(v), width);
 }
 
-void appendMarker(QByteArray &out, uchar type, quint64 n)
+void appendMarker(std::string &out, uchar type, quint64 n)
 {
     if (n < 15) {
-        out.append(char((type << 4) | n));
+        out.push_back(char((type << 4) | n));
     } else {
-        out.append(char((type << 4) | 0x0f));
+        out.push_back(char((type << 4) | 0x0f));
         appendInteger(out, qint64(n));
     }
 }
 
-class Writer
+// The bytes of a container's marker with its count.
+quint64 markerSize(quint64 n)
+{
+    return n < 15 ? 1 : 2 + quint64(widthFor(n));
+}
+
+char *putMarker(char *p, uchar type, quint64 n)
+{
+    if (n < 15) {
+        *p++ = char((type << 4) | n);
+        return p;
+    }
+    *p++ = char((type << 4) | 0x0f);
+    const int width = widthFor(n);
+    *p++ = char(0x10 | widthCode(width));
+    return putBigEndian(p, n, width);
+}
+
+template <typename T>
+quint64 bitsOf(T value)
+{
+    std::conditional_t<sizeof(T) == 4, quint32, quint64> bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+BinaryPlistBuilder::BinaryPlistBuilder() : m_starts{0}, m_table(1024, 0) {}
+
+void BinaryPlistBuilder::reserve(std::size_t objects, std::size_t refs)
+{
+    m_objects.reserve(objects);
+    m_refs.reserve(refs);
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::string(QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    m_scratch.clear();
+    appendMarker(m_scratch, ascii ? 0x5 : 0x6, quint64(text.size()));
+    const std::size_t at = m_scratch.size();
+    m_scratch.resize(at + std::size_t(text.size()) * (ascii ? 1 : 2));
+    char *p = m_scratch.data() + at;
+    for (QChar c : text) {
+        if (ascii) {
+            *p++ = char(c.unicode());
+        } else {
+            *p++ = char(c.unicode() >> 8);
+            *p++ = char(c.unicode() & 0xff);
+        }
+    }
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::data(QByteArrayView bytes)
+{
+    m_scratch.clear();
+    appendMarker(m_scratch, 0x4, quint64(bytes.size()));
+    m_scratch.append(bytes.data(), std::size_t(bytes.size()));
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::integer(qint64 value)
+{
+    m_scratch.clear();
+    appendInteger(m_scratch, value);
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::real32(float value)
+{
+    m_scratch.assign(1, char(0x22));
+    appendBigEndian(m_scratch, bitsOf(value), 4);
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::real64(double value)
+{
+    m_scratch.assign(1, char(0x23));
+    appendBigEndian(m_scratch, bitsOf(value), 8);
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::date(double secondsSince2001)
+{
+    m_scratch.assign(1, char(0x33));
+    appendBigEndian(m_scratch, bitsOf(secondsSince2001), 8);
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::boolean(bool value)
+{
+    m_scratch.assign(1, char(value ? 0x09 : 0x08));
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::uid(quint32 value)
+{
+    const int width = widthFor(value);
+    m_scratch.assign(1, char(0x80 | (width - 1)));
+    appendBigEndian(m_scratch, value, width);
+    return intern();
+}
+
+BinaryPlistBuilder::Scalar BinaryPlistBuilder::intern()
+{
+    const std::size_t wide = qHashBits(m_scratch.data(), m_scratch.size());
+    const quint32 hash = quint32(wide ^ (quint64(wide) >> 32));
+    const std::size_t mask = m_table.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_table[i] != 0; i = (i + 1) & mask) {
+        const Scalar s = m_table[i] - 1;
+        if (m_hashes[s] == hash && m_starts[s + 1] - m_starts[s] == m_scratch.size()
+            && std::memcmp(m_encodings.data() + m_starts[s], m_scratch.data(), m_scratch.size()) == 0)
+            return s;
+    }
+    if (m_hashes.size() >= kMaxObjects - 1) {
+        m_overflow = true;
+        return 0;
+    }
+    const Scalar s = Scalar(m_hashes.size());
+    m_encodings.append(m_scratch);
+    m_starts.push_back(m_encodings.size());
+    m_hashes.push_back(hash);
+    m_scalarRefs.push_back(kUnplaced);
+    m_table[i] = s + 1;
+    if (m_hashes.size() * 2 > m_table.size())
+        grow();
+    return s;
+}
+
+void BinaryPlistBuilder::grow()
+{
+    std::vector<quint32> table(m_table.size() * 2, 0);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t s = 0; s < m_hashes.size(); ++s) {
+        std::size_t i = m_hashes[s] & mask;
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = quint32(s + 1);
+    }
+    m_table = std::move(table);
+}
+
+quint32 BinaryPlistBuilder::place(Scalar scalar)
+{
+    quint32 &ref = m_scalarRefs[scalar];
+    if (ref == kUnplaced) {
+        if (m_objects.size() >= kMaxObjects) {
+            m_overflow = true;
+            return 0;
+        }
+        ref = quint32(m_objects.size());
+        m_objects.push_back((kScalarObject << kKindShift) | scalar);
+    }
+    return ref;
+}
+
+quint32 BinaryPlistBuilder::placeNewUid(quint32 value)
+{
+    if (m_objects.size() >= kMaxObjects)
+        m_overflow = true;
+    m_objects.push_back((kUidObject << kKindShift) | value);
+    return quint32(m_objects.size() - 1);
+}
+
+BinaryPlistBuilder::Container BinaryPlistBuilder::placeArray(std::size_t count)
+{
+    Container c{quint32(m_objects.size()), m_refs.size()};
+    if (m_objects.size() >= kMaxObjects)
+        m_overflow = true;
+    m_objects.push_back((kArrayObject << kKindShift) | (quint64(count) & kPayload));
+    m_refs.resize(m_refs.size() + count);
+    return c;
+}
+
+BinaryPlistBuilder::Container BinaryPlistBuilder::placeDictionary(std::size_t count)
+{
+    Container c{quint32(m_objects.size()), m_refs.size()};
+    if (m_objects.size() >= kMaxObjects)
+        m_overflow = true;
+    m_objects.push_back((kDictObject << kKindShift) | (quint64(count) & kPayload));
+    m_refs.resize(m_refs.size() + 2 * count);
+    return c;
+}
+
+Result<QByteArray> BinaryPlistBuilder::write() const
+{
+    if (m_overflow)
+        return ArchiveError{Code::TooLarge, QStringLiteral("more objects than a property list can refer to")};
+    const quint64 count = m_objects.size();
+    const int refSize = widthFor(count);
+    quint64 tablePos = kHeaderSize;
+    for (const quint64 object : m_objects) {
+        const quint64 n = object & kPayload;
+        switch (object >> kKindShift) {
+        case kScalarObject:
+            tablePos += m_starts[n + 1] - m_starts[n];
+            break;
+        case kArrayObject:
+            tablePos += markerSize(n) + n * quint64(refSize);
+            break;
+        case kUidObject:
+            tablePos += 1 + quint64(widthFor(n));
+            break;
+        default:
+            tablePos += markerSize(n) + 2 * n * quint64(refSize);
+        }
+    }
+    const int offsetSize = widthFor(tablePos);
+    const quint64 total = tablePos + count * quint64(offsetSize) + kTrailerSize;
+    if (total > quint64(std::numeric_limits<qsizetype>::max()))
+        return ArchiveError{Code::TooLarge, QStringLiteral("property list of %1 bytes is too large").arg(total)};
+
+    QByteArray out(qsizetype(total), Qt::Uninitialized);
+    char *const begin = out.data();
+    char *p = begin;
+    std::memcpy(p, kMagic, kHeaderSize);
+    p += kHeaderSize;
+    char *offsets = begin + tablePos;
+    const quint32 *ref = m_refs.data();
+    for (const quint64 object : m_objects) {
+        offsets = putBigEndian(offsets, quint64(p - begin), offsetSize);
+        const quint64 n = object & kPayload;
+        if (object >> kKindShift == kScalarObject) {
+            const quint64 size = m_starts[n + 1] - m_starts[n];
+            std::memcpy(p, m_encodings.data() + m_starts[n], size);
+            p += size;
+            continue;
+        }
+        if (object >> kKindShift == kUidObject) {
+            const int width = widthFor(n);
+            *p++ = char(0x80 | (width - 1));
+            p = putBigEndian(p, n, width);
+            continue;
+        }
+        const bool array = object >> kKindShift == kArrayObject;
+        p = putMarker(p, array ? 0xA : 0xD, n);
+        for (quint64 i = 0, slots = array ? n : 2 * n; i < slots; ++i)
+            p = putBigEndian(p, *ref++, refSize);
+    }
+    std::memset(offsets, 0, 6);
+    offsets += 6;
+    *offsets++ = char(offsetSize);
+    *offsets++ = char(refSize);
+    offsets = putBigEndian(offsets, count, 8);
+    offsets = putBigEndian(offsets, 0, 8);
+    putBigEndian(offsets, tablePos, 8);
+    return out;
+}
+
+namespace {
+
+// Lays out a Value tree: shared containers (a tree read from a file) are written once.
+class ValueLayout
 {
 public:
-    explicit Writer(const Limits &limits) : m_limits(limits) {}
+    ValueLayout(BinaryPlistBuilder &out, const Limits &limits) : m_out(out), m_limits(limits) {}
 
-    Result<QByteArray> run(const Value &top)
-    {
-        quint64 ref = 0;
-        if (!flatten(top, 0, ref))
-            return m_error;
-        const int refSize = widthFor(m_objects.size());
-        QByteArray out(kMagic, kHeaderSize);
-        std::vector<quint64> offsets;
-        offsets.reserve(m_objects.size());
-        for (const Object &o : m_objects) {
-            offsets.push_back(quint64(out.size()));
-            out.append(o.bytes);
-            for (quint64 r : o.refs)
-                appendBigEndian(out, r, refSize);
-        }
-        const quint64 tablePos = quint64(out.size());
-        const int offsetSize = widthFor(tablePos);
-        for (quint64 o : offsets)
-            appendBigEndian(out, o, offsetSize);
-        out.append(QByteArray(6, '\0'));
-        out.append(char(offsetSize));
-        out.append(char(refSize));
-        appendBigEndian(out, m_objects.size(), 8);
-        appendBigEndian(out, 0, 8);
-        appendBigEndian(out, tablePos, 8);
-        return out;
-    }
-
-private:
-    // A scalar's whole encoding, or a container's marker followed by its references.
-    struct Object
-    {
-        QByteArray bytes;
-        std::vector<quint64> refs;
-    };
-
-    bool fail(Code code, const QString &message)
-    {
-        m_error = {code, message};
-        return false;
-    }
-
-    bool scalar(const Value &v, quint64 &ref)
-    {
-        QByteArray b;
-        switch (v.kind()) {
-        case Value::Kind::Bool:
-            b.append(char(*v.asBool() ? 0x09 : 0x08));
-            break;
-        case Value::Kind::Integer:
-            appendInteger(b, *v.asInteger());
-            break;
-        case Value::Kind::Float: {
-            quint32 bits;
-            const float f = *v.asFloat();
-            std::memcpy(&bits, &f, 4);
-            b.append(char(0x22));
-            appendBigEndian(b, bits, 4);
-            break;
-        }
-        case Value::Kind::Double:
-        case Value::Kind::Date: {
-            quint64 bits;
-            const double d = v.kind() == Value::Kind::Date ? v.asDate()->seconds : *v.asDouble();
-            std::memcpy(&bits, &d, 8);
-            b.append(char(v.kind() == Value::Kind::Date ? 0x33 : 0x23));
-            appendBigEndian(b, bits, 8);
-            break;
-        }
-        case Value::Kind::Data:
-            appendMarker(b, 0x4, quint64(v.asData()->size()));
-            b.append(*v.asData());
-            break;
-        case Value::Kind::String: {
-            const QString &s = *v.asString();
-            const bool ascii = std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
-            appendMarker(b, ascii ? 0x5 : 0x6, quint64(s.size()));
-            for (QChar c : s) {
-                if (ascii)
-                    b.append(char(c.unicode()));
-                else
-                    appendBigEndian(b, c.unicode(), 2);
-            }
-            break;
-        }
-        case Value::Kind::Uid: {
-            const quint32 u = v.asUid()->value;
-            const int width = widthFor(u);
-            b.append(char(0x80 | (width - 1)));
-            appendBigEndian(b, u, width);
-            break;
-        }
-        default:
-            return fail(Code::Unsupported, QStringLiteral("a null value cannot be written"));
-        }
-        auto [it, added] = m_scalars.try_emplace(b, m_objects.size());
-        if (added)
-            m_objects.push_back({b, {}});
-        ref = it->second;
-        return true;
-    }
-
-    bool flatten(const Value &v, int depth, quint64 &ref)
+    bool place(const Value &v, int depth, quint32 &ref)
     {
         if (depth > m_limits.maxDepth)
             return fail(Code::TooDeep, QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
@@ -527,48 +701,90 @@ private:
         const Dict *dict = v.asDict();
         if (!array && !dict)
             return scalar(v, ref);
-        // A container read from a file may be referenced from many places: write it once.
         const void *identity = array ? static_cast<const void *>(array) : dict;
-        if (auto it = m_containers.find(identity); it != m_containers.end()) {
-            ref = it->second;
+        if (auto it = m_containers.constFind(identity); it != m_containers.constEnd()) {
+            ref = *it;
             return true;
         }
-        ref = m_objects.size();
-        m_containers.emplace(identity, ref);
-        m_objects.emplace_back();
-        std::vector<quint64> refs;
-        auto add = [&](const Value &child) {
-            quint64 r = 0;
-            if (!flatten(child, depth + 1, r))
-                return false;
-            refs.push_back(r);
-            return true;
-        };
         if (array) {
-            for (const Value &item : *array)
-                if (!add(item))
+            const auto c = m_out.placeArray(array->size());
+            ref = c.ref;
+            m_containers.insert(identity, ref);
+            for (std::size_t i = 0; i < array->size(); ++i) {
+                quint32 child = 0;
+                if (!place((*array)[i], depth + 1, child))
                     return false;
-        } else {
-            if (dict->keys.size() != dict->values.size())
-                return fail(Code::Unsupported, QStringLiteral("dictionary with unequal keys and values"));
-            for (const QString &key : dict->keys)
-                if (!add(Value::string(key)))
-                    return false;
-            for (const Value &value : dict->values)
-                if (!add(value))
-                    return false;
+                m_out.fill(c.slots + i, child);
+            }
+            return true;
         }
-        Object &o = m_objects[ref];
-        appendMarker(o.bytes, array ? 0xA : 0xD, array ? array->size() : dict->keys.size());
-        o.refs = std::move(refs);
+        if (dict->keys.size() != dict->values.size())
+            return fail(Code::Unsupported, QStringLiteral("dictionary with unequal keys and values"));
+        const std::size_t n = dict->keys.size();
+        const auto c = m_out.placeDictionary(n);
+        ref = c.ref;
+        m_containers.insert(identity, ref);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (depth + 1 > m_limits.maxDepth)
+                return fail(Code::TooDeep, QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
+            m_out.fill(c.slots + i, m_out.place(m_out.string(dict->keys[i])));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            quint32 child = 0;
+            if (!place(dict->values[i], depth + 1, child))
+                return false;
+            m_out.fill(c.slots + n + i, child);
+        }
         return true;
     }
 
-    Limits m_limits;
-    std::vector<Object> m_objects;
-    std::map<QByteArray, quint64> m_scalars;
-    std::map<const void *, quint64> m_containers;
     ArchiveError m_error;
+
+private:
+    bool fail(Code code, const QString &message)
+    {
+        m_error = {code, message};
+        return false;
+    }
+
+    bool scalar(const Value &v, quint32 &ref)
+    {
+        BinaryPlistBuilder::Scalar s = 0;
+        switch (v.kind()) {
+        case Value::Kind::Bool:
+            s = m_out.boolean(*v.asBool());
+            break;
+        case Value::Kind::Integer:
+            s = m_out.integer(*v.asInteger());
+            break;
+        case Value::Kind::Float:
+            s = m_out.real32(*v.asFloat());
+            break;
+        case Value::Kind::Double:
+            s = m_out.real64(*v.asDouble());
+            break;
+        case Value::Kind::Date:
+            s = m_out.date(v.asDate()->seconds);
+            break;
+        case Value::Kind::Data:
+            s = m_out.data(*v.asData());
+            break;
+        case Value::Kind::String:
+            s = m_out.string(*v.asString());
+            break;
+        case Value::Kind::Uid:
+            s = m_out.uid(v.asUid()->value);
+            break;
+        default:
+            return fail(Code::Unsupported, QStringLiteral("a null value cannot be written"));
+        }
+        ref = m_out.place(s);
+        return true;
+    }
+
+    BinaryPlistBuilder &m_out;
+    Limits m_limits;
+    QHash<const void *, quint32> m_containers;
 };
 
 } // namespace
@@ -609,7 +825,12 @@ Result<std::vector<std::pair<QString, quint64>>> BinaryPlistReader::dictionaryEn
 
 Result<QByteArray> writeBinaryPlist(const Value &top, const Limits &limits)
 {
-    return Writer(limits).run(top);
+    BinaryPlistBuilder out;
+    ValueLayout layout(out, limits);
+    quint32 ref = 0;
+    if (!layout.place(top, 0, ref))
+        return layout.m_error;
+    return out.write();
 }
 
 } // namespace vellora::platform::plist

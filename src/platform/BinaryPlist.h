@@ -3,9 +3,12 @@
 #include "platform/ArchiveResult.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -150,5 +153,62 @@ private:
 // Writes objects in a pre-order walk (a dictionary, its keys, then its values);
 // equal scalars are written once. Offsets and references take the fewest bytes.
 Result<QByteArray> writeBinaryPlist(const Value &top, const Limits &limits = {});
+
+// Lays out a binary property list in flat tables and writes it, for writers that walk
+// their own data rather than build a Value tree. Objects are placed in the order they
+// are written: a container, then everything below it, first to last. A scalar is
+// encoded once, when first made; equal scalars are one object, found by a hash of
+// their encoding. The list's top object is the first one placed.
+class BinaryPlistBuilder
+{
+public:
+    using Scalar = quint32; // a scalar of this list, numbered as first made
+
+    BinaryPlistBuilder();
+    // Room for this many objects and container references, when the caller knows.
+    void reserve(std::size_t objects, std::size_t refs);
+
+    Scalar string(QStringView text);
+    Scalar data(QByteArrayView bytes);
+    Scalar integer(qint64 value);
+    Scalar real32(float value);
+    Scalar real64(double value);
+    Scalar date(double secondsSince2001);
+    Scalar boolean(bool value);
+    Scalar uid(quint32 value);
+
+    // The reference of the scalar: the next one when this is its first place.
+    quint32 place(Scalar scalar);
+    // A UID of which this list has no object yet, placed without a lookup: for callers
+    // that keep each UID's reference themselves and make no uid() scalars.
+    quint32 placeNewUid(quint32 value);
+    // An array of count references, or a dictionary of count keys followed by count
+    // values: its reference, and the first of its slots, each set once with fill().
+    struct Container
+    {
+        quint32 ref = 0;
+        std::size_t slots = 0;
+    };
+    Container placeArray(std::size_t count);
+    Container placeDictionary(std::size_t count);
+    void fill(std::size_t slot, quint32 ref) { m_refs[slot] = ref; }
+
+    // The whole list, sized before it is written; TooLarge past 2^32 - 1 objects.
+    Result<QByteArray> write() const;
+
+private:
+    Scalar intern();
+    void grow();
+
+    std::string m_scratch;             // the encoding being looked up
+    std::string m_encodings;           // every scalar's encoding, one after another
+    std::vector<quint64> m_starts;     // where each scalar's encoding starts, and one past the last
+    std::vector<quint32> m_hashes;     // of each scalar's encoding
+    std::vector<quint32> m_scalarRefs; // each scalar's reference, once placed
+    std::vector<quint32> m_table;      // open addressing: scalar + 1, 0 when free
+    std::vector<quint64> m_objects;    // a scalar, a container's kind and count, or a UID
+    std::vector<quint32> m_refs;       // the containers' references, in object order
+    bool m_overflow = false;
+};
 
 } // namespace vellora::platform::plist

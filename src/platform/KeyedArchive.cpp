@@ -40,146 +40,301 @@ bool isOneOf(const QString &name, const char *a, const char *b)
     return name == QLatin1String(a) || name == QLatin1String(b);
 }
 
+// Archives in two walks over flat tables: the tree gives the archive's objects in UID
+// order, then those objects are laid out as the property list's objects. No value of
+// the tree is copied: strings, data and numbers go straight into the list's encodings.
 class Encoder
 {
 public:
     Result<QByteArray> run(const QVariant &root)
     {
-        m_objects.push_back(Value::string(kNull.toString()));
-        Uid uid;
+        // $null is not the object of a "$null" string in the tree, though both are one
+        // object of the property list.
+        m_objects.push_back({Kind::Scalar, 0, 0, m_out.string(kNull)});
+        quint32 uid = 0;
         if (!encode(root, 0, uid))
             return m_error;
-        return writeKeyedArchive(std::move(m_objects));
+        layOut();
+        return m_out.write();
     }
 
 private:
+    enum class Kind : quint8 { Scalar, Dictionary, Array, Date, Class };
+    enum ClassIndex { DictionaryClass, ArrayClass, DateClass, ClassCount };
+    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
+
+    // An archive object. first: a scalar's or a date's scalar of the property list, a
+    // record's first UID in m_children (a dictionary's keys, then its values), or a
+    // class record's ClassIndex.
+    struct Object
+    {
+        Kind kind;
+        quint32 classUid;
+        quint64 count;
+        quint64 first;
+    };
+
+    static const std::vector<QStringView> &classChain(quint64 index)
+    {
+        static const std::vector<QStringView> chains[ClassCount] = {
+            {u"NSMutableDictionary", u"NSDictionary", u"NSObject"},
+            {u"NSMutableArray", u"NSArray", u"NSObject"},
+            {u"NSDate", u"NSObject"}};
+        return chains[index];
+    }
+
     bool fail(Code code, const QString &message)
     {
         m_error = {code, message};
         return false;
     }
 
-    Uid reserve()
+    bool add(const Object &object, quint32 &uid)
     {
-        m_objects.emplace_back();
-        return Uid{quint32(m_objects.size() - 1)};
+        if (m_objects.size() >= kNone)
+            return fail(Code::TooLarge, QStringLiteral("more objects than an archive can refer to"));
+        uid = quint32(m_objects.size());
+        m_objects.push_back(object);
+        return true;
     }
 
     // Equal strings, data and numbers share one object, as they would by identity.
-    Uid scalar(const QByteArray &key, Value value)
+    bool scalarObject(plist::BinaryPlistBuilder::Scalar scalar, quint32 &uid)
     {
-        auto it = m_scalars.constFind(key);
-        if (it != m_scalars.constEnd())
-            return *it;
-        const Uid uid = reserve();
-        m_objects[uid.value] = std::move(value);
-        m_scalars.insert(key, uid);
-        return uid;
+        if (scalar >= m_scalarUids.size())
+            m_scalarUids.resize(std::size_t(scalar) + 1, kNone);
+        if (m_scalarUids[scalar] == kNone && !add({Kind::Scalar, 0, 0, scalar}, m_scalarUids[scalar]))
+            return false;
+        uid = m_scalarUids[scalar];
+        return true;
     }
 
-    Uid stringObject(const QString &s)
+    // Map keys and repeated texts are mostly copies of one string, whose characters
+    // lie in one place: while the tree is archived, that place and size tell the text,
+    // so a copy is not encoded and looked up again.
+    bool stringObject(const QString &text, quint32 &uid)
     {
-        return scalar(QByteArray("s") + QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2),
-                      Value::string(s));
+        SeenString &seen = m_seenStrings[qHash(quintptr(text.constData())) % std::size(m_seenStrings)];
+        if (seen.chars == text.constData() && seen.size == text.size()) {
+            uid = seen.uid;
+            return true;
+        }
+        if (!scalarObject(m_out.string(text), uid))
+            return false;
+        seen = {text.constData(), text.size(), uid};
+        return true;
     }
 
-    Uid classUid(const QStringList &chain)
+    // A class record follows the children of the first object of its class.
+    bool classUid(ClassIndex index, quint32 record)
     {
-        auto it = m_classes.constFind(chain.first());
-        if (it != m_classes.constEnd())
-            return *it;
-        const Uid uid = reserve();
-        m_objects[uid.value] = classRecord(chain);
-        m_classes.insert(chain.first(), uid);
-        return uid;
+        if (m_classUids[index] == kNone && !add({Kind::Class, 0, 0, quint64(index)}, m_classUids[index]))
+            return false;
+        m_objects[record].classUid = m_classUids[index];
+        return true;
     }
 
-    bool encode(const QVariant &v, int depth, Uid &uid)
+    template <typename T>
+    static const T &stored(const QVariant &v)
+    {
+        return *static_cast<const T *>(v.constData());
+    }
+
+    bool encode(const QVariant &v, int depth, quint32 &uid)
     {
         if (depth > plist::Limits().maxDepth)
             return fail(Code::TooDeep, QStringLiteral("nesting deeper than %1").arg(plist::Limits().maxDepth));
         switch (v.typeId()) {
         case QMetaType::QVariantMap: {
-            uid = reserve();
-            const QVariantMap map = v.toMap();
-            plist::Array keys, values;
+            const QVariantMap &map = stored<QVariantMap>(v);
+            const std::size_t n = std::size_t(map.size());
+            std::size_t at = m_children.size();
+            if (!add({Kind::Dictionary, 0, n, at}, uid))
+                return false;
+            m_children.resize(at + 2 * n);
             for (auto it = map.keyBegin(); it != map.keyEnd(); ++it)
-                keys.push_back(Value::uid(stringObject(*it).value));
+                if (!stringObject(*it, m_children[at++]))
+                    return false;
             for (const QVariant &item : map) {
-                Uid child;
+                quint32 child = 0;
                 if (!encode(item, depth + 1, child))
                     return false;
-                values.push_back(Value::uid(child.value));
+                m_children[at++] = child;
             }
-            plist::Dict record;
-            record.insert(kKeys.toString(), Value::array(std::move(keys)));
-            record.insert(kObjects.toString(), Value::array(std::move(values)));
-            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSMutableDictionary"),
-                                                       QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})
-                                                 .value));
-            m_objects[uid.value] = Value::dict(std::move(record));
-            return true;
+            return classUid(DictionaryClass, uid);
         }
         case QMetaType::QVariantList: {
-            uid = reserve();
-            plist::Array values;
-            for (const QVariant &item : v.toList()) {
-                Uid child;
+            const QVariantList &list = stored<QVariantList>(v);
+            std::size_t at = m_children.size();
+            if (!add({Kind::Array, 0, std::size_t(list.size()), at}, uid))
+                return false;
+            m_children.resize(at + std::size_t(list.size()));
+            for (const QVariant &item : list) {
+                quint32 child = 0;
                 if (!encode(item, depth + 1, child))
                     return false;
-                values.push_back(Value::uid(child.value));
+                m_children[at++] = child;
             }
-            plist::Dict record;
-            record.insert(kObjects.toString(), Value::array(std::move(values)));
-            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"),
-                                                       QStringLiteral("NSObject")})
-                                                 .value));
-            m_objects[uid.value] = Value::dict(std::move(record));
-            return true;
+            return classUid(ArrayClass, uid);
         }
         case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
+            const QDateTime &dt = stored<QDateTime>(v);
             if (!dt.isValid())
                 return fail(Code::Unsupported, QStringLiteral("an invalid date cannot be archived"));
-            uid = reserve();
-            plist::Dict record;
-            record.insert(kTime.toString(), Value::real64(double(dt.toMSecsSinceEpoch() - kEpoch2001Ms) / 1000.0));
-            record.insert(kClass.toString(), Value::uid(classUid({QStringLiteral("NSDate"), QStringLiteral("NSObject")}).value));
-            m_objects[uid.value] = Value::dict(std::move(record));
-            return true;
+            const double seconds = double(dt.toMSecsSinceEpoch() - kEpoch2001Ms) / 1000.0;
+            return add({Kind::Date, 0, 0, m_out.real64(seconds)}, uid) && classUid(DateClass, uid);
         }
         case QMetaType::QString:
-            uid = stringObject(v.toString());
-            return true;
+            return stringObject(stored<QString>(v), uid);
         case QMetaType::QByteArray:
-            uid = scalar(QByteArray("d") + v.toByteArray(), Value::data(v.toByteArray()));
-            return true;
+            return scalarObject(m_out.data(stored<QByteArray>(v)), uid);
         case QMetaType::Bool:
-            uid = scalar(v.toBool() ? "bt" : "bf", Value::boolean(v.toBool()));
-            return true;
+            return scalarObject(m_out.boolean(stored<bool>(v)), uid);
         case QMetaType::Int:
+            return scalarObject(m_out.integer(stored<int>(v)), uid);
         case QMetaType::LongLong:
-            uid = scalar("i" + QByteArray::number(v.toLongLong()), Value::integer(v.toLongLong()));
-            return true;
-        case QMetaType::Float: {
-            const float f = v.toFloat();
-            uid = scalar("f" + QByteArray(reinterpret_cast<const char *>(&f), sizeof f), Value::real32(f));
-            return true;
-        }
-        case QMetaType::Double: {
-            const double d = v.toDouble();
-            uid = scalar("g" + QByteArray(reinterpret_cast<const char *>(&d), sizeof d), Value::real64(d));
-            return true;
-        }
+            return scalarObject(m_out.integer(stored<qlonglong>(v)), uid);
+        case QMetaType::Float:
+            return scalarObject(m_out.real32(stored<float>(v)), uid);
+        case QMetaType::Double:
+            return scalarObject(m_out.real64(stored<double>(v)), uid);
         default:
             return fail(Code::Unsupported, QStringLiteral("a value of type %1 cannot be archived")
                                                .arg(QString::fromLatin1(v.metaType().name())));
         }
     }
 
-    plist::Array m_objects;
-    QHash<QByteArray, Uid> m_scalars;
-    QHash<QString, Uid> m_classes;
+    // The property list: the archive's frame, then its objects in UID order, each
+    // followed by what it holds.
+    void layOut()
+    {
+        using plist::BinaryPlistBuilder;
+        std::size_t containers = 3, refs = 10 + m_objects.size();
+        for (const Object &o : m_objects) {
+            switch (o.kind) {
+            case Kind::Scalar:
+                break;
+            case Kind::Dictionary:
+                containers += 3;
+                refs += 6 + 2 * o.count;
+                break;
+            case Kind::Array:
+                containers += 2;
+                refs += 4 + o.count;
+                break;
+            case Kind::Date:
+                containers += 1;
+                refs += 4;
+                break;
+            case Kind::Class:
+                containers += 2;
+                refs += 4 + classChain(o.first).size();
+                break;
+            }
+        }
+        m_out.reserve(containers + m_scalarUids.size() + m_objects.size(), refs);
+        m_uidRefs.assign(m_objects.size(), kNone);
+
+        const auto top = m_out.placeDictionary(4);
+        std::size_t slot = top.slots;
+        for (QStringView key : {u"$version", u"$archiver", u"$top", u"$objects"})
+            m_out.fill(slot++, placeString(key));
+        m_out.fill(slot++, m_out.place(m_out.integer(100000)));
+        m_out.fill(slot++, placeString(u"NSKeyedArchiver"));
+        const auto rootEntry = m_out.placeDictionary(1);
+        m_out.fill(slot++, rootEntry.ref);
+        m_out.fill(rootEntry.slots, placeString(u"root"));
+        m_out.fill(rootEntry.slots + 1, placeUid(1));
+        const auto list = m_out.placeArray(m_objects.size());
+        m_out.fill(slot, list.ref);
+        for (std::size_t uid = 0; uid < m_objects.size(); ++uid)
+            m_out.fill(list.slots + uid, placeObject(m_objects[uid]));
+
+        // Only the property list is needed from here on.
+        std::vector<Object>().swap(m_objects);
+        std::vector<quint32>().swap(m_children);
+        std::vector<quint32>().swap(m_scalarUids);
+        std::vector<quint32>().swap(m_uidRefs);
+    }
+
+    quint32 placeString(QStringView s) { return m_out.place(m_out.string(s)); }
+
+    // Every UID of the list is placed here, so its reference is kept here.
+    quint32 placeUid(quint32 uid)
+    {
+        quint32 &ref = m_uidRefs[uid];
+        if (ref == kNone)
+            ref = m_out.placeNewUid(uid);
+        return ref;
+    }
+
+    // A record: a dictionary of keys, then their values, each value placed whole.
+    template <typename Values>
+    quint32 placeRecord(std::initializer_list<QStringView> keys, Values &&values)
+    {
+        const auto record = m_out.placeDictionary(keys.size());
+        std::size_t slot = record.slots;
+        for (QStringView key : keys)
+            m_out.fill(slot++, placeString(key));
+        values(slot);
+        return record.ref;
+    }
+
+    quint32 placeUids(quint64 first, quint64 count)
+    {
+        const auto array = m_out.placeArray(count);
+        for (quint64 i = 0; i < count; ++i)
+            m_out.fill(array.slots + i, placeUid(m_children[first + i]));
+        return array.ref;
+    }
+
+    quint32 placeObject(const Object &o)
+    {
+        switch (o.kind) {
+        case Kind::Scalar:
+            return m_out.place(plist::BinaryPlistBuilder::Scalar(o.first));
+        case Kind::Dictionary:
+            return placeRecord({kKeys, kObjects, kClass}, [&](std::size_t slot) {
+                m_out.fill(slot, placeUids(o.first, o.count));
+                m_out.fill(slot + 1, placeUids(o.first + o.count, o.count));
+                m_out.fill(slot + 2, placeUid(o.classUid));
+            });
+        case Kind::Array:
+            return placeRecord({kObjects, kClass}, [&](std::size_t slot) {
+                m_out.fill(slot, placeUids(o.first, o.count));
+                m_out.fill(slot + 1, placeUid(o.classUid));
+            });
+        case Kind::Date:
+            return placeRecord({kTime, kClass}, [&](std::size_t slot) {
+                m_out.fill(slot, m_out.place(plist::BinaryPlistBuilder::Scalar(o.first)));
+                m_out.fill(slot + 1, placeUid(o.classUid));
+            });
+        case Kind::Class:
+            break;
+        }
+        const std::vector<QStringView> &chain = classChain(o.first);
+        return placeRecord({kClassName, kClasses}, [&](std::size_t slot) {
+            m_out.fill(slot, placeString(chain.front()));
+            const auto names = m_out.placeArray(chain.size());
+            m_out.fill(slot + 1, names.ref);
+            for (std::size_t i = 0; i < chain.size(); ++i)
+                m_out.fill(names.slots + i, placeString(chain[i]));
+        });
+    }
+
+    plist::BinaryPlistBuilder m_out;
+    std::vector<Object> m_objects;
+    std::vector<quint32> m_children;
+    std::vector<quint32> m_scalarUids; // per scalar of the list: its archive object
+    std::vector<quint32> m_uidRefs;    // per archive object: the reference of its UID
+    quint32 m_classUids[ClassCount] = {kNone, kNone, kNone};
+    struct SeenString
+    {
+        const QChar *chars = nullptr;
+        qsizetype size = -1;
+        quint32 uid = 0;
+    };
+    SeenString m_seenStrings[1024];
     ArchiveError m_error;
 };
 

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vellora::platform;
 using namespace vellora::testing;
@@ -103,6 +104,81 @@ QByteArray fixture(const char *name)
 {
     QFile file(QStringLiteral(VELLORA_FIXTURES_DIR "/archives/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A document as the program stores it (settings areas, a file list, pages), with the
+// values whose encoding is easy to get wrong: strings and numbers the archive itself
+// uses, every integer width, signed zeros, counts on both sides of 15, text outside
+// ASCII, shared values, and more than 255 objects so references and offsets widen.
+QVariantMap storedDocumentTree()
+{
+    const QDateTime base(QDate(2026, 6, 1), QTime(9, 30, 0, 250), Qt::UTC);
+    QVariantList fileList;
+    for (int i = 0; i < 40; ++i)
+        fileList.append(QVariantMap{
+            {"filePath", QStringLiteral("/home/someone/Pictures/Trip %1/IMG_%2.jpg").arg(i / 10).arg(i, 4, 10, QLatin1Char('0'))},
+            {"fileSizeNumber", qlonglong(4'000'000 + i)},
+            {"modifiedDate", base.addSecs(i)},
+            {"creationDate", base.addSecs(-86400)},
+            {"rowSelected", i % 3 == 0},
+            {"pageItemKey_imageCustomScale", 100.0f},
+            {"pageItemKey_captionType", 1},
+            {"pageItemKey_captionText", i % 2 ? QStringLiteral("Café №%1").arg(i) : QString()}});
+    QVariantList pages;
+    for (int p = 0; p < 3; ++p) {
+        QVariantList cells;
+        for (int c = 0; c < 4; ++c)
+            cells.append(QVariantMap{{"pictureIndex", p * 4 + c},
+                                     {"frameAngle", float(c) - 1.5f},
+                                     {"frame", QStringLiteral("{{%1, 20}, {180, 120}}").arg(c * 200)}});
+        pages.append(QVariantMap{{"cells", cells}, {"pageNumber", p + 1}});
+    }
+    QVariantMap numbers{{"zero", 0},           {"byte", 255},
+                        {"twoBytes", 256},     {"twoBytesTop", 65535},
+                        {"fourBytes", 65536},  {"fourBytesTop", qlonglong(0xffffffffLL)},
+                        {"eightBytes", qlonglong(1) << 32}, {"minusOne", -1},
+                        {"lowest", std::numeric_limits<qlonglong>::min()},
+                        {"highest", std::numeric_limits<qlonglong>::max()},
+                        {"sameAsInt", qlonglong(7)}, {"int", 7},
+                        {"archiveVersion", 100000},
+                        {"float", 0.1f},       {"negativeZeroFloat", -0.0f},
+                        {"zeroFloat", 0.0f},   {"double", 0.1},
+                        {"negativeZero", -0.0}, {"infinity", std::numeric_limits<double>::infinity()},
+                        {"halfSecond", 0.5},   {"dateOfHalfSecond", QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
+                        {"beforeEpoch", QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
+                        {"true", true},        {"false", false}};
+    QVariantMap texts{{"empty", QString()},
+                      {"fourteen", QStringLiteral("abcdefghijklmn")},
+                      {"fifteen", QStringLiteral("abcdefghijklmno")},
+                      {"long", QString(300, QLatin1Char('x'))},
+                      {"unicode", QStringLiteral("Grüße 🌍 “quoted”")},
+                      {"unicodeFifteen", QStringLiteral("ééééééééééééééé")},
+                      {"archiveNames", QVariantList{QStringLiteral("$null"), QStringLiteral("NSObject"),
+                                                    QStringLiteral("NS.keys"), QStringLiteral("$class"),
+                                                    QStringLiteral("NSKeyedArchiver"), QStringLiteral("root"),
+                                                    QStringLiteral("NSMutableArray"), QStringLiteral("$objects")}},
+                      {"emptyData", QByteArray()},
+                      {"data", QByteArray("\x00\x01\xff", 3)},
+                      {"dataFifteen", QByteArray(15, '\x7f')},
+                      {"dataLong", QByteArray(300, '\x02')},
+                      {"sameAsData", QByteArray("\x00\x01\xff", 3)}};
+    return QVariantMap{{"documentVersion", 8.0},
+                       {"Numbers", numbers},
+                       {"Texts", texts},
+                       {"File List", fileList},
+                       {"Page Info", QVariantMap{{"pageInfoArray", pages}, {"emptyList", QVariantList{}},
+                                                 {"emptyMap", QVariantMap{}}}},
+                       {"Shared", QVariantList{numbers, texts.value("unicode"), 7, qlonglong(7), 0.1f, 0.1}}};
+}
+
+// Where two byte strings first differ, for a message shorter than both.
+std::string firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+        ++i;
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) + ", first difference at "
+           + std::to_string(i);
 }
 
 } // namespace
@@ -276,13 +352,102 @@ open(sys.argv[1], 'wb').write(plistlib.dumps(top, fmt=plistlib.FMT_BINARY))
 
 TEST(KeyedArchive, RefusesValuesItCannotArchive)
 {
-    const QVariant cases[] = {QVariant(), QVariant(QPointF(1, 2)), QVariant(QDateTime()), QVariant(5u),
-                              QVariantMap{{"deep", QVariantList{QVariant::fromValue(QPointF())}}}};
-    for (const QVariant &v : cases) {
-        const auto bytes = encodeKeyedArchive(v);
-        ASSERT_FALSE(bytes.ok()) << v.typeName();
-        EXPECT_EQ(bytes.error().code, Code::Unsupported);
+    QVariant deep = 1; // 300 lists, each holding the next
+    for (int i = 0; i < 300; ++i)
+        deep = QVariantList{deep};
+    const struct {
+        QVariant value;
+        Code code;
+    } cases[] = {{QVariant(), Code::Unsupported},
+                 {QVariant(QPointF(1, 2)), Code::Unsupported},
+                 {QVariant(QDateTime()), Code::Unsupported},
+                 {QVariant(5u), Code::Unsupported},
+                 {QVariantMap{{"deep", QVariantList{QVariant::fromValue(QPointF())}}}, Code::Unsupported},
+                 {deep, Code::TooDeep}};
+    for (const auto &c : cases) {
+        const auto bytes = encodeKeyedArchive(c.value);
+        ASSERT_FALSE(bytes.ok()) << c.value.typeName();
+        EXPECT_EQ(bytes.error().code, c.code) << c.value.typeName();
     }
+}
+
+TEST(KeyedArchive, CopiesOfATextShareOneObjectAndTextsOverTheSameCharactersDoNot)
+{
+    static const char16_t chars[] = u"abcdef";
+    const QString shared = QStringLiteral("shared text");
+    const QVariantList tree{shared, QString(shared), QString::fromRawData(reinterpret_cast<const QChar *>(chars), 3),
+                            QString::fromRawData(reinterpret_cast<const QChar *>(chars), 6),
+                            QString::fromUtf16(u"shared text")};
+    const auto bytes = encodeKeyedArchive(tree);
+    ASSERT_TRUE(bytes.ok());
+    const auto top = plist::readBinaryPlist(bytes.value());
+    ASSERT_TRUE(top.ok());
+    // $null, the list, "shared text", "abc", "abcdef", the class record.
+    EXPECT_EQ(top.value().asDict()->find(u"$objects")->asArray()->size(), 6u);
+    const auto decoded = decodeKeyedArchive(bytes.value(), documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok());
+    expectSame(decoded.value(), QVariantList{shared, shared, QStringLiteral("abc"), QStringLiteral("abcdef"), shared});
+}
+
+TEST(KeyedArchive, WritesADocumentToTheSameBytesAsEarlierVersions)
+{
+    // The fixture was written by an earlier version of the writer: files of the same
+    // document must not change, and what the reader gives back must write the same.
+    const QByteArray stored = fixture("stored-document.archive");
+    ASSERT_FALSE(stored.isEmpty());
+    const auto written = encodeKeyedArchive(storedDocumentTree());
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    EXPECT_TRUE(written.value() == stored) << firstDifference(written.value(), stored);
+
+    const auto decoded = decodeKeyedArchive(stored, documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    const auto again = encodeKeyedArchive(decoded.value());
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again.value() == stored) << firstDifference(again.value(), stored);
+    const auto plist = plist::readBinaryPlist(stored);
+    ASSERT_TRUE(plist.ok());
+    const auto rewritten = plist::writeBinaryPlist(plist.value());
+    ASSERT_TRUE(rewritten.ok());
+    EXPECT_TRUE(rewritten.value() == stored) << firstDifference(rewritten.value(), stored);
+}
+
+TEST(KeyedArchive, LargeArchivesMatchTheirObjectsLaidOutOneByOne)
+{
+    // 70,000 numbers: four-byte UIDs, references and offsets. The archive's objects laid
+    // out by hand and written as a property list are the oracle.
+    QVariantList numbers;
+    std::vector<Value> objects;
+    Value::Kind kinds[] = {Value::Kind::Integer, Value::Kind::Double, Value::Kind::String};
+    plist::Array listUids;
+    for (int i = 0; i < 70'000; ++i) {
+        switch (kinds[i % 3]) {
+        case Value::Kind::Integer:
+            numbers.append(i);
+            objects.push_back(Value::integer(i));
+            break;
+        case Value::Kind::Double:
+            numbers.append(i + 0.5);
+            objects.push_back(Value::real64(i + 0.5));
+            break;
+        default:
+            numbers.append(QString::number(i));
+            objects.push_back(Value::string(QString::number(i)));
+        }
+        listUids.push_back(uid(quint32(i + 2)));
+    }
+    objects.insert(objects.begin(), dict({{"NS.objects", Value::array(listUids)}, {"$class", uid(70'002)}}));
+    objects.push_back(classRec({"NSMutableArray", "NSArray", "NSObject"}));
+    const QByteArray expected = archive(objects);
+
+    const auto written = encodeKeyedArchive(numbers);
+    ASSERT_TRUE(written.ok()) << written.error().message.toStdString();
+    const QByteArray &b = written.value();
+    EXPECT_EQ(b.at(b.size() - 26), 4); // offsets
+    EXPECT_EQ(b.at(b.size() - 25), 4); // references
+    EXPECT_TRUE(b == expected) << firstDifference(b, expected);
+    const auto decoded = decodeKeyedArchive(b, documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    expectSame(decoded.value(), numbers);
 }
 
 TEST(KeyedArchive, RejectsMalformedArchives)
