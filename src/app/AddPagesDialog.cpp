@@ -15,11 +15,6 @@ namespace vellora::app {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AddPagesDialog", text);
-}
-
 constexpr int kMaximumCount = 99999;
 
 } // namespace
@@ -49,10 +44,11 @@ std::optional<model::AddPagesChoice> AddPagesDialog::run(const model::AddPagesSh
         AddPagesPlace place;
         bool relative;
     } places[] = {
-        {"endOfDocumentRadioButton", "At end of document", AddPagesPlace::EndOfDocument, false},
-        {"beginningOfDocumentRadioButton", "At beginning of document", AddPagesPlace::BeginningOfDocument, false},
-        {"beforeCurrentPageRadioButton", "Before selected page", AddPagesPlace::BeforeCurrentPage, true},
-        {"afterCurrentPageRadioButton", "After selected page", AddPagesPlace::AfterCurrentPage, true},
+        {"endOfDocumentRadioButton", QT_TR_NOOP("At end of document"), AddPagesPlace::EndOfDocument, false},
+        {"beginningOfDocumentRadioButton", QT_TR_NOOP("At beginning of document"),
+         AddPagesPlace::BeginningOfDocument, false},
+        {"beforeCurrentPageRadioButton", QT_TR_NOOP("Before selected page"), AddPagesPlace::BeforeCurrentPage, true},
+        {"afterCurrentPageRadioButton", QT_TR_NOOP("After selected page"), AddPagesPlace::AfterCurrentPage, true},
     };
     auto *group = new QButtonGroup(&dialog);
     auto *layout = new QVBoxLayout(&dialog);

@@ -2,6 +2,7 @@
 
 #include "model/AddPagesSheet.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,6 +12,7 @@ namespace vellora::app {
 // and keep it alive for the run; constructing it installs it for the output controller.
 class AddPagesDialog final : public model::AddPagesSheet
 {
+    Q_DECLARE_TR_FUNCTIONS(AddPagesDialog)
 public:
     explicit AddPagesDialog(QWidget *mainWindow = nullptr) : m_mainWindow(mainWindow) {}
 

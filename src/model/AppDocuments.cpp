@@ -20,11 +20,6 @@ namespace {
 
 namespace rec = keys::openDocument;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AppDocuments", text);
-}
-
 AppDocumentsPort *shell()
 {
     return AppDocumentsPort::instancePointer();
@@ -415,7 +410,7 @@ QString appDocumentsCurrentName()
 {
     AppDocuments *documents = AppDocuments::instancePointer();
     return documents ? documents->currentAppDocumentName()
-                     : QCoreApplication::translate("AppDocuments", "Untitled");
+                     : AppDocuments::tr("Untitled");
 }
 
 bool appDocumentsCreateNewFromSplash(const SplashChoices &choices)

@@ -5,6 +5,7 @@
 #include "model/NewDocument.h"
 #include "model/SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -32,6 +33,7 @@ class Preferences;
 // after it the user acts. Main thread only.
 class AppDocuments : public SharedInstance<AppDocuments>
 {
+    Q_DECLARE_TR_FUNCTIONS(AppDocuments)
 public:
     static constexpr int kMaximumOpenDocuments = 5;
     static constexpr int kModifiedCheckIntervalMs = 500;

@@ -20,11 +20,6 @@ namespace {
 namespace area = keys::area;
 namespace rec = keys::openDocument;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("AppDocuments", text);
-}
-
 WorkspacePort *workspace()
 {
     return WorkspacePort::instancePointer();

@@ -194,9 +194,7 @@ bool AppDocuments::createNewAppDocument()
 {
     if (refuseSixthDocument())
         return false;
-    const QString name = QCoreApplication::translate("AppDocuments", "Untitled-%1.%2")
-                             .arg(m_untitledCounter++)
-                             .arg(documentFileExtension);
+    const QString name = tr("Untitled-%1.%2").arg(m_untitledCounter++).arg(documentFileExtension);
     QVariantMap newRecord = dictionaryForEntireDocument();
     newRecord.insert(rec::documentPath, QVariant(name));
     newRecord.insert(rec::hasDiskFile, QVariant(false));

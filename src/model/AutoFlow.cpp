@@ -30,11 +30,6 @@ namespace entryKeys = keys::fileList;
 namespace doc = keys::document;
 namespace cap = keys::captions;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Output", text);
-}
-
 constexpr int kFoldersAndFilesView = 1;
 constexpr int kAddPagesAutomatically = 1;
 constexpr int kManualPlacement = 1;

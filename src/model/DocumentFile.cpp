@@ -26,10 +26,11 @@ namespace {
 
 namespace area = keys::area;
 
-QString tr(const char *text)
+// The translation context of this file's texts.
+class Texts
 {
-    return QCoreApplication::translate("AppDocuments", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(AppDocuments)
+};
 
 // What a value is, as far as reading it safely goes; numbers and booleans are one
 // kind, since files of other versions may write a flag as a number or a length as an integer.
@@ -64,8 +65,8 @@ DocumentReadResult failure(OpenErrorCode code, const QString &message, const QSt
 
 DocumentReadResult notADocument()
 {
-    return failure(OpenErrorCode::NotADocument, tr("Error opening document."),
-                   tr("The file does not appear to be a valid Vellora Pro document. (-2)"));
+    return failure(OpenErrorCode::NotADocument, Texts::tr("Error opening document."),
+                   Texts::tr("The file does not appear to be a valid Vellora Pro document. (-2)"));
 }
 
 // The stored dictionary with every key of the defaults present and of the defaults' kind.
@@ -202,12 +203,12 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFile
 
     const QVariant version = document.value(keys::documentFile::documentVersion);
     if (kindOf(version) != Kind::Number)
-        return failure(OpenErrorCode::NoVersion, tr("Error opening document. File is not properly formatted."),
-                       tr("No version found (-3)"));
+        return failure(OpenErrorCode::NoVersion, Texts::tr("Error opening document. File is not properly formatted."),
+                       Texts::tr("No version found (-3)"));
     if (version.toDouble() > kDocumentFileVersion)
         return failure(OpenErrorCode::NewerVersion,
-                       tr("Error loading document. Document was saved with a newer version of Vellora Pro."),
-                       tr("(-4)"));
+                       Texts::tr("Error loading document. Document was saved with a newer version of Vellora Pro."),
+                       Texts::tr("(-4)"));
 
     // An area of the wrong kind is as good as missing.
     const QString areas[] = {area::pageInfo, area::pictures, area::document, area::captions,
@@ -215,8 +216,8 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFile
     for (const QString &name : areas) {
         const Kind expected = name == area::folderFileList ? Kind::List : Kind::Map;
         if (kindOf(document.value(name)) != expected)
-            return failure(OpenErrorCode::DictionaryMissing, tr("Error loading document."),
-                           tr("Dictionary missing.(-5)"));
+            return failure(OpenErrorCode::DictionaryMissing, Texts::tr("Error loading document."),
+                           Texts::tr("Dictionary missing.(-5)"));
     }
 
     document.insert(area::document, repairedArea(document.value(area::document).toMap(),
@@ -236,8 +237,9 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFile
     document.insert(area::folderFileList, repairedFileList(document.value(area::folderFileList).toList()));
 
     if (!pageModelFits(document, limits.pageModel))
-        return failure(OpenErrorCode::GridTooLarge, tr("Error opening document. File is not properly formatted."),
-                       tr("The pages hold more frames than can be laid out. (-6)"));
+        return failure(OpenErrorCode::GridTooLarge,
+                       Texts::tr("Error opening document. File is not properly formatted."),
+                       Texts::tr("The pages hold more frames than can be laid out. (-6)"));
 
     DocumentReadResult result;
     result.document = std::move(document);
@@ -253,7 +255,7 @@ bool writeDocumentFile(const QString &path, const QVariantMap &document, QString
         return false;
     };
     const QString tooLarge =
-        tr("The document is too large to be saved. Remove some pages or pictures and try again.");
+        Texts::tr("The document is too large to be saved. Remove some pages or pictures and try again.");
     // Counted before archiving: the archive of a document over the limit would take
     // several times its memory only to be thrown away.
     if (!pageModelFits(document, limits.pageModel) || archiveValueCount(document) > limits.archive.maxValues)

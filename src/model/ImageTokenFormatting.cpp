@@ -17,10 +17,11 @@ namespace {
 constexpr qsizetype maxKeywords = 101;
 constexpr double defaultDpi = 72.0;
 
-QString tr(const char *text)
+// The translation context of this file's texts.
+class Texts
 {
-    return QCoreApplication::translate("ImageTokens", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ImageTokens)
+};
 
 QString number(const std::optional<double> &value, const char *format)
 {
@@ -237,7 +238,7 @@ QString exposureString(const ImageProperties &p)
     const QString denominator = QString::asprintf("%.0f", 1.0 / *time);
     // "1/1" would hide how long the shutter stayed open: long exposures show seconds.
     if (*time >= 1.0 || denominator == QLatin1String("1"))
-        return tr("%1 s").arg(QString::asprintf("%.4g", *time));
+        return Texts::tr("%1 s").arg(QString::asprintf("%.4g", *time));
     return QStringLiteral("1/") + denominator;
 }
 
@@ -262,9 +263,9 @@ QString whiteBalanceString(const ImageProperties &p)
         return {};
     switch (*p.exif.whiteBalance) {
     case 0:
-        return tr("Auto white balance");
+        return Texts::tr("Auto white balance");
     case 1:
-        return tr("Manual white balance");
+        return Texts::tr("Manual white balance");
     default:
         return {};
     }

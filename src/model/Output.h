@@ -6,6 +6,7 @@
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QRectF>
 #include <QVariantList>
 #include <functional>
@@ -29,6 +30,7 @@ using CaptionHook =
 // Main thread only. Export and printing work on a snapshot of the page array.
 class Output : public SharedInstance<Output>, public SettingsReaders<Output>
 {
+    Q_DECLARE_TR_FUNCTIONS(Output)
 public:
     explicit Output(Globals &globals = Globals::instance());
 

@@ -25,11 +25,6 @@ namespace {
 namespace item = keys::pageItem;
 namespace pageKeys = keys::pageInfo;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Output", text);
-}
-
 template <typename Call>
 void toWorkspace(Call &&call)
 {
@@ -66,7 +61,7 @@ class ItemChange final : public QUndoCommand
 {
 public:
     ItemChange(QVariantMap snapshot, qint64 page, qint64 row, qint64 column)
-        : QUndoCommand(tr("Item Change")), m_snapshot(std::move(snapshot)), m_page(page), m_row(row),
+        : QUndoCommand(Output::tr("Item Change")), m_snapshot(std::move(snapshot)), m_page(page), m_row(row),
           m_column(column)
     {
     }
@@ -109,7 +104,7 @@ class PageChange final : public QUndoCommand
 {
 public:
     explicit PageChange(std::optional<QVariantList> snapshot)
-        : QUndoCommand(tr("Page Change")), m_snapshot(std::move(snapshot))
+        : QUndoCommand(Output::tr("Page Change")), m_snapshot(std::move(snapshot))
     {
     }
 

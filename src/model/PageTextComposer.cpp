@@ -16,11 +16,6 @@ namespace {
 
 namespace d = keys::document;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PageTexts", text);
-}
-
 struct KindKeys
 {
     const QString &templateKey;
@@ -129,17 +124,17 @@ QString PageTextComposer::firstImageOnPage(qint64 page) const
 
 QString folderNamePlaceholder()
 {
-    return tr("[Folder]");
+    return PageTextComposer::tr("[Folder]");
 }
 
 QString folderPathPlaceholder()
 {
-    return tr("[Folder Path]");
+    return PageTextComposer::tr("[Folder Path]");
 }
 
 QString volumePlaceholder()
 {
-    return tr("[Volume]");
+    return PageTextComposer::tr("[Volume]");
 }
 
 } // namespace vellora::model

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -35,6 +36,7 @@ struct PageTextEnvironment
 // composition, only when the template asks for it.
 class PageTextComposer
 {
+    Q_DECLARE_TR_FUNCTIONS(PageTexts)
 public:
     PageTextComposer(QVariantMap documentArea, QVariantList pageArray,
                      PageTextEnvironment environment = PageTextEnvironment::system());

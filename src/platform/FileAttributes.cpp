@@ -8,10 +8,11 @@ namespace vellora::platform {
 
 namespace {
 
-QString translated(const char *text)
+// The translation context of this file's texts.
+class Texts
 {
-    return QCoreApplication::translate("FileAttributes", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(FileAttributes)
+};
 
 bool isDocumentPackage(const QFileInfo &info)
 {
@@ -81,7 +82,7 @@ qint64 fileSize(const QString &path)
 QString fileKind(const QString &path)
 {
     if (path.isEmpty())
-        return translated("Unknown Kind");
+        return Texts::tr("Unknown Kind");
     const QMimeDatabase database;
     QMimeType type;
     const QFileInfo info(path);
@@ -96,7 +97,7 @@ QString fileKind(const QString &path)
     if (!type.isValid())
         type = database.mimeTypeForName(QStringLiteral("application/octet-stream"));
     const QString description = type.comment();
-    return description.isEmpty() ? translated("Unknown Kind") : description;
+    return description.isEmpty() ? Texts::tr("Unknown Kind") : description;
 }
 
 QString stringFromFileSize(qint64 bytes)
@@ -104,15 +105,15 @@ QString stringFromFileSize(qint64 bytes)
     if (bytes == 0)
         return QStringLiteral("-");
     if (bytes <= 1022)
-        return translated("%1 bytes").arg(bytes);
+        return Texts::tr("%1 bytes").arg(bytes);
     double value = static_cast<double>(bytes) / 1024.0;
     if (value < 1023.0)
-        return translated("%1 KB").arg(value, 0, 'f', 1);
+        return Texts::tr("%1 KB").arg(value, 0, 'f', 1);
     value /= 1024.0;
     if (value < 1023.0)
-        return translated("%1 MB").arg(value, 0, 'f', 1);
+        return Texts::tr("%1 MB").arg(value, 0, 'f', 1);
     value /= 1024.0;
-    return translated("%1 GB").arg(value, 0, 'f', 1);
+    return Texts::tr("%1 GB").arg(value, 0, 'f', 1);
 }
 
 bool fileConformsToPicture(const QString &path)
