@@ -87,6 +87,9 @@ public:
         : m_size(size), m_bandRows(bandRows), m_paint(paint)
     {
     }
+    // libvips' threads finish through glib's own locks, which race checkers do not see:
+    // taking the lock their last request let go of shows that they are done with us.
+    ~BandFeed() { std::lock_guard serving(m_serving); }
 
     int bandRows() const { return m_bandRows; }
     int bandCount() const { return (m_size.height() + m_bandRows - 1) / m_bandRows; }
