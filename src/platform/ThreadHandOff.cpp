@@ -18,12 +18,13 @@ namespace {
 std::mutex g_mailboxes;
 
 // The work handed to one thread, in the order it was handed over. Qt's queue only
-// carries the wake-up (a call without arguments, which allocates nothing of ours);
-// the work itself passes under a standard mutex, whose order every tool can see.
+// carries the wake-up; the work itself passes under a standard mutex, whose order every
+// tool can see. The wake-up is posted under that mutex too, and the first thing it does
+// on the receiving thread is take the mutex, before it touches the mailbox and before
+// Qt frees the wake-up's event: so what the sending thread made (the mailbox, the
+// event) is seen to be made before the receiving thread reads or frees it.
 class Mailbox : public QObject
 {
-    Q_OBJECT
-
 public:
     struct Job
     {
@@ -55,12 +56,15 @@ public:
             }
             box = slot;
             box->m_jobs.push_back(Job{context, std::move(work)});
+            // A functor, not a named method: Qt would read the mailbox's meta-object
+            // before deliver() takes the mutex.
+            QMetaObject::invokeMethod(box, [box] { box->deliver(); }, Qt::QueuedConnection);
         }
-        QMetaObject::invokeMethod(box, "deliver", Qt::QueuedConnection);
     }
 
 private:
-    Q_INVOKABLE void deliver()
+    // Always takes the lock first, even when an earlier call emptied the mailbox.
+    void deliver()
     {
         for (;;) {
             Job job;
@@ -110,5 +114,3 @@ void runOnThreadAndWait(QObject *context, const std::function<void()> &work)
 }
 
 } // namespace vellora::platform
-
-#include "ThreadHandOff.moc"
