@@ -118,6 +118,7 @@ int runExport(const QStringList &paths, const QString &folder, int quality)
         }
     }
     std::printf("pages %lld files %d failed %d warnings %d\n", output.pageCount(), files, failed, warnings);
+    std::fflush(stdout); // a sanitizer's report at exit ends the process without flushing
     return 0;
 }
 
