@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -154,11 +155,13 @@ int openAndReport(const QString &path)
 {
     QString error;
     bool opened = false;
+    // The document read is kept past the timing: opening installs it, it does not free it.
+    std::optional<model::DocumentReadResult> read;
     const double seconds = secondsOf([&] {
-        const model::DocumentReadResult read = model::readDocumentFile(path);
-        opened = read.ok();
+        read = model::readDocumentFile(path);
+        opened = read->ok();
         if (!opened)
-            error = read.failure.informative;
+            error = read->failure.informative;
     });
     std::printf("  open:       %7.2f s; %s; peak of the opening process %.0f MB\n", seconds,
                 opened ? "opened" : qPrintable(error), peakMegabytes());

@@ -473,7 +473,8 @@ private:
                     return false;
                 if (key.typeId() != QMetaType::QString)
                     return wrongKind(QStringLiteral("dictionary key"));
-                map.insert(key.toString(), item);
+                // Keys are mostly stored in order: the end is the first place tried.
+                map.insert(map.cend(), *static_cast<const QString *>(key.constData()), item);
             }
             out = std::move(map);
         } else if (isOneOf(className, "NSArray", "NSMutableArray")) {
