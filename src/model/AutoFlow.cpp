@@ -315,7 +315,6 @@ void Output::flowPage(FlowRun &run, qint64 pageIndex)
                 case int(ItemType::Embedded):
                     cell->insert(item::pictureIndex, int(-1));
                     cell->insert(item::imageSequence, int(run.sequence));
-                    providePersistentAccessToPageItemObject(pageIndex, r, c);
                     if (cell->value(item::captionType).toInt() == kCaptionFromTemplate) {
                         const QString path = cell->value(item::pictureFilePath).toString();
                         cell->insert(item::captionText, m_captionComposer

@@ -87,10 +87,6 @@ public:
     // rows first then columns; "" when there is none.
     QString firstImageOnPageIndex(qint64 pageIndex) const;
 
-    // Files are reached by their paths on this platform: nothing to keep.
-    void setSandboxBookmarkPageItemObject(const QVariant &, qint64, qint64, qint64) {}
-    void providePersistentAccessToPageItemObject(qint64, qint64, qint64) {}
-
     // --- Layout geometry (OutputGeometry.cpp); page numbers are 1-based ---
 
     // The geometry of the live "Document" and "Captions" areas.

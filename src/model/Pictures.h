@@ -85,10 +85,8 @@ public:
     // opened document); entries are replaced, never edited in place.
     static void cleanFileListPaths(QVariantList &fileList);
 
-    // Files are reached by plain paths: the bookmark placeholder is always empty data,
-    // and there is no access to renew.
+    // Files are reached by plain paths: the bookmark placeholder is always empty data.
     static void setSandboxBookmarkForFlowImage(const QString &path, QVariantMap &entry);
-    static void providePersistentAccessToPictureFiles() {}
 
     // --- Removing (PictureList.cpp) ---
 
