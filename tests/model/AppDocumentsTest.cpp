@@ -37,10 +37,10 @@ namespace area = keys::area;
 namespace rec = keys::openDocument;
 namespace d = keys::document;
 namespace item = keys::pageItem;
-using test::FakeAppDocumentsPort;
-using test::FakeDocumentDialogs;
-using test::FakeUserInteraction;
-using test::FakeWorkspace;
+using testing::FakeAppDocumentsPort;
+using testing::FakeDocumentDialogs;
+using testing::FakeUserInteraction;
+using testing::FakeWorkspace;
 using Kind = FakeUserInteraction::Kind;
 
 class AppDocumentsTest : public testing::ModelTest

@@ -16,7 +16,7 @@ namespace item = keys::pageItem;
 namespace doc = keys::document;
 namespace entryKeys = keys::fileList;
 using testing::FlowTest;
-using Kind = test::FakeUserInteraction::Kind;
+using Kind = testing::FakeUserInteraction::Kind;
 
 using AutoFlowTest = FlowTest;
 

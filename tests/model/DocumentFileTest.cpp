@@ -332,7 +332,7 @@ TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
 
     // A full disk: the save fails and the previous file stays, whole.
     {
-        test::FileSizeLimit full;
+        testing::FileSizeLimit full;
         error.clear();
         EXPECT_FALSE(writeDocumentFile(path, defaultDocument(), &error));
     }

@@ -113,8 +113,8 @@ protected:
         return keys;
     }
 
-    test::FakeWorkspace workspace;
-    test::FakeUserInteraction user;
+    testing::FakeWorkspace workspace;
+    testing::FakeUserInteraction user;
 };
 
 } // namespace vellora::testing

@@ -79,9 +79,9 @@ protected:
     QVariant layout(const QString &key) { return globals().getDocumentValue().value(key); }
     QVariant caption(const QString &key) { return globals().getCaptionsValue().value(key); }
 
-    test::FakeUserInteraction m_alerts;
-    test::FakeWorkspace m_workspace;
-    test::FakeAppDocumentsPort m_shell;
+    testing::FakeUserInteraction m_alerts;
+    testing::FakeWorkspace m_workspace;
+    testing::FakeAppDocumentsPort m_shell;
     std::unique_ptr<AppDocuments> m_documents;
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace item = keys::pageItem;
 namespace pageKeys = keys::pageInfo;
-using Kind = test::FakeUserInteraction::Kind;
+using Kind = testing::FakeUserInteraction::Kind;
 
 const QString kMark = QStringLiteral("testPageMark");
 
@@ -183,7 +183,7 @@ TEST_F(PageOperationsTest, AddPagesCountIsKeptWithinTheMaximum)
 
 TEST_F(PageOperationsTest, SheetShowsItsHintAndPlacesAndAddsWhatItAnswers)
 {
-    test::FakeAddPagesSheet sheet;
+    testing::FakeAddPagesSheet sheet;
     setGrid(4, 3);
     setPages(1);
     setPictures(numberedPictures(35));

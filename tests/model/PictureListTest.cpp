@@ -25,8 +25,8 @@ namespace {
 namespace k = keys::fileList;
 namespace p = keys::pictures;
 namespace pref = keys::preferences;
-using test::FakeUserInteraction;
-using test::FakeWorkspace;
+using testing::FakeUserInteraction;
+using testing::FakeWorkspace;
 
 class PictureListTest : public testing::ModelTest
 {

@@ -192,7 +192,7 @@ protected:
     }
     QStringList paths() { return pathsOf(globals().getFolderFileListValue()); }
 
-    test::FakeWorkspace m_workspace;
+    testing::FakeWorkspace m_workspace;
 };
 
 TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 using namespace vellora;
-using Kind = test::FakeUserInteraction::Kind;
+using Kind = vellora::testing::FakeUserInteraction::Kind;
 
 TEST(UserInteraction, FreeFunctionsReachTheInstalledPort)
 {
-    test::FakeUserInteraction fake;
+    vellora::testing::FakeUserInteraction fake;
     fake.alertResponses.enqueue(model::AlertSecondButtonReturn);
     fake.chosenFolders.enqueue(QStringLiteral("/tmp/out"));
 

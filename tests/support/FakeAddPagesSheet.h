@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "model/AddPagesSheet.h"
 
 #include <optional>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the add-pages sheet: keeps what it was shown and answers with the
 // scripted choice (cancelled when there is none). Construct one in a test to install it;
@@ -22,4 +24,4 @@ public:
     }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "model/AppDocuments.h"
 #include "model/AppDocumentsPort.h"
 
 #include <QStringList>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the shell's side of the open documents: keeps what it was last told
 // (buttons, edited mark, visibility) and records each call by name.
@@ -51,4 +53,4 @@ public:
     }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

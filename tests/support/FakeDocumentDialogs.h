@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "model/DocumentDialogs.h"
 
 #include <QQueue>
 #include <QStringList>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the document panels and the save-changes question: records each call
 // and answers from scripted queues (cancelled, "" and Cancel once they run out).
@@ -49,4 +51,4 @@ public:
     void willCancelSave() { saveLocations.enqueue(std::nullopt); }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "export/ExistingFileQuestion.h"
 
 #include <QList>
@@ -7,7 +9,7 @@
 #include <QString>
 #include <QThread>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Answers the existing-file question from a script (Skip once it runs out) and
 // records each file name asked about and the thread that asked. Construct one to
@@ -27,4 +29,4 @@ public:
     }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

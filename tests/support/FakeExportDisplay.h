@@ -1,11 +1,13 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "export/ExportDisplay.h"
 
 #include <QStringList>
 #include <functional>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Records what an export run shows, one line per call ("progress 2", "status Image: a.png"),
 // and lets a test act when the progress bar moves. Construct one to install it; it
@@ -54,4 +56,4 @@ public:
     }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

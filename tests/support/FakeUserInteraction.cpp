@@ -1,6 +1,6 @@
 #include "FakeUserInteraction.h"
 
-namespace vellora::test {
+namespace vellora::testing {
 
 int FakeUserInteraction::count(Kind kind) const
 {
@@ -56,4 +56,4 @@ void FakeUserInteraction::beep()
     calls.append({Kind::Beep, {}, {}, {}, {}});
 }
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "model/UserInteraction.h"
 
 #include <QList>
@@ -7,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the alerts and the folder and file choosers: records every call and answers
 // from scripted queues (first button, default button, "cancelled" once they run
@@ -47,4 +49,4 @@ public:
     void beep() override;
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/WorkspacePort.h"
 
 #include <QStringList>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the preview, the item selection and the list views: records each
 // call by name ("updateItemSelectionsForPage(2)" with its argument). Construct one in
@@ -60,4 +62,4 @@ public:
     void fitPreview() override { calls.append(QStringLiteral("fitPreview")); }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

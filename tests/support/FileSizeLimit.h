@@ -1,9 +1,11 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include <csignal>
 #include <sys/resource.h>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // While it lives, writes of this process fail past a few bytes per file, as on a
 // full disk: the write comes back short, then fails. Stands in for an unwritable
@@ -32,4 +34,4 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // The sanitizers' runtime opens descriptors of its own while it checks memory: with none
 // left it reports faults that are not there.
@@ -52,4 +54,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

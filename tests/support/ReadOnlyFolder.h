@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,7 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // While it lives, the folder is read-only to the calling thread, also where the tests
 // run as root: its mode becomes r-x for everybody, and the thread gives up the
@@ -50,4 +52,4 @@ private:
     bool m_capsKnown = false;
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "support/TestNamespace.h"
+
 #include "export/FileOpener.h"
 
 #include <QStringList>
 
-namespace vellora::test {
+namespace vellora::testing {
 
 // Stands in for the desktop: records the files it is asked to open, in order.
 // Construct one in a test to install it; it uninstalls itself when destroyed.
@@ -21,4 +23,4 @@ public:
     }
 };
 
-} // namespace vellora::test
+} // namespace vellora::testing
