@@ -37,15 +37,21 @@ const QStringList &recordKeys()
 
 QVariantMap create(const QString &path)
 {
+    return createWith(path, {platform::fileKind(path), platform::fileModifiedDate(path),
+                             platform::fileCreationDate(path), platform::fileSize(path)});
+}
+
+QVariantMap createWith(const QString &path, const FileFacts &facts)
+{
     QVariantMap entry;
     entry.insert(k::filePath, path);
     entry.insert(k::picturePageIndex, int(-1));
     entry.insert(k::exportFileWithChangedByUser, false);
     entry.insert(k::rowSelected, true);
-    entry.insert(k::fileKindString, platform::fileKind(path));
-    entry.insert(k::modifiedDate, platform::fileModifiedDate(path));
-    entry.insert(k::fileSizeNumber, qlonglong(platform::fileSize(path)));
-    entry.insert(k::creationDate, platform::fileCreationDate(path));
+    entry.insert(k::fileKindString, facts.kind);
+    entry.insert(k::modifiedDate, facts.modified);
+    entry.insert(k::fileSizeNumber, qlonglong(facts.size));
+    entry.insert(k::creationDate, facts.created);
     // No persistent bookmark is made: plain paths reach the files.
     entry.insert(k::key_urlBookmarkFlowImage, QByteArray());
     entry.insert(k::pageItemKey_imageCustomOffsetX, 0.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -15,9 +16,21 @@ namespace fileListEntry {
 // The keys of the record, in their order; the bookmark placeholder is among them.
 const QStringList &recordKeys();
 
+// What an entry keeps of its file, read once when the file is added.
+struct FileFacts
+{
+    QString kind;
+    QDateTime modified;
+    QDateTime created;
+    qint64 size = 0;
+};
+
 // A new entry for the path with the file's attributes read now: not placed yet
 // (page -1), selected, automatic placement, caption from the template.
 QVariantMap create(const QString &path);
+// The same entry with the file's attributes given, reading no file (for lists built
+// without the files at hand).
+QVariantMap createWith(const QString &path, const FileFacts &facts);
 
 // A copy holding only those of the record's keys that the entry has, so that unknown
 // keys do not survive a write.

@@ -4,6 +4,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 
+#include "model/FileListEntry.h"
 #include "model/PageModel.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -46,21 +47,12 @@ protected:
         output().setInMemoryPageArray(pages);
         globals().getOutputValue().insert(model::keys::output::numberOfPages, count);
     }
-    // Picture list entries for the paths, none placed yet; no file is read.
+    // A picture list entry for the path, not placed and not selected; no file is read.
     static QVariantMap entryFor(const QString &path)
     {
-        namespace k = model::keys::fileList;
-        return {{k::filePath, path},
-                {k::picturePageIndex, int(-1)},
-                {k::rowSelected, false},
-                {k::pageItemKey_imageCustomOffsetX, 0.0f},
-                {k::pageItemKey_imageCustomOffsetY, 0.0f},
-                {k::pageItemKey_imageCustomAngle, int(0)},
-                {k::pageItemKey_imageCustomScale, 100.0f},
-                {k::pageItemKey_placementType, int(0)},
-                {k::pageItemKey_imageCustomHasHorFlip, false},
-                {k::pageItemKey_captionType, int(1)},
-                {k::pageItemKey_captionText, QString()}};
+        QVariantMap entry = model::fileListEntry::createWith(path, {});
+        entry.insert(model::keys::fileList::rowSelected, false);
+        return entry;
     }
     void setPictures(const QStringList &paths)
     {

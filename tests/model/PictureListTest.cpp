@@ -137,6 +137,32 @@ TEST_F(PictureListTest, NewEntryHoldsExactlyTheRecordWithItsKinds)
     EXPECT_TRUE(globals().pageModelFlags().autoAddPagesRequested);
 }
 
+TEST(FileListEntryTest, AnEntryBuiltFromGivenFactsIsTheSameRecordAndReadsNoFile)
+{
+    const QString nowhere = QStringLiteral("/no such folder/IMG_0001.JPG");
+    const QDateTime modified(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC);
+    const QDateTime created = modified.addDays(-2);
+    const qint64 size = qint64(5) << 30; // beyond an int
+    const QVariantMap entry =
+        fileListEntry::createWith(nowhere, {QStringLiteral("JPEG image"), modified, created, size});
+
+    QStringList keys = fileListEntry::recordKeys();
+    keys.sort();
+    EXPECT_EQ(entry.keys(), keys);
+    EXPECT_EQ(entry.value(k::fileKindString), QVariant(QStringLiteral("JPEG image")));
+    EXPECT_EQ(entry.value(k::modifiedDate), QVariant(modified));
+    EXPECT_EQ(entry.value(k::creationDate), QVariant(created));
+    EXPECT_TRUE(testing::variantsIdentical(entry.value(k::fileSizeNumber), QVariant(qlonglong(size))));
+
+    // Everything that does not come from the file is what an added file gets.
+    const QVariantMap added = fileListEntry::create(nowhere);
+    for (const QString &key : keys) {
+        if (key == k::fileKindString || key == k::modifiedDate || key == k::creationDate || key == k::fileSizeNumber)
+            continue;
+        EXPECT_TRUE(testing::variantsIdentical(entry.value(key), added.value(key))) << key.toStdString();
+    }
+}
+
 // A folder with hidden files, a package, a subfolder holding a link back to its
 // parent, and a file that is no picture.
 class FolderWalkTest : public PictureListTest
