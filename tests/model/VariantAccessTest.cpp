@@ -46,8 +46,9 @@ TEST(VariantAccess, EveryIntegerKindAndFloatingPointIsANumberAndABooleanOnlyWher
 TEST(VariantAccess, ValueAtFollowsTheKeysLevelByLevel)
 {
     const QVariantMap document{
-        {QStringLiteral("output"), QVariantMap{{QStringLiteral("pages"), 4},
-                                               {QStringLiteral("naming"), QVariantMap{{QStringLiteral("prefix"), QStringLiteral("p")}}}}},
+        {QStringLiteral("output"),
+         QVariantMap{{QStringLiteral("pages"), 4},
+                     {QStringLiteral("naming"), QVariantMap{{QStringLiteral("prefix"), QStringLiteral("p")}}}}},
         {QStringLiteral("list"), QVariantList{QVariantMap{{QStringLiteral("pages"), 9}}}},
         {QStringLiteral("text"), QStringLiteral("not a dictionary")},
     };
@@ -59,7 +60,9 @@ TEST(VariantAccess, ValueAtFollowsTheKeysLevelByLevel)
     } cases[] = {
         {"one level", {QStringLiteral("text")}, QStringLiteral("not a dictionary")},
         {"two levels", {QStringLiteral("output"), QStringLiteral("pages")}, 4},
-        {"three levels", {QStringLiteral("output"), QStringLiteral("naming"), QStringLiteral("prefix")}, QStringLiteral("p")},
+        {"three levels",
+         {QStringLiteral("output"), QStringLiteral("naming"), QStringLiteral("prefix")},
+         QStringLiteral("p")},
         {"a whole dictionary", {QStringLiteral("output"), QStringLiteral("naming")},
          QVariantMap{{QStringLiteral("prefix"), QStringLiteral("p")}}},
         {"missing first key", {QStringLiteral("input"), QStringLiteral("pages")}, QVariant()},
