@@ -234,11 +234,15 @@ render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, con
         return render::PageImageResult::Failed;
     // Drawn a band at a time as the file is written, with every picture decoded once.
     const std::vector<render::FramePicture> pictures = takePictures(pageIndex);
+    // Stop ends a large page between its bands; the file, never completed, is not written.
     const auto draw = [&](const render::RenderContext &context) {
+        if (stopped())
+            return false;
         drawPage(context, pageIndex, pictures);
         return true;
     };
-    return render::renderPageImage(target, pageSize, imageSettings, draw, reason);
+    const render::PageImageResult result = render::renderPageImage(target, pageSize, imageSettings, draw, reason);
+    return result == render::PageImageResult::Failed && stopped() ? render::PageImageResult::Stopped : result;
 }
 
 void OutputExport::PageLoop::advanceSerialNumbers()

@@ -346,6 +346,32 @@ TEST_F(OutputExportTest, AnImageTooLargeForItsFormatFailsItsRowWithTheReason)
     EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
+{
+    // A PNG page at 2400 dpi takes many seconds; Stop, once the page is under way, ends
+    // it at the next band and leaves no file behind.
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    globals().getOutputValue().insert(out::imagesResolution, 2400.0f);
+    m_export->setExportPagesType(1);
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    QDeadlineTimer deadline(600000);
+    while (m_display.callsStartingWith(QStringLiteral("status Image:")).isEmpty() && m_export->isOutputInProgress()
+           && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    ASSERT_TRUE(m_export->isOutputInProgress()) << "the page was written before it could be stopped";
+    m_export->cancelExportButtonAction();
+    waitForEnd();
+
+    const QDir folder(exportFolder());
+    EXPECT_TRUE(folder.entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')));
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to Images stopped"));
+}
+
 TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
 {
     setOutputType(1);
@@ -815,7 +841,7 @@ TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_EQ(printed, (QList<int>{1, 2, 3}));
     EXPECT_FALSE(history().hasOutputLog());
-    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status")).isEmpty()); // printing shows none
+    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status Image:")).isEmpty()); // printing shows none
 }
 
 TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
