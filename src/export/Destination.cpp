@@ -3,7 +3,6 @@
 #include "model/keys/PreferencesKeys.h"
 #include "model/keys/RecentFolderKeys.h"
 #include "platform/FileAttributes.h"
-#include "platform/Sandboxing.h"
 
 #include <QDir>
 
@@ -87,10 +86,7 @@ void Destination::addFolderToList(const QString &path)
     const int limit = recentFoldersLimit();
     while (!list.isEmpty() && list.size() >= limit)
         list.removeFirst();
-    QVariantMap entry{{recent::path, path}, {recent::isSelected, true}};
-    platform::Sandboxing::saveSecurityBookmarkForURL(QUrl::fromLocalFile(path), entry,
-                                                     recent::folderSecurityBookmark);
-    list.append(entry);
+    list.append(QVariantMap{{recent::path, path}, {recent::isSelected, true}});
     setGlobal(int(list.size()), pref::destFoldersCount);
 }
 
@@ -103,11 +99,8 @@ void Destination::validateRecentFoldersList()
     for (qsizetype i = 0; i < list.size();) {
         const QVariantMap entry = list.at(i).toMap();
         const QString path = entry.value(recent::path).toString();
-        const bool usable = list.at(i).typeId() == QMetaType::QVariantMap &&
-                            platform::checkFolderExistance(path) &&
-                            !platform::Sandboxing::securityURLForDictionary(entry, path,
-                                                                          recent::folderSecurityBookmark)
-                                 .isEmpty();
+        const bool usable = list.at(i).typeId() == QMetaType::QVariantMap && !path.isEmpty() &&
+                            platform::checkFolderExistance(path);
         if (usable)
             ++i;
         else
