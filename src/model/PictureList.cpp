@@ -318,12 +318,6 @@ void Pictures::forceReloadOfOneFileRecordInfo(const QString &path, qsizetype ind
     list[index] = entry;
 }
 
-void Pictures::setSandboxBookmarkForFlowImage(const QString &path, QVariantMap &entry)
-{
-    Q_UNUSED(path);
-    entry.insert(k::key_urlBookmarkFlowImage, QByteArray());
-}
-
 // --- Removing ---
 
 ListSelection Pictures::removeSelectedFilesAction(const ListSelection &selection)

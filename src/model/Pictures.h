@@ -85,9 +85,6 @@ public:
     // opened document); entries are replaced, never edited in place.
     static void cleanFileListPaths(QVariantList &fileList);
 
-    // Files are reached by plain paths: the bookmark placeholder is always empty data.
-    static void setSandboxBookmarkForFlowImage(const QString &path, QVariantMap &entry);
-
     // --- Removing (PictureList.cpp) ---
 
     // The remove command: beeps without selected rows; otherwise removes them as one
