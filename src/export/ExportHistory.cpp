@@ -21,10 +21,11 @@ namespace row = model::keys::outputLog;
 
 namespace {
 
-QString tr(const char *text)
+// The translation context of the messages made outside the history model.
+class Texts
 {
-    return QCoreApplication::translate("ExportHistory", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ExportHistory)
+};
 
 const QString okMessage = QStringLiteral("OK");
 constexpr QChar objectReplacement(u'\uFFFC');
@@ -44,18 +45,18 @@ QString definedErrorMessage(int code, int pageNumber)
     case ExportOk:
         return okMessage;
     case PageFileNotCreated:
-        return tr("Error creating PDF file for page %1").arg(pageNumber);
+        return Texts::tr("Error creating PDF file for page %1").arg(pageNumber);
     case SingleFileNotCreated:
-        return tr("An error occurred while creating the PDF/Image file. Make sure that the PDF or "
-                  "image File and container folder have write permissions.");
+        return Texts::tr("An error occurred while creating the PDF/Image file. Make sure that the PDF or "
+                         "image File and container folder have write permissions.");
     case DuplicateSkipped:
-        return tr("Export skipped. Duplicate file found.");
+        return Texts::tr("Export skipped. Duplicate file found.");
     case ImageNotCreated:
-        return tr("Cannot create image file from PDF.");
+        return Texts::tr("Cannot create image file from PDF.");
     case UserCanceled:
-        return tr("User canceled");
+        return Texts::tr("User canceled");
     case PdfNotProtected:
-        return tr("Cannot protect the PDF file with a password.");
+        return Texts::tr("Cannot protect the PDF file with a password.");
     default:
         return {};
     }
@@ -69,12 +70,12 @@ QString exportErrorMessage(int code, int pageNumber, const QString &reason)
     const QString cause = reason.simplified();
     if (code == ExportOk || message.isEmpty() || cause.isEmpty())
         return message;
-    return tr("%1 (%2)").arg(message, cause);
+    return Texts::tr("%1 (%2)").arg(message, cause);
 }
 
 QString importWarningMessage(const QString &pictureFilePath, int pageNumber)
 {
-    return tr("Error importing '%1' (page %2)").arg(lastPathComponent(pictureFilePath)).arg(pageNumber);
+    return Texts::tr("Error importing '%1' (page %2)").arg(lastPathComponent(pictureFilePath)).arg(pageNumber);
 }
 
 ExportHistory::Environment ExportHistory::Environment::system()

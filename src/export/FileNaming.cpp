@@ -19,11 +19,6 @@ namespace pref = model::keys::preferences;
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FileNaming", text);
-}
-
 const char *datePattern(int index)
 {
     static const char *const patterns[] = {"dd",       "MM",       "yy",       "yyyy",  nullptr,
@@ -205,13 +200,13 @@ std::optional<QString> FileNameComposer::componentString(int slot, int mode,
 
     if (mode == NameForSummary) {
         switch (type) {
-        case ComponentDocumentName: return tr("[Document]");
-        case ComponentPageSequence: return tr("[Page]");
-        case ComponentSerialNumber: return tr("[Serial]");
-        case ComponentDate: return tr("[Date]");
-        case ComponentTime: return tr("[Time]");
-        case ComponentUserName: return tr("[User]");
-        case ComponentExportFolder: return tr("[Folder]");
+        case ComponentDocumentName: return FileNaming::tr("[Document]");
+        case ComponentPageSequence: return FileNaming::tr("[Page]");
+        case ComponentSerialNumber: return FileNaming::tr("[Serial]");
+        case ComponentDate: return FileNaming::tr("[Date]");
+        case ComponentTime: return FileNaming::tr("[Time]");
+        case ComponentUserName: return FileNaming::tr("[User]");
+        case ComponentExportFolder: return FileNaming::tr("[Folder]");
         case ComponentCustomText: return entry.value(f::customText).toString();
         default: return QString();
         }

@@ -3,6 +3,7 @@
 #include "model/Globals.h"
 #include "model/SharedInstance.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -100,6 +101,7 @@ private:
 // Main thread; the export thread works on a snapshot().
 class FileNaming : public model::SharedInstance<FileNaming>
 {
+    Q_DECLARE_TR_FUNCTIONS(FileNaming)
 public:
     explicit FileNaming(model::Globals &globals = model::Globals::instance(),
                         NamingEnvironment environment = NamingEnvironment::system());
