@@ -55,7 +55,7 @@ protected:
         return files.exportFilePath(path);
     }
 
-    test::FakeExistingFileQuestion question;
+    testing::FakeExistingFileQuestion question;
     std::atomic<bool> stopped{false};
 
 private:

@@ -15,6 +15,7 @@ namespace {
 namespace keys = model::keys::outputLog;
 using exporting::RowConclusion, exporting::RowFile, exporting::RowFileWithWarnings,
     exporting::RowSeparator, exporting::RowStart, exporting::RowTrailer;
+using vellora::testing::RecordingFileOpener;
 
 QVariantMap row(int type, const QString &path = {}, int code = 0)
 {
@@ -52,7 +53,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    test::RecordingFileOpener opener;
+    RecordingFileOpener opener;
 };
 
 } // namespace

@@ -194,9 +194,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    test::FakeUserInteraction m_user;
-    test::FakeWorkspace m_workspace;
-    test::FakeExportDisplay m_display;
+    FakeUserInteraction m_user;
+    FakeWorkspace m_workspace;
+    FakeExportDisplay m_display;
     std::unique_ptr<OutputExport> m_export;
 };
 
@@ -375,8 +375,8 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
 TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
 {
     setOutputType(1);
-    test::FakeExistingFileQuestion question;
-    test::RecordingFileOpener opener;
+    FakeExistingFileQuestion question;
+    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
 
@@ -417,7 +417,7 @@ TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
 {
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 2);
-    test::FakeExistingFileQuestion question;
+    FakeExistingFileQuestion question;
     QFile(exported(pageFile(2, "png"))).open(QIODevice::WriteOnly);
     question.answers << DuplicateFileChoice::Stop;
     runExport();
@@ -437,7 +437,7 @@ TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
 TEST_F(OutputExportTest, SkippingTheSinglePdfEndsTheRun)
 {
     setOutputType(0);
-    test::FakeExistingFileQuestion question;
+    FakeExistingFileQuestion question;
     QFile(exported(QStringLiteral("Untitled.pdf"))).open(QIODevice::WriteOnly);
     question.answers << DuplicateFileChoice::Skip;
     runExport();
@@ -495,7 +495,7 @@ TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
         if (value == 1)
             m_export->cancelExportButtonAction();
     };
-    test::RecordingFileOpener opener;
+    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
 
     setOutputType(1);
@@ -516,7 +516,7 @@ TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
 {
     setOutputType(0);
     m_export->exportAgainAction(); // nothing to repeat yet
-    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 1);
+    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 1);
     EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("again")).isEmpty());
 
     runExport();
@@ -534,15 +534,15 @@ TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
     // A document switch: nothing to repeat.
     m_export->resetExportStateForDocument();
     m_export->exportAgainAction();
-    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 2);
+    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 2);
 }
 
 TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
 {
     globals().getPreferencesValue().insert(prefs::destFolderPath, QString());
     EXPECT_FALSE(m_export->startExportingButtonAction());
-    EXPECT_EQ(m_user.count(test::FakeUserInteraction::Kind::Beep), 1);
-    const auto *alert = m_user.last(test::FakeUserInteraction::Kind::ModalAlert);
+    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 1);
+    const auto *alert = m_user.last(FakeUserInteraction::Kind::ModalAlert);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message, QStringLiteral("No export folder selected."));
     EXPECT_EQ(alert->informative, QStringLiteral("Select an export folder and try again."));
@@ -555,7 +555,7 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
 {
     m_export->setRunsOnCallingThread(true);
     {
-        test::FileSizeLimit full; // as on a full disk
+        FileSizeLimit full; // as on a full disk
         setOutputType(1);
         ASSERT_TRUE(m_export->startExportingButtonAction());
         setOutputType(0);
@@ -582,7 +582,7 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
 TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
 {
     m_export->setRunsOnCallingThread(true);
-    test::FakeExistingFileQuestion question;
+    FakeExistingFileQuestion question;
     for (int type : {0, 1, 2}) {
         SCOPED_TRACE(type);
         QDir(exportFolder()).removeRecursively();
@@ -603,7 +603,7 @@ TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
         for (qsizetype i = 0; i < paths.size(); ++i)
             question.answers << DuplicateFileChoice::Replace;
         {
-            test::FileSizeLimit full;
+            FileSizeLimit full;
             ASSERT_TRUE(m_export->startExportingButtonAction());
         }
         EXPECT_TRUE(question.answers.isEmpty()) << "every file was asked about and replaced";
@@ -654,7 +654,7 @@ TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
 
 TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
 {
-    if (!test::kOpenFileLimitUsable)
+    if (!kOpenFileLimitUsable)
         GTEST_SKIP() << "a sanitizer's runtime needs free file descriptors";
     // The last page is drawn; from then on no file can be opened, so the written PDF
     // cannot be read back to be protected.
@@ -666,12 +666,12 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    std::optional<test::OpenFileLimit> limit;
+    std::optional<OpenFileLimit> limit;
     m_display.onProgress = [&limit](int value) {
         if (value == 3)
             limit.emplace();
     };
-    test::RecordingFileOpener opener;
+    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     setOutputType(0);
     globals().getOutputValue().insert(out::encrypt, true);
@@ -743,7 +743,7 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
         const QStringList before = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
                                                                  | QDir::NoDotAndDotDot);
         {
-            std::optional<test::ReadOnlyFolder> readOnly;
+            std::optional<ReadOnlyFolder> readOnly;
             if (QByteArray(c.what) == "read-only folder")
                 readOnly.emplace(exportFolder());
             ASSERT_TRUE(m_export->startExportingButtonAction());
@@ -847,7 +847,7 @@ TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
 TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
 {
     setOutputType(1);
-    test::FakeExistingFileQuestion question; // the run may be waiting for it
+    FakeExistingFileQuestion question; // the run may be waiting for it
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(m_export->startExportingButtonAction());
     m_export.reset();

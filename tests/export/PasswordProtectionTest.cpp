@@ -14,6 +14,7 @@
 
 using namespace vellora;
 using exporting::PdfFilterResult;
+using vellora::testing::FileSizeLimit;
 namespace keys = model::keys::output;
 
 namespace {
@@ -157,7 +158,7 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
 
     // The protected copy cannot be written.
     {
-        test::FileSizeLimit limit;
+        FileSizeLimit limit;
         error.clear();
         EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, protect, &error), PdfFilterResult::Failed);
     }
@@ -187,7 +188,7 @@ TEST_F(PasswordProtectionTest, ProtectsADrawnFileIntoPlaceOrLeavesTheEarlierOne)
     const QVariantMap protect = outputSettings(true, "secret");
     QString error;
     {
-        test::FileSizeLimit full;
+        FileSizeLimit full;
         EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, destination, protect, &error), PdfFilterResult::Failed);
     }
     EXPECT_EQ(error, "File too large"); // the system's reason, not a bare failure

@@ -17,6 +17,7 @@
 using namespace vellora;
 using render::PageImageResult;
 using render::PageImageSettings;
+using vellora::testing::FileSizeLimit;
 
 namespace {
 
@@ -345,7 +346,7 @@ TEST_F(PageImageTest, FailuresWriteNothing)
         old.write("old");
     }
     {
-        test::FileSizeLimit limit;
+        FileSizeLimit limit;
         EXPECT_EQ(render::renderPageImage(existing, QSizeF(40, 40), settingsFor(2, 72),
                                           filledPage(QSizeF(40, 40), 1, 0, 0)),
                   PageImageResult::Failed);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/TestNamespace.h"
-
 #include "model/AddPagesSheet.h"
 
 #include <optional>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/TestNamespace.h"
-
 #include "model/AppDocuments.h"
 #include "model/AppDocumentsPort.h"
 

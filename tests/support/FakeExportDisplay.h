@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/TestNamespace.h"
-
 #include "export/ExportDisplay.h"
 
 #include <QStringList>

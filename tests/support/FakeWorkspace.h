@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/TestNamespace.h"
-
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/WorkspacePort.h"

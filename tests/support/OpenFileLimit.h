@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/TestNamespace.h"
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
