@@ -3,6 +3,7 @@
 // snapshot, printing the time of each and the peak memory. The flow reads no file: the
 // list entries name files that need not exist, and the captions come from a composer
 // that only formats its inputs (real captions read picture metadata, measured elsewhere).
+#include "model/FileListEntry.h"
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
@@ -40,17 +41,11 @@ QVariantList pictureList()
     QVariantList list;
     list.reserve(kPictures);
     for (int i = 0; i < kPictures; ++i) {
-        list.append(QVariantMap{{k::filePath, QStringLiteral("/bench/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
-                                {k::picturePageIndex, int(-1)},
-                                {k::rowSelected, false},
-                                {k::pageItemKey_imageCustomOffsetX, 0.0f},
-                                {k::pageItemKey_imageCustomOffsetY, 0.0f},
-                                {k::pageItemKey_imageCustomAngle, int(0)},
-                                {k::pageItemKey_imageCustomScale, 100.0f},
-                                {k::pageItemKey_placementType, int(i % 10 == 0)},
-                                {k::pageItemKey_imageCustomHasHorFlip, false},
-                                {k::pageItemKey_captionType, int(1)},
-                                {k::pageItemKey_captionText, QString()}});
+        QVariantMap entry = model::fileListEntry::createWith(
+            QStringLiteral("/bench/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i), {});
+        entry.insert(k::rowSelected, false);
+        entry.insert(k::pageItemKey_placementType, int(i % 10 == 0));
+        list.append(entry);
     }
     return list;
 }

@@ -4,6 +4,7 @@
 // opened again, with its time, file size, archive values and peak memory. No picture file
 // is read: the list entries name files that need not exist.
 #include "model/DocumentFile.h"
+#include "model/FileListEntry.h"
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
@@ -75,26 +76,13 @@ QVariantList pictureList(qint64 count)
     QVariantList list;
     list.reserve(count);
     for (qint64 i = 0; i < count; ++i) {
-        list.append(QVariantMap{
-            {k::filePath, QStringLiteral("/home/someone/Pictures/2026/Summer holiday in the mountains/Day %1/IMG_%2.jpg")
-                              .arg(i / 200)
-                              .arg(i, 6, 10, QLatin1Char('0'))},
-            {k::picturePageIndex, int(-1)},
-            {k::exportFileWithChangedByUser, false},
-            {k::rowSelected, false},
-            {k::fileKindString, QStringLiteral("JPEG image")},
-            {k::modifiedDate, base.addSecs(i)},
-            {k::fileSizeNumber, qlonglong(4'000'000 + i)},
-            {k::creationDate, base.addSecs(i - 86400)},
-            {k::key_urlBookmarkFlowImage, QByteArray()},
-            {k::pageItemKey_imageCustomOffsetX, 0.0f},
-            {k::pageItemKey_imageCustomOffsetY, 0.0f},
-            {k::pageItemKey_imageCustomAngle, int(0)},
-            {k::pageItemKey_imageCustomScale, 100.0f},
-            {k::pageItemKey_placementType, int(0)},
-            {k::pageItemKey_imageCustomHasHorFlip, false},
-            {k::pageItemKey_captionType, int(1)},
-            {k::pageItemKey_captionText, QString()}});
+        QVariantMap entry = model::fileListEntry::createWith(
+            QStringLiteral("/home/someone/Pictures/2026/Summer holiday in the mountains/Day %1/IMG_%2.jpg")
+                .arg(i / 200)
+                .arg(i, 6, 10, QLatin1Char('0')),
+            {QStringLiteral("JPEG image"), base.addSecs(i), base.addSecs(i - 86400), 4'000'000 + i});
+        entry.insert(k::rowSelected, false);
+        list.append(entry);
     }
     return list;
 }
