@@ -6,68 +6,20 @@
 #include "platform/PictureLoader.h"
 #include "render/FrameDrawing.h"
 #include "render/Thumbnails.h"
+#include "support/CraftedPictures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <zlib.h>
 
 using namespace vellora;
 
 namespace {
-
-QByteArray bigEndian(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    qToBigEndian(value, bytes.data());
-    return bytes;
-}
-
-QByteArray chunk(const char *type, const QByteArray &data)
-{
-    const QByteArray typed = QByteArray(type) + data;
-    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size())));
-    return bigEndian(quint32(data.size())) + typed + bigEndian(crc);
-}
-
-// An RGB PNG of width × height whose data is `rows` rows of zeros (all of them: a whole
-// black picture; fewer: the data ends early).
-QByteArray png(quint32 width, quint32 height, quint32 rows)
-{
-    QByteArray header = bigEndian(width) + bigEndian(height);
-    header.append(char(8)).append(char(2)).append(3, '\0');
-    // A zero run compresses to almost nothing at any size: feed it to zlib a row at a time.
-    z_stream z{};
-    deflateInit(&z, 1);
-    const QByteArray row(int(1 + width * 3), '\0');
-    QByteArray out;
-    QByteArray buffer(1 << 16, '\0');
-    for (quint32 y = 0; y <= rows; ++y) {
-        const bool last = y == rows;
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
-        z.avail_in = last ? 0 : uInt(row.size());
-        do {
-            z.next_out = reinterpret_cast<Bytef *>(buffer.data());
-            z.avail_out = uInt(buffer.size());
-            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            out.append(buffer.constData(), buffer.size() - int(z.avail_out));
-        } while (z.avail_out == 0);
-    }
-    deflateEnd(&z);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", out) + chunk("IEND", {});
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Peak resident memory in MB since the last reset.
 double peakMb()
@@ -118,8 +70,8 @@ int main(int argc, char **argv)
     frames.dpi = 300;
     for (const Declared &d : declared) {
         const QString path = dir.filePath(QStringLiteral("declared-%1.png").arg(d.side));
-        const QByteArray bytes = png(d.side, d.side, 0);
-        if (!write(path, bytes))
+        const QByteArray bytes = testing::pngDeclaringSize(d.side, d.side);
+        if (!testing::writeBytes(path, bytes))
             return 1;
         std::printf("PNG of %lld bytes that %s pixels\n", qlonglong(bytes.size()), d.label);
         measure("picture facts", [&] {
@@ -141,7 +93,7 @@ int main(int argc, char **argv)
     }
 
     const QString large = dir.filePath(QStringLiteral("large.png"));
-    if (!write(large, png(side, side, side)))
+    if (!testing::writeBytes(large, testing::blackPng(side, side)))
         return 1;
     std::printf("Whole black PNG of %u × %u pixels (%.0f megapixels)\n", side, side, double(side) * side / 1e6);
     platform::DecodeRequest request;
