@@ -56,24 +56,27 @@ public:
             }
             box = slot;
             box->m_jobs.push_back(Job{context, std::move(work)});
-            // A functor, not a named method: Qt would read the mailbox's meta-object
-            // before deliver() takes the mutex.
-            QMetaObject::invokeMethod(box, [box] { box->deliver(); }, Qt::QueuedConnection);
+            // A functor that holds nothing, not a named method or a capture: either would
+            // be read on the receiving thread before deliverHere() takes the mutex.
+            QMetaObject::invokeMethod(box, [] { deliverHere(); }, Qt::QueuedConnection);
         }
     }
 
 private:
-    // Always takes the lock first, even when an earlier call emptied the mailbox.
-    void deliver()
+    // Runs the work queued for the calling thread. Always takes the lock first, even when
+    // an earlier call emptied the mailbox.
+    static void deliverHere()
     {
         for (;;) {
             Job job;
             {
                 std::lock_guard lock(g_mailboxes);
-                if (m_jobs.empty())
+                const auto found = boxes().find(QThread::currentThread());
+                if (found == boxes().end() || found->second->m_jobs.empty())
                     return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
+                std::deque<Job> &jobs = found->second->m_jobs;
+                job = std::move(jobs.front());
+                jobs.pop_front();
             }
             if (job.context)
                 job.work();
