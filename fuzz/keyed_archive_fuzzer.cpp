@@ -17,23 +17,9 @@ void check(bool condition)
         std::abort();
 }
 
-void plistRoundTrip(const QByteArray &bytes)
+// A value that was read must be writable in binary and read back to the same bytes.
+void binaryRoundTrip(const Result<plist::Value> &value)
 {
-    const auto value = plist::readBinaryPlist(bytes);
-    if (!value)
-        return;
-    const auto written = plist::writeBinaryPlist(value.value());
-    check(written.ok());
-    const auto reread = plist::readBinaryPlist(written.value());
-    check(reread.ok());
-    const auto rewritten = plist::writeBinaryPlist(reread.value());
-    check(rewritten.ok() && rewritten.value() == written.value());
-}
-
-// What the XML reader gives must be writable in binary and read back the same.
-void xmlRoundTrip(const QByteArray &bytes)
-{
-    const auto value = plist::readXmlPlist(bytes);
     if (!value)
         return;
     const auto written = plist::writeBinaryPlist(value.value());
@@ -64,8 +50,8 @@ void archiveRoundTrip(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    plistRoundTrip(bytes);
-    xmlRoundTrip(bytes);
+    binaryRoundTrip(plist::readBinaryPlist(bytes));
+    binaryRoundTrip(plist::readXmlPlist(bytes));
     archiveRoundTrip(bytes);
     if (const auto color = colorFromArchivedData(bytes)) {
         const auto again = colorFromArchivedDataSecure(archivedDataForObject(*color));
