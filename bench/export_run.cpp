@@ -8,42 +8,25 @@
 //
 // The corpus (bench/ExportCorpus.h) is made once in the cache folder and reused. The
 // export and the decoding each run in a process of their own, so that each peak is its own.
+#include "BenchSupport.h"
 #include "ExportCorpus.h"
 
-#include "export/ExportHistory.h"
-#include "export/FileNaming.h"
-#include "export/OutputExport.h"
-#include "model/Captions.h"
-#include "model/FileListEntry.h"
-#include "model/Globals.h"
-#include "model/Output.h"
-#include "model/PageModel.h"
-#include "model/keys/DocumentKeys.h"
-#include "model/keys/OutputKeys.h"
-#include "model/keys/PageKeys.h"
-#include "model/keys/PicturesKeys.h"
-#include "model/keys/PreferencesKeys.h"
 #include "platform/DecodeThreads.h"
 #include "platform/LibraryInit.h"
 #include "platform/RenderTarget.h"
-#include "render/FrameDrawing.h"
 #include "render/PicturePrefetcher.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace vellora;
+using bench::cpuSeconds;
+using bench::figure;
+using bench::statusMegabytes;
 
 namespace {
 
@@ -52,107 +35,25 @@ constexpr int kColumns = 5;
 constexpr int kDpi = 300;
 const QSizeF kA4(595.2756, 841.8898);
 
+const bench::ExportLayout kLayout{kA4, kRows, kColumns, kDpi};
+
 QString corpusFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + QStringLiteral("/vellora-bench/export-corpus");
+    return bench::cacheFolder(QStringLiteral("export-corpus"));
 }
-
-// A figure of /proc/self/status in MB: VmHWM is the peak resident size, VmRSS the present one.
-double statusMegabytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The document: the default settings on A4, 6 rows of 5 frames, the pictures flowed in
-// with their captions, one PDF at 300 dpi into `folder`.
-struct ExportDocument
-{
-    QTemporaryDir settings;
-    std::unique_ptr<model::Globals> globals;
-    std::unique_ptr<model::Output> output;
-    std::unique_ptr<model::Captions> captions;
-    double layoutSeconds = 0;
-
-    ExportDocument(const QStringList &paths, const QString &folder)
-    {
-        namespace doc = model::keys::document;
-        globals = std::make_unique<model::Globals>(settings.filePath(QStringLiteral("defaults.ini")));
-        globals->loadAllAtStartup();
-        output = std::make_unique<model::Output>(*globals);
-        captions = std::make_unique<model::Captions>(*globals);
-        output->setCaptionComposer(model::composeCaptionForPicture);
-        globals->getDocumentValue().insert(doc::width, float(kA4.width()));
-        globals->getDocumentValue().insert(doc::height, float(kA4.height()));
-        globals->getDocumentValue().insert(doc::rowCount, kRows);
-        globals->getDocumentValue().insert(doc::columnCount, kColumns);
-        QVariantList list;
-        for (const QString &path : paths)
-            list.append(model::fileListEntry::create(path));
-        globals->setFolderFileListValue(list);
-        globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
-        globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
-        globals->getOutputValue().insert(model::keys::output::outputType, 0);
-        globals->getOutputValue().insert(model::keys::output::pdfResolution, kDpi);
-        globals->getOutputValue().insert(model::keys::output::pdfSingleFileName, QStringLiteral("export"));
-        globals->pageModelFlags().autoAddPagesRequested = true;
-        QElapsedTimer timer;
-        timer.start();
-        output->updatePageInfoArray();
-        layoutSeconds = timer.nsecsElapsed() / 1e9;
-    }
-
-    // The frames the export draws, in drawing order.
-    std::vector<render::FrameCell> cells() const
-    {
-        std::vector<render::FrameCell> result;
-        for (const QVariant &page : output->inMemoryPageArray())
-            for (int r = 0; r < output->rowCount(); ++r)
-                for (int c = 0; c < output->columnCount(); ++c) {
-                    const QVariantMap item = page.toMap().value(model::pageItemKey(r, c)).toMap();
-                    if (model::itemTypeHoldsPicture(item.value(model::keys::pageItem::itemType, -1).toInt()))
-                        result.push_back(render::FrameCell::fromPageItem(item));
-                }
-        return result;
-    }
-    render::FrameDrawingSettings frameSettings() const
-    {
-        return render::FrameDrawingSettings::fromSettings(render::OutputType::SinglePdf, globals->getDocumentValue(),
-                                                          globals->getCaptionsValue(), globals->getOutputValue(),
-                                                          globals->getPreferencesValue());
-    }
-};
 
 // Child: the export run, started as the Start button does.
 int runExport(const QStringList &paths, const QString &folder)
 {
-    ExportDocument document(paths, folder);
+    bench::ExportDocument document(paths, folder, kLayout);
     exporting::FileNaming naming(*document.globals);
     exporting::ExportHistory history;
     exporting::OutputExport run(*document.globals, *document.output, naming, history);
-    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
     const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    if (!run.startExportingButtonAction())
+    if (!bench::exportToEnd(run))
         return 1;
-    QCoreApplication::exec();
     const double wall = timer.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
     const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
@@ -167,7 +68,7 @@ int runExport(const QStringList &paths, const QString &folder)
 // one libvips thread per picture as the export has it.
 int runDecode(const QStringList &paths)
 {
-    const ExportDocument document(paths, QDir::tempPath());
+    const bench::ExportDocument document(paths, QDir::tempPath(), kLayout);
     const std::vector<render::FrameCell> cells = document.cells();
     const render::FrameDrawingSettings frames = document.frameSettings();
     const platform::SingleThreadedPictureDecoding singleThreaded;
@@ -193,13 +94,6 @@ int runDecode(const QStringList &paths)
                 timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuBefore, statusMegabytes("VmHWM:"), threads,
                 pixels.load() / 1e6);
     return 0;
-}
-
-double figure(const QString &line, const QString &word)
-{
-    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int i = int(parts.indexOf(word));
-    return i >= 0 && i + 1 < parts.size() ? parts[i + 1].toDouble() : 0;
 }
 
 QString loadAverage()

@@ -13,29 +13,14 @@
 // Each run lays the pictures out 5 × 6 on A4 pages with captions and exports one PDF at
 // 300 dpi through the real export run, started as the Start button starts it. The exit
 // status is 0 only when every run succeeded.
+#include "BenchSupport.h"
 #include "ExportCorpus.h"
 
-#include "export/ExportHistory.h"
-#include "export/FileNaming.h"
-#include "export/OutputExport.h"
-#include "model/Captions.h"
-#include "model/FileListEntry.h"
-#include "model/Globals.h"
-#include "model/Output.h"
-#include "model/PageModel.h"
-#include "model/keys/DocumentKeys.h"
-#include "model/keys/OutputKeys.h"
 #include "model/keys/OutputLogKeys.h"
-#include "model/keys/PicturesKeys.h"
-#include "model/keys/PreferencesKeys.h"
 #include "platform/LibraryInit.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
 #include <iterator>
@@ -66,41 +51,15 @@ int qualityType(int percent)
 // the history's file rows; the exit status says whether the run ended at all.
 int runExport(const QStringList &paths, const QString &folder, int quality)
 {
-    namespace doc = model::keys::document;
-    namespace out = model::keys::output;
     namespace logRow = model::keys::outputLog;
-    QTemporaryDir settings;
-    model::Globals globals(settings.filePath(QStringLiteral("defaults.ini")));
-    globals.loadAllAtStartup();
-    model::Output output(globals);
-    model::Captions captions(globals);
-    output.setCaptionComposer(model::composeCaptionForPicture);
-    globals.getDocumentValue().insert(doc::width, float(kA4.width()));
-    globals.getDocumentValue().insert(doc::height, float(kA4.height()));
-    globals.getDocumentValue().insert(doc::rowCount, kRows);
-    globals.getDocumentValue().insert(doc::columnCount, kColumns);
-    QVariantList list;
-    for (const QString &path : paths)
-        list.append(model::fileListEntry::create(path));
-    globals.setFolderFileListValue(list);
-    globals.getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
-    globals.getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
-    globals.getOutputValue().insert(out::outputType, 0);
-    globals.getOutputValue().insert(out::pdfResolution, kDpi);
-    globals.getOutputValue().insert(out::pdfExportImageQualityType, qualityType(quality));
-    globals.getOutputValue().insert(out::pdfSingleFileName, kPdfName);
-    globals.pageModelFlags().autoAddPagesRequested = true;
-    output.updatePageInfoArray();
-
-    exporting::FileNaming naming(globals);
+    const bench::ExportDocument document(paths, folder, {kA4, kRows, kColumns, kDpi, qualityType(quality), kPdfName});
+    exporting::FileNaming naming(*document.globals);
     exporting::ExportHistory history;
-    exporting::OutputExport run(globals, output, naming, history);
-    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
-    if (!run.startExportingButtonAction()) {
+    exporting::OutputExport run(*document.globals, *document.output, naming, history);
+    if (!bench::exportToEnd(run)) {
         std::fprintf(stderr, "the export did not start\n");
         return 1;
     }
-    QCoreApplication::exec();
 
     int files = 0, failed = 0, warnings = 0;
     for (const QVariant &value : history.outputLogArray()) {
@@ -117,7 +76,7 @@ int runExport(const QStringList &paths, const QString &folder, int quality)
             std::fprintf(stderr, "warning row: %s\n", qPrintable(row.value(logRow::customErrorMessage).toString()));
         }
     }
-    std::printf("pages %lld files %d failed %d warnings %d\n", output.pageCount(), files, failed, warnings);
+    std::printf("pages %lld files %d failed %d warnings %d\n", document.output->pageCount(), files, failed, warnings);
     std::fflush(stdout); // a sanitizer's report at exit ends the process without flushing
     return 0;
 }

@@ -8,32 +8,15 @@
 //
 // The corpus is made once with libvips into the cache folder and reused. Each
 // measurement runs in a process of its own so that its peak memory is its own.
-#include "export/ExportHistory.h"
-#include "export/FileNaming.h"
-#include "export/OutputExport.h"
-#include "model/Captions.h"
-#include "model/Globals.h"
-#include "model/Output.h"
-#include "model/PageModel.h"
-#include "model/FileListEntry.h"
-#include "model/keys/OutputKeys.h"
-#include "model/keys/PageKeys.h"
-#include "model/keys/PicturesKeys.h"
-#include "model/keys/PreferencesKeys.h"
+#include "BenchSupport.h"
+
 #include "platform/DecodeThreads.h"
 #include "platform/LibraryInit.h"
 #include "platform/RenderTarget.h"
-#include "render/FrameDrawing.h"
 #include "render/PicturePrefetcher.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <atomic>
 #include <cmath>
@@ -43,6 +26,7 @@
 #include <vips/vips8>
 
 using namespace vellora;
+using bench::figure;
 
 namespace {
 
@@ -50,6 +34,8 @@ constexpr int kRows = 6;
 constexpr int kColumns = 5;
 constexpr double kDpi = 300;
 const QSizeF kPage(612, 792); // US Letter
+// The whole-export run: the default layout, one PDF at the same resolution.
+const bench::ExportLayout kExportLayout{std::nullopt, 0, 0, int(kDpi)};
 
 // A photograph-like picture: smooth colour ramps, some texture and grain, so that it
 // compresses as a photograph does (a few MB at 12 megapixels) rather than as noise.
@@ -76,10 +62,7 @@ bool writePicture(const QString &path, int width, int height, int variant)
 
 QStringList corpus(int count, int width, int height)
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir dir(base + QStringLiteral("/vellora-bench/frames-%1x%2").arg(width).arg(height));
+    QDir dir(bench::cacheFolder(QStringLiteral("frames-%1x%2").arg(width).arg(height)));
     dir.mkpath(QStringLiteral("."));
     QStringList paths;
     for (int i = 0; i < count; ++i) {
@@ -127,14 +110,9 @@ QString peakMemory()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    double hwm = 0;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                hwm = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return QStringLiteral("peak %1 MB (VmHWM %2 MB)").arg(usage.ru_maxrss / 1024.0, 0, 'f', 1).arg(hwm, 0, 'f', 1);
+    return QStringLiteral("peak %1 MB (VmHWM %2 MB)")
+        .arg(usage.ru_maxrss / 1024.0, 0, 'f', 1)
+        .arg(bench::statusMegabytes("VmHWM:"), 0, 'f', 1);
 }
 
 // Child: the export of all pictures into one PDF.
@@ -197,69 +175,17 @@ int runDecode(const QStringList &paths, int threads)
     return decodeOnly(cells(paths), settings(), threads);
 }
 
-// The document of the whole-export run: the default layout with the pictures flowed
-// into it, exported as one PDF at 300 dpi into `folder`.
-struct ExportDocument
-{
-    QTemporaryDir settings;
-    std::unique_ptr<model::Globals> globals;
-    std::unique_ptr<model::Output> output;
-    std::unique_ptr<model::Captions> captions;
-
-    ExportDocument(const QStringList &paths, const QString &folder)
-    {
-        globals = std::make_unique<model::Globals>(settings.filePath(QStringLiteral("defaults.ini")));
-        globals->loadAllAtStartup();
-        output = std::make_unique<model::Output>(*globals);
-        captions = std::make_unique<model::Captions>(*globals);
-        output->setCaptionComposer(model::composeCaptionForPicture);
-        QVariantList list;
-        for (const QString &path : paths)
-            list.append(model::fileListEntry::create(path));
-        globals->setFolderFileListValue(list);
-        globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
-        globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
-        globals->getOutputValue().insert(model::keys::output::outputType, 0);
-        globals->getOutputValue().insert(model::keys::output::pdfResolution, int(kDpi));
-        globals->getOutputValue().insert(model::keys::output::pdfSingleFileName, QStringLiteral("export"));
-        globals->pageModelFlags().autoAddPagesRequested = true;
-        output->updatePageInfoArray();
-    }
-
-    // The frames the export draws, in drawing order.
-    std::vector<render::FrameCell> cells() const
-    {
-        std::vector<render::FrameCell> result;
-        for (const QVariant &page : output->inMemoryPageArray())
-            for (int r = 0; r < output->rowCount(); ++r)
-                for (int c = 0; c < output->columnCount(); ++c) {
-                    const QVariantMap item = page.toMap().value(model::pageItemKey(r, c)).toMap();
-                    if (model::itemTypeHoldsPicture(item.value(model::keys::pageItem::itemType, -1).toInt()))
-                        result.push_back(render::FrameCell::fromPageItem(item));
-                }
-        return result;
-    }
-    render::FrameDrawingSettings frameSettings() const
-    {
-        return render::FrameDrawingSettings::fromSettings(render::OutputType::SinglePdf, globals->getDocumentValue(),
-                                                          globals->getCaptionsValue(), globals->getOutputValue(),
-                                                          globals->getPreferencesValue());
-    }
-};
-
 // Child: the export run of the whole document, started as the Start button does.
 int runExport(const QStringList &paths, const QString &folder)
 {
-    ExportDocument document(paths, folder);
+    bench::ExportDocument document(paths, folder, kExportLayout);
     exporting::FileNaming naming(*document.globals);
     exporting::ExportHistory history;
     exporting::OutputExport run(*document.globals, *document.output, naming, history);
     QElapsedTimer timer;
     timer.start();
-    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
-    if (!run.startExportingButtonAction())
+    if (!bench::exportToEnd(run))
         return 1;
-    QCoreApplication::exec();
     const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
     std::printf("export %.3f s, %s, pdf %.2f MB, %lld pages, %d frames, %d warnings\n", timer.elapsed() / 1000.0,
                 qPrintable(peakMemory()), QFileInfo(pdf).size() / 1048576.0,
@@ -270,15 +196,8 @@ int runExport(const QStringList &paths, const QString &folder)
 // Child: only the decoding of the export's frames at their pixel sizes.
 int runExportDecode(const QStringList &paths, int threads)
 {
-    const ExportDocument document(paths, QDir::tempPath());
+    const bench::ExportDocument document(paths, QDir::tempPath(), kExportLayout);
     return decodeOnly(document.cells(), document.frameSettings(), threads);
-}
-
-double figure(const QString &line, const QString &word)
-{
-    const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int i = int(parts.indexOf(word));
-    return i >= 0 && i + 1 < parts.size() ? parts[i + 1].toDouble() : 0;
 }
 
 } // namespace

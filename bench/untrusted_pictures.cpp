@@ -2,6 +2,8 @@
 // of reading, thumbnailing and preparing for export a PNG that declares a huge size in
 // a few bytes, and how soon a stop request ends the decode of a large picture.
 //   bench_untrusted_pictures [side]   (default 20000: the large picture is side × side)
+#include "BenchSupport.h"
+
 #include "platform/LibraryInit.h"
 #include "platform/PictureLoader.h"
 #include "render/FrameDrawing.h"
@@ -10,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -21,34 +22,15 @@ using namespace vellora;
 
 namespace {
 
-// Peak resident memory in MB since the last reset.
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 template <typename F>
 void measure(const char *name, F &&work)
 {
-    resetPeak();
+    bench::resetPeakMemory();
     QElapsedTimer timer;
     timer.start();
     const QString result = work();
-    std::printf("  %-34s %9.1f ms %9.1f MB peak  %s\n", name, double(timer.nsecsElapsed()) / 1e6, peakMb(),
-                qPrintable(result));
+    std::printf("  %-34s %9.1f ms %9.1f MB peak  %s\n", name, double(timer.nsecsElapsed()) / 1e6,
+                bench::statusMegabytes("VmHWM:"), qPrintable(result));
 }
 
 } // namespace
