@@ -1,5 +1,7 @@
 #include "render/ImageCache.h"
 
+#include "platform/ThreadHandOff.h"
+
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
@@ -176,17 +178,14 @@ bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
                 m_failed.insert(path);
             storeLocked(path, image, info);
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, generation] {
-                {
-                    QMutexLocker lock(&m_mutex);
-                    if (generation != m_generation)
-                        return; // renewed after the result was stored: nothing to show
-                }
-                Q_EMIT thumbnailReady(path);
-            },
-            Qt::QueuedConnection);
+        platform::postToThread(this, [this, path, generation] {
+            {
+                QMutexLocker lock(&m_mutex);
+                if (generation != m_generation)
+                    return; // renewed after the result was stored: nothing to show
+            }
+            Q_EMIT thumbnailReady(path);
+        });
     });
     return true;
 }
