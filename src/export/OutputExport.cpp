@@ -24,9 +24,9 @@
 #include "platform/ThreadHandOff.h"
 #include "render/FrameDrawing.h"
 #include "render/PageBackground.h"
+#include "render/PageComposer.h"
 #include "render/PageContext.h"
 #include "render/PageImage.h"
-#include "render/PageTexts.h"
 #include "render/PicturePrefetcher.h"
 #include "render/SettingsValues.h"
 #include "render/TextBox.h"
@@ -144,6 +144,7 @@ private:
     const render::PageImageSettings imageSettings;
     const bool addCaptions;
     const int watermarkPlacement;
+    const render::PageComposer composer;
     render::PicturePrefetcher prefetcher;
     std::vector<std::vector<int>> tickets; // per page of the range, in drawing order
     QString exportPath; // where the open PDF file goes; it is drawn elsewhere while unprotected
@@ -167,6 +168,8 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
       imageSettings(render::PageImageSettings::fromOutputSettings(run.output)),
       addCaptions(run.captions.value(model::keys::captions::addCaptions).toBool()),
       watermarkPlacement(render::numberOr<int>(run.document, model::keys::document::watermarkPlacement, 0)),
+      composer({type, run.document, geometry, frames, captionBox, captionStyle, background, backgroundImage, texts,
+                run.rowCount, run.columnCount, addCaptions, watermarkPlacement}),
       prefetcher(frames)
 {
     // Stop ends the decodes under way too, so it never waits for a large picture.
@@ -286,48 +289,8 @@ std::vector<render::FramePicture> OutputExport::PageLoop::takePictures(qint64 pa
 void OutputExport::PageLoop::drawPage(const render::RenderContext &context, qint64 pageIndex,
                                       const std::vector<render::FramePicture> &pictures)
 {
-    const QVariantMap page = snapshot.pages.at(pageIndex).toMap();
-    const int pageNumber = int(pageIndex + 1);
-    const int watermarkPage = render::watermarkPageNumber(int(type), 0, pageNumber);
-    const render::TextBoxTarget textTarget = render::textBoxTarget(context);
-    auto watermarkText = [this](int p) { return texts.composeWatermarkCaption(p); };
-
-    if (background.on)
-        render::addPDFPageBackground(context, background, backgroundImage);
-    render::placeHeaders(textTarget, snapshot.document, pageNumber,
-                         render::headerSource(geometry, [this](int p) { return texts.composeHAndFCaption(p, true); }));
-    render::placeFooters(textTarget, snapshot.document, pageNumber,
-                         render::footerSource(geometry, [this](int p) { return texts.composeHAndFCaption(p, false); }));
-
-    auto picture = pictures.cbegin();
-    for (qint64 r = 0; r < snapshot.rowCount; ++r) {
-        for (qint64 c = 0; c < snapshot.columnCount; ++c) {
-            const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
-            render::FrameCell cell = render::FrameCell::fromPageItem(cellItem);
-            const qint64 itemType = render::numberOr<qint64>(cellItem, item::itemType, -1);
-            if (itemType == qint64(model::ItemType::EmptyAutoFlow)) {
-                if (frames.exportEmptyCells) {
-                    cell.filePath.clear();
-                    render::drawPictureBox(context, frames, cell);
-                }
-                continue;
-            }
-            if (!model::itemTypeHoldsPicture(itemType))
-                continue;
-            render::drawPictureBox(context, frames, cell, picture != pictures.cend() ? &*picture++ : nullptr);
-            if (addCaptions) {
-                const QRectF box = render::textBoxRectForCaption(cell.frame, cell.angle, captionBox);
-                render::drawTextBox(textTarget, box, cellItem.value(item::captionText).toString(), captionStyle,
-                                    cell.angle);
-            }
-            if (watermarkPlacement == 1)
-                render::placeWatermark(textTarget, snapshot.document, watermarkPage,
-                                       render::watermarkSource(geometry, cell.frame, watermarkText));
-        }
-    }
-    if (watermarkPlacement == 0)
-        render::placeWatermark(textTarget, snapshot.document, watermarkPage,
-                               render::watermarkSource(geometry, QRectF(), watermarkText));
+    render::PreparedPictureSource source(pictures);
+    composer.drawPage(context, snapshot.pages.at(pageIndex).toMap(), int(pageIndex + 1), source);
 }
 
 void OutputExport::PageLoop::run()
