@@ -1,7 +1,5 @@
 #include "render/PageContext.h"
 
-#include "platform/FileAttributes.h"
-
 namespace vellora::render {
 
 PdfOpenResult createPDFInMemoryForPreview(RenderContext &context, const QSizeF &pageSize)
@@ -17,38 +15,22 @@ PdfOpenResult createPDFInMemoryForPreview(RenderContext &context, const QSizeF &
 }
 
 PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, const QSizeF &pageSize,
-                                   const PdfDocumentInfo &info, const ExistingFilePolicy &policy,
-                                   QString *writtenPath)
+                                   const PdfDocumentInfo &info)
 {
     context.target.reset();
-    QString filePath = path;
-    if (asksAboutExistingFiles(context.outputType) && platform::checkFileExistance(filePath)) {
-        if (policy.warnBeforeReplacingFiles) {
-            if (policy.filePathAfterDuplication)
-                filePath = policy.filePathAfterDuplication(filePath);
-            if (policy.exportStopped && policy.exportStopped())
-                return PdfOpenResult::Stopped;
-            if (filePath.isEmpty())
-                return PdfOpenResult::Skipped;
-        } else if (policy.replacingWithoutAsking) {
-            policy.replacingWithoutAsking();
-        }
-    }
-    if (filePath.isEmpty())
+    if (path.isEmpty())
         return PdfOpenResult::CannotCreate;
 
-    platform::PdfMetadata metadata = platform::PdfMetadata::forPath(filePath);
+    platform::PdfMetadata metadata = platform::PdfMetadata::forPath(path);
     if (writesAuthorAndKeywords(context.outputType)) {
         metadata.author = info.author;
         metadata.keywords = info.keywords;
     }
-    context.target = platform::RenderTarget::createPdfFile(filePath, pageSize, metadata);
+    context.target = platform::RenderTarget::createPdfFile(path, pageSize, metadata);
     if (!context.target || !context.target->beginPage(pageSize)) {
         context.target.reset(); // leaves no file behind
         return PdfOpenResult::CannotCreate;
     }
-    if (writtenPath)
-        *writtenPath = filePath;
     return PdfOpenResult::Opened;
 }
 

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
-#include <functional>
 
 // Opening, paging and closing one render: a one-page PDF in memory for the preview,
 // or a PDF file for an export or a print run. Each render has its own RenderContext,
@@ -19,40 +18,23 @@
 namespace vellora::render {
 
 // What a render includes, by its purpose.
-// Exports (single PDF, PDF per page, image per page) ask before replacing a file and
-// carry Author and Keywords; printing does neither and draws no header, footer or
-// watermark; only the preview draws guides, badges and links.
-inline bool asksAboutExistingFiles(OutputType type)
+// Exports (single PDF, PDF per page, image per page) carry Author and Keywords; printing
+// does not and draws no header, footer or watermark; only the preview draws guides,
+// badges and links.
+inline bool writesAuthorAndKeywords(OutputType type)
 {
     return type == OutputType::SinglePdf || type == OutputType::PdfPerPage || type == OutputType::ImagePerPage;
 }
-inline bool writesAuthorAndKeywords(OutputType type) { return asksAboutExistingFiles(type); }
 inline bool drawsHeaderFooterAndWatermark(OutputType type) { return type != OutputType::Printing; }
 inline bool drawsPreviewMarks(OutputType type) { return type == OutputType::Preview; }
 
-// Results of opening a render; the numbers are the ones the export run records.
+// Results of opening a render; the numbers are the ones the export run records. Stopped
+// and Skipped come from the export run's own existing-file question.
 enum class PdfOpenResult : int {
     Opened = 0,
     CannotCreate = 9, // the buffer, the file or the PDF surface could not be made
     Stopped = 13,     // the run was stopped while the user was asked about an existing file
     Skipped = 14,     // the user chose to skip the existing file
-};
-
-// How the export run treats a file that already exists where a PDF is to be written.
-// Printing never asks. Every callback may be empty.
-struct ExistingFilePolicy
-{
-    // `warnBeforeReplacingFiles` of the preferences.
-    bool warnBeforeReplacingFiles = true;
-    // With warnings on: asks the user (on the main thread; the export thread waits) and
-    // answers the path to write: the same path to replace the file, a free name, or ""
-    // to skip the file. Without it the file is replaced.
-    std::function<QString(const QString &path)> filePathAfterDuplication;
-    // Read after the question: whether the user stopped the run.
-    std::function<bool()> exportStopped;
-    // With warnings off, when an existing file is about to be replaced (the history row
-    // records `overwritePrevious`).
-    std::function<void()> replacingWithoutAsking;
 };
 
 // Document information of an exported file (OutputSettings `pdfAuthor`, `pdfKeywords`;
@@ -67,15 +49,13 @@ struct PdfDocumentInfo
 // page begun. Sets the output type to Preview; zoom and flags stay the caller's.
 PdfOpenResult createPDFInMemoryForPreview(RenderContext &context, const QSizeF &pageSize);
 
-// Opens `context` on a PDF file at `path` (or at the path the existing-file question
-// answers) with its first page begun, for the render's output type (set by the caller).
-// Title = the file name without its extension; Creator fixed; Author and Keywords
-// except for printing. The file appears only when the document is complete
-// (endPDFDocument); a file it replaces stays until then. `writtenPath` receives the
-// path actually opened.
+// Opens `context` on a PDF file at `path` with its first page begun, for the render's
+// output type (set by the caller). Title = the file name without its extension; Creator
+// fixed; Author and Keywords except for printing. Whether an existing file may be
+// replaced is the caller's decision, made before this. The file appears only when the
+// document is complete (endPDFDocument); a file it replaces stays until then.
 PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, const QSizeF &pageSize,
-                                   const PdfDocumentInfo &info, const ExistingFilePolicy &policy,
-                                   QString *writtenPath = nullptr);
+                                   const PdfDocumentInfo &info);
 
 // Begins a further page of the render's page size; false without an open render.
 bool startPDFPage(RenderContext &context);

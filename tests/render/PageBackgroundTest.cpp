@@ -8,6 +8,7 @@
 #include "render/PageContext.h"
 #include "support/RenderFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cairo.h>
@@ -302,7 +303,7 @@ TEST(MarginGuides, FacingPagesMirrorEvenPages)
     EXPECT_EQ(even.left, 40);
 }
 
-TEST(PageContext, FileRendersAskAboutExistingFiles)
+TEST(PageContext, FileRendersReplaceAFileOnlyOnceComplete)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Sheet.pdf"));
@@ -311,61 +312,42 @@ TEST(PageContext, FileRendersAskAboutExistingFiles)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
+    auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     PdfDocumentInfo info{QStringLiteral("Ann"), QStringLiteral("trip")};
 
-    // Skip and Stop open nothing and leave the old file.
-    int asked = 0;
-    ExistingFilePolicy skip;
-    skip.filePathAfterDuplication = [&](const QString &) { ++asked; return QString(); };
+    // An abandoned render leaves the old file as it was.
+    {
+        RenderContext abandoned;
+        abandoned.outputType = OutputType::SinglePdf;
+        ASSERT_EQ(createPDFForFilePath(abandoned, path, kPage, info), PdfOpenResult::Opened);
+    }
+    EXPECT_EQ(contents(), QByteArray("old"));
+
     RenderContext context;
     context.outputType = OutputType::SinglePdf;
-    EXPECT_EQ(createPDFForFilePath(context, path, kPage, info, skip), PdfOpenResult::Skipped);
-    EXPECT_FALSE(context.canDraw());
-    ExistingFilePolicy stop = skip;
-    stop.exportStopped = [] { return true; };
-    EXPECT_EQ(createPDFForFilePath(context, path, kPage, info, stop), PdfOpenResult::Stopped);
-    EXPECT_EQ(asked, 2);
-
-    // A free name from the question is written instead.
-    ExistingFilePolicy rename;
-    const QString other = dir.filePath(QStringLiteral("Sheet 2.pdf"));
-    rename.filePathAfterDuplication = [&](const QString &) { return other; };
-    QString written;
-    ASSERT_EQ(createPDFForFilePath(context, path, kPage, info, rename, &written), PdfOpenResult::Opened);
-    EXPECT_EQ(written, other);
+    ASSERT_EQ(createPDFForFilePath(context, path, kPage, info), PdfOpenResult::Opened);
     ASSERT_TRUE(startPDFPage(context)) << "a second page";
+    EXPECT_EQ(contents(), QByteArray("old")) << "replaced before the new file was complete";
     ASSERT_TRUE(endPDFDocument(context));
-    auto pdf = vellora::platform::PdfPicture::open(other);
-    ASSERT_TRUE(pdf);
-    EXPECT_EQ(pdf->pageCount(), 2);
-
-    // Warnings off: replaced without asking, and the history hears of it.
-    bool replaced = false;
-    ExistingFilePolicy quiet;
-    quiet.warnBeforeReplacingFiles = false;
-    quiet.filePathAfterDuplication = [&](const QString &) { ++asked; return QString(); };
-    quiet.replacingWithoutAsking = [&] { replaced = true; };
-    ASSERT_EQ(createPDFForFilePath(context, path, kPage, info, quiet), PdfOpenResult::Opened);
-    EXPECT_TRUE(replaced);
-    EXPECT_EQ(asked, 2);
-    ASSERT_TRUE(endPDFDocument(context));
-    QFile result(path);
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
-    const QByteArray bytes = result.readAll();
+    const QByteArray bytes = contents();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(bytes.contains("Ann")) << "Author in an export";
     EXPECT_TRUE(bytes.contains("trip")) << "Keywords in an export";
+    auto pdf = vellora::platform::PdfPicture::open(path);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pageCount(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Sheet.pdf")})
+        << "no temporary file stays behind";
 
-    // Printing never asks and leaves out Author and Keywords.
+    // Printing leaves out Author and Keywords.
     context = RenderContext();
     context.outputType = OutputType::Printing;
-    replaced = false;
-    ASSERT_EQ(createPDFForFilePath(context, path, kPage, info, quiet), PdfOpenResult::Opened);
+    ASSERT_EQ(createPDFForFilePath(context, path, kPage, info), PdfOpenResult::Opened);
     ASSERT_TRUE(endPDFDocument(context));
-    EXPECT_FALSE(replaced);
-    QFile printed(path);
-    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
-    const QByteArray printedBytes = printed.readAll();
+    const QByteArray printedBytes = contents();
     EXPECT_FALSE(printedBytes.contains("Ann"));
     EXPECT_FALSE(printedBytes.contains("trip"));
     EXPECT_TRUE(printedBytes.contains("Sheet")) << "Title from the file name";
@@ -373,15 +355,14 @@ TEST(PageContext, FileRendersAskAboutExistingFiles)
 
 TEST(PageContext, WhatEachOutputTypeIncludes)
 {
-    // type, asks about existing files, header/footer/watermark, preview marks
+    // type, Author and Keywords, header/footer/watermark, preview marks
     const std::tuple<OutputType, bool, bool, bool> cases[] = {
         {OutputType::SinglePdf, true, true, false},   {OutputType::PdfPerPage, true, true, false},
         {OutputType::ImagePerPage, true, true, false}, {OutputType::Printing, false, false, false},
         {OutputType::Preview, false, true, true},
     };
-    for (const auto &[type, asks, texts, marks] : cases) {
-        EXPECT_EQ(asksAboutExistingFiles(type), asks) << int(type);
-        EXPECT_EQ(writesAuthorAndKeywords(type), asks) << int(type);
+    for (const auto &[type, authorAndKeywords, texts, marks] : cases) {
+        EXPECT_EQ(writesAuthorAndKeywords(type), authorAndKeywords) << int(type);
         EXPECT_EQ(drawsHeaderFooterAndWatermark(type), texts) << int(type);
         EXPECT_EQ(drawsPreviewMarks(type), marks) << int(type);
     }
@@ -399,7 +380,8 @@ TEST(PageContext, FailuresOpenNothing)
     addPDFPageBackground(context, PageBackgroundSettings(), BackgroundImage());
     drawPreviewMarginGuides(context, MarginGuideSettings(), 1);
     context.outputType = OutputType::SinglePdf;
-    EXPECT_EQ(createPDFForFilePath(context, QStringLiteral("/nonexistent-folder/x.pdf"), kPage, {}, {}),
+    EXPECT_EQ(createPDFForFilePath(context, QStringLiteral("/nonexistent-folder/x.pdf"), kPage, {}),
               PdfOpenResult::CannotCreate);
+    EXPECT_EQ(createPDFForFilePath(context, QString(), kPage, {}), PdfOpenResult::CannotCreate);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent-folder/x.pdf")));
 }
