@@ -1,7 +1,6 @@
 #include "app/QtUserInteraction.h"
+#include "support/DialogDriver.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -11,107 +10,86 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vellora;
-
-namespace {
-
-// Clicks the button with the given title on the next modal alert once it shows.
-void clickWhenShown(const QString &title, QString *seenInformative = nullptr)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        if (seenInformative)
-            *seenInformative = box->informativeText();
-        for (QAbstractButton *button : box->buttons())
-            if (button->text() == title)
-                return button->click();
-        ADD_FAILURE() << "no button " << title.toStdString();
-        box->reject();
-    });
-}
-
-} // namespace
+using vellora::testing::clickButton;
+using vellora::testing::driveDialog;
 
 TEST(QtUserInteraction, AlertAnswersNameTheButtonChosen)
 {
     app::QtUserInteraction port;
     QString informative;
-    clickWhenShown("Don’t Save", &informative);
-    EXPECT_EQ(model::showModalAlert("Save changes?", "They will be lost.", "Save", "Don’t Save"),
+    EXPECT_EQ(driveDialog<QMessageBox>(
+                  [&](QMessageBox &box) {
+                      informative = box.informativeText();
+                      clickButton(box, QStringLiteral("Don’t Save"));
+                  },
+                  [&] { return port.showModalAlert("Save changes?", "They will be lost.", "Save", "Don’t Save"); }),
               model::AlertSecondButtonReturn);
     EXPECT_EQ(informative, QStringLiteral("They will be lost."));
 
-    clickWhenShown("Save");
-    EXPECT_EQ(model::showModalAlert("Save changes?", "", "Save", "Don’t Save"),
+    EXPECT_EQ(driveDialog<QMessageBox>([](QMessageBox &box) { clickButton(box, QStringLiteral("Save")); },
+                                       [&] { return port.showModalAlert("Save changes?", "", "Save", "Don’t Save"); }),
               model::AlertFirstButtonReturn);
 
-    clickWhenShown("Delete");
-    EXPECT_TRUE(model::displayCautionAlertTwoButtons("Delete?", "", "Delete", "Keep"));
-    clickWhenShown("Keep");
-    EXPECT_FALSE(model::displayCautionAlertTwoButtons("Delete?", "", "Delete", "Keep"));
+    for (const auto &[button, answer] : {std::pair{"Delete", true}, std::pair{"Keep", false}}) {
+        EXPECT_EQ(driveDialog<QMessageBox>(
+                      [button = QString::fromUtf8(button)](QMessageBox &box) { clickButton(box, button); },
+                      [&] { return port.displayCautionAlertTwoButtons("Delete?", "", "Delete", "Keep"); }),
+                  answer)
+            << button;
+    }
 }
 
 TEST(QtUserInteraction, SingleButtonAlertShowsOnlyThatButton)
 {
     app::QtUserInteraction port;
     int buttons = -1;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        buttons = static_cast<int>(box->buttons().size());
-        box->buttons().first()->click();
-    });
-    EXPECT_EQ(model::showModalAlert("Exported", "", "OK"), model::AlertFirstButtonReturn);
+    EXPECT_EQ(driveDialog<QMessageBox>(
+                  [&](QMessageBox &box) {
+                      buttons = static_cast<int>(box.buttons().size());
+                      box.buttons().first()->click();
+                  },
+                  [&] { return port.showModalAlert("Exported", "", "OK", QString()); }),
+              model::AlertFirstButtonReturn);
     EXPECT_EQ(buttons, 1);
 }
 
+namespace {
+
 // In the file chooser, selects the named items of the folder as Ctrl-clicks would and
-// presses Open; the dialog is rejected when that does not close it.
-void chooseWhenShown(const QString &folder, const QStringList &names, QString *seenTitle = nullptr)
+// presses Open.
+void chooseItems(QFileDialog &dialog, const QString &folder, const QStringList &names)
 {
-    QTimer::singleShot(0, [=] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        if (seenTitle)
-            *seenTitle = dialog->windowTitle();
-        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
-        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-        dialog->setDirectory(folder);
-        auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        auto *files = view ? qobject_cast<QFileSystemModel *>(view->model()) : nullptr;
-        if (!files || !buttons) {
-            ADD_FAILURE() << "no list view or buttons";
-            return dialog->reject();
-        }
-        // The folder's items appear once the model has read the folder.
-        QModelIndexList items;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+    dialog.setDirectory(folder);
+    auto *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
+    auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    auto *files = view ? qobject_cast<QFileSystemModel *>(view->model()) : nullptr;
+    ASSERT_TRUE(files && buttons) << "no list view or buttons";
+    // The folder's items appear once the model has read the folder.
+    QModelIndexList items;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
             items.clear();
             for (const QString &name : names)
                 if (QModelIndex index = files->index(QDir(folder).filePath(name)); index.isValid())
                     items.append(index);
-            if (items.size() == names.size())
-                break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        for (const QModelIndex &index : items)
-            view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QPushButton *open = buttons->button(QDialogButtonBox::Open);
-        EXPECT_TRUE(open && open->isEnabled());
-        if (open)
-            open->click();
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "Open did not choose the selection";
-            dialog->reject();
-        }
-    });
+            return items.size() == names.size();
+        },
+        10000))
+        << "the chooser did not list " << names.join(u',').toStdString();
+    for (const QModelIndex &index : items)
+        view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QPushButton *open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(open && open->isEnabled());
+    open->click(); // the driver reports a chooser that Open left open
 }
+
+} // namespace
 
 TEST(QtUserInteraction, FileChooserTakesFilesAndFoldersTogether)
 {
@@ -126,8 +104,12 @@ TEST(QtUserInteraction, FileChooserTakesFilesAndFoldersTogether)
     struct Case { QStringList names; };
     for (const Case &c : {Case{{"sub", "notes.txt"}}, Case{{"sub"}}, Case{{"notes.txt"}}}) {
         QString title;
-        chooseWhenShown(dir.path(), c.names, &title);
-        QStringList chosen = model::chooseFilesAndFolders(QStringLiteral("Pick some"));
+        QStringList chosen = driveDialog<QFileDialog>(
+            [&](QFileDialog &dialog) {
+                title = dialog.windowTitle();
+                chooseItems(dialog, dir.path(), c.names);
+            },
+            [&] { return port.chooseFilesAndFolders(QStringLiteral("Pick some")); });
         QStringList expected;
         for (const QString &name : c.names)
             expected.append(dir.filePath(name));
@@ -137,9 +119,7 @@ TEST(QtUserInteraction, FileChooserTakesFilesAndFoldersTogether)
         EXPECT_EQ(title, QStringLiteral("Pick some"));
     }
 
-    QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    EXPECT_TRUE(model::chooseFilesAndFolders(QStringLiteral("Pick some")).isEmpty());
+    EXPECT_TRUE(driveDialog<QFileDialog>([](QFileDialog &dialog) { dialog.reject(); },
+                                         [&] { return port.chooseFilesAndFolders(QStringLiteral("Pick some")); })
+                    .isEmpty());
 }
