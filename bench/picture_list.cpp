@@ -2,6 +2,7 @@
 // by every attribute in both orders, and prints the times. The pictures are made once
 // in the temporary folder and reused by later runs.
 #include "model/Globals.h"
+#include "model/Output.h"
 #include "model/Pictures.h"
 #include "model/PictureSort.h"
 #include "model/UndoStack.h"
@@ -88,7 +89,8 @@ int main(int argc, char **argv)
     model::Globals globals(QDir(settingsDir.path()).filePath(QStringLiteral("defaults.ini")));
     globals.loadAllAtStartup();
     model::UndoStack undoStack;
-    model::Pictures pictures(globals);
+    model::Output output(globals);
+    model::Pictures pictures(globals, output);
 
     timer.restart();
     pictures.importFlowImagesFromFilePaths({folder});

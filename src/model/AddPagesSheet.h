@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/SharedInstance.h"
 
 #include <QString>
 #include <optional>
@@ -31,10 +30,9 @@ struct AddPagesChoice
     AddPagesPlace place = AddPagesPlace::EndOfDocument;
 };
 
-// The add-pages sheet on the main window. The application installs its dialog at
-// start-up (constructing it makes it the shared instance); tests install a fake.
-// Main thread only.
-class AddPagesSheet : public SharedInstance<AddPagesSheet>
+// The add-pages sheet on the main window. The composition root hands the dialog to the
+// output controller; tests hand in a fake. Main thread only.
+class AddPagesSheet
 {
 public:
     virtual ~AddPagesSheet() = default;
@@ -43,6 +41,8 @@ public:
 
 protected:
     AddPagesSheet() = default;
+    AddPagesSheet(const AddPagesSheet &) = delete;
+    AddPagesSheet &operator=(const AddPagesSheet &) = delete;
 };
 
 } // namespace vellora::model

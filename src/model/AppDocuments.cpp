@@ -3,14 +3,15 @@
 #include "model/Captions.h"
 #include "model/Document.h"
 #include "model/DocumentDialogs.h"
+#include "model/Port.h"
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/Preferences.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
-#include "model/WorkspacePort.h"
 #include "model/keys/DocumentFileKeys.h"
+#include "model/keys/PreferencesKeys.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,23 +21,7 @@ namespace {
 
 namespace rec = keys::openDocument;
 
-AppDocumentsPort *shell()
-{
-    return AppDocumentsPort::instancePointer();
-}
-
-WorkspacePort *workspace()
-{
-    return WorkspacePort::instancePointer();
-}
-
 } // namespace
-
-AppDocuments::AppDocuments()
-    : AppDocuments(Globals::instance(), Output::instance(), Document::instance(), Captions::instance(),
-                   Preferences::instance())
-{
-}
 
 AppDocuments::AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions,
                            Preferences &preferences)
@@ -51,6 +36,21 @@ AppDocuments::AppDocuments(Globals &globals, Output &output, Document &document,
 }
 
 AppDocuments::~AppDocuments() = default;
+
+UserInteraction &AppDocuments::userInteraction() const
+{
+    return requirePort(m_ports.userInteraction, "user interaction");
+}
+
+DocumentDialogs &AppDocuments::documentDialogs() const
+{
+    return requirePort(m_ports.documentDialogs, "document dialogs");
+}
+
+void AppDocuments::announce(DocumentsChanges changes) const
+{
+    m_globals.events().announceDocuments(changes);
+}
 
 // --- Records ---
 
@@ -116,12 +116,13 @@ void AppDocuments::installDocument(const QVariantMap &document)
 
 void AppDocuments::resetPreviewShowing()
 {
-    if (WorkspacePort *port = workspace()) {
-        port->resetGuidesShowing();
-        port->resetImagesShowing();
-        port->resetFlowImagesShowing();
-        port->fitPreview();
-    }
+    // Guides and pictures on, auto-flow links off, written in place: this is no change
+    // of the document.
+    QVariantMap &preferences = m_globals.getPreferencesValue();
+    preferences.insert(keys::preferences::previewGuides, QVariant(true));
+    preferences.insert(keys::preferences::previewImages, QVariant(true));
+    preferences.insert(keys::preferences::showFlowImagesLinkages, QVariant(false));
+    m_globals.events().announcePages(PageChange::Geometry);
 }
 
 void AppDocuments::documentSettled()
@@ -132,14 +133,9 @@ void AppDocuments::documentSettled()
 
 void AppDocuments::presentAddedDocument()
 {
-    if (WorkspacePort *port = workspace())
-        port->refreshPageItemButtons();
+    m_globals.events().announcePages(PageChange::Items);
     documentSettled();
     hideAppDocumentControlsAccordingToDocumentStatus(false);
-    if (AppDocumentsPort *port = shell()) {
-        port->resetExportStateForDocument();
-        port->refreshMainWindowCloseButton(true);
-    }
     setDocumentEditedWindowIndicator();
 }
 
@@ -157,10 +153,6 @@ void AppDocuments::appDocumentSelectionAction(int tag)
     if (!recordFlag(tag, rec::modified))
         documentSettled();
     updateAllDocumentButtons();
-    if (AppDocumentsPort *port = shell()) {
-        port->resetExportStateForDocument();
-        port->refreshMainWindowCloseButton(true);
-    }
 }
 
 void AppDocuments::saveCurrentDocumentSettings()
@@ -179,14 +171,16 @@ void AppDocuments::saveCurrentDocumentSettings()
 void AppDocuments::loadAllDefaultOrAppDocumentControls()
 {
     m_documentControlsLoaded = false;
-    if (AppDocumentsPort *port = shell())
-        port->loadControlsForAppDocument();
+    // Every panel reloads for the current document; refreshes its loading causes are dropped.
+    PageModelFlags &flags = m_globals.pageModelFlags();
+    const bool suppressed = flags.suppressPreviewUpdate;
+    flags.suppressPreviewUpdate = true;
+    announce(DocumentsChange::Current);
+    flags.suppressPreviewUpdate = suppressed;
     clearUndoStackNow();
-    if (WorkspacePort *port = workspace())
-        port->reloadPictureList();
-    m_globals.pageModelFlags().fileListChanged = true;
-    if (WorkspacePort *port = workspace())
-        port->updatePreview();
+    m_globals.events().announcePictureList(ListChange::Entries);
+    flags.fileListChanged = true;
+    m_output.updatePreviewNow();
     m_documentControlsLoaded = true;
 }
 
@@ -246,7 +240,7 @@ void AppDocuments::closeAppDocumentButtonAction(int tag)
     if (recordFlag(tag, rec::modified)) {
         const QString name = QFileInfo(record(tag).value(rec::documentPath).toString()).completeBaseName();
         const SaveChangesAnswer answer =
-            askSaveChanges(tr("Save changes to the document '%1' before closing?").arg(name));
+            documentDialogs().askSaveChanges(tr("Save changes to the document '%1' before closing?").arg(name));
         if (answer == SaveChangesAnswer::Cancel)
             return;
         if (answer == SaveChangesAnswer::Save) {
@@ -268,11 +262,8 @@ void AppDocuments::closeAppDocumentButtonAction(int tag)
         for (int i = 0; i < m_records.size(); ++i)
             setRecordValue(i, rec::isCurrentDocument, QVariant(i == m_currentIndex));
         updateAllDocumentButtons();
-        if (!recordFlag(m_currentIndex, rec::modified)) {
+        if (!recordFlag(m_currentIndex, rec::modified))
             documentSettled();
-            if (AppDocumentsPort *port = shell())
-                port->resetExportStateForDocument();
-        }
     } else {
         resetAllGlobalsToDefaults();
         // No document, no pages: nothing of the closed document stays in the page model.
@@ -285,8 +276,7 @@ void AppDocuments::closeAppDocumentButtonAction(int tag)
         hideAppDocumentControlsAccordingToDocumentStatus(true);
     }
     updateAllDocumentButtons();
-    if (AppDocumentsPort *port = shell())
-        port->refreshMainWindowCloseButton(atLeastOneDocumentIsOpen());
+    announce(DocumentsChange::Visibility);
     setDocumentEditedWindowIndicator();
     m_documentWasClosed = true;
 }
@@ -324,7 +314,7 @@ void AppDocuments::removeCheckForModifiedAppDocumentTimer()
 
 void AppDocuments::checkForModifiedDocument()
 {
-    if (AppDocumentsPort *port = shell(); port && port->isOutputInProgress())
+    if (m_outputInProgress && m_outputInProgress())
         return;
     if (!m_globals.settingsChanged())
         return;
@@ -332,20 +322,23 @@ void AppDocuments::checkForModifiedDocument()
     commitPendingChange();
 }
 
+bool AppDocuments::documentEdited() const
+{
+    for (int i = 0; i < m_records.size(); ++i)
+        if (recordFlag(i, rec::modified))
+            return true;
+    return false;
+}
+
 void AppDocuments::setDocumentEditedWindowIndicator()
 {
-    bool edited = false;
-    for (int i = 0; i < m_records.size(); ++i)
-        edited = edited || recordFlag(i, rec::modified);
-    if (AppDocumentsPort *port = shell())
-        port->setDocumentEdited(edited);
+    announce(DocumentsChange::Edited);
 }
 
 void AppDocuments::resetAllCurrentDocumentFlags()
 {
     m_output.createItemSelectionArray();
-    if (WorkspacePort *port = workspace())
-        port->removeAllItemSelections();
+    m_globals.events().announcePages(PageChange::ItemSelection);
 }
 
 // --- Buttons and visibility ---
@@ -362,16 +355,15 @@ DocumentButtonsState AppDocuments::documentButtonsState() const
 
 void AppDocuments::updateAllDocumentButtons()
 {
-    if (AppDocumentsPort *port = shell())
-        port->showDocumentButtons(documentButtonsState());
+    announce(DocumentsChange::Buttons);
 }
 
 bool AppDocuments::refuseSixthDocument()
 {
     if (m_records.size() < kMaximumOpenDocuments)
         return false;
-    beep();
-    showModalAlert(tr("A maximum of 5 documents can be open at the same time."),
+    userInteraction().beep();
+    userInteraction().showModalAlert(tr("A maximum of 5 documents can be open at the same time."),
                    tr("Close some existing documents and try again"), tr("OK"));
     return true;
 }
@@ -386,16 +378,15 @@ void AppDocuments::addAppDocumentButtonAction()
 void AppDocuments::hideAppDocumentControlsAccordingToDocumentStatus(bool hide)
 {
     m_controlsHidden = hide;
-    if (AppDocumentsPort *port = shell())
-        port->hideDocumentControls(hide);
+    announce(DocumentsChange::Visibility);
     setEmptyStateHidden(!hide);
     updateAllDocumentButtons();
 }
 
 void AppDocuments::setEmptyStateHidden(bool hidden)
 {
-    if (AppDocumentsPort *port = shell())
-        port->setEmptyStateHidden(hidden);
+    m_emptyStateHidden = hidden;
+    announce(DocumentsChange::Visibility);
 }
 
 // --- Free forms ---

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "model/AppDocumentsPort.h"
 #include "model/DocumentFile.h"
+#include "model/ModelEvents.h"
+#include "model/ModelPorts.h"
 #include "model/NewDocument.h"
 #include "model/SharedInstance.h"
 
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 namespace vellora::model {
 
@@ -17,7 +19,21 @@ class Captions;
 class Document;
 class Globals;
 class Output;
+class Pictures;
 class Preferences;
+class UserInteraction;
+class DocumentDialogs;
+
+// What the document buttons of the main window show: one button per open document,
+// in record order, the current one with the selected look, and the add button after
+// the last of them.
+struct DocumentButtonsState
+{
+    QStringList titles;      // the file name of each open document (also its tool tip)
+    int selectedIndex = -1;  // the button with the selected look; -1 none
+    bool addButtonVisible = false;
+    bool operator==(const DocumentButtonsState &) const = default;
+};
 
 // The open documents: up to five whole-document records, one of them current, whose
 // areas live in the settings store; switching, closing and quitting; the modified state
@@ -30,7 +46,12 @@ class Preferences;
 //
 // Every operation that leaves the current document first turns a change recorded since the
 // last check into the document's modified state, so no change goes unnoticed however soon
-// after it the user acts. Main thread only.
+// after it the user acts.
+//
+// The shell shows what this holds (buttons, edited mark, which controls show, the
+// splash) and learns of changes through ModelEvents::openDocumentsChanged; a change of
+// the current document is announced (DocumentsChange::Current) after the new one is
+// current, so that every panel reloads for it. Main thread only.
 class AppDocuments : public SharedInstance<AppDocuments>
 {
     Q_DECLARE_TR_FUNCTIONS(AppDocuments)
@@ -38,10 +59,14 @@ public:
     static constexpr int kMaximumOpenDocuments = 5;
     static constexpr int kModifiedCheckIntervalMs = 500;
 
-    AppDocuments();
     AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions,
                  Preferences &preferences);
     ~AppDocuments();
+
+    // The alerts and the document panels.
+    void setPorts(const ModelPorts &ports) { m_ports = ports; }
+    // Whether an export or print runs (the modified-document check holds back meanwhile).
+    void setOutputInProgressCheck(std::function<bool()> check) { m_outputInProgress = std::move(check); }
 
     // --- Records and switching ---
 
@@ -92,6 +117,14 @@ public:
     // --- Buttons and visibility ---
 
     DocumentButtonsState documentButtonsState() const;
+    // The per-document controls of the panels are hidden (no document open).
+    bool documentControlsHidden() const { return m_controlsHidden; }
+    // The empty-state view over the preview is hidden.
+    bool emptyStateHidden() const { return m_emptyStateHidden; }
+    // The window's edited mark: some open document is modified.
+    bool documentEdited() const;
+    // The new-document splash shows (a sheet on the main window, its page count at 1).
+    bool splashShown() const { return m_splashShown; }
     // Shows the titles, the selection and the add button as the records now are.
     void updateAllDocumentButtons();
     // The add button and the empty state's New: refuses a sixth document, else the splash.
@@ -141,6 +174,9 @@ public:
     bool createNewAppDocument();
 
 private:
+    UserInteraction &userInteraction() const;
+    DocumentDialogs &documentDialogs() const;
+    void announce(DocumentsChanges changes) const;
     QVariantMap *currentRecord();
     const QVariantMap *currentRecord() const;
     bool recordFlag(int index, const QString &key) const;
@@ -174,6 +210,8 @@ private:
     Document &m_document;
     Captions &m_captions;
     Preferences &m_preferences;
+    ModelPorts m_ports;
+    std::function<bool()> m_outputInProgress;
 
     QVariantList m_records;
     int m_currentIndex = -1;
@@ -181,6 +219,8 @@ private:
     bool m_documentWasClosed = false;
     bool m_documentControlsLoaded = false;
     bool m_controlsHidden = true;
+    bool m_emptyStateHidden = true;
+    bool m_splashShown = false;
     QTimer m_modifiedTimer;
 
     platform::plist::Limits m_archiveLimits;

@@ -5,7 +5,6 @@
 #include "model/Output.h"
 #include "model/RecentDocuments.h"
 #include "model/UserInteraction.h"
-#include "model/WorkspacePort.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -19,11 +18,6 @@ namespace {
 
 namespace area = keys::area;
 namespace rec = keys::openDocument;
-
-WorkspacePort *workspace()
-{
-    return WorkspacePort::instancePointer();
-}
 
 // The path with the format's extension: the panel's choice decides, whatever was typed.
 QString pathWithExtension(const QString &path, DocumentFormat format)
@@ -82,7 +76,7 @@ bool AppDocuments::writeDocument(const QString &path, const QVariantMap &documen
     QString error;
     if (writeDocumentFile(path, document, &error, documentFileLimits()))
         return true;
-    showModalAlert(tr("Error saving document."), error, tr("OK"));
+    userInteraction().showModalAlert(tr("Error saving document."), error, tr("OK"));
     return false;
 }
 
@@ -136,14 +130,14 @@ bool AppDocuments::saveAppDocumentAs()
 
     const QString name = m_proposedSaveName.isEmpty() ? nextUntitledBaseName()
                                                       : QFileInfo(m_proposedSaveName).completeBaseName();
-    const std::optional<SaveLocation> location = askSaveLocation(tr("Save current document as:"), name);
+    const std::optional<SaveLocation> location = documentDialogs().askSaveLocation(tr("Save current document as:"), name);
     if (!location || location->path.isEmpty())
         return false;
     const bool asTemplate = location->format == DocumentFormat::Template;
     const QString path = QFileInfo(pathWithExtension(location->path, location->format)).absoluteFilePath();
     // Two open documents on one file would overwrite each other's work unasked.
     if (const int other = otherDocumentWithFile(path); other >= 0) {
-        showModalAlert(tr("Error saving document."),
+        userInteraction().showModalAlert(tr("Error saving document."),
                        tr("“%1” is the file of another open document. Close that document first, or save "
                           "under another name.")
                            .arg(QFileInfo(record(other).value(rec::documentPath).toString()).fileName()),
@@ -169,10 +163,8 @@ bool AppDocuments::saveAppDocumentAs()
         // included, and no password), so what the user sees is what the file holds.
         installDocument(document);
         m_globals.pageModelFlags().fileListChanged = true;
-        if (WorkspacePort *port = workspace()) {
-            port->reloadPictureList();
-            port->updatePreview();
-        }
+        m_globals.events().announcePictureList(ListChange::Entries);
+        m_output.updatePreviewNow();
     }
     setRecordValue(index, rec::modified, QVariant(false));
     m_globals.clearSettingsChanged();
@@ -193,13 +185,12 @@ void AppDocuments::openAppDocumentMenuAction()
     if (path.isEmpty())
         return;
     openAppDocument(path);
-    if (WorkspacePort *port = workspace())
-        port->updatePreview();
+    m_output.updatePreviewNow();
 }
 
 QString AppDocuments::askUserToSelectFileForOpening()
 {
-    return askOpenPath(tr("Choose Vellora Pro document or template:"));
+    return documentDialogs().askOpenPath(tr("Choose Vellora Pro document or template:"));
 }
 
 bool AppDocuments::openAppDocument(const QString &path)
@@ -215,8 +206,8 @@ bool AppDocuments::openAppDocument(const QString &path)
 
     const DocumentReadResult read = readDocumentFile(path, documentFileLimits());
     if (!read.ok()) {
-        beep();
-        showModalAlert(read.failure.message, read.failure.informative, tr("OK"));
+        userInteraction().beep();
+        userInteraction().showModalAlert(read.failure.message, read.failure.informative, tr("OK"));
         return false;
     }
 

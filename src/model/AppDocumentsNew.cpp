@@ -7,7 +7,6 @@
 #include "model/PageModel.h"
 #include "model/Preferences.h"
 #include "model/StandardColors.h"
-#include "model/WorkspacePort.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -22,11 +21,6 @@ namespace vellora::model {
 namespace {
 
 namespace rec = keys::openDocument;
-
-WorkspacePort *workspace()
-{
-    return WorkspacePort::instancePointer();
-}
 
 } // namespace
 
@@ -87,8 +81,8 @@ FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, f
 
 void AppDocuments::showSplashWindow()
 {
-    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer())
-        port->showSplashWindow();
+    m_splashShown = true;
+    announce(DocumentsChange::Splash);
 }
 
 void AppDocuments::openAppDocumentButtonActionFromSplashScreen()
@@ -96,16 +90,16 @@ void AppDocuments::openAppDocumentButtonActionFromSplashScreen()
     const QString path = askUserToSelectFileForOpening();
     if (path.isEmpty())
         return;
-    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer())
-        port->closeSplashWindow();
+    m_splashShown = false;
+    announce(DocumentsChange::Splash);
     if (!openAppDocument(path) && !atLeastOneDocumentIsOpen())
         setEmptyStateHidden(false);
 }
 
 void AppDocuments::closeSplashWindowButtonAction()
 {
-    if (AppDocumentsPort *port = AppDocumentsPort::instancePointer())
-        port->closeSplashWindow();
+    m_splashShown = false;
+    announce(DocumentsChange::Splash);
     if (!atLeastOneDocumentIsOpen())
         setEmptyStateHidden(false);
 }
@@ -122,10 +116,8 @@ bool AppDocuments::createNewAppDocumentSplashScreen(const SplashChoices &choices
     overrideGlobalsWithSplashScreenSettings(pages, choices);
     if (!createNewAppDocument())
         return false;
-    if (WorkspacePort *port = workspace()) {
-        port->fitPreview();
-        port->updatePreview();
-    }
+    m_globals.events().announcePages(PageChange::Geometry);
+    m_output.updatePreviewNow();
     return true;
 }
 

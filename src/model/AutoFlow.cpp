@@ -5,7 +5,6 @@
 #include "model/PageModel.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
-#include "model/WorkspacePort.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
@@ -99,6 +98,22 @@ struct Output::FlowRun
 void updatePageInfoArrayNow()
 {
     Output::instance().updatePageInfoArray();
+}
+
+bool Output::updatePreviewNow()
+{
+    PageModelFlags &flags = m_globals.pageModelFlags();
+    if (flags.suppressPreviewUpdate || m_inMemoryPageArray.isEmpty() || !flags.startupFinished)
+        return false;
+    if (flags.fileListChanged) {
+        updatePageInfoArray();
+        // The list shows the pages its pictures landed on.
+        m_globals.events().announcePictureList(ListChange::Entries);
+        flags.fileListChanged = false;
+        m_globals.recordGlobalChange();
+    }
+    announce(PageChange::Contents);
+    return true;
 }
 
 bool Output::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const
@@ -200,8 +215,7 @@ void Output::updatePageInfoArray()
         syncNumberOfPages();
         if (pagesAdded) {
             flags.pagesUpdating = true;
-            if (WorkspacePort *port = WorkspacePort::instancePointer())
-                port->reloadPagesTableView();
+            announce(PageChange::Count);
             flags.pagesUpdating = false;
         }
     }
@@ -229,7 +243,7 @@ void Output::updatePageInfoArray()
     // Told last, with the pages laid out for the grid the panels now show; a sheet, so
     // that no event loop runs inside the flow.
     if (gridReduced)
-        presentSingleAlertSheet(
+        userInteraction().presentSingleAlertSheet(
             tr("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 frames across or down, "
                "and all the pages of a document at most %L4 frames.")
                 .arg(run.rows)

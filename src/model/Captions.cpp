@@ -1,5 +1,7 @@
 #include "model/Captions.h"
 
+#include "model/keys/AreaNames.h"
+
 #include "model/ImageTokenFormatting.h"
 #include "model/TokenNames.h"
 #include "model/keys/CaptionsKeys.h"
@@ -21,6 +23,7 @@ void Captions::setGlobal(const QVariant &value, const QString &key)
 {
     access::storeValue(m_globals.getCaptionsValue(), value, key, access::ColorStorage::Archived);
     m_globals.recordGlobalChange();
+    m_globals.events().announceSetting(keys::area::captions, key);
 }
 
 bool Captions::isColorKey(const QString &key)

@@ -1,5 +1,7 @@
 #include "model/Document.h"
 
+#include "model/keys/AreaNames.h"
+
 #include "model/LayoutTokenFormatting.h"
 #include "model/Output.h"
 #include "model/TokenNames.h"
@@ -21,6 +23,7 @@ void Document::setGlobal(const QVariant &value, const QString &key)
 {
     access::storeValue(m_globals.getDocumentValue(), value, key, access::ColorStorage::Archived);
     m_globals.recordGlobalChange();
+    m_globals.events().announceSetting(keys::area::document, key);
 }
 
 bool Document::isColorKey(const QString &key)

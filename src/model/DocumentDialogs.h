@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/DocumentFile.h"
-#include "model/SharedInstance.h"
 
 #include <QString>
 #include <optional>
@@ -18,10 +17,10 @@ struct SaveLocation
 // Answers of the question asked before a modified document closes.
 enum class SaveChangesAnswer { Save, Cancel, DontSave };
 
-// The panels and the one three-button question of the document files. The application
-// installs its widget implementation at start-up (constructing it makes it the shared
-// instance); tests construct a fake. Main thread only.
-class DocumentDialogs : public SharedInstance<DocumentDialogs>
+// The panels and the one three-button question of the document files. The composition
+// root hands the widget implementation to the open-document manager; tests hand in a
+// fake. Main thread only.
+class DocumentDialogs
 {
 public:
     virtual ~DocumentDialogs() = default;
@@ -37,12 +36,8 @@ public:
 
 protected:
     DocumentDialogs() = default;
+    DocumentDialogs(const DocumentDialogs &) = delete;
+    DocumentDialogs &operator=(const DocumentDialogs &) = delete;
 };
-
-// The free forms reach the installed dialogs. With none installed (a tool run without a
-// window) every panel is cancelled and the question answers Cancel, so nothing is lost.
-std::optional<SaveLocation> askSaveLocation(const QString &message, const QString &proposedName);
-QString askOpenPath(const QString &message);
-SaveChangesAnswer askSaveChanges(const QString &message);
 
 } // namespace vellora::model

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DefaultSettings.h"
+#include "model/ModelEvents.h"
 #include "model/PageModelFlags.h"
 #include "model/SharedInstance.h"
 
@@ -97,6 +98,10 @@ public:
     // Start-up hook; there is nothing to delete.
     void deletePreferencesIfOptionKeyPressed() {}
 
+    // Where the model announces its changes. Not part of the stored state, so a view
+    // holding the store read-only may still listen.
+    ModelEvents &events() const { return *m_events; }
+
     platform::UserDefaults &userDefaults() { return *m_userDefaults; }
     const platform::UserDefaults &userDefaults() const { return *m_userDefaults; }
 
@@ -106,6 +111,7 @@ private:
     QVariantMap overlaid(const DefaultTable &table, const QString &areaKey) const;
 
     std::unique_ptr<platform::UserDefaults> m_userDefaults;
+    std::unique_ptr<ModelEvents> m_events = std::make_unique<ModelEvents>();
     QVariantMap m_document;
     QVariantMap m_pictures;
     QVariantList m_folderFileList;

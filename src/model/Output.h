@@ -2,7 +2,9 @@
 
 #include "model/Globals.h"
 #include "model/LayoutGeometry.h"
+#include "model/ModelPorts.h"
 #include "model/PageModel.h"
+#include "model/Port.h"
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
@@ -33,6 +35,19 @@ class Output : public SharedInstance<Output>, public SettingsReaders<Output>
     Q_DECLARE_TR_FUNCTIONS(Output)
 public:
     explicit Output(Globals &globals = Globals::instance());
+    // The add-pages sheet and the alerts of the page commands.
+    void setPorts(const ModelPorts &ports) { m_ports = ports; }
+
+    // The model's half of the one refresh after any change: nothing while refreshes are
+    // held back, before start-up has finished or without pages; otherwise, when the
+    // picture list, the layout or the pages changed (fileListChanged), the pictures flow
+    // into the cells again (the one trigger of a re-flow), and then the pages are
+    // announced changed so that the preview draws them. True when it ran.
+    bool updatePreviewNow();
+
+    // The 1-based number of the page the preview shows; the preview keeps it current.
+    int previewPageNumber() const { return m_previewPageNumber; }
+    void setPreviewPageNumber(int number) { m_previewPageNumber = number; }
 
     // The value under the key in the "Output" area; invalid when absent.
     QVariant getGlobal(const QString &key) const;
@@ -193,7 +208,12 @@ private:
     QVariantMap *mutablePage(qint64 pageIndex);
     QVariantMap firstSelectionEntry() const;
 
+    UserInteraction &userInteraction() const;
+    void announce(PageChanges changes) const { m_globals.events().announcePages(changes); }
+
     Globals &m_globals;
+    ModelPorts m_ports;
+    int m_previewPageNumber = 1;
     QVariantList m_inMemoryPageArray;
     QVariantList m_itemSelectionArray;
     Gutters m_gutters;

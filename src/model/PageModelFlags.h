@@ -12,6 +12,8 @@ struct PageModelFlags
     bool autoAddPagesRequested = false;
     // While set, a preview refresh does nothing.
     bool suppressPreviewUpdate = false;
+    // Raised once start-up has built every controller; no refresh happens before.
+    bool startupFinished = false;
     // Clear: the next re-flow only recomputes frame rectangles and angles (an edit that
     // changed sizes, not the flow). Every re-flow sets it again.
     bool flowPassEnabled = true;

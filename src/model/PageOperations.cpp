@@ -6,7 +6,6 @@
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
-#include "model/WorkspacePort.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/OutputKeys.h"
@@ -24,13 +23,6 @@ namespace {
 
 namespace item = keys::pageItem;
 namespace pageKeys = keys::pageInfo;
-
-template <typename Call>
-void toWorkspace(Call &&call)
-{
-    if (WorkspacePort *port = WorkspacePort::instancePointer())
-        call(*port);
-}
 
 // Calls the function with every cell of the page that lies in the grid.
 template <typename Page, typename Call>
@@ -100,10 +92,10 @@ private:
     bool m_skipNext = false;
 };
 
-class PageChange final : public QUndoCommand
+class PageArrayChange final : public QUndoCommand
 {
 public:
-    explicit PageChange(std::optional<QVariantList> snapshot)
+    explicit PageArrayChange(std::optional<QVariantList> snapshot)
         : QUndoCommand(Output::tr("Page Change")), m_snapshot(std::move(snapshot))
     {
     }
@@ -174,7 +166,7 @@ void Output::selectPages(const QList<int> &pageIndexes)
     removeAllPageInfoSelectedFlag();
     for (int index : pageIndexes)
         setPageInfoSelectedFlag(true, index);
-    toWorkspace([&pageIndexes](WorkspacePort &w) { w.selectPagesWithIndexes(pageIndexes); });
+    announce(PageChange::Selection);
 }
 
 // --- Adding pages ---
@@ -199,13 +191,10 @@ QString Output::additionalPagesHint() const
 
 void Output::addPagesButtonAction()
 {
-    AddPagesSheet *sheet = AddPagesSheet::instancePointer();
-    if (!sheet)
-        return;
     AddPagesSheetSetup setup;
     setup.currentPagePlacesEnabled = numberOfSelectedPages() < 2;
     setup.hint = additionalPagesHint();
-    const std::optional<AddPagesChoice> choice = sheet->run(setup);
+    const std::optional<AddPagesChoice> choice = requirePort(m_ports.addPagesSheet, "add pages").run(setup);
     if (!choice)
         return;
     AddPagesPlace place = choice->place;
@@ -227,7 +216,7 @@ bool Output::addPages(qint64 count, AddPagesPlace place)
     const qint64 adding = std::min(count, room);
     if (adding < 1) {
         if (count >= 1)
-            beep(); // the document holds the most pages it may
+            userInteraction().beep(); // the document holds the most pages it may
         return false;
     }
 
@@ -236,7 +225,7 @@ bool Output::addPages(qint64 count, AddPagesPlace place)
     PageModelFlags &flags = m_globals.pageModelFlags();
     flags.pagesUpdating = true;
 
-    const qint64 shown = WorkspacePort::instancePointer() ? WorkspacePort::instance().previewPageNumber() : 1;
+    const qint64 shown = m_previewPageNumber;
     qint64 at = pageCount();
     switch (place) {
     case AddPagesPlace::EndOfDocument:
@@ -256,14 +245,10 @@ bool Output::addPages(qint64 count, AddPagesPlace place)
         m_inMemoryPageArray.insert(at, newRegularPageInfo());
 
     syncNumberOfPages();
-    const QList<int> selected = selectedPageIndexes();
-    toWorkspace([&selected](WorkspacePort &w) {
-        w.reloadPagesTableView();
-        w.selectPagesWithIndexes(selected);
-    });
+    announce(PageChange::Count | PageChange::Selection);
     flags.frameAnglesNeedReset = true;
     flags.fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) { w.updatePreview(); });
+    updatePreviewNow();
     flags.pagesUpdating = false;
     return true;
 }
@@ -274,10 +259,10 @@ qint64 Output::removePagesButtonAction()
 {
     QList<int> selected = selectedPageIndexes();
     if (pageCount() <= 1 || selected.isEmpty()) {
-        beep();
+        userInteraction().beep();
         return 0;
     }
-    if (!displayCautionAlertTwoButtons(tr("Are you sure you want to remove the selected pages?"), QString(),
+    if (!userInteraction().displayCautionAlertTwoButtons(tr("Are you sure you want to remove the selected pages?"), QString(),
                                        tr("Remove"), tr("Cancel")))
         return 0;
 
@@ -297,10 +282,10 @@ qint64 Output::removePagesButtonAction()
     }
 
     syncNumberOfPages();
-    toWorkspace([](WorkspacePort &w) { w.reloadPagesTableView(); });
+    announce(PageChange::Count);
     selectPages({0});
     flags.fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) { w.updatePreview(); });
+    updatePreviewNow();
     flags.pagesUpdating = false;
     return removed;
 }
@@ -319,11 +304,11 @@ void Output::removeEmptyPagesAction()
     if (empty.size() == pageCount()) {
         empty.removeAll(0);
         if (empty.isEmpty()) {
-            showModalAlert(tr("Page 1 is empty but it cannot be removed."), QString(), ok);
+            userInteraction().showModalAlert(tr("Page 1 is empty but it cannot be removed."), QString(), ok);
             return;
         }
     } else if (empty.isEmpty()) {
-        showModalAlert(tr("No empty pages found."), QString(), ok);
+        userInteraction().showModalAlert(tr("No empty pages found."), QString(), ok);
         return;
     }
 
@@ -335,7 +320,7 @@ void Output::removeEmptyPagesAction()
     // The table shows its first row selected either way; the flags follow it.
     selectPages({0});
     if (removed > 0)
-        showModalAlert(tr("%1 page(s) were removed.").arg(removed), QString(), ok);
+        userInteraction().showModalAlert(tr("%1 page(s) were removed.").arg(removed), QString(), ok);
 }
 
 // --- Templates ---
@@ -395,10 +380,8 @@ std::optional<QVariantMap> Output::undoOrRedoPageItemChanges(const std::optional
         }
         setPageItemDictionaryForItem(*snapshot, pageIndex, row, column);
     }
-    toWorkspace([](WorkspacePort &w) {
-        w.updatePreview();
-        w.refreshPageItemButtons();
-    });
+    updatePreviewNow();
+    announce(PageChange::Items);
     return present;
 }
 
@@ -408,7 +391,7 @@ void Output::prepareUndoForPageInfoArray()
     // edit of the live array reaches; copying through an archive would cost about a
     // second for a large document on every page operation.
     if (QUndoStack *stack = sharedUndoStack())
-        stack->push(new PageChange(m_inMemoryPageArray));
+        stack->push(new PageArrayChange(m_inMemoryPageArray));
 }
 
 std::optional<QVariantList> Output::undoOrRedoPageInfoArrayChanges(const std::optional<QVariantList> &snapshot)
@@ -418,13 +401,11 @@ std::optional<QVariantList> Output::undoOrRedoPageInfoArrayChanges(const std::op
     if (snapshot)
         m_inMemoryPageArray = *snapshot;
     syncNumberOfPages();
-    toWorkspace([](WorkspacePort &w) { w.reloadPagesTableView(); });
+    announce(PageChange::Count);
     selectPages({0});
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) {
-        w.updatePreview();
-        w.refreshPageItemButtons();
-    });
+    updatePreviewNow();
+    announce(PageChange::Items);
     return present;
 }
 

@@ -4,7 +4,7 @@
 #include "model/Pictures.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
-#include "model/WorkspacePort.h"
+#include "model/Output.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
@@ -27,13 +27,6 @@ namespace {
 
 namespace k = keys::fileList;
 namespace f = keys::folderList;
-
-template <typename Call>
-void toWorkspace(Call &&call)
-{
-    if (WorkspacePort *port = WorkspacePort::instancePointer())
-        call(*port);
-}
 
 // One "File List Change". The command has already run when the step is pushed, so the
 // first redo (run by the push) does nothing. Undo and redo each keep the list as it is
@@ -136,7 +129,7 @@ void Pictures::cleanFileListPaths(QVariantList &fileList)
 std::optional<ListSelection> Pictures::addFilesButtonAction()
 {
     removeListRowSelectionFlags();
-    picturesForceFolderListUpdate();
+    forceFolderFileListUpdate();
     if (!selectMultipleFiles())
         return std::nullopt;
     const QList<int> rows = restoreListRowSelections();
@@ -145,7 +138,7 @@ std::optional<ListSelection> Pictures::addFilesButtonAction()
 
 bool Pictures::selectMultipleFiles()
 {
-    const QStringList chosen = chooseFilesAndFolders(QCoreApplication::translate(
+    const QStringList chosen = userInteraction().chooseFilesAndFolders(QCoreApplication::translate(
         "Pictures", "Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
     if (chosen.isEmpty())
         return false;
@@ -183,7 +176,7 @@ ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
     const ListSelection selection = handleSortFileList({added, {}});
     registerFileListChange(before);
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) { w.updatePreview(); });
+    m_output.updatePreviewNow();
     return selection;
 }
 
@@ -324,7 +317,7 @@ ListSelection Pictures::removeSelectedFilesAction(const ListSelection &selection
 {
     const QList<int> rows = validFileRows(selection.fileRows);
     if (rows.isEmpty()) {
-        beep();
+        userInteraction().beep();
         return selection;
     }
     clearUndoStackNow();
@@ -342,7 +335,7 @@ ListSelection Pictures::removeAllFiles()
     std::iota(all.begin(), all.end(), 0);
     removeSelectedFiles(all);
     registerFileListChange(before);
-    toWorkspace([](WorkspacePort &w) { w.createNewPreviewImageCache(); });
+    announce(ListChange::Thumbnails);
     m_listHadEntries = false;
     return afterRemoval();
 }
@@ -350,12 +343,8 @@ ListSelection Pictures::removeAllFiles()
 ListSelection Pictures::afterRemoval()
 {
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) {
-        w.updatePreview();
-        w.clearSelectionItems();
-        w.removeAllItemSelections();
-        w.updateItemSelectionsForPage(w.previewPageNumber() - 1);
-    });
+    m_output.updatePreviewNow();
+    m_globals.events().announcePages(PageChange::ItemSelection);
     return {};
 }
 
@@ -372,11 +361,7 @@ void Pictures::removeSelectedFiles(const QList<int> &rows)
     m_globals.recordGlobalChange();
     initEnclosedFolderArray();
     removeListRowSelectionFlags();
-    toWorkspace([](WorkspacePort &w) {
-        w.clearSelectionItems();
-        w.removeAllItemSelections();
-        w.refreshPageItemButtons();
-    });
+    m_globals.events().announcePages(PageChange::ItemSelection);
 }
 
 ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
@@ -387,7 +372,7 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
         if (row >= 0 && row < m_enclosedFolderArray.size() && !folderRows.contains(row))
             folderRows.append(row);
     if (folderRows.isEmpty()) {
-        beep();
+        userInteraction().beep();
         return selection;
     }
     std::sort(folderRows.begin(), folderRows.end());
@@ -410,12 +395,8 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
     removeListRowSelectionFlags();
     registerFileListChange(before);
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) {
-        w.clearSelectionItems();
-        w.removeAllItemSelections();
-        w.updatePreview();
-        w.refreshPageItemButtons();
-    });
+    m_globals.events().announcePages(PageChange::ItemSelection);
+    m_output.updatePreviewNow();
     return {};
 }
 
@@ -426,7 +407,7 @@ ListSelection Pictures::removeAllFolders()
     for (int row = 0; row < m_enclosedFolderArray.size(); ++row)
         all.folderRows.append(row);
     const ListSelection left = removeSelectedFolders(all);
-    toWorkspace([](WorkspacePort &w) { w.createNewPreviewImageCache(); });
+    announce(ListChange::Thumbnails);
     m_listHadEntries = false;
     return left;
 }
@@ -516,7 +497,7 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
 {
     QList<int> rows = validFileRows(selection.fileRows);
     if (rows.isEmpty()) {
-        beep();
+        userInteraction().beep();
         return selection;
     }
     // The grid view moves as the files view does; the folders-and-files view keeps
@@ -536,14 +517,14 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
         qsizetype limit = list.size();
         if (foldersView) {
             if (folderRows.isEmpty()) {
-                beep();
+                userInteraction().beep();
                 return selection;
             }
             const QVariantMap run = runOf(folderRows.last());
             limit = std::min<qsizetype>(limit, run.value(f::firstListRow).toInt() + run.value(f::fileCount).toInt());
         }
         if (rows.last() >= limit - 1) {
-            beep();
+            userInteraction().beep();
             return selection;
         }
         for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -554,7 +535,7 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
         if (rows.first() <= 0
             || (foldersView && !folderRows.isEmpty()
                 && rows.first() == runOf(folderRows.first()).value(f::firstListRow).toInt())) {
-            beep();
+            userInteraction().beep();
             return selection;
         }
         for (int &row : rows) {
@@ -571,10 +552,8 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
     initEnclosedFolderArray();
 
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) {
-        w.syncItemSelectionFromPictureList();
-        w.updatePreview();
-    });
+    announce(ListChange::Selection);
+    m_output.updatePreviewNow();
     return {rows, folderRowsForFileRows(rows)};
 }
 
@@ -612,12 +591,8 @@ void Pictures::undoOrRedoFileListChanges(const QVariantList &list)
     m_globals.recordGlobalChange();
     initEnclosedFolderArray();
     m_globals.pageModelFlags().fileListChanged = true;
-    toWorkspace([](WorkspacePort &w) {
-        w.reloadPictureList();
-        w.syncItemSelectionFromPictureList();
-        w.updatePreview();
-        w.refreshPageItemButtons();
-    });
+    announce(ListChange::Entries | ListChange::Selection);
+    m_output.updatePreviewNow();
 }
 
 // --- Helpers ---

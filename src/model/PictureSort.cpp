@@ -1,7 +1,7 @@
 // The picture list controller's sorting commands and the selection kept across a sort.
 #include "model/PictureSort.h"
 #include "model/Pictures.h"
-#include "model/WorkspacePort.h"
+#include "model/Output.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 
@@ -16,6 +16,12 @@ ListSelection Pictures::handleSortFileList(const ListSelection &selection)
     initEnclosedFolderArray();
     const QList<int> rows = restoreListRowSelections();
     return {rows, folderRowsForFileRows(rows)};
+}
+
+void Pictures::forceFolderFileListUpdate()
+{
+    handleSortFileList({restoreListRowSelections(), {}});
+    announce(ListChange::Entries | ListChange::Order);
 }
 
 void Pictures::sortFileList()
@@ -59,8 +65,7 @@ ListSelection Pictures::handleSortMenuSelection(int itemIndex, const ListSelecti
         setGlobal(int(SortDescending), p::fileListSortOrderType);
     const ListSelection sorted = handleSortFileList(selection);
     m_globals.pageModelFlags().fileListChanged = true;
-    if (WorkspacePort *port = WorkspacePort::instancePointer())
-        port->updatePreview();
+    m_output.updatePreviewNow();
     return sorted;
 }
 
@@ -74,8 +79,7 @@ ListSelection Pictures::folderListSortPopUpAction(int itemIndex, const ListSelec
         setGlobal(int(SortDescending), p::folderListSortOrderType);
     const ListSelection sorted = handleSortFileList(selection);
     m_globals.pageModelFlags().fileListChanged = true;
-    if (WorkspacePort *port = WorkspacePort::instancePointer())
-        port->updatePreview();
+    m_output.updatePreviewNow();
     return sorted;
 }
 

@@ -1,8 +1,14 @@
 #include "model/Pictures.h"
 
+#include "model/keys/AreaNames.h"
+
 namespace vellora::model {
 
-Pictures::Pictures(Globals &globals) : m_globals(globals) {}
+Pictures::Pictures(Globals &globals, Output &output)
+    : m_globals(globals)
+    , m_output(output)
+{
+}
 
 QVariant Pictures::getGlobal(const QString &key) const
 {
@@ -13,6 +19,7 @@ void Pictures::setGlobal(const QVariant &value, const QString &key)
 {
     access::storeValue(m_globals.getPicturesValue(), value, key, access::ColorStorage::AsGiven);
     m_globals.recordGlobalChange();
+    m_globals.events().announceSetting(keys::area::pictures, key);
 }
 
 QVariant Pictures::getFolderFileListGlobal(const QString &key, qsizetype index) const

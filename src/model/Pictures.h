@@ -2,8 +2,11 @@
 
 #include "model/Globals.h"
 #include "model/ListSelection.h"
+#include "model/ModelPorts.h"
 #include "model/SettingsAccess.h"
+#include "model/Port.h"
 #include "model/SharedInstance.h"
+#include "model/UserInteraction.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,6 +15,8 @@
 #include <vector>
 
 namespace vellora::model {
+
+class Output;
 
 // The picture list controller's model half: the "Pictures" area, the picture list
 // ("File List", an ordered list of entry dictionaries whose keys are in
@@ -22,7 +27,14 @@ namespace vellora::model {
 class Pictures : public SharedInstance<Pictures>, public SettingsReaders<Pictures>
 {
 public:
-    explicit Pictures(Globals &globals = Globals::instance());
+    Pictures(Globals &globals, Output &output);
+    // The file chooser and the beep of refused commands.
+    void setPorts(const ModelPorts &ports) { m_ports = ports; }
+
+    // Sorts the list by its settings, keeping the rows whose "rowSelected" is set
+    // selected, and announces the new order (commands that change the list outside the
+    // list views).
+    void forceFolderFileListUpdate();
 
     // The value under the key in the "Pictures" area; invalid when absent.
     QVariant getGlobal(const QString &key) const;
@@ -176,7 +188,12 @@ private:
     ListSelection afterRemoval();
     void markFileListChanged(bool autoAddPages);
 
+    UserInteraction &userInteraction() const { return requirePort(m_ports.userInteraction, "user interaction"); }
+    void announce(ListChanges changes) const { m_globals.events().announcePictureList(changes); }
+
     Globals &m_globals;
+    Output &m_output;
+    ModelPorts m_ports;
     QVariantList m_enclosedFolderArray;
     bool m_listHadEntries = false;
     // Path → row while an import runs, so each file is looked up once.

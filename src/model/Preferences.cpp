@@ -1,4 +1,6 @@
 #include "model/Preferences.h"
+
+#include "model/keys/AreaNames.h"
 #include "model/Units.h"
 #include "model/keys/PreferencesKeys.h"
 
@@ -15,6 +17,7 @@ void Preferences::setGlobal(const QVariant &value, const QString &key)
 {
     access::storeValue(m_globals.getPreferencesValue(), value, key, access::ColorStorage::AsGiven);
     m_globals.recordGlobalChange();
+    m_globals.events().announceSetting(keys::area::preferences, key);
 }
 
 double Preferences::convertedMeasure(double points) const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/SharedInstance.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,9 +13,9 @@ enum AlertResponse : int {
 };
 
 // What the model asks of the user: alerts, folder and file choosers, a beep. The
-// application installs its widget implementation at start-up (constructing it
-// makes it the shared instance); tests construct a fake instead. Main thread only.
-class UserInteraction : public SharedInstance<UserInteraction>
+// composition root hands the widget implementation to the controllers that ask;
+// tests hand in a fake. Main thread only.
+class UserInteraction
 {
 public:
     virtual ~UserInteraction() = default;
@@ -24,7 +23,7 @@ public:
     // An informational modal alert; the second button appears only when its title
     // is not empty. Answers AlertFirstButtonReturn or AlertSecondButtonReturn.
     virtual int showModalAlert(const QString &message, const QString &informative,
-                               const QString &firstButton, const QString &secondButton) = 0;
+                               const QString &firstButton, const QString &secondButton = {}) = 0;
 
     // Beeps, then a critical-style modal alert with two buttons; true when the
     // default (first) button was chosen.
@@ -48,21 +47,8 @@ public:
 
 protected:
     UserInteraction() = default;
+    UserInteraction(const UserInteraction &) = delete;
+    UserInteraction &operator=(const UserInteraction &) = delete;
 };
-
-// The free functions reach the installed implementation. With none installed
-// (a tool run without a window) they answer as if the first button, "cancel" or
-// nothing had been chosen.
-int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                   const QString &secondButton = {});
-bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
-                                   const QString &defaultButton, const QString &secondButton);
-void presentSingleAlertSheet(const QString &message);
-// The plain chooser: message "Choose a folder:", no new folders.
-QString chooseFolder();
-// The chooser with a message of the caller's; new folders may be created.
-QString chooseFolder(const QString &message);
-QStringList chooseFilesAndFolders(const QString &message);
-void beep();
 
 } // namespace vellora::model

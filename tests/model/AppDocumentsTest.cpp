@@ -1,9 +1,7 @@
 // The open documents: records, switching, closing, quitting, the modified state, and the
 // document files saved and opened through them.
-#include "support/FakeAppDocumentsPort.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeUserInteraction.h"
-#include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 #include "support/VariantCompare.h"
 
@@ -37,10 +35,8 @@ namespace area = keys::area;
 namespace rec = keys::openDocument;
 namespace d = keys::document;
 namespace item = keys::pageItem;
-using testing::FakeAppDocumentsPort;
 using testing::FakeDocumentDialogs;
 using testing::FakeUserInteraction;
-using testing::FakeWorkspace;
 using Kind = FakeUserInteraction::Kind;
 
 class AppDocumentsTest : public testing::ModelTest
@@ -50,16 +46,15 @@ protected:
     {
         ModelTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        m_documents = std::make_unique<AppDocuments>();
-        m_documents->loadAppDocumentsControlsAtStartup();
-    }
-    void TearDown() override
-    {
-        m_documents.reset();
-        ModelTest::TearDown();
+        documents().setOutputInProgressCheck([this] { return m_outputInProgress; });
+        // The name every panel sees when it reloads for a document.
+        QObject::connect(&globals().events(), &ModelEvents::openDocumentsChanged, [this](DocumentsChanges changes) {
+            if (changes.testFlag(DocumentsChange::Current))
+                m_namesAtReload.append(documents().currentAppDocumentName());
+        });
     }
 
-    AppDocuments &documents() { return *m_documents; }
+    AppDocuments &documents() { return appDocuments(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     void newDocument(int templateIndex = ClassicPortrait)
@@ -75,7 +70,7 @@ protected:
     // Saves the current document under the name through Save As.
     QString saveAs(const QString &name, DocumentFormat format = DocumentFormat::Document)
     {
-        m_dialogs.willSaveAs(path(name), format);
+        dialogs().willSaveAs(path(name), format);
         EXPECT_TRUE(documents().saveAppDocumentAs());
         return documents().lastSavedPath();
     }
@@ -101,11 +96,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeUserInteraction m_alerts;
-    FakeDocumentDialogs m_dialogs;
-    FakeWorkspace m_workspace;
-    FakeAppDocumentsPort m_shell;
-    std::unique_ptr<AppDocuments> m_documents;
+    bool m_outputInProgress = false;
+    QStringList m_namesAtReload;
 };
 
 TEST_F(AppDocumentsTest, StartsWithNoDocumentAndNoTimer)
@@ -113,7 +105,7 @@ TEST_F(AppDocumentsTest, StartsWithNoDocumentAndNoTimer)
     EXPECT_FALSE(documents().atLeastOneDocumentIsOpen());
     EXPECT_EQ(documents().currentDocumentIndex(), -1);
     EXPECT_EQ(documents().currentAppDocumentName(), QStringLiteral("Untitled"));
-    EXPECT_TRUE(m_shell.controlsHidden);
+    EXPECT_TRUE(documents().documentControlsHidden());
     EXPECT_FALSE(documents().modifiedCheckRunning());
     EXPECT_FALSE(appDocumentsAnyOpen());
 }
@@ -121,23 +113,23 @@ TEST_F(AppDocumentsTest, StartsWithNoDocumentAndNoTimer)
 TEST_F(AppDocumentsTest, ButtonsFollowTheRecordsAndTheAddButtonGoesAtFive)
 {
     newDocument();
-    EXPECT_FALSE(m_shell.controlsHidden);
-    EXPECT_TRUE(m_shell.emptyStateHidden);
-    EXPECT_EQ(m_shell.buttons, (DocumentButtonsState{{QStringLiteral("Untitled-1.vldoc")}, 0, true}));
+    EXPECT_FALSE(documents().documentControlsHidden());
+    EXPECT_TRUE(documents().emptyStateHidden());
+    EXPECT_EQ(documents().documentButtonsState(), (DocumentButtonsState{{QStringLiteral("Untitled-1.vldoc")}, 0, true}));
     for (int i = 0; i < 4; ++i)
         newDocument();
-    EXPECT_EQ(m_shell.buttons.titles.size(), 5);
-    EXPECT_EQ(m_shell.buttons.titles.last(), QStringLiteral("Untitled-5.vldoc"));
-    EXPECT_EQ(m_shell.buttons.selectedIndex, 4);
-    EXPECT_FALSE(m_shell.buttons.addButtonVisible);
+    EXPECT_EQ(documents().documentButtonsState().titles.size(), 5);
+    EXPECT_EQ(documents().documentButtonsState().titles.last(), QStringLiteral("Untitled-5.vldoc"));
+    EXPECT_EQ(documents().documentButtonsState().selectedIndex, 4);
+    EXPECT_FALSE(documents().documentButtonsState().addButtonVisible);
     EXPECT_EQ(documents().currentAppDocumentName(), QStringLiteral("Untitled-5"));
 
     documents().addAppDocumentButtonAction();
-    EXPECT_FALSE(m_shell.splashShown);
-    EXPECT_EQ(m_alerts.count(Kind::Beep), 1);
-    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message,
+    EXPECT_FALSE(documents().splashShown());
+    EXPECT_EQ(user().count(Kind::Beep), 1);
+    EXPECT_EQ(user().last(Kind::ModalAlert)->message,
               QStringLiteral("A maximum of 5 documents can be open at the same time."));
-    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative, QStringLiteral("Close some existing documents and try again"));
+    EXPECT_EQ(user().last(Kind::ModalAlert)->informative, QStringLiteral("Close some existing documents and try again"));
 }
 
 TEST_F(AppDocumentsTest, CreatingRechecksTheLimitBeforeChangingAnything)
@@ -145,7 +137,7 @@ TEST_F(AppDocumentsTest, CreatingRechecksTheLimitBeforeChangingAnything)
     for (int i = 0; i < 4; ++i)
         newDocument();
     documents().addAppDocumentButtonAction(); // four open: the splash opens
-    EXPECT_TRUE(m_shell.splashShown);
+    EXPECT_TRUE(documents().splashShown());
     newDocument(); // meanwhile a fifth came (opened from the file manager)
     edit(7);
     const QVariantMap before = documents().dictionaryForEntireDocument();
@@ -153,7 +145,7 @@ TEST_F(AppDocumentsTest, CreatingRechecksTheLimitBeforeChangingAnything)
     EXPECT_FALSE(documents().createNewAppDocumentSplashScreen({1, ClassicPortrait, true}));
     EXPECT_EQ(documents().openDocumentCount(), 5);
     EXPECT_TRUE(testing::variantsIdentical(documents().dictionaryForEntireDocument(), before));
-    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+    EXPECT_EQ(user().count(Kind::ModalAlert), 1);
 }
 
 TEST_F(AppDocumentsTest, TheCheckMarksModifiedOnceAndHoldsBackDuringOutput)
@@ -164,14 +156,14 @@ TEST_F(AppDocumentsTest, TheCheckMarksModifiedOnceAndHoldsBackDuringOutput)
     EXPECT_FALSE(modified(0));
 
     edit(5);
-    m_shell.outputInProgress = true;
+    m_outputInProgress = true;
     documents().checkForModifiedDocument();
     EXPECT_FALSE(modified(0));
-    m_shell.outputInProgress = false;
+    m_outputInProgress = false;
 
     documents().checkForModifiedDocument();
     EXPECT_TRUE(modified(0));
-    EXPECT_TRUE(m_shell.edited);
+    EXPECT_TRUE(documents().documentEdited());
     EXPECT_FALSE(documents().modifiedCheckRunning());
     EXPECT_FALSE(globals().settingsChanged());
 }
@@ -200,15 +192,18 @@ TEST_F(AppDocumentsTest, SwitchingStoresAndInstallsTheAreas)
     documents().appDocumentSelectionAction(0);
     EXPECT_EQ(documents().currentDocumentIndex(), 0);
     EXPECT_EQ(rows(), 6);
-    EXPECT_EQ(m_shell.buttons.selectedIndex, 0);
-    EXPECT_EQ(m_shell.count(QStringLiteral("loadControlsForAppDocument")), 3);
-    EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
+    EXPECT_EQ(documents().documentButtonsState().selectedIndex, 0);
+    EXPECT_EQ(events.count(DocumentsChange::Current), 3);
+    // The pictures flowed again for the document that became current, after the panels reloaded.
+    EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
+    EXPECT_LT(events.order.lastIndexOf(QStringLiteral("documents Current")),
+              events.order.lastIndexOf(QStringLiteral("pages Contents")));
     EXPECT_EQ(undoStack().count(), 0);
 
     documents().appDocumentSelectionAction(1);
     EXPECT_EQ(rows(), 2);
     EXPECT_TRUE(modified(1));
-    EXPECT_TRUE(m_shell.edited);
+    EXPECT_TRUE(documents().documentEdited());
     // Nothing for the current document or a tag without one.
     documents().appDocumentSelectionAction(1);
     documents().appDocumentSelectionAction(4);
@@ -246,31 +241,31 @@ TEST_F(AppDocumentsTest, AChangeJustBeforeLeavingTheDocumentIsKept)
         {"open", [&] { EXPECT_TRUE(documents().openAppDocument(other)); }, [&] { EXPECT_TRUE(modified(1)); }},
         {"cancelled save",
          [&] {
-             m_dialogs.willCancelSave();
+             dialogs().willCancelSave();
              documents().saveCurrentAppDocumentAction();
          },
          [&] { EXPECT_TRUE(modified(1)); }},
         {"close",
          [&] { documents().closeDocumentMenuAction(); },
          [&] {
-             EXPECT_EQ(m_dialogs.saveChangesMessages.size(), 1);
+             EXPECT_EQ(dialogs().saveChangesMessages.size(), 1);
              EXPECT_EQ(documents().openDocumentCount(), 2);
          }},
         {"quit",
          [&] { EXPECT_FALSE(documents().applicationIsAllowedToQuit()); },
          [&] {
-             EXPECT_EQ(m_dialogs.saveChangesMessages.size(), 1);
+             EXPECT_EQ(dialogs().saveChangesMessages.size(), 1);
              EXPECT_EQ(documents().openDocumentCount(), 2);
          }},
     };
     for (const auto &entry : cases) {
         SCOPED_TRACE(entry.name);
         while (documents().openDocumentCount() > 0) {
-            m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+            dialogs().saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
             documents().closeDocumentMenuAction();
         }
-        m_dialogs.saveChangesMessages.clear();
-        m_dialogs.saveChangesAnswers.clear();
+        dialogs().saveChangesMessages.clear();
+        dialogs().saveChangesAnswers.clear();
         newDocument();
         newDocument();
         edit(3); // no tick of the check before the user acts
@@ -286,23 +281,23 @@ TEST_F(AppDocumentsTest, ClosingTheMiddleOfThreeMovesTheOthersDown)
     edit(2);
     newDocument();
     documents().closeAppDocumentButtonAction(1);
-    ASSERT_EQ(m_dialogs.saveChangesMessages.size(), 1);
-    EXPECT_EQ(m_dialogs.saveChangesMessages.first(),
+    ASSERT_EQ(dialogs().saveChangesMessages.size(), 1);
+    EXPECT_EQ(dialogs().saveChangesMessages.first(),
               QStringLiteral("Save changes to the document 'Untitled-2' before closing?"));
     EXPECT_EQ(documents().openDocumentCount(), 3); // Cancel keeps it, current
     EXPECT_EQ(documents().currentDocumentIndex(), 1);
 
-    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+    dialogs().saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
     documents().closeAppDocumentButtonAction(1);
     EXPECT_TRUE(documents().documentWasClosed());
     EXPECT_EQ(documents().openDocumentCount(), 2);
     EXPECT_EQ(documents().currentDocumentIndex(), 1);
     EXPECT_EQ(recordPath(1), QStringLiteral("Untitled-3.vldoc"));
-    EXPECT_EQ(m_shell.buttons.titles, (QStringList{QStringLiteral("Untitled-1.vldoc"), QStringLiteral("Untitled-3.vldoc")}));
-    EXPECT_EQ(m_shell.buttons.selectedIndex, 1);
+    EXPECT_EQ(documents().documentButtonsState().titles, (QStringList{QStringLiteral("Untitled-1.vldoc"), QStringLiteral("Untitled-3.vldoc")}));
+    EXPECT_EQ(documents().documentButtonsState().selectedIndex, 1);
     EXPECT_TRUE(documents().record(1).value(rec::isCurrentDocument).toBool());
     EXPECT_FALSE(documents().record(0).value(rec::isCurrentDocument).toBool());
-    EXPECT_FALSE(m_shell.edited);
+    EXPECT_FALSE(documents().documentEdited());
 }
 
 TEST_F(AppDocumentsTest, ClosingTheLastOfThreeMakesTheOneBeforeItCurrent)
@@ -323,35 +318,36 @@ TEST_F(AppDocumentsTest, ClosingTheOnlyDocumentShowsTheEmptyStateWithDefaults)
     edit(2);
     documents().checkForModifiedDocument();
     output().setItemSelectionArray({QVariantMap{{keys::selection::pageIndex, 0}}});
-    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
+    dialogs().saveChangesAnswers.enqueue(SaveChangesAnswer::DontSave);
     documents().closeDocumentMenuAction();
 
     EXPECT_FALSE(documents().atLeastOneDocumentIsOpen());
-    EXPECT_TRUE(m_shell.controlsHidden);
-    EXPECT_FALSE(m_shell.emptyStateHidden);
-    EXPECT_FALSE(m_shell.edited);
-    EXPECT_FALSE(m_shell.closeButtonEnabled);
-    EXPECT_TRUE(m_shell.buttons.titles.isEmpty());
+    EXPECT_TRUE(documents().documentControlsHidden());
+    EXPECT_FALSE(documents().emptyStateHidden());
+    EXPECT_FALSE(documents().documentEdited());
+    EXPECT_FALSE(documents().atLeastOneDocumentIsOpen());
+    EXPECT_TRUE(documents().documentButtonsState().titles.isEmpty());
     EXPECT_FALSE(documents().modifiedCheckRunning());
     EXPECT_EQ(output().pageCount(), 0);
     EXPECT_TRUE(output().itemSelectionArray().isEmpty());
-    testing::ModelSet fresh(path(QStringLiteral("fresh.ini")));
-    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue(), fresh.globals->getDocumentValue()));
+    testing::FakeModelPorts freshPorts;
+    const auto fresh = testing::makeModel(path(QStringLiteral("fresh.ini")), freshPorts);
+    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue(), fresh->globals().getDocumentValue()));
 }
 
 TEST_F(AppDocumentsTest, CloseWithSaveStaysOpenWhenTheSaveIsCancelled)
 {
     newDocument();
     edit(2);
-    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
-    m_dialogs.willCancelSave();
+    dialogs().saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
+    dialogs().willCancelSave();
     documents().closeDocumentMenuAction();
     EXPECT_FALSE(documents().documentWasClosed());
     EXPECT_EQ(documents().openDocumentCount(), 1);
     EXPECT_TRUE(modified(0));
 
-    m_dialogs.saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
-    m_dialogs.willSaveAs(path(QStringLiteral("kept")));
+    dialogs().saveChangesAnswers.enqueue(SaveChangesAnswer::Save);
+    dialogs().willSaveAs(path(QStringLiteral("kept")));
     documents().closeDocumentMenuAction();
     EXPECT_TRUE(documents().documentWasClosed());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("kept.vldoc"))));
@@ -363,15 +359,15 @@ TEST_F(AppDocumentsTest, QuittingAsksFromTheLastAndStopsAtCancel)
         newDocument();
         edit(2 + i);
     }
-    m_dialogs.saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::Cancel});
+    dialogs().saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::Cancel});
     EXPECT_FALSE(documents().applicationIsAllowedToQuit());
-    EXPECT_EQ(m_dialogs.saveChangesMessages,
+    EXPECT_EQ(dialogs().saveChangesMessages,
               (QStringList{QStringLiteral("Save changes to the document 'Untitled-3' before closing?"),
                            QStringLiteral("Save changes to the document 'Untitled-2' before closing?")}));
     EXPECT_EQ(documents().openDocumentCount(), 2);
     EXPECT_EQ(documents().currentDocumentIndex(), 1);
 
-    m_dialogs.saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::DontSave});
+    dialogs().saveChangesAnswers.append({SaveChangesAnswer::DontSave, SaveChangesAnswer::DontSave});
     EXPECT_TRUE(documents().applicationIsAllowedToQuit());
     EXPECT_EQ(documents().openDocumentCount(), 0);
 }
@@ -389,20 +385,20 @@ TEST_F(AppDocumentsTest, SaveOfAnUntitledDocumentProposesItsNameAndThenWritesInP
 {
     newDocument();
     edit(5);
-    m_dialogs.willSaveAs(path(QStringLiteral("first")));
+    dialogs().willSaveAs(path(QStringLiteral("first")));
     documents().saveCurrentAppDocumentAction();
-    ASSERT_EQ(m_dialogs.saveCalls.size(), 1);
-    EXPECT_EQ(m_dialogs.saveCalls.first().message, QStringLiteral("Save current document as:"));
-    EXPECT_EQ(m_dialogs.saveCalls.first().proposedName, QStringLiteral("Untitled-1"));
+    ASSERT_EQ(dialogs().saveCalls.size(), 1);
+    EXPECT_EQ(dialogs().saveCalls.first().message, QStringLiteral("Save current document as:"));
+    EXPECT_EQ(dialogs().saveCalls.first().proposedName, QStringLiteral("Untitled-1"));
     EXPECT_EQ(documents().untitledCounter(), 2);
     EXPECT_EQ(recordPath(0), path(QStringLiteral("first.vldoc")));
     EXPECT_TRUE(documents().record(0).value(rec::hasDiskFile).toBool());
     EXPECT_FALSE(modified(0));
-    EXPECT_EQ(m_shell.buttons.titles.first(), QStringLiteral("first.vldoc"));
+    EXPECT_EQ(documents().documentButtonsState().titles.first(), QStringLiteral("first.vldoc"));
 
     edit(7);
     documents().saveCurrentAppDocumentAction();
-    EXPECT_EQ(m_dialogs.saveCalls.size(), 1); // no panel
+    EXPECT_EQ(dialogs().saveCalls.size(), 1); // no panel
     EXPECT_FALSE(modified(0));
     const DocumentReadResult read = readDocumentFile(path(QStringLiteral("first.vldoc")));
     ASSERT_TRUE(read.ok());
@@ -413,13 +409,13 @@ TEST_F(AppDocumentsTest, SaveAsProposesTheNextUntitledNameAndCountsCancelledPane
 {
     newDocument();
     saveAs(QStringLiteral("mine.vldoc"));
-    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-2"));
-    m_dialogs.willCancelSave();
+    EXPECT_EQ(dialogs().saveCalls.last().proposedName, QStringLiteral("Untitled-2"));
+    dialogs().willCancelSave();
     EXPECT_FALSE(documents().saveAppDocumentAs());
-    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-3"));
+    EXPECT_EQ(dialogs().saveCalls.last().proposedName, QStringLiteral("Untitled-3"));
     EXPECT_FALSE(documents().lastSaveAsSucceeded());
     saveAs(QStringLiteral("typed-without-extension"));
-    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-4"));
+    EXPECT_EQ(dialogs().saveCalls.last().proposedName, QStringLiteral("Untitled-4"));
     EXPECT_EQ(recordPath(0), path(QStringLiteral("typed-without-extension.vldoc")));
     EXPECT_EQ(recentDocuments::recentDocumentPaths(globals().userDefaults()),
               (QStringList{path(QStringLiteral("typed-without-extension.vldoc")), path(QStringLiteral("mine.vldoc"))}));
@@ -430,11 +426,11 @@ TEST_F(AppDocumentsTest, AFailedSaveReportsAndChangesNothing)
     newDocument();
     edit(4);
     const QVariantMap before = documents().record(0);
-    m_dialogs.willSaveAs(path(QStringLiteral("no/such/folder/doc.vldoc")));
+    dialogs().willSaveAs(path(QStringLiteral("no/such/folder/doc.vldoc")));
     EXPECT_FALSE(documents().saveAppDocumentAs());
-    ASSERT_NE(m_alerts.last(Kind::ModalAlert), nullptr);
-    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
-    EXPECT_FALSE(m_alerts.last(Kind::ModalAlert)->informative.isEmpty());
+    ASSERT_NE(user().last(Kind::ModalAlert), nullptr);
+    EXPECT_EQ(user().last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+    EXPECT_FALSE(user().last(Kind::ModalAlert)->informative.isEmpty());
     EXPECT_EQ(recordPath(0), before.value(rec::documentPath).toString());
     EXPECT_FALSE(documents().record(0).value(rec::hasDiskFile).toBool());
     EXPECT_TRUE(modified(0));
@@ -456,12 +452,12 @@ TEST_F(AppDocumentsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused)
     for (const QString &spelling : {first, path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./first"),
                                     path(QStringLiteral("first"))}) {
         SCOPED_TRACE(spelling.toStdString());
-        m_alerts.calls.clear();
-        m_dialogs.willSaveAs(spelling);
+        user().calls.clear();
+        dialogs().willSaveAs(spelling);
         EXPECT_FALSE(documents().saveAppDocumentAs());
-        ASSERT_EQ(m_alerts.count(Kind::ModalAlert), 1);
-        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
-        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative,
+        ASSERT_EQ(user().count(Kind::ModalAlert), 1);
+        EXPECT_EQ(user().last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+        EXPECT_EQ(user().last(Kind::ModalAlert)->informative,
                   QStringLiteral("“first.vldoc” is the file of another open document. Close that document first, "
                                  "or save under another name."));
     }
@@ -475,7 +471,7 @@ TEST_F(AppDocumentsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused)
     // A document may still be saved over its own file.
     documents().appDocumentSelectionAction(0);
     EXPECT_EQ(rows(), 5);
-    m_dialogs.willSaveAs(first);
+    dialogs().willSaveAs(first);
     EXPECT_TRUE(documents().saveAppDocumentAs());
 }
 
@@ -494,9 +490,9 @@ TEST_F(AppDocumentsTest, ADocumentTooLargeToSaveLeavesItsEarlierFile)
     limits.maxValues = 100;
     documents().setArchiveLimits(limits);
     documents().saveCurrentAppDocumentAction();
-    ASSERT_EQ(m_alerts.count(Kind::ModalAlert), 1);
-    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
-    EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative,
+    ASSERT_EQ(user().count(Kind::ModalAlert), 1);
+    EXPECT_EQ(user().last(Kind::ModalAlert)->message, QStringLiteral("Error saving document."));
+    EXPECT_EQ(user().last(Kind::ModalAlert)->informative,
               QStringLiteral("The document is too large to be saved. Remove some pages or pictures and try again."));
     EXPECT_TRUE(modified(0));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -552,9 +548,9 @@ TEST_F(AppDocumentsTest, SavingAsATemplateEmptiesThePicturesOfTheOpenDocumentToo
     templateFile.close();
     edit(2);
     const qint64 counter = documents().untitledCounter();
-    m_dialogs.willSaveAs(path(QStringLiteral("from-template")));
+    dialogs().willSaveAs(path(QStringLiteral("from-template")));
     documents().saveCurrentAppDocumentAction();
-    EXPECT_EQ(m_dialogs.saveCalls.last().proposedName, QStringLiteral("Untitled-%1").arg(counter));
+    EXPECT_EQ(dialogs().saveCalls.last().proposedName, QStringLiteral("Untitled-%1").arg(counter));
     EXPECT_EQ(documents().untitledCounter(), counter + 1);
     EXPECT_FALSE(documents().record(0).value(rec::isTemplate).toBool());
     EXPECT_EQ(recordPath(0), path(QStringLiteral("from-template.vldoc")));
@@ -594,6 +590,7 @@ TEST_F(AppDocumentsTest, AFailedOpenReportsAndLeavesTheOpenDocumentsAlone)
     edit(6);
     newDocument();
     edit(2);
+    documents().saveCurrentDocumentSettings(); // what an open stores before it reads the file
     const QVariantMap areas = documents().dictionaryForEntireDocument();
     const int pages = int(output().pageCount());
     const struct
@@ -606,10 +603,10 @@ TEST_F(AppDocumentsTest, AFailedOpenReportsAndLeavesTheOpenDocumentsAlone)
         {path(QStringLiteral("absent.vldoc")), "The file does not appear to be a valid Vellora Pro document. (-2)"},
     };
     for (const auto &entry : cases) {
-        const int beeps = m_alerts.count(Kind::Beep);
+        const int beeps = user().count(Kind::Beep);
         EXPECT_FALSE(documents().openAppDocument(entry.file));
-        EXPECT_EQ(m_alerts.count(Kind::Beep), beeps + 1);
-        EXPECT_EQ(m_alerts.last(Kind::ModalAlert)->informative, QString::fromUtf8(entry.informative));
+        EXPECT_EQ(user().count(Kind::Beep), beeps + 1);
+        EXPECT_EQ(user().last(Kind::ModalAlert)->informative, QString::fromUtf8(entry.informative));
         EXPECT_EQ(documents().openDocumentCount(), 2);
         EXPECT_EQ(documents().currentDocumentIndex(), 1);
         EXPECT_TRUE(testing::variantsIdentical(documents().dictionaryForEntireDocument(), areas));
@@ -639,20 +636,20 @@ TEST_F(AppDocumentsTest, AnOpenFileIsRecognisedUnderAnotherSpelling)
         EXPECT_EQ(rows(), 5);
     }
     EXPECT_EQ(documents().openDocumentCount(), 5);
-    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 0);
+    EXPECT_EQ(user().count(Kind::ModalAlert), 0);
 
     // The menu refuses before asking at five.
     documents().openAppDocumentMenuAction();
-    EXPECT_TRUE(m_dialogs.openMessages.isEmpty());
-    EXPECT_EQ(m_alerts.count(Kind::ModalAlert), 1);
+    EXPECT_TRUE(dialogs().openMessages.isEmpty());
+    EXPECT_EQ(user().count(Kind::ModalAlert), 1);
 }
 
 TEST_F(AppDocumentsTest, OpenFromTheMenuAsksForOneFile)
 {
     const QString saved = documentFileWithRows(QStringLiteral("menu.vldoc"), 3);
-    m_dialogs.openPaths.enqueue(saved);
+    dialogs().openPaths.enqueue(saved);
     documents().openAppDocumentMenuAction();
-    EXPECT_EQ(m_dialogs.openMessages, QStringList{QStringLiteral("Choose Vellora Pro document or template:")});
+    EXPECT_EQ(dialogs().openMessages, QStringList{QStringLiteral("Choose Vellora Pro document or template:")});
     EXPECT_EQ(documents().openDocumentCount(), 1);
     EXPECT_FALSE(modified(0));
     EXPECT_FALSE(globals().settingsChanged());
@@ -668,11 +665,11 @@ TEST_F(AppDocumentsTest, ThePanelsReloadWithTheNewCurrentDocumentsName)
     const QString saved = documentFileWithRows(QStringLiteral("Trip.2024.vldoc"), 3);
     newDocument();
     const QString untitled = QStringLiteral("Untitled-%1").arg(documents().untitledCounter() - 1);
-    EXPECT_EQ(m_shell.namesAtReload.last(), untitled);
+    EXPECT_EQ(m_namesAtReload.last(), untitled);
     ASSERT_TRUE(documents().openAppDocument(saved));
-    EXPECT_EQ(m_shell.namesAtReload.last(), QStringLiteral("Trip.2024"));
+    EXPECT_EQ(m_namesAtReload.last(), QStringLiteral("Trip.2024"));
     documents().appDocumentSelectionAction(0);
-    EXPECT_EQ(m_shell.namesAtReload.last(), untitled);
+    EXPECT_EQ(m_namesAtReload.last(), untitled);
     // The opened document's record holds its areas as the reload left them.
     documents().appDocumentSelectionAction(1);
     EXPECT_EQ(rows(), 3);

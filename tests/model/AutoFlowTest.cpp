@@ -66,8 +66,8 @@ TEST_F(AutoFlowTest, TenPicturesOnTwoByTwoAddPagesOnlyWhenThePreferenceAsks)
         EXPECT_FALSE(flags.autoAddPagesRequested);
         EXPECT_FALSE(flags.frameAnglesNeedReset);
         EXPECT_EQ(globals().getPageInfoValue().value(keys::pageInfo::pageInfoSavedRows).toInt(), 2);
-        EXPECT_EQ(workspace.count(QStringLiteral("reloadPagesTableView")), c.pages == 3 ? 1 : 0);
-        workspace.calls.clear();
+        EXPECT_EQ(events.count(PageChange::Count), c.pages == 3 ? 1 : 0);
+        events.clear();
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(AutoFlowTest, AGridBeyondWhatADocumentHoldsIsReducedAndTheUserTold)
         globals().getDocumentValue().insert(doc::columnCount, c.columns);
         setPictures(numberedPictures(3));
         globals().clearSettingsChanged();
-        user.calls.clear();
+        user().calls.clear();
         flow(false);
 
         const bool reduced = c.expectedRows != c.rows.toInt() || c.expectedColumns != c.columns.toInt();
@@ -132,10 +132,10 @@ TEST_F(AutoFlowTest, AGridBeyondWhatADocumentHoldsIsReducedAndTheUserTold)
         EXPECT_EQ(output().pageCount(), c.pages);
         EXPECT_EQ(cellKeys(c.pages - 1).size(), c.expectedRows * c.expectedColumns);
         EXPECT_EQ(entryPage(2), 0);
-        ASSERT_EQ(user.count(Kind::AlertSheet), reduced ? 1 : 0);
+        ASSERT_EQ(user().count(Kind::AlertSheet), reduced ? 1 : 0);
         if (reduced) {
             EXPECT_TRUE(globals().settingsChanged());
-            EXPECT_EQ(user.last(Kind::AlertSheet)->message,
+            EXPECT_EQ(user().last(Kind::AlertSheet)->message,
                       QStringLiteral("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 "
                                      "frames across or down, and all the pages of a document at most %L4 frames.")
                           .arg(c.expectedRows)

@@ -36,16 +36,10 @@ protected:
     {
         ModelTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        m_documents = std::make_unique<AppDocuments>();
-    }
-    void TearDown() override
-    {
-        m_documents.reset();
-        ModelTest::TearDown();
     }
 
     // The whole-document dictionary of the defaults.
-    QVariantMap defaultDocument() { return m_documents->dictionaryForEntireDocument(); }
+    QVariantMap defaultDocument() { return appDocuments().dictionaryForEntireDocument(); }
 
     QString writeBytes(const QByteArray &bytes, const QString &name = QStringLiteral("file.vldoc"))
     {
@@ -64,7 +58,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<AppDocuments> m_documents;
 };
 
 // The document with its page count and grid replaced.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/FakeUserInteraction.h"
-#include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 
 #include "model/FileListEntry.h"
@@ -104,9 +103,6 @@ protected:
         }
         return keys;
     }
-
-    testing::FakeWorkspace workspace;
-    testing::FakeUserInteraction user;
 };
 
 } // namespace vellora::testing

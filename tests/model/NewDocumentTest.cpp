@@ -1,7 +1,5 @@
 // New documents from the splash: templates, presets, fitted frame sizes, page counts.
-#include "support/FakeAppDocumentsPort.h"
 #include "support/FakeUserInteraction.h"
-#include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 
 #include "model/AppDocuments.h"
@@ -63,26 +61,9 @@ TEST(FittedFrameSize, GuttersOnlyBetweenFramesAndAMinimumOfTen)
 class NewDocumentTest : public testing::ModelTest
 {
 protected:
-    void SetUp() override
-    {
-        ModelTest::SetUp();
-        m_documents = std::make_unique<AppDocuments>();
-        m_documents->loadAppDocumentsControlsAtStartup();
-    }
-    void TearDown() override
-    {
-        m_documents.reset();
-        ModelTest::TearDown();
-    }
-
-    AppDocuments &documents() { return *m_documents; }
+    AppDocuments &documents() { return appDocuments(); }
     QVariant layout(const QString &key) { return globals().getDocumentValue().value(key); }
     QVariant caption(const QString &key) { return globals().getCaptionsValue().value(key); }
-
-    testing::FakeUserInteraction m_alerts;
-    testing::FakeWorkspace m_workspace;
-    testing::FakeAppDocumentsPort m_shell;
-    std::unique_ptr<AppDocuments> m_documents;
 };
 
 TEST_F(NewDocumentTest, ClassicPortraitOnLetterIsNotModifiedAndHasSinglePrecisionFrames)
@@ -161,7 +142,9 @@ TEST_F(NewDocumentTest, PhotoCollageLandscapeTakesTheCollageSettings)
     EXPECT_EQ(document().colorValue(d::backgroundColor).rgb(), colors::brown().rgb());
     EXPECT_EQ(document().colorValue(d::polaroidColor).rgb(), colors::white().rgb());
     EXPECT_EQ(document().colorValue(d::pictureBoxColor).rgb(), colors::black().rgb());
-    EXPECT_TRUE(globals().pageModelFlags().frameAnglesNeedReset);
+    // The new document's first flow gave every frame its angle.
+    EXPECT_FALSE(globals().pageModelFlags().frameAnglesNeedReset);
+    EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
 }
 
 TEST_F(NewDocumentTest, PageSizeAndCountComeFromTheSplash)

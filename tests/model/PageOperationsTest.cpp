@@ -86,8 +86,8 @@ TEST_F(PageOperationsTest, AddsPagesInTheFourPlaces)
         SCOPED_TRACE(::testing::Message() << int(c.place) << " at page " << c.shownPage);
         setMarkedPages(5);
         selectPages({2});
-        workspace.shownPageNumber = c.shownPage;
-        workspace.calls.clear();
+        output().setPreviewPageNumber(c.shownPage);
+        events.clear();
         pushForeignStep();
         globals().pageModelFlags() = PageModelFlags();
         EXPECT_TRUE(output().addPages(2, c.place));
@@ -100,23 +100,22 @@ TEST_F(PageOperationsTest, AddsPagesInTheFourPlaces)
         EXPECT_TRUE(flags.fileListChanged);
         EXPECT_TRUE(flags.frameAnglesNeedReset);
         EXPECT_FALSE(flags.pagesUpdating);
-        EXPECT_EQ(workspace.count(QStringLiteral("reloadPagesTableView")), 1);
-        EXPECT_EQ(workspace.count(QStringLiteral("updatePreview")), 1);
-        // The selected page keeps its selection in the table.
-        EXPECT_EQ(workspace.selectedPageRows, QList<int>{int(c.order.indexOf(2))});
+        // The table reloads, and the selected page keeps its selection.
+        EXPECT_EQ(events.count(PageChange::Count), 1);
+        EXPECT_GE(events.count(PageChange::Selection), 1);
+        EXPECT_EQ(output().selectedPageIndexes(), QList<int>{int(c.order.indexOf(2))});
     }
 }
 
 TEST_F(PageOperationsTest, AddedPagesReceiveThePicturesThatFollowTheShownPage)
 {
-    workspace.reflowsOnUpdate = true;
     setGrid(1, 1);
     setPages(5);
     setPictures(numberedPictures(5));
     flow();
     output().setPageInfoSelectedFlag(true, 0);
     const QVariantList before = output().inMemoryPageArray();
-    workspace.shownPageNumber = 3;
+    output().setPreviewPageNumber(3);
     ASSERT_TRUE(output().addPages(2, AddPagesPlace::AfterCurrentPage));
     EXPECT_EQ(cellValue(item::pictureFilePath, 3, 0, 0).toString(), QStringLiteral("/pictures/4.jpg"));
     EXPECT_EQ(cellValue(item::pictureFilePath, 4, 0, 0).toString(), QStringLiteral("/pictures/5.jpg"));
@@ -128,7 +127,7 @@ TEST_F(PageOperationsTest, AddedPagesReceiveThePicturesThatFollowTheShownPage)
     EXPECT_EQ(output().pageCount(), 5);
     EXPECT_EQ(numberOfPages(), 5);
     EXPECT_EQ(output().selectedPageIndexes(), QList<int>{0});
-    EXPECT_EQ(workspace.selectedPageRows, QList<int>{0});
+    EXPECT_GE(events.count(PageChange::Selection), 1);
     EXPECT_EQ(entryPage(4), 4);
     EXPECT_EQ(cellValue(item::pictureFilePath, 4, 0, 0).toString(), QStringLiteral("/pictures/5.jpg"));
     // Every value comes back with its kind (floats stay floats through the snapshot).
@@ -163,27 +162,27 @@ TEST_F(PageOperationsTest, AddPagesCountIsKeptWithinTheMaximum)
         setPages(c.pages);
         undoStack().clear();
         pushForeignStep();
-        user.calls.clear();
-        workspace.calls.clear();
+        user().calls.clear();
+        events.clear();
         globals().pageModelFlags() = PageModelFlags();
         const bool added = output().addPages(c.count, AddPagesPlace::EndOfDocument);
         EXPECT_EQ(added, c.expected != c.pages);
         EXPECT_EQ(output().pageCount(), c.expected);
         EXPECT_EQ(numberOfPages(), c.expected);
-        EXPECT_EQ(user.count(Kind::Beep), c.beeps ? 1 : 0);
+        EXPECT_EQ(user().count(Kind::Beep), c.beeps ? 1 : 0);
         if (!added) {
             // Nothing changed: the earlier step is still there, nothing asks for a re-flow.
             EXPECT_EQ(undoStack().count(), 1);
             EXPECT_EQ(undoStack().undoText(), QStringLiteral("Foreign"));
             EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
-            EXPECT_TRUE(workspace.calls.isEmpty());
+            EXPECT_TRUE(events.order.isEmpty());
         }
     }
 }
 
 TEST_F(PageOperationsTest, SheetShowsItsHintAndPlacesAndAddsWhatItAnswers)
 {
-    testing::FakeAddPagesSheet sheet;
+    testing::FakeAddPagesSheet &sheet = addPagesSheet();
     setGrid(4, 3);
     setPages(1);
     setPictures(numberedPictures(35));
@@ -230,16 +229,16 @@ TEST_F(PageOperationsTest, RemovesTheSelectedPagesButNeverTheLast)
         selectPages(c.selected);
         undoStack().clear();
         pushForeignStep();
-        user.calls.clear();
-        user.cautionResponses.enqueue(c.confirmed);
+        user().calls.clear();
+        user().cautionResponses.enqueue(c.confirmed);
         const qint64 removed = output().removePagesButtonAction();
-        user.cautionResponses.clear();
+        user().cautionResponses.clear();
         EXPECT_EQ(marks(), c.left);
         EXPECT_EQ(removed, c.pages - c.left.size());
         EXPECT_EQ(numberOfPages(), c.left.size());
-        EXPECT_EQ(user.count(Kind::Beep), c.beeps);
+        EXPECT_EQ(user().count(Kind::Beep), c.beeps);
         if (removed > 0) {
-            const auto *asked = user.last(Kind::CautionAlert);
+            const auto *asked = user().last(Kind::CautionAlert);
             ASSERT_NE(asked, nullptr);
             EXPECT_EQ(asked->message, QStringLiteral("Are you sure you want to remove the selected pages?"));
             EXPECT_EQ(asked->firstButton, QStringLiteral("Remove"));
@@ -247,7 +246,7 @@ TEST_F(PageOperationsTest, RemovesTheSelectedPagesButNeverTheLast)
             EXPECT_EQ(undoStack().count(), 1);
             EXPECT_EQ(undoStack().undoText(), QStringLiteral("Page Change"));
             EXPECT_EQ(output().selectedPageIndexes(), QList<int>{0});
-            EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
+            EXPECT_FALSE(globals().pageModelFlags().fileListChanged); // flowed again at once
             undoStack().undo();
             EXPECT_EQ(marks().size(), c.pages);
             EXPECT_EQ(numberOfPages(), c.pages);
@@ -255,6 +254,7 @@ TEST_F(PageOperationsTest, RemovesTheSelectedPagesButNeverTheLast)
             EXPECT_EQ(undoStack().undoText(), QStringLiteral("Foreign"));
         }
         globals().pageModelFlags() = PageModelFlags();
+        globals().pageModelFlags().startupFinished = true;
     }
 }
 
@@ -294,16 +294,16 @@ TEST_F(PageOperationsTest, RemovesEmptyPagesAndReports)
         pages[0] = first;
         output().setInMemoryPageArray(pages);
 
-        user.calls.clear();
-        user.cautionResponses.enqueue(c.confirmed);
+        user().calls.clear();
+        user().cautionResponses.enqueue(c.confirmed);
         output().removeEmptyPagesAction();
-        user.cautionResponses.clear();
+        user().cautionResponses.clear();
         EXPECT_EQ(marks(), c.left);
         if (!c.report || QString::fromUtf8(c.report).contains(QStringLiteral("were removed"))) {
             EXPECT_EQ(output().selectedPageIndexes(), QList<int>{0}); // as the table shows
         }
         EXPECT_FALSE(globals().pageModelFlags().pagesUpdating);
-        const auto *report = user.last(Kind::ModalAlert);
+        const auto *report = user().last(Kind::ModalAlert);
         if (c.report) {
             ASSERT_NE(report, nullptr);
             EXPECT_EQ(report->message, QString::fromUtf8(c.report));
@@ -390,13 +390,13 @@ TEST_F(PageOperationsTest, ItemChangesUndoAndRedoSeveralLevelsDeep)
     }
     EXPECT_EQ(undoStack().count(), 3);
     EXPECT_EQ(undoStack().undoText(), QStringLiteral("Item Change"));
-    workspace.calls.clear();
+    events.clear();
     for (int step = 2; step >= 0; --step) {
         undoStack().undo();
         EXPECT_EQ(cell(0, 0, 1), states[step]) << step;
     }
-    EXPECT_EQ(workspace.count(QStringLiteral("updatePreview")), 3);
-    EXPECT_EQ(workspace.count(QStringLiteral("refreshPageItemButtons")), 3);
+    EXPECT_EQ(events.count(PageChange::Contents), 3);
+    EXPECT_EQ(events.count(PageChange::Items), 3);
     EXPECT_FALSE(globals().pageModelFlags().fileListChanged); // same type and spans: no re-flow
     for (int step = 1; step <= 3; ++step) {
         undoStack().redo();
@@ -422,7 +422,6 @@ TEST_F(PageOperationsTest, UndoingATypeChangeFlowsThePicturesAgain)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        workspace.reflowsOnUpdate = true;
         setGrid(2, 2);
         setPages(1);
         setPictures(numberedPictures(4));
@@ -437,7 +436,7 @@ TEST_F(PageOperationsTest, UndoingATypeChangeFlowsThePicturesAgain)
         }
         setCellValue(c.value, c.key, 0, 0, 0);
         globals().pageModelFlags().fileListChanged = true;
-        workspace.updatePreview();
+        output().updatePreviewNow();
         ASSERT_NE(picturesShown(), initial);
 
         while (undoStack().canUndo())
@@ -465,11 +464,11 @@ TEST_F(PageOperationsTest, ASnapshotForACellThatIsGoneDoesNothing)
     setGrid(1, 2);
     flow();
     const QVariantList pagesBefore = output().inMemoryPageArray();
-    workspace.calls.clear();
+    events.clear();
     undoStack().undo();
     undoStack().undo();
     EXPECT_EQ(output().inMemoryPageArray(), pagesBefore);
-    EXPECT_TRUE(workspace.calls.isEmpty());
+    EXPECT_TRUE(events.order.isEmpty());
     // A cell that is missing from the start registers nothing.
     output().prepareUndoForPageItem(7, 0, 0);
     EXPECT_FALSE(undoStack().canUndo());
@@ -504,11 +503,11 @@ TEST_F(PageOperationsTest, PageChangesUndoAndRedoSeveralLevelsDeep)
     }
     EXPECT_EQ(undoStack().count(), 3);
     for (int step = 2; step >= 0; --step) {
-        globals().pageModelFlags().fileListChanged = false;
+        events.clear();
         undoStack().undo();
         EXPECT_EQ(marks(), states[step]);
         EXPECT_EQ(numberOfPages(), states[step].size());
-        EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
+        EXPECT_EQ(events.count(PageChange::Contents), 1); // flowed again and drawn
     }
     // A restored array can be edited in place without changing the step's snapshot.
     output().setPageInfoSelectedFlag(true, 1);

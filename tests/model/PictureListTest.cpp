@@ -1,7 +1,6 @@
 // The picture list: adding files and folders, removing, moving rows, folder runs and
 // the "File List Change" undo step.
 #include "support/FakeUserInteraction.h"
-#include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 #include "support/VariantCompare.h"
 
@@ -26,7 +25,6 @@ namespace k = keys::fileList;
 namespace p = keys::pictures;
 namespace pref = keys::preferences;
 using testing::FakeUserInteraction;
-using testing::FakeWorkspace;
 
 class PictureListTest : public testing::ModelTest
 {
@@ -95,8 +93,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeWorkspace m_workspace;
-    FakeUserInteraction m_user;
 };
 
 TEST_F(PictureListTest, NewEntryHoldsExactlyTheRecordWithItsKinds)
@@ -238,11 +234,11 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     EXPECT_EQ(selection.fileRows, (QList<int>{0, 2, 3, 4}));
     EXPECT_EQ(selectedFlags(), selection.fileRows);
     EXPECT_EQ(countSetting(), 5);
-    EXPECT_EQ(m_workspace.count("updatePreview"), 1);
+    EXPECT_TRUE(globals().pageModelFlags().fileListChanged); // the next refresh flows them
     EXPECT_EQ(undoStack().count(), 1);
     EXPECT_EQ(undoStack().undoText(), QStringLiteral("File List Change"));
     EXPECT_EQ(undoStack().undoLimit(), 50);
-    EXPECT_FALSE(m_workspace.calls.contains("reloadPictureList")); // pushing ran no redo
+    EXPECT_EQ(events.count(ListChange::Entries), 0); // pushing ran no redo
 
     const QVariantList added = list();
     undoStack().undo();
@@ -304,8 +300,8 @@ TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
     const QString already = png("already.png");
     pictures().importFlowImagesFromFilePaths({other, already}); // an earlier step; both rows selected
     ASSERT_EQ(undoStack().count(), 1);
-    m_workspace.calls.clear();
-    m_user.chosenFiles.enqueue({path("picked"), path("missing.png"), already, png("single.png")});
+    events.clear();
+    user().chosenFiles.enqueue({path("picked"), path("missing.png"), already, png("single.png")});
 
     const std::optional<ListSelection> selection = pictures().addFilesButtonAction();
 
@@ -316,11 +312,11 @@ TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
     EXPECT_EQ(selection->folderRows, (QList<int>{0, 1, 2}));
     EXPECT_EQ(selectedFlags(), selection->fileRows);
     EXPECT_EQ(countSetting(), 5);
-    ASSERT_NE(m_user.last(FakeUserInteraction::Kind::ChooseFiles), nullptr);
-    EXPECT_EQ(m_user.last(FakeUserInteraction::Kind::ChooseFiles)->message,
+    ASSERT_NE(user().last(FakeUserInteraction::Kind::ChooseFiles), nullptr);
+    EXPECT_EQ(user().last(FakeUserInteraction::Kind::ChooseFiles)->message,
               QStringLiteral("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
-    EXPECT_EQ(m_workspace.calls.value(0), QStringLiteral("forceFolderFileListUpdate"));
-    EXPECT_EQ(m_workspace.count("updatePreview"), 1);
+    // The list is sorted and shown before the chooser opens.
+    EXPECT_EQ(events.order.value(0), QStringLiteral("list Entries|Order"));
     EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
 
     ASSERT_EQ(undoStack().count(), 1); // the earlier step went with the emptied stack
@@ -335,14 +331,14 @@ TEST_F(PictureListTest, CancellingAddFilesOnlyDeselectsTheRows)
     pictures().importFlowImagesFromFilePaths({png("a.png")}); // an earlier step; the row selected
     ASSERT_EQ(selectedFlags(), QList<int>{0});
     globals().pageModelFlags() = {};
-    m_workspace.calls.clear();
+    events.clear();
 
     EXPECT_FALSE(pictures().addFilesButtonAction().has_value());
 
-    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::ChooseFiles), 1);
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::ChooseFiles), 1);
     EXPECT_EQ(listed(), QStringList{"a.png"});
     EXPECT_TRUE(selectedFlags().isEmpty());
-    EXPECT_EQ(m_workspace.calls, QStringList{"forceFolderFileListUpdate"});
+    EXPECT_EQ(events.order, QStringList{"list Entries|Order"});
     EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
     EXPECT_EQ(undoStack().count(), 1); // the stack is emptied only when files were chosen
 }
@@ -404,7 +400,6 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
         paths.append(path(QStringLiteral("p%1.png").arg(i)));
     setList(paths);
     const QVariantList before = list();
-    m_workspace.shownPageNumber = 3;
 
     const ListSelection left = pictures().removeSelectedFilesAction({{5, 2, 99}, {}});
 
@@ -414,15 +409,14 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
     EXPECT_FALSE(listed().contains("p2.png") || listed().contains("p5.png"));
     EXPECT_TRUE(selectedFlags().isEmpty());
     EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
-    EXPECT_TRUE(m_workspace.calls.contains("updateItemSelectionsForPage(2)"));
-    EXPECT_TRUE(m_workspace.calls.contains("removeAllItemSelections"));
+    EXPECT_GE(events.count(PageChange::ItemSelection), 1); // the frames' selection is emptied
     const QVariantList after = list();
 
     ASSERT_EQ(undoStack().count(), 1);
     undoStack().undo();
     EXPECT_EQ(list(), before);
     EXPECT_EQ(countSetting(), 10);
-    EXPECT_TRUE(m_workspace.calls.contains("reloadPictureList"));
+    EXPECT_GE(events.count(ListChange::Entries), 1);
     undoStack().redo();
     EXPECT_EQ(list(), after);
     EXPECT_EQ(countSetting(), 8);
@@ -461,9 +455,9 @@ TEST_F(PictureListTest, CommandsWithoutSelectionBeepAndChangeNothing)
         {"move down", [&] { return pictures().handleMoveRowsDown(none); }},
     };
     for (const Case &c : cases) {
-        const int beeps = m_user.count(FakeUserInteraction::Kind::Beep);
+        const int beeps = user().count(FakeUserInteraction::Kind::Beep);
         EXPECT_EQ(c.run(), none) << c.name;
-        EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), beeps + 1) << c.name;
+        EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), beeps + 1) << c.name;
         EXPECT_EQ(list(), before) << c.name;
     }
     EXPECT_EQ(undoStack().count(), 0);
@@ -493,7 +487,7 @@ TEST_F(PictureListTest, RemovingAFolderUndoesToTheListJustBeforeIt)
     pictures().removeAllFolders();
     EXPECT_TRUE(list().isEmpty());
     EXPECT_EQ(countSetting(), 0);
-    EXPECT_TRUE(m_workspace.calls.contains("createNewPreviewImageCache"));
+    EXPECT_EQ(events.count(ListChange::Thumbnails), 1);
     undoStack().undo();
     EXPECT_EQ(listed(), (QStringList{"A/1.png", "A/2.png"}));
 }
@@ -575,14 +569,14 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
         pictures().setGlobal(c.listType, p::listType);
         pictures().setGlobal(int(1), p::fileListSortAttribute);
         pictures().setGlobal(int(7), p::folderListSortAttribute);
-        const int beeps = m_user.count(FakeUserInteraction::Kind::Beep);
+        const int beeps = user().count(FakeUserInteraction::Kind::Beep);
         const ListSelection result =
             c.down ? pictures().handleMoveRowsDown(c.selection) : pictures().handleMoveRowsUp(c.selection);
         QStringList order;
         for (const QVariant &entry : list())
             order.append(entry.toMap().value(k::filePath).toString());
         if (c.expected.isEmpty()) {
-            EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), beeps + 1) << c.name;
+            EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), beeps + 1) << c.name;
             EXPECT_EQ(order, start) << c.name;
             EXPECT_EQ(result, c.selection) << c.name;
             continue;
@@ -598,9 +592,9 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
     // The count setting only mirrors the list: a stale one moves nothing past the end.
     pictures().setGlobal(int(0), p::listType);
     globals().getPicturesValue().insert(p::fileListCount, int(99));
-    const int beeps = m_user.count(FakeUserInteraction::Kind::Beep);
+    const int beeps = user().count(FakeUserInteraction::Kind::Beep);
     pictures().handleMoveRowsDown({{4}, {}});
-    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), beeps + 1);
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), beeps + 1);
     EXPECT_EQ(list().size(), 5);
 }
 

@@ -1,6 +1,5 @@
 // Sorting the picture list: the attributes, both orders, the two-level folder sort,
 // the sort commands and the selection kept through a sort.
-#include "support/FakeWorkspace.h"
 #include "support/ModelFixture.h"
 
 #include "model/FileListEntry.h"
@@ -192,7 +191,6 @@ protected:
     }
     QStringList paths() { return pathsOf(globals().getFolderFileListValue()); }
 
-    testing::FakeWorkspace m_workspace;
 };
 
 TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)

@@ -7,8 +7,8 @@
 namespace vellora::testing {
 
 // Stands in for the add-pages sheet: keeps what it was shown and answers with the
-// scripted choice (cancelled when there is none). Construct one in a test to install it;
-// it uninstalls itself when destroyed.
+// scripted choice (cancelled when there is none). The model fixtures hand one to the
+// output controller.
 class FakeAddPagesSheet final : public model::AddPagesSheet
 {
 public:

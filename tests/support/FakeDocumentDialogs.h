@@ -9,7 +9,7 @@ namespace vellora::testing {
 
 // Stands in for the document panels and the save-changes question: records each call
 // and answers from scripted queues (cancelled, "" and Cancel once they run out).
-// Construct one in a test to install it; it uninstalls itself when destroyed.
+// The model fixtures hand one to the controllers.
 class FakeDocumentDialogs final : public model::DocumentDialogs
 {
 public:

@@ -11,7 +11,7 @@ namespace vellora::testing {
 
 // Stands in for the alerts and the folder and file choosers: records every call and answers
 // from scripted queues (first button, default button, "cancelled" once they run
-// out). Construct one in a test to install it; it uninstalls itself when destroyed.
+// out). The model fixtures hand one to the controllers.
 class FakeUserInteraction final : public model::UserInteraction
 {
 public:

@@ -1,42 +1,44 @@
 #include "support/ModelFixture.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QDir>
 #include <QFile>
 
 namespace vellora::testing {
 
-ModelSet::ModelSet(const QString &userDefaultsPath)
-    : globals(std::make_unique<model::Globals>(userDefaultsPath))
+std::unique_ptr<model::ModelRoot> makeModel(const QString &userDefaultsPath, FakeModelPorts &ports)
 {
-    globals->loadAllAtStartup();
-    undoStack = std::make_unique<model::UndoStack>();
-    preferences = std::make_unique<model::Preferences>(*globals);
-    document = std::make_unique<model::Document>(*globals);
-    captions = std::make_unique<model::Captions>(*globals);
-    output = std::make_unique<model::Output>(*globals);
-    pictures = std::make_unique<model::Pictures>(*globals);
+    auto model = std::make_unique<model::ModelRoot>(std::make_unique<platform::UserDefaults>(userDefaultsPath),
+                                                    ports.ports());
+    model->finishStartup();
+    return model;
 }
 
 void ModelTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    m_set = std::make_unique<ModelSet>(userDefaultsPath());
+    m_model = makeModel(userDefaultsPath(), m_ports);
+    events.attach(m_model->globals().events());
 }
 
 void ModelTest::TearDown()
 {
-    m_set.reset();
+    events.detach();
+    m_model.reset();
 }
 
 void ModelTest::restartModel()
 {
-    m_set.reset(); // writes what is pending
+    events.detach();
+    m_model.reset(); // writes what is pending
     const QString previous = userDefaultsPath();
     ++m_generation;
     if (QFile::exists(previous)) {
         EXPECT_TRUE(QFile::copy(previous, userDefaultsPath()));
     }
-    m_set = std::make_unique<ModelSet>(userDefaultsPath());
+    m_model = makeModel(userDefaultsPath(), m_ports);
+    events.attach(m_model->globals().events());
 }
 
 QString ModelTest::userDefaultsPath() const

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "model/Captions.h"
-#include "model/Document.h"
-#include "model/Globals.h"
-#include "model/Output.h"
-#include "model/Pictures.h"
-#include "model/Preferences.h"
-#include "model/UndoStack.h"
+#include "model/ModelRoot.h"
+#include "support/FakeAddPagesSheet.h"
+#include "support/FakeDocumentDialogs.h"
+#include "support/FakeUserInteraction.h"
+#include "support/ModelEventLog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,51 +12,59 @@
 
 namespace vellora::testing {
 
-// One fresh set of the model controllers over user defaults in a private INI file.
-// To add a controller: a member here, created in the constructor after the ones it
-// uses (members are destroyed in reverse order).
-struct ModelSet
+// The fakes of the model's ports, one of each, handed to every model the fixture builds.
+struct FakeModelPorts
 {
-    explicit ModelSet(const QString &userDefaultsPath);
+    FakeUserInteraction user;
+    FakeDocumentDialogs dialogs;
+    FakeAddPagesSheet addPagesSheet;
 
-    std::unique_ptr<model::Globals> globals;
-    std::unique_ptr<model::UndoStack> undoStack;
-    std::unique_ptr<model::Preferences> preferences;
-    std::unique_ptr<model::Document> document;
-    std::unique_ptr<model::Captions> captions;
-    std::unique_ptr<model::Output> output;
-    std::unique_ptr<model::Pictures> pictures;
+    model::ModelPorts ports() { return {&user, &dialogs, &addPagesSheet}; }
 };
 
-// Base fixture of model tests: every test gets a new ModelSet with all areas loaded
-// from their defaults (the user-defaults file starts empty) and loses it afterwards.
-// Derived fixtures call ModelTest::SetUp() first and build on the set.
+// The model as the program builds it (model::ModelRoot, start-up finished) over user
+// defaults in a private INI file, with fake ports.
+std::unique_ptr<model::ModelRoot> makeModel(const QString &userDefaultsPath, FakeModelPorts &ports);
+
+// Base fixture of model tests: every test gets a new model with all areas loaded from
+// their defaults (the user-defaults file starts empty) and loses it afterwards; the
+// change events it announces are logged. Derived fixtures call ModelTest::SetUp() first
+// and build on the model.
 class ModelTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Throws the set away and builds a new one, loaded in the start-up order, on a
-    // copy of the user-defaults file: what the next start of the program would see.
-    // The copy has a new name because QSettings keeps the files it has read in a
-    // process-wide cache; only a new name makes the new set parse the file afresh.
+    // Throws the model away and builds a new one on a copy of the user-defaults file:
+    // what the next start of the program would see. The copy has a new name because
+    // QSettings keeps the files it has read in a process-wide cache; only a new name
+    // makes the new model parse the file afresh.
     void restartModel();
-    // The user-defaults file of the current set.
+    // The user-defaults file of the current model.
     QString userDefaultsPath() const;
 
-    model::Globals &globals() { return *m_set->globals; }
-    model::Preferences &preferences() { return *m_set->preferences; }
-    model::Document &document() { return *m_set->document; }
-    model::Captions &captions() { return *m_set->captions; }
-    model::Output &output() { return *m_set->output; }
-    model::Pictures &pictures() { return *m_set->pictures; }
-    QUndoStack &undoStack() { return m_set->undoStack->stack(); }
+    model::ModelRoot &model() { return *m_model; }
+    model::Globals &globals() { return m_model->globals(); }
+    model::Preferences &preferences() { return m_model->preferences(); }
+    model::Document &document() { return m_model->document(); }
+    model::Captions &captions() { return m_model->captions(); }
+    model::Output &output() { return m_model->output(); }
+    model::Pictures &pictures() { return m_model->pictures(); }
+    model::AppDocuments &appDocuments() { return m_model->appDocuments(); }
+    QUndoStack &undoStack() { return m_model->undoStack().stack(); }
+
+    FakeUserInteraction &user() { return m_ports.user; }
+    FakeDocumentDialogs &dialogs() { return m_ports.dialogs; }
+    FakeAddPagesSheet &addPagesSheet() { return m_ports.addPagesSheet; }
+    // The change events of the current model.
+    ModelEventLog events;
 
 private:
     QTemporaryDir m_dir;
     int m_generation = 0;
-    std::unique_ptr<ModelSet> m_set;
+    FakeModelPorts m_ports;
+    std::unique_ptr<model::ModelRoot> m_model;
 };
 
 } // namespace vellora::testing
