@@ -1,8 +1,8 @@
 #include "export/ExportHistory.h"
 
-#include "export/LocaleDateText.h"
 #include "model/ListDateText.h"
 #include "model/keys/OutputLogKeys.h"
+#include "platform/DateFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/SaveFile.h"
 #include "platform/ThreadHandOff.h"
@@ -276,7 +276,7 @@ QString ExportHistory::elapsedTimeString() const
 QString ExportHistory::formattedDateWithSeconds(const QDateTime &date) const
 {
     const QString text =
-        dateTextInStyles(date, DateTextStyle::Short, DateTextStyle::Medium, m_environment.locale);
+        platform::formatDateTime(date, platform::DateStyle::Short, platform::DateStyle::Medium, m_environment.locale);
     return text.isEmpty() ? tr("Unknown date") : text;
 }
 

@@ -1,8 +1,8 @@
 #include "export/FileNaming.h"
 
-#include "export/LocaleDateText.h"
 #include "model/keys/FileNamingKeys.h"
 #include "model/keys/PreferencesKeys.h"
+#include "platform/DateFormat.h"
 #include "platform/UserName.h"
 
 #include <QCoreApplication>
@@ -42,8 +42,8 @@ const char *timePattern(int index, bool withMarker)
 QString textInPatternOrLongStyles(const QDateTime &moment, const char *pattern, const QLocale &locale)
 {
     if (!pattern)
-        return dateTextInStyles(moment, DateTextStyle::Long, DateTextStyle::Long, locale);
-    return dateTextInPattern(moment, QString::fromLatin1(pattern), locale);
+        return platform::formatDateTime(moment, platform::DateStyle::Long, platform::DateStyle::Long, locale);
+    return platform::formatDatePattern(moment, QString::fromLatin1(pattern), locale);
 }
 
 // The name without its last dot-part, as far as the dot lies in the last path
