@@ -126,6 +126,8 @@ struct ExportDocument
         globals->setFolderFileListValue(list);
         globals->getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
         globals->getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
+        // The run hands none of its files to the desktop.
+        globals->getPreferencesValue().insert(model::keys::preferences::autoSwitchWhenFinished, false);
         QVariantMap &outputSettings = globals->getOutputValue();
         outputSettings.insert(out::outputType, 0);
         outputSettings.insert(out::pdfResolution, layout.dpi);

@@ -4,8 +4,8 @@
 
 namespace vellora::app {
 
-// Opens files with the desktop's default application. Create one at start-up and keep
-// it alive for the run; constructing it installs it.
+// Opens files with the desktop's default application; the composition root hands it
+// to the export run.
 class DesktopFileOpener final : public exporting::FileOpener
 {
 public:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/SharedInstance.h"
-
 #include <QString>
 
 namespace vellora::exporting {
@@ -10,13 +8,13 @@ namespace vellora::exporting {
 enum class DuplicateFileChoice { Replace, Skip, AddDigit, Stop };
 
 // Asks the user what to do with a file that already exists in the export folder.
-// The application installs its alert at start-up (constructing one makes it the
-// shared instance); tests install a scripted fake.
+// The composition root hands the widget implementation to the export run; tests hand
+// in a scripted fake.
 //
 // Thread contract: called on the main thread only, and may run a modal loop. The
-// export thread reaches it through askWhatToDoWithDuplicateFileAlert, which blocks
-// that thread until the answer comes back.
-class ExistingFileQuestion : public model::SharedInstance<ExistingFileQuestion>
+// export thread reaches it through a DuplicateQuestionRelay, which blocks that thread
+// until the answer comes back (or the run is closed).
+class ExistingFileQuestion
 {
 public:
     virtual ~ExistingFileQuestion() = default;
@@ -31,6 +29,8 @@ public:
 
 protected:
     ExistingFileQuestion() = default;
+    ExistingFileQuestion(const ExistingFileQuestion &) = delete;
+    ExistingFileQuestion &operator=(const ExistingFileQuestion &) = delete;
 };
 
 } // namespace vellora::exporting

@@ -11,6 +11,8 @@
 #include <QThread>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace vellora::exporting {
@@ -49,19 +51,67 @@ bool somethingExistsAt(const QString &path)
     return presenceAt(path).kind != PathPresence::Absent;
 }
 
-int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool> &stopped)
+struct DuplicateQuestionRelay::State
 {
-    DuplicateFileChoice choice = DuplicateFileChoice::Skip;
-    auto ask = [&choice, &fileName] {
-        if (ExistingFileQuestion *question = ExistingFileQuestion::instancePointer())
-            choice = question->askWhatToDoWithDuplicateFile(fileName);
-    };
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
-        ask();
-    else
-        platform::runOnThreadAndWait(application, ask);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closed = false;
+};
 
+DuplicateQuestionRelay::DuplicateQuestionRelay(QObject *mainThreadObject)
+    : m_mainThreadObject(mainThreadObject), m_state(std::make_shared<State>())
+{
+}
+
+DuplicateQuestionRelay::~DuplicateQuestionRelay()
+{
+    close();
+}
+
+DuplicateFileChoice DuplicateQuestionRelay::ask(ExistingFileQuestion &question, const QString &fileName)
+{
+    if (QThread::currentThread() == m_mainThreadObject->thread())
+        return question.askWhatToDoWithDuplicateFile(fileName);
+
+    struct Answer
+    {
+        bool given = false;
+        DuplicateFileChoice choice = DuplicateFileChoice::Stop;
+    };
+    const auto answer = std::make_shared<Answer>();
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->closed)
+            return DuplicateFileChoice::Stop;
+    }
+    // The job holds the state and the answer, never the relay: the relay may be gone by
+    // the time a modal question returns.
+    platform::postToThread(m_mainThreadObject, [state = m_state, answer, &question, fileName] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->closed)
+                return;
+        }
+        const DuplicateFileChoice choice = question.askWhatToDoWithDuplicateFile(fileName);
+        std::lock_guard lock(state->mutex);
+        answer->given = true;
+        answer->choice = choice;
+        state->changed.notify_all();
+    });
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [&] { return answer->given || m_state->closed; });
+    return answer->given ? answer->choice : DuplicateFileChoice::Stop;
+}
+
+void DuplicateQuestionRelay::close()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->closed = true;
+    m_state->changed.notify_all();
+}
+
+int duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped)
+{
     switch (choice) {
     case DuplicateFileChoice::Replace: return DuplicateReplace;
     case DuplicateFileChoice::AddDigit: return DuplicateAddDigit;
@@ -72,9 +122,8 @@ int askWhatToDoWithDuplicateFileAlert(const QString &fileName, std::atomic<bool>
     return DuplicateSkip;
 }
 
-ExistingFiles::ExistingFiles(ExportHistory &history, std::atomic<bool> &exportStopped,
-                             bool warnBeforeReplacingFiles)
-    : m_history(history), m_exportStopped(exportStopped), m_warnBeforeReplacing(warnBeforeReplacingFiles)
+ExistingFiles::ExistingFiles(std::atomic<bool> &exportStopped, bool warnBeforeReplacingFiles, DuplicateQuestion ask)
+    : m_exportStopped(exportStopped), m_warnBeforeReplacing(warnBeforeReplacingFiles), m_ask(std::move(ask))
 {
 }
 
@@ -102,25 +151,25 @@ QString ExistingFiles::firstFreeNumberedPath(const QString &path) const
     return candidate;
 }
 
-QString ExistingFiles::filePathAfterDuplication(const QString &path)
+QString ExistingFiles::filePathAfterDuplication(const QString &path, QVariantMap &fileRow)
 {
-    const int answer = askWhatToDoWithDuplicateFileAlert(QFileInfo(path).fileName(), m_exportStopped);
+    const int answer = duplicateAnswer(m_ask(QFileInfo(path).fileName()), m_exportStopped);
     if (answer == DuplicateAddDigit) {
         const QString chosen = firstFreeNumberedPath(path);
-        m_history.setLastLogEntry(chosen, row::exportFilePath);
+        ExportHistory::setRowEntry(fileRow, chosen, row::exportFilePath);
         return chosen;
     }
     if (answer == DuplicateSkip) {
-        m_history.setLastLogEntry(int(DuplicateSkipped), row::customErrorCode);
-        m_history.setLastLogEntry(exportErrorMessage(DuplicateSkipped), row::customErrorMessage);
+        ExportHistory::setRowEntry(fileRow, int(DuplicateSkipped), row::customErrorCode);
+        ExportHistory::setRowEntry(fileRow, exportErrorMessage(DuplicateSkipped), row::customErrorMessage);
         return {};
     }
     // Replace: the old file stays until the new one is complete and renamed over it.
-    m_history.setLastLogEntry(true, row::overwritePrevious);
+    ExportHistory::setRowEntry(fileRow, true, row::overwritePrevious);
     return path;
 }
 
-QString ExistingFiles::exportFilePath(const QString &path, QString *cannotWrite)
+QString ExistingFiles::exportFilePath(const QString &path, QVariantMap &fileRow, QString *cannotWrite)
 {
     const PathPresence presence = presenceAt(path);
     if (presence.kind == PathPresence::Unreachable) {
@@ -132,12 +181,12 @@ QString ExistingFiles::exportFilePath(const QString &path, QString *cannotWrite)
     if (!m_claimed.contains(path) && presence.kind == PathPresence::Absent) {
         chosen = path;
     } else if (m_warnBeforeReplacing) {
-        chosen = filePathAfterDuplication(path);
+        chosen = filePathAfterDuplication(path, fileRow);
     } else if (m_claimed.contains(path)) {
         chosen = firstFreeNumberedPath(path);
-        m_history.setLastLogEntry(chosen, row::exportFilePath);
+        ExportHistory::setRowEntry(fileRow, chosen, row::exportFilePath);
     } else {
-        m_history.setLastLogEntry(true, row::overwritePrevious);
+        ExportHistory::setRowEntry(fileRow, true, row::overwritePrevious);
         chosen = path;
     }
     if (chosen.isEmpty())
@@ -146,7 +195,7 @@ QString ExistingFiles::exportFilePath(const QString &path, QString *cannotWrite)
     // one too long.
     const PathPresence target = chosen == path ? presence : presenceAt(chosen);
     if (target.kind == PathPresence::NotAFile || target.kind == PathPresence::Unreachable) {
-        m_history.setLastLogEntry(false, row::overwritePrevious);
+        ExportHistory::setRowEntry(fileRow, false, row::overwritePrevious);
         if (cannotWrite)
             *cannotWrite = target.reason;
         return {};

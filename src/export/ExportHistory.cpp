@@ -5,7 +5,6 @@
 #include "platform/DateFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/SaveFile.h"
-#include "platform/ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -97,16 +96,9 @@ ExportHistory::ExportHistory(Environment environment, QObject *parent)
 
 ExportHistory::~ExportHistory() = default;
 
-void ExportHistory::onOwnerThread(std::function<void()> work)
-{
-    if (QThread::currentThread() == thread())
-        work();
-    else
-        platform::postToThread(this, std::move(work));
-}
-
 void ExportHistory::appendRow(const QVariantMap &newRow)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     m_exists = true;
@@ -116,49 +108,66 @@ void ExportHistory::appendRow(const QVariantMap &newRow)
 
 void ExportHistory::addOutputLogEntry()
 {
-    onOwnerThread([this] { appendRow({}); });
+    appendRow({});
+}
+
+QVariantMap ExportHistory::newFileRow(const QDateTime &created)
+{
+    return QVariantMap{
+        {row::type, int(RowFile)},
+        {row::customErrorCode, int(ExportOk)},
+        {row::customErrorMessage, okMessage},
+        {row::applescriptErrorCode, 0},
+        {row::exportFilePath, QString()},
+        {row::creationDate, created},
+        {row::fileSizeNumber, qlonglong(-1)},
+        {row::outputTime, QStringLiteral("-")},
+        {row::overwritePrevious, false},
+    };
+}
+
+void ExportHistory::addFileRow(const QVariantMap &fileRow)
+{
+    appendRow(fileRow);
+    Q_EMIT fileRowStarted(int(m_rows.size()) - 1);
 }
 
 void ExportHistory::initOneExportLogEntry()
 {
-    // The moment is taken by the caller, when its file starts.
-    const QDateTime created = m_environment.now();
-    const double started = m_environment.mediaTime();
-    onOwnerThread([this, created, started] {
-        appendRow(QVariantMap{
-            {row::type, int(RowFile)},
-            {row::customErrorCode, int(ExportOk)},
-            {row::customErrorMessage, okMessage},
-            {row::applescriptErrorCode, 0},
-            {row::exportFilePath, QString()},
-            {row::creationDate, created},
-            {row::fileSizeNumber, qlonglong(-1)},
-            {row::outputTime, QStringLiteral("-")},
-            {row::overwritePrevious, false},
-        });
-        m_exportStartTime = started;
-        Q_EMIT fileRowStarted(int(m_rows.size()) - 1);
-    });
+    addFileRow(newFileRow(m_environment.now()));
+    m_exportStartTime = m_environment.mediaTime();
+}
+
+void ExportHistory::setRowEntry(QVariantMap &entry, const QVariant &value, const QString &key)
+{
+    if (key == row::customErrorMessage) {
+        const QString current = entry.value(key).toString();
+        const QString added = value.toString();
+        if (added != okMessage && entry.contains(key) && current != okMessage) {
+            entry.insert(key, current + QLatin1Char('\r') + added);
+            return;
+        }
+    }
+    entry.insert(key, value);
+}
+
+void ExportHistory::replaceLastRow(const QVariantMap &entry)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_rows.isEmpty())
+        return; // every caller adds its row first; nothing to change otherwise
+    const int last = int(m_rows.size()) - 1;
+    m_rows[last] = entry;
+    Q_EMIT dataChanged(index(last, 0), index(last, ColumnCount - 1));
 }
 
 void ExportHistory::setLastLogEntry(const QVariant &value, const QString &key)
 {
-    onOwnerThread([this, value, key] {
-        if (m_rows.isEmpty())
-            return; // every caller starts its row first; nothing to change otherwise
-        const int last = int(m_rows.size()) - 1;
-        QVariantMap entry = m_rows[last].toMap();
-        QVariant stored = value;
-        if (key == row::customErrorMessage) {
-            const QString current = entry.value(key).toString();
-            const QString added = value.toString();
-            if (added != okMessage && entry.contains(key) && current != okMessage)
-                stored = current + QLatin1Char('\r') + added;
-        }
-        entry.insert(key, stored);
-        m_rows[last] = entry;
-        Q_EMIT dataChanged(index(last, 0), index(last, ColumnCount - 1));
-    });
+    if (m_rows.isEmpty())
+        return;
+    QVariantMap entry = m_rows.constLast().toMap();
+    setRowEntry(entry, value, key);
+    replaceLastRow(entry);
 }
 
 QVariant ExportHistory::getOutputLogEntry(const QString &key, qsizetype at) const
@@ -170,8 +179,17 @@ QVariant ExportHistory::getOutputLogEntry(const QString &key, qsizetype at) cons
 
 void ExportHistory::markLastRowWarning(const QString &pictureFilePath, int pageNumber)
 {
-    setLastLogEntry(int(RowFileWithWarnings), row::type);
-    setLastLogEntry(importWarningMessage(pictureFilePath, pageNumber), row::customErrorMessage);
+    if (m_rows.isEmpty())
+        return;
+    QVariantMap entry = m_rows.constLast().toMap();
+    markRowWarning(entry, pictureFilePath, pageNumber);
+    replaceLastRow(entry);
+}
+
+void ExportHistory::markRowWarning(QVariantMap &entry, const QString &pictureFilePath, int pageNumber)
+{
+    setRowEntry(entry, int(RowFileWithWarnings), row::type);
+    setRowEntry(entry, importWarningMessage(pictureFilePath, pageNumber), row::customErrorMessage);
 }
 
 void ExportHistory::prepareOutputLogForNewExport()
@@ -269,7 +287,11 @@ QString ExportHistory::conclusionTotals(int successes, int warnings, int failure
 
 QString ExportHistory::elapsedTimeString() const
 {
-    const double seconds = m_environment.mediaTime() - m_exportStartTime;
+    return elapsedTimeText(m_environment.mediaTime() - m_exportStartTime);
+}
+
+QString ExportHistory::elapsedTimeText(double seconds)
+{
     return tr("%1 s").arg(seconds, 0, 'f', 2);
 }
 
@@ -503,12 +525,6 @@ QString ExportHistory::columnIdentifier(int column)
     case ColumnStatus: return QStringLiteral("COLUMN_STATUS");
     default: return {};
     }
-}
-
-void outputSetLastLogEntry(const QVariant &value, const QString &key)
-{
-    if (ExportHistory *history = ExportHistory::instancePointer())
-        history->setLastLogEntry(value, key);
 }
 
 } // namespace vellora::exporting

@@ -51,10 +51,9 @@ enum class StatusIcon { None, Completed, Exclamation, Warning };
 // oldest first, kept in memory only; its table's data; its counts, conclusion and
 // text form; and the store of errors reported by helper scripts.
 //
-// Rows are read and changed on the thread the history lives on (the main thread).
-// addOutputLogEntry, initOneExportLogEntry and setLastLogEntry may be called from the
-// export thread: they then queue their work on the history's thread, in order, and
-// return at once, so keys set after a row is started land on that row.
+// Rows are read and changed on the thread the history lives on (the main thread) only.
+// The export thread fills a file row of its own (newFileRow, setRowEntry) and hands the
+// whole row over, to be added (addFileRow) or to replace the last row (replaceLastRow).
 class ExportHistory : public QAbstractTableModel, public model::SharedInstance<ExportHistory>
 {
     Q_OBJECT
@@ -87,10 +86,21 @@ public:
     void addOutputLogEntry();
     // Starts a file row with the file-row defaults and notes the start time.
     void initOneExportLogEntry();
-    // Sets one key of the last row. A `customErrorMessage` other than "OK" joins an
-    // earlier one other than "OK" on a new line (CR); otherwise the value replaces it.
+    // Sets one key of the last row, as setRowEntry does.
     void setLastLogEntry(const QVariant &value, const QString &key);
     QVariant getOutputLogEntry(const QString &key, qsizetype index) const;
+
+    // A file row with the file-row defaults, made at `created`. Any thread.
+    static QVariantMap newFileRow(const QDateTime &created);
+    // Sets one key of a row. A `customErrorMessage` other than "OK" joins an earlier
+    // one other than "OK" on a new line (CR); otherwise the value replaces it.
+    static void setRowEntry(QVariantMap &row, const QVariant &value, const QString &key);
+    // Makes the row a warning row for a picture that could not be drawn.
+    static void markRowWarning(QVariantMap &row, const QString &pictureFilePath, int pageNumber);
+    // Adds a file row made elsewhere: the table shows it and selects it alone.
+    void addFileRow(const QVariantMap &row);
+    // The last row, whole, as its maker has it now.
+    void replaceLastRow(const QVariantMap &row);
 
     // Makes the last row a warning row for a picture that could not be drawn.
     void markLastRowWarning(const QString &pictureFilePath, int pageNumber);
@@ -113,6 +123,9 @@ public:
 
     // Seconds since the last file row was started, as "1.23 s".
     QString elapsedTimeString() const;
+    static QString elapsedTimeText(double seconds);
+    // The clocks and locale; their functions may be called from any thread.
+    const Environment &environment() const { return m_environment; }
     // Short date and medium time (with seconds) in the locale; "Unknown date" for none.
     QString formattedDateWithSeconds(const QDateTime &date) const;
 
@@ -159,7 +172,6 @@ Q_SIGNALS:
     void fileRowStarted(int row);
 
 private:
-    void onOwnerThread(std::function<void()> work);
     void appendRow(const QVariantMap &row);
     int rowType(qsizetype row) const;
     struct Counts { int successes = 0; int warnings = 0; int failures = 0; };
@@ -172,8 +184,5 @@ private:
     int m_scriptErrorCode = 0;
     QString m_scriptErrorMessage;
 };
-
-// Sets one key of the last history row of the installed history (any thread).
-void outputSetLastLogEntry(const QVariant &value, const QString &key);
 
 } // namespace vellora::exporting

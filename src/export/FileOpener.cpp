@@ -12,11 +12,8 @@ namespace vellora::exporting {
 
 namespace row = model::keys::outputLog;
 
-int openAllExportedFiles(const QVariantList &outputLog)
+int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog)
 {
-    FileOpener *opener = FileOpener::instancePointer();
-    if (!opener)
-        return 0;
     int opened = 0;
     for (qsizetype i = outputLog.size() - 1; i >= 0; --i) {
         const QVariantMap entry = outputLog.at(i).toMap();
@@ -30,18 +27,18 @@ int openAllExportedFiles(const QVariantList &outputLog)
         const QString path = entry.value(row::exportFilePath).toString();
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
-        if (opener->openFile(path))
+        if (opener.openFile(path))
             ++opened;
     }
     return opened;
 }
 
-int openExportedFilesAfterRun(const QVariantList &outputLog, bool exportStopped,
+int openExportedFilesAfterRun(FileOpener &opener, const QVariantList &outputLog, bool exportStopped,
                               const model::Preferences &preferences)
 {
     if (exportStopped || !preferences.boolValue(model::keys::preferences::autoSwitchWhenFinished))
         return 0;
-    return openAllExportedFiles(outputLog);
+    return openAllExportedFiles(opener, outputLog);
 }
 
 } // namespace vellora::exporting

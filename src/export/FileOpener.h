@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/SharedInstance.h"
-
 #include <QString>
 #include <QVariantList>
 
@@ -11,10 +9,10 @@ class Preferences;
 
 namespace vellora::exporting {
 
-// Opens a file in the desktop's default application for its kind. The application
-// installs its implementation at start-up (constructing one makes it the shared
-// instance); tests install a recording fake. Main thread only.
-class FileOpener : public model::SharedInstance<FileOpener>
+// Opens a file in the desktop's default application for its kind. The composition
+// root hands the desktop's implementation to the export run; tests hand in a recording
+// fake. Main thread only.
+class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
@@ -23,17 +21,19 @@ public:
 
 protected:
     FileOpener() = default;
+    FileOpener(const FileOpener &) = delete;
+    FileOpener &operator=(const FileOpener &) = delete;
 };
 
 // Opens the files of the run that just ended: the history rows from the last one back
 // to the run's start (or an earlier conclusion), each file or warning row with code 0
 // whose file still exists, so the last file written opens first. Returns how many
-// were handed to the opener; none without an opener. Main thread.
-int openAllExportedFiles(const QVariantList &outputLog);
+// were handed to the opener. Main thread.
+int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog);
 
 // The ending of a run: opens the run's files unless it was stopped or the
 // preference `autoSwitchWhenFinished` is off. Call before the conclusion row is added.
-int openExportedFilesAfterRun(const QVariantList &outputLog, bool exportStopped,
+int openExportedFilesAfterRun(FileOpener &opener, const QVariantList &outputLog, bool exportStopped,
                               const model::Preferences &preferences);
 
 } // namespace vellora::exporting

@@ -1,7 +1,6 @@
 #include "export/OutputExport.h"
 
 #include "export/ExistingFiles.h"
-#include "export/ExportDisplay.h"
 #include "export/ExportHistory.h"
 #include "export/FileNaming.h"
 #include "export/FileOpener.h"
@@ -10,6 +9,7 @@
 #include "model/LayoutGeometry.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
+#include "model/Port.h"
 #include "model/UserInteraction.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -97,10 +97,23 @@ bool isPerPageFile(int outputType)
 
 } // namespace
 
+template <typename Change>
+void OutputExport::changeRunState(Change change)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    ExportRunState next = m_runState;
+    change(next);
+    if (next == m_runState)
+        return;
+    m_runState = std::move(next);
+    Q_EMIT runStateChanged();
+}
+
 // ---------------------------------------------------------------------------------
-// The page loop of one run, on the export thread. It reads the run's snapshot and the
-// stop flag; what the main thread must know goes through the history (which queues its
-// own writes) or onMainThread, in program order.
+// The page loop of one run, on the export thread. It reads the run's snapshot, its ports
+// and the stop flag; it fills the history row of the file under way itself and hands it
+// to the main thread whole, and everything else the main thread must know goes through
+// onMainThread too, in program order.
 
 struct OutputExport::PageLoop
 {
@@ -125,7 +138,17 @@ private:
     void drawPage(const render::RenderContext &context, qint64 pageIndex,
                   const std::vector<render::FramePicture> &pictures);
     void discardPictures(qint64 pageIndex);
-    void setRow(const QVariant &value, const QString &key) { out.m_history.setLastLogEntry(value, key); }
+    // A file row for the file composed as `path`, added to the history at once.
+    void startRow(const QString &path, bool listAsExported);
+    void setRow(const QVariant &value, const QString &key) { ExportHistory::setRowEntry(fileRow, value, key); }
+    // Hands the file row as it stands to the history, in place of its earlier state.
+    void publishRow();
+    // The row of a PDF file closed with `code` (its reason, if any): a failure is
+    // recorded, a success gets the file's size and the time it took.
+    void completeRow(int code, int pageNumber, const QString &reason = {});
+    // The row of an image file by the page image's result.
+    void completeImageRow(render::PageImageResult result, const QString &reason);
+    void showStatus(const QString &text);
     void advanceSerialNumbers();
 
     OutputExport &out;
@@ -148,6 +171,8 @@ private:
     render::PicturePrefetcher prefetcher;
     std::vector<std::vector<int>> tickets; // per page of the range, in drawing order
     QString exportPath; // where the open PDF file goes; it is drawn elsewhere while unprotected
+    QVariantMap fileRow; // the history row of the file under way
+    double rowStartTime = 0.0;
 };
 
 OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot &run)
@@ -155,8 +180,12 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
       snapshot(run),
       type(static_cast<render::OutputType>(run.outputType)),
       naming(run.naming),
-      existing(controller.m_history, controller.m_exportStopped,
-               run.preferences.value(prefs::warnBeforeReplacingFiles).toBool()),
+      existing(controller.m_exportStopped, run.preferences.value(prefs::warnBeforeReplacingFiles).toBool(),
+               [&controller](const QString &fileName) {
+                   return controller.m_questionRelay.ask(
+                       model::requirePort(controller.m_ports.existingFileQuestion, "existing-file question"),
+                       fileName);
+               }),
       pageSize(run.pageSize()),
       geometry(run.document, run.captions),
       frames(render::FrameDrawingSettings::fromSettings(type, run.document, run.captions, run.output,
@@ -184,7 +213,7 @@ int OutputExport::PageLoop::openPdf(render::RenderContext &context, const QStrin
     QString writePath = path;
     if (!printing()) {
         // The run's own paths count as taken too, so no page writes over another.
-        exportPath = existing.exportFilePath(path, reason);
+        exportPath = existing.exportFilePath(path, fileRow, reason);
         if (exportPath.isEmpty()) {
             if (stopped())
                 return int(render::PdfOpenResult::Stopped);
@@ -221,13 +250,64 @@ void OutputExport::PageLoop::finishPdfFile(render::RenderContext &context, int f
         QFile::remove(written);
     }
     context.target.reset();
-    const int page = out.m_exportPageNumber;
-    out.onMainThread([controller = &out, code, page, reason] { controller->completePdfRow(code, page, reason); });
+    completeRow(code, out.m_exportPageNumber, reason);
+}
+
+void OutputExport::PageLoop::startRow(const QString &path, bool listAsExported)
+{
+    const ExportHistory::Environment &clocks = out.m_history.environment();
+    fileRow = ExportHistory::newFileRow(clocks.now());
+    rowStartTime = clocks.mediaTime();
+    setRow(path, row::exportFilePath);
+    out.onMainThread([controller = &out, started = fileRow, path, listAsExported] {
+        controller->m_history.addFileRow(started);
+        if (listAsExported)
+            controller->m_exportedFiles.append(path);
+    });
+}
+
+void OutputExport::PageLoop::publishRow()
+{
+    out.onMainThread([controller = &out, whole = fileRow] { controller->m_history.replaceLastRow(whole); });
+}
+
+void OutputExport::PageLoop::completeRow(int code, int pageNumber, const QString &reason)
+{
+    if (code != ExportOk) {
+        setRow(code, row::customErrorCode);
+        setRow(exportErrorMessage(code, pageNumber, reason), row::customErrorMessage);
+        setRow(false, row::overwritePrevious); // an earlier file stays as it was
+    } else if (fileRow.value(row::customErrorCode).toInt() == ExportOk) {
+        setRow(platform::fileSize(fileRow.value(row::exportFilePath).toString()), row::fileSizeNumber);
+        setRow(ExportHistory::elapsedTimeText(out.m_history.environment().mediaTime() - rowStartTime),
+               row::outputTime);
+    }
+    publishRow();
+}
+
+void OutputExport::PageLoop::completeImageRow(render::PageImageResult result, const QString &reason)
+{
+    if (result == render::PageImageResult::Failed) {
+        completeRow(ImageNotCreated, 0, reason);
+        return;
+    }
+    if (result == render::PageImageResult::Written) {
+        completeRow(ExportOk, 0);
+        return;
+    }
+    publishRow(); // skipped or stopped: the row already tells
+}
+
+void OutputExport::PageLoop::showStatus(const QString &text)
+{
+    out.onMainThread([controller = &out, text] {
+        controller->changeRunState([&text](ExportRunState &state) { state.statusText = text; });
+    });
 }
 
 render::PageImageResult OutputExport::PageLoop::writeImage(qint64 pageIndex, const QString &path, QString *reason)
 {
-    const QString target = existing.exportFilePath(path, reason);
+    const QString target = existing.exportFilePath(path, fileRow, reason);
     if (target.isEmpty()) {
         if (stopped())
             return render::PageImageResult::Stopped;
@@ -272,15 +352,11 @@ std::vector<render::FramePicture> OutputExport::PageLoop::takePictures(qint64 pa
             if (!model::itemTypeHoldsPicture(render::numberOr<qint64>(cellItem, item::itemType, -1)))
                 continue;
             const QString path = cellItem.value(item::pictureFilePath).toString();
-            if (!printing()) {
-                out.onMainThread([name = QFileInfo(path).fileName()] {
-                    if (ExportDisplay *display = ExportDisplay::instancePointer())
-                        display->setStatusText(OutputExport::tr("Image: %1").arg(name));
-                });
-            }
+            if (!printing())
+                showStatus(OutputExport::tr("Image: %1").arg(QFileInfo(path).fileName()));
             pictures.push_back(prefetcher.take(*ticket++));
             if (!printing() && pictures.back().result != render::FrameDrawResult::Drawn)
-                out.m_history.markLastRowWarning(path, pageNumber);
+                ExportHistory::markRowWarning(fileRow, path, pageNumber);
         }
     }
     return pictures;
@@ -317,18 +393,19 @@ void OutputExport::PageLoop::run()
     }
     render::RenderContext context;
     if (singleFile) {
-        if (!printing())
-            out.m_history.initOneExportLogEntry();
         const QString path = filePathForPDFDocument(snapshot, naming, 0);
         if (!printing())
-            setRow(path, row::exportFilePath);
+            startRow(path, false);
         QString reason;
         const int result = openPdf(context, path, &reason);
         if (result != 0) {
-            // Skip wrote its own code; Stop records nothing more.
-            if (!printing() && !stopped() && result != int(render::PdfOpenResult::Skipped)) {
-                setRow(int(SingleFileNotCreated), row::customErrorCode);
-                setRow(exportErrorMessage(SingleFileNotCreated, 0, reason), row::customErrorMessage);
+            if (!printing()) {
+                // Skip wrote its own code; Stop records nothing more.
+                if (!stopped() && result != int(render::PdfOpenResult::Skipped)) {
+                    setRow(int(SingleFileNotCreated), row::customErrorCode);
+                    setRow(exportErrorMessage(SingleFileNotCreated, 0, reason), row::customErrorMessage);
+                }
+                publishRow();
             }
             return;
         }
@@ -349,10 +426,8 @@ void OutputExport::PageLoop::run()
 
         QString imagePath;
         if (type == render::OutputType::PdfPerPage) {
-            out.m_history.initOneExportLogEntry();
             const QString path = filePathForPDFDocument(snapshot, naming, pageNumber);
-            setRow(path, row::exportFilePath);
-            out.onMainThread([controller = &out, path] { controller->m_exportedFiles.append(path); });
+            startRow(path, true);
             QString reason;
             const int result = openPdf(context, path, &reason);
             if (result != 0 || stopped()) {
@@ -362,21 +437,21 @@ void OutputExport::PageLoop::run()
                 if (stopped()) {
                     setRow(int(UserCanceled), row::customErrorCode);
                     setRow(exportErrorMessage(UserCanceled), row::customErrorMessage);
+                    publishRow();
                     break;
                 }
                 if (result != int(render::PdfOpenResult::Skipped)) {
                     setRow(int(PageFileNotCreated), row::customErrorCode);
                     setRow(exportErrorMessage(PageFileNotCreated, pageNumber, reason), row::customErrorMessage);
                 }
+                publishRow();
                 discardPictures(i);
                 continue; // no progress step for a page not written
             }
         } else if (type == render::OutputType::ImagePerPage) {
-            out.m_history.initOneExportLogEntry();
             const QString extension = render::imageFileExtension(imageSettings.format).mid(1);
             imagePath = pageFilePath(snapshot, naming, pageNumber, extension);
-            setRow(imagePath, row::exportFilePath);
-            out.onMainThread([controller = &out, path = imagePath] { controller->m_exportedFiles.append(path); });
+            startRow(imagePath, true);
         }
 
         render::PageImageResult imageResult = render::PageImageResult::Written;
@@ -398,9 +473,7 @@ void OutputExport::PageLoop::run()
         case render::OutputType::ImagePerPage:
             if (imageResult != render::PageImageResult::Written)
                 discardPictures(i);
-            out.onMainThread([controller = &out, result = int(imageResult), imageReason] {
-                controller->completeImageRow(result, imageReason);
-            });
+            completeImageRow(imageResult, imageReason);
             advanceSerialNumbers();
             break;
         case render::OutputType::Preview:
@@ -414,9 +487,8 @@ void OutputExport::PageLoop::run()
                 Q_EMIT controller->printPageDrawn(page, count);
             });
         } else {
-            out.onMainThread([value = int(i - first + 1)] {
-                if (ExportDisplay *display = ExportDisplay::instancePointer())
-                    display->setProgressValue(value);
+            out.onMainThread([controller = &out, value = int(i - first + 1)] {
+                controller->changeRunState([value](ExportRunState &state) { state.progressValue = value; });
             });
         }
         if (stopped())
@@ -444,15 +516,24 @@ OutputExport::OutputExport(model::Globals &globals, model::Output &output, FileN
 
 OutputExport::~OutputExport()
 {
+    // The run sees the stop flag between its steps; a question it waits for is answered
+    // Stop here, so the join needs nothing from this thread's event loop. What the run
+    // posted meanwhile is dropped with this object.
     m_exportStopped = true;
-    m_closing = true;
-    // The run may be waiting for an answer from this thread: keep answering until it ends.
-    while (m_exportThreadBusy) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
+    m_questionRelay.close();
     if (m_exportThread.joinable())
         m_exportThread.join();
+}
+
+void OutputExport::setPorts(const ExportPorts &ports)
+{
+    Q_ASSERT(!m_runState.running);
+    m_ports = ports;
+}
+
+void OutputExport::setExportWindowOpen(bool open)
+{
+    changeRunState([open](ExportRunState &state) { state.exportWindowOpen = open; });
 }
 
 void OutputExport::onMainThread(std::function<void()> work)
@@ -467,8 +548,10 @@ bool OutputExport::canStartExport()
 {
     if (!m_globals.getPreferencesValue().value(prefs::destFolderPath).toString().isEmpty())
         return true;
-    model::beep();
-    model::showModalAlert(tr("No export folder selected."), tr("Select an export folder and try again."), tr("OK"));
+    model::UserInteraction &user = model::requirePort(m_ports.userInteraction, "user interaction");
+    user.beep();
+    user.showModalAlert(tr("No export folder selected."), tr("Select an export folder and try again."), tr("OK"),
+                        QString());
     return false;
 }
 
@@ -484,9 +567,9 @@ void OutputExport::validateExportFromToRange()
 
 void OutputExport::resetExportStateForDocument()
 {
-    m_exportAgainAvailable = false;
     m_exportPagesType = 0;
     m_exportedFiles.clear();
+    changeRunState([](ExportRunState &state) { state.exportAgainAvailable = false; });
 }
 
 void OutputExport::prepareExportGlobals()
@@ -501,33 +584,35 @@ void OutputExport::prepareExportGlobals()
 
 bool OutputExport::startExportingButtonAction()
 {
-    if (m_outputInProgress || !canStartExport())
+    if (m_runState.running || !canStartExport())
         return false;
-    ExportDisplay *display = ExportDisplay::instancePointer();
 
     m_exportStopped = false;
     m_history.prepareOutputLogForNewExport();
-    if (display) {
-        display->reloadHistory();
-        display->prepareExportUI(
-            render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::numberOfPages, 1),
-            m_exportOutputType != kNoRunYet);
-        display->setStatusText(tr("Creating file…"));
-    }
+    int progressMaximum = render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::numberOfPages, 1);
     prepareExportGlobals();
-    m_outputInProgress = true;
-    m_exportAgainAvailable = false;
-    if (display)
-        display->showRunning();
 
     ExportSnapshot run = ExportSnapshot::take(m_exportOutputType, m_globals, m_output, m_fileNaming);
     if (m_exportPagesType == 1) {
         validateExportFromToRange();
         run.firstPage = m_exportFromPageIndex;
         run.lastPage = m_exportToPageIndex;
-        if (display)
-            display->setProgressMaximum(int(run.lastPage - run.firstPage + 1));
+        progressMaximum = int(run.lastPage - run.firstPage + 1);
     }
+    // The controls of a run under way, all at once before the first page.
+    changeRunState([progressMaximum](ExportRunState &state) {
+        state.running = true;
+        state.startEnabled = false;
+        state.cancelShown = true;
+        state.historyButtonsEnabled = false;
+        state.progressShown = true;
+        state.progressDeterminate = true;
+        state.progressMaximum = progressMaximum;
+        state.progressValue = 0;
+        state.statusShown = true;
+        state.statusText = tr("Creating file…");
+        state.exportAgainAvailable = false;
+    });
 
     if (m_runsOnCallingThread) {
         exportDocument(run);
@@ -535,11 +620,9 @@ bool OutputExport::startExportingButtonAction()
     } else {
         if (m_exportThread.joinable())
             m_exportThread.join(); // the last run's thread, done but for returning
-        m_exportThreadBusy = true;
         m_exportThread = std::thread([this, run = std::move(run)] {
             exportDocument(run);
             onMainThread([this] { endRun(); });
-            m_exportThreadBusy = false;
         });
     }
     return true;
@@ -552,56 +635,29 @@ void OutputExport::exportDocument(const ExportSnapshot &run)
     PageLoop(*this, run).run();
 }
 
-void OutputExport::completePdfRow(int code, int pageNumber, const QString &reason)
-{
-    if (code != ExportOk) {
-        m_history.setLastLogEntry(code, row::customErrorCode);
-        m_history.setLastLogEntry(exportErrorMessage(code, pageNumber, reason), row::customErrorMessage);
-        m_history.setLastLogEntry(false, row::overwritePrevious); // an earlier file stays as it was
-    } else if (m_history.getOutputLogEntry(row::customErrorCode, m_history.outputLogCount() - 1).toInt() == ExportOk) {
-        const QString path =
-            m_history.getOutputLogEntry(row::exportFilePath, m_history.outputLogCount() - 1).toString();
-        m_history.setLastLogEntry(platform::fileSize(path), row::fileSizeNumber);
-        m_history.setLastLogEntry(m_history.elapsedTimeString(), row::outputTime);
-    }
-    if (ExportDisplay *display = ExportDisplay::instancePointer())
-        display->reloadHistory();
-}
-
-void OutputExport::completeImageRow(int result, const QString &reason)
-{
-    if (result == int(render::PageImageResult::Failed)) {
-        m_history.setLastLogEntry(int(ImageNotCreated), row::customErrorCode);
-        m_history.setLastLogEntry(exportErrorMessage(ImageNotCreated, 0, reason), row::customErrorMessage);
-        m_history.setLastLogEntry(false, row::overwritePrevious);
-    } else if (result == int(render::PageImageResult::Written)) {
-        completePdfRow(ExportOk, 0);
-        return;
-    }
-    if (ExportDisplay *display = ExportDisplay::instancePointer())
-        display->reloadHistory();
-}
-
 void OutputExport::endRun()
 {
-    if (m_closing)
-        return;
-    ExportDisplay *display = ExportDisplay::instancePointer();
-    m_outputInProgress = false;
-    if (display)
-        display->enableStart();
+    // Start is usable again as soon as the run is over, before the files open.
+    changeRunState([](ExportRunState &state) {
+        state.running = false;
+        state.startEnabled = true;
+    });
     const bool stopped = m_exportStopped;
     if (m_exportOutputType != int(render::OutputType::Printing)) {
         if (!stopped && m_globals.getPreferencesValue().value(prefs::autoSwitchWhenFinished).toBool())
-            openAllExportedFiles(m_history.outputLogArray());
-        if (display)
-            display->showRunEnded(m_history.outputLogCount() > 0);
+            openAllExportedFiles(model::requirePort(m_ports.fileOpener, "file opener"), m_history.outputLogArray());
+        changeRunState([](ExportRunState &state) {
+            state.cancelShown = false;
+            state.historyButtonsEnabled = true;
+            state.progressShown = false;
+            state.progressDeterminate = true;
+            state.statusShown = false;
+        });
         m_history.addConclusionRows(m_exportOutputType, stopped);
-        if (display) {
-            display->reloadHistory();
-            display->setExportAndPrintEnabled(true);
-        }
-        m_exportAgainAvailable = true;
+        changeRunState([](ExportRunState &state) {
+            state.exportAndPrintEnabled = true;
+            state.exportAgainAvailable = true;
+        });
     }
     m_exportStopped = false;
     if (std::function<void()> block = std::exchange(m_exportCompletionBlock, {}))
@@ -616,22 +672,21 @@ void OutputExport::cancelExportButtonAction()
 
 void OutputExport::exportAgainAction()
 {
-    if (!m_exportAgainAvailable || m_outputInProgress) {
-        model::beep();
+    if (!m_runState.exportAgainAvailable || m_runState.running) {
+        model::requirePort(m_ports.userInteraction, "user interaction").beep();
         return;
     }
-    ExportDisplay *display = ExportDisplay::instancePointer();
-    if (display) {
-        display->setExportAndPrintEnabled(false);
-        display->showExportAgainSheet();
-    }
+    changeRunState([](ExportRunState &state) {
+        state.exportAndPrintEnabled = false;
+        state.exportAgainSheetShown = true;
+    });
     m_exportCompletionBlock = [self = QPointer<OutputExport>(this)] {
         if (!self)
             return;
-        if (ExportDisplay *shown = ExportDisplay::instancePointer()) {
-            shown->closeExportAgainSheet();
-            shown->setExportAndPrintEnabled(true);
-        }
+        self->changeRunState([](ExportRunState &state) {
+            state.exportAgainSheetShown = false;
+            state.exportAndPrintEnabled = true;
+        });
     };
     if (!startExportingButtonAction()) {
         // Nothing runs (the export folder was cleared meanwhile): close the sheet again.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "export/ExistingFiles.h"
+#include "export/ExportPorts.h"
+#include "export/ExportRunState.h"
 #include "export/ExportSnapshot.h"
 #include "model/SharedInstance.h"
 
@@ -25,12 +28,13 @@ class FileNaming;
 // text and progress step comes back to the main thread in the order the run made it,
 // and the run ends there with its conclusion row, the optional opening of the exported
 // files and "Export Again" becoming available. The same page loop draws the temporary
-// PDF of a print run.
+// PDF of a print run. The windows read runState() whenever runStateChanged() is emitted.
 //
 // Thread contract: every function is called on the main thread, except exportDocument(),
 // which runs on the export thread (or on the main thread when a test asks for it). The
-// export thread reads only the run's snapshot and the stop flag; the main thread leaves
-// the model alone while isOutputInProgress() (other subsystems check it).
+// export thread reads only the run's snapshot, its ports and the stop flag, and hands
+// every result to the main thread, history rows whole; the main thread leaves the model
+// alone while isOutputInProgress() (other subsystems check it).
 class OutputExport : public QObject, public model::SharedInstance<OutputExport>
 {
     Q_OBJECT
@@ -41,8 +45,18 @@ public:
 
     OutputExport(model::Globals &globals, model::Output &output, FileNaming &fileNaming, ExportHistory &history,
                  QObject *parent = nullptr);
-    // Stops a run under way and waits for its thread (answering its questions meanwhile).
+    // Stops a run under way and waits for its thread; a question the run is waiting for
+    // is answered Stop. The event loop does not run meanwhile.
     ~OutputExport() override;
+
+    // The root hands the ports in right after construction, never during a run.
+    void setPorts(const ExportPorts &ports);
+    const ExportPorts &ports() const { return m_ports; }
+
+    const ExportRunState &runState() const { return m_runState; }
+    // The export window tells whether it is visible.
+    void setExportWindowOpen(bool open);
+    bool isExportWindowOpen() const { return m_runState.exportWindowOpen; }
 
     // The Start button and the start of Export Again: false when no run was started.
     bool startExportingButtonAction();
@@ -70,9 +84,9 @@ public:
     // Another document became current: nothing to export again, all pages.
     void resetExportStateForDocument();
 
-    bool isOutputInProgress() const { return m_outputInProgress; }
+    bool isOutputInProgress() const { return m_runState.running; }
     bool exportStopped() const { return m_exportStopped; }
-    bool exportAgainAvailable() const { return m_exportAgainAvailable; }
+    bool exportAgainAvailable() const { return m_runState.exportAgainAvailable; }
     // The type of the run under way or of the last one; kNoRunYet before the first.
     int exportOutputType() const { return m_exportOutputType; }
     // The 1-based page the run draws (the file-name composition's page sequence).
@@ -103,6 +117,8 @@ public:
     void setRunsOnCallingThread(bool inline_) { m_runsOnCallingThread = inline_; }
 
 Q_SIGNALS:
+    // runState() changed (main thread, emitted directly).
+    void runStateChanged();
     // A run has ended (after its conclusion rows and completion block).
     void runEnded();
     // Printing: page `page` of `count` of the PDF to print is drawn.
@@ -116,18 +132,19 @@ private:
     void onMainThread(std::function<void()> work);
     void prepareExportGlobals();
     void endRun();
-    void completePdfRow(int code, int pageNumber, const QString &reason = {});
-    void completeImageRow(int result, const QString &reason = {});
+    // Applies `change` to the run state and announces it when something changed.
+    template <typename Change>
+    void changeRunState(Change change);
 
     model::Globals &m_globals;
     model::Output &m_output;
     FileNaming &m_fileNaming;
     ExportHistory &m_history;
 
+    ExportPorts m_ports;
+    ExportRunState m_runState;
     int m_exportOutputType = kNoRunYet;
-    bool m_outputInProgress = false;
     std::atomic<bool> m_exportStopped{false};
-    bool m_exportAgainAvailable = false;
     std::atomic<int> m_exportPageNumber{0};
     int m_exportPagesType = 0;
     qint64 m_exportFromPageIndex = 0;
@@ -136,9 +153,8 @@ private:
     std::function<void()> m_exportCompletionBlock;
     QString m_workingFolderPath;
     bool m_runsOnCallingThread = false;
-    bool m_closing = false;
+    DuplicateQuestionRelay m_questionRelay{this};
     std::thread m_exportThread; // of the run under way or the last one
-    std::atomic<bool> m_exportThreadBusy{false};
 };
 
 // Whether an export or print runs, for subsystems that hold back meanwhile.

@@ -43,20 +43,25 @@ protected:
     {
         ExportTest::SetUp();
         ASSERT_TRUE(m_folder.isValid());
-        history().prepareOutputLogForNewExport();
     }
     QString inFolder(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
-    QVariant lastRow(const QString &key) { return history().getOutputLogEntry(key, history().outputLogCount() - 1); }
+    QVariant lastRow(const QString &key) const { return fileRow.value(key); }
     // Starts the file's row as the run does, then asks where the file goes.
     QString decide(ExistingFiles &files, const QString &path)
     {
-        history().initOneExportLogEntry();
-        history().setLastLogEntry(path, row::exportFilePath);
-        return files.exportFilePath(path);
+        fileRow = ExportHistory::newFileRow(pinnedMoment());
+        fileRow.insert(row::exportFilePath, path);
+        return files.exportFilePath(path, fileRow);
+    }
+    ExistingFiles filesAsking(bool warnBeforeReplacing)
+    {
+        return ExistingFiles(stopped, warnBeforeReplacing,
+                             [this](const QString &name) { return question.askWhatToDoWithDuplicateFile(name); });
     }
 
     testing::FakeExistingFileQuestion question;
     std::atomic<bool> stopped{false};
+    QVariantMap fileRow;
 
 private:
     QTemporaryDir m_folder;
@@ -84,7 +89,7 @@ TEST_F(ExistingFilesTest, EachAnswerWithItsRowAndPath)
     for (const auto &c : cases) {
         stopped = false;
         question.answers.append({c.choice});
-        ExistingFiles files(history(), stopped, true);
+        ExistingFiles files = filesAsking(true);
         const QString chosen = decide(files, existing);
         const QString expectedPath = *c.path ? inFolder(QString::fromLatin1(c.path)) : QString();
         EXPECT_EQ(chosen, expectedPath);
@@ -101,7 +106,7 @@ TEST_F(ExistingFilesTest, EachAnswerWithItsRowAndPath)
 
 TEST_F(ExistingFilesTest, AddDigitNumbersFromTheNameWithoutExtension)
 {
-    ExistingFiles files(history(), stopped, true);
+    ExistingFiles files = filesAsking(true);
     for (const char *name : {"photo", "photo1", "photo2", "photo.jpg", "photo1.jpg"})
         ASSERT_TRUE(writeFile(inFolder(QString::fromLatin1(name)), "x"));
     EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo"))), inFolder(QStringLiteral("photo3")));
@@ -116,7 +121,7 @@ TEST_F(ExistingFilesTest, WithoutTheWarningAnOldFileIsReplacedWithoutAsking)
 {
     const QString existing = inFolder(QStringLiteral("Holiday_001.pdf"));
     ASSERT_TRUE(writeFile(existing, "old"));
-    ExistingFiles files(history(), stopped, false);
+    ExistingFiles files = filesAsking(false);
     EXPECT_EQ(decide(files, existing), existing);
     EXPECT_TRUE(lastRow(row::overwritePrevious).toBool());
     EXPECT_TRUE(question.askedNames.isEmpty());
@@ -132,7 +137,7 @@ TEST_F(ExistingFilesTest, ANameAnEarlierFileOfTheRunTookCountsAsTaken)
 {
     const QString name = inFolder(QStringLiteral("Holiday.pdf"));
     {
-        ExistingFiles files(history(), stopped, false);
+        ExistingFiles files = filesAsking(false);
         EXPECT_EQ(decide(files, name), name);
         EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday1.pdf")));
         EXPECT_EQ(lastRow(row::exportFilePath).toString(), inFolder(QStringLiteral("Holiday1.pdf")));
@@ -143,7 +148,7 @@ TEST_F(ExistingFilesTest, ANameAnEarlierFileOfTheRunTookCountsAsTaken)
     {
         // With the warning the user is asked, although nothing is on disk yet, and
         // Add Digit passes over the names the run took.
-        ExistingFiles files(history(), stopped, true);
+        ExistingFiles files = filesAsking(true);
         question.answers.append({Choice::AddDigit, Choice::AddDigit});
         EXPECT_EQ(decide(files, name), name);
         EXPECT_EQ(decide(files, name), inFolder(QStringLiteral("Holiday1.pdf")));
@@ -151,7 +156,7 @@ TEST_F(ExistingFilesTest, ANameAnEarlierFileOfTheRunTookCountsAsTaken)
         EXPECT_EQ(question.askedNames, QStringList(2, QStringLiteral("Holiday.pdf")));
     }
     // A new run starts with no names taken.
-    ExistingFiles next(history(), stopped, true);
+    ExistingFiles next = filesAsking(true);
     EXPECT_FALSE(next.isTaken(name));
 }
 
@@ -188,10 +193,10 @@ TEST_F(ExistingFilesTest, AFolderAFifoOrANameTooLongIsNeitherFreeNorReplaced)
         question.askedNames.clear();
         if (c.answer)
             question.answers.append(*c.answer);
-        ExistingFiles files(history(), stopped, c.warn);
+        ExistingFiles files = filesAsking(c.warn);
         QString reason;
-        history().initOneExportLogEntry();
-        EXPECT_EQ(files.exportFilePath(c.path, &reason), c.chosen);
+        fileRow = ExportHistory::newFileRow(pinnedMoment());
+        EXPECT_EQ(files.exportFilePath(c.path, fileRow, &reason), c.chosen);
         EXPECT_EQ(reason, c.reason);
         EXPECT_EQ(question.askedNames.size(), c.answer ? 1 : 0);
         EXPECT_FALSE(lastRow(row::overwritePrevious).toBool());
@@ -202,16 +207,20 @@ TEST_F(ExistingFilesTest, AFolderAFifoOrANameTooLongIsNeitherFreeNorReplaced)
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
+// The export thread waits for the answer of the question asked on the main thread.
 TEST_F(ExistingFilesTest, TheQuestionFromTheExportThreadIsAskedOnTheMainThread)
 {
     const QString existing = inFolder(QStringLiteral("a.pdf"));
     ASSERT_TRUE(writeFile(existing, "old"));
-    question.answers.append({Choice::Stop});
-    ExistingFiles files(history(), stopped, true);
+    question.answers.append({Choice::Stop, Choice::AddDigit});
+    QObject mainThreadObject;
+    DuplicateQuestionRelay relay(&mainThreadObject);
+    ExistingFiles files(stopped, true, [&](const QString &name) { return relay.ask(question, name); });
     std::atomic<bool> done{false};
     QString chosen = QStringLiteral("<unset>");
+    QVariantMap workerRow = ExportHistory::newFileRow(pinnedMoment());
     std::thread worker([&] {
-        chosen = files.filePathAfterDuplication(existing);
+        chosen = files.filePathAfterDuplication(existing, workerRow);
         done = true;
     });
     QElapsedTimer clock;
@@ -219,20 +228,45 @@ TEST_F(ExistingFilesTest, TheQuestionFromTheExportThreadIsAskedOnTheMainThread)
     while (!done && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
-    QCoreApplication::processEvents(); // the row writes queued by the worker
     ASSERT_EQ(question.askedOnThreads.size(), 1);
     EXPECT_EQ(question.askedOnThreads.first(), QCoreApplication::instance()->thread());
     EXPECT_EQ(chosen, QString());
     EXPECT_TRUE(stopped.load());
-    EXPECT_EQ(history().getOutputLogEntry(row::customErrorCode, history().outputLogCount() - 1).toInt(),
-              int(DuplicateSkipped));
+    EXPECT_EQ(workerRow.value(row::customErrorCode).toInt(), int(DuplicateSkipped));
+
+    // Asked on the main thread itself, the question is asked at once.
+    EXPECT_EQ(relay.ask(question, QStringLiteral("b.pdf")), Choice::AddDigit);
+    EXPECT_EQ(question.askedNames.last(), QStringLiteral("b.pdf"));
 }
 
-TEST(ExistingFileQuestionPort, WithoutAnInstalledQuestionTheFileIsSkipped)
+// Closing the relay answers Stop to a question waiting for the main thread, whose event
+// loop does not run meanwhile, and to every later one; the question is never shown.
+TEST_F(ExistingFilesTest, AClosedRelayAnswersStopWithoutTheMainThread)
 {
-    std::atomic<bool> stopped{false};
-    EXPECT_EQ(askWhatToDoWithDuplicateFileAlert(QStringLiteral("a.pdf"), stopped), int(DuplicateSkip));
-    EXPECT_FALSE(stopped.load());
+    question.answers.append({Choice::Replace, Choice::Replace});
+    std::optional<DuplicateQuestionRelay> relay;
+    relay.emplace(QCoreApplication::instance());
+    std::atomic<bool> asking{false};
+    std::optional<Choice> answer;
+    std::thread worker([&] {
+        asking = true;
+        answer = relay->ask(question, QStringLiteral("a.pdf"));
+    });
+    while (!asking)
+        std::this_thread::yield();
+    relay->close();
+    worker.join();
+    EXPECT_EQ(answer, Choice::Stop);
+    std::thread later([&] { answer = relay->ask(question, QStringLiteral("b.pdf")); });
+    later.join();
+    EXPECT_EQ(answer, Choice::Stop);
+    relay.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(question.askedNames.isEmpty());
+}
+
+TEST(ExistingFileQuestionPort, TheMessageNamesTheFile)
+{
     EXPECT_EQ(ExistingFileQuestion::duplicateFileMessage(QStringLiteral("a.pdf")),
               QStringLiteral("The file \"a.pdf\" already exists in the destination folder."));
 }

@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <thread>
 
 namespace vellora::exporting {
 namespace {
@@ -309,25 +306,38 @@ TEST_F(ExportHistoryTest, AnEmptyHistorySavesTheHeaderAloneAndAFailedSaveWritesN
     EXPECT_FALSE(QFile::exists(target));
 }
 
-// The export thread's writes land in order on the history's thread.
-TEST_F(ExportHistoryTest, WritesFromTheExportThreadAreQueuedInOrder)
+// The export run fills a file row of its own and hands it over whole: added (the table
+// selects it), then replacing its earlier state, each with the table model's signals.
+TEST_F(ExportHistoryTest, ARowMadeElsewhereIsAddedAndReplacedWhole)
 {
     history().prepareOutputLogForNewExport();
-    std::thread worker([this] {
-        history().initOneExportLogEntry();
-        outputSetLastLogEntry(QStringLiteral("/out/a.pdf"), row::exportFilePath);
-        outputSetLastLogEntry(QStringLiteral("first"), row::customErrorMessage);
-        outputSetLastLogEntry(QStringLiteral("second"), row::customErrorMessage);
-        history().initOneExportLogEntry();
-        outputSetLastLogEntry(QStringLiteral("/out/b.pdf"), row::exportFilePath);
-    });
-    worker.join();
-    EXPECT_EQ(history().rowCount(), 1); // nothing changed off the main thread
-    QCoreApplication::processEvents();
-    ASSERT_EQ(history().rowCount(), 3);
-    EXPECT_EQ(history().getOutputLogEntry(row::exportFilePath, 1).toString(), QStringLiteral("/out/a.pdf"));
-    EXPECT_EQ(history().getOutputLogEntry(row::customErrorMessage, 1).toString(), QStringLiteral("first\rsecond"));
-    EXPECT_EQ(history().getOutputLogEntry(row::exportFilePath, 2).toString(), QStringLiteral("/out/b.pdf"));
+    QList<int> started;
+    QList<int> inserted;
+    QList<std::pair<QModelIndex, QModelIndex>> changed;
+    QObject::connect(&history(), &ExportHistory::fileRowStarted, [&](int at) { started << at; });
+    QObject::connect(&history(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex &, int first, int) { inserted << first; });
+    QObject::connect(&history(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) { changed.append({from, to}); });
+
+    QVariantMap made = ExportHistory::newFileRow(pinnedMoment());
+    ExportHistory::setRowEntry(made, QStringLiteral("/out/a.pdf"), row::exportFilePath);
+    history().addFileRow(made);
+    ExportHistory::markRowWarning(made, QStringLiteral("/p/a.jpg"), 1);
+    ExportHistory::markRowWarning(made, QStringLiteral("/p/b.jpg"), 1);
+    ExportHistory::setRowEntry(made, qlonglong(1234), row::fileSizeNumber);
+    EXPECT_EQ(history().getOutputLogEntry(row::type, 1).toInt(), int(RowFile)) << "unchanged until handed over";
+    history().replaceLastRow(made);
+
+    EXPECT_EQ(started, QList<int>{1});
+    EXPECT_EQ(inserted, QList<int>{1});
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0].first, history().index(1, 0));
+    EXPECT_EQ(changed[0].second, history().index(1, ExportHistory::ColumnCount - 1));
+    EXPECT_TRUE(testing::variantsIdentical(history().outputLogArray().at(1), made));
+    EXPECT_EQ(history().getOutputLogEntry(row::customErrorMessage, 1).toString(),
+              QStringLiteral("Error importing 'a.jpg' (page 1)\rError importing 'b.jpg' (page 1)"));
+    EXPECT_EQ(history().cellText(1, ExportHistory::ColumnFile), QStringLiteral("a.pdf"));
 }
 
 TEST_F(ExportHistoryTest, ScriptErrorStore)

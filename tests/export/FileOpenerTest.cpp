@@ -61,7 +61,7 @@ protected:
 TEST_F(FileOpenerTest, OpensTheRunsGoodFilesLastFirst)
 {
     const QVariantList log = twoRuns();
-    EXPECT_EQ(exporting::openAllExportedFiles(log), 2);
+    EXPECT_EQ(exporting::openAllExportedFiles(opener, log), 2);
     EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath("Page 3.pdf"), m_dir.filePath("Page 1.pdf")}));
 }
 
@@ -70,28 +70,18 @@ TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)
     const QVariantList log = twoRuns();
     namespace p = model::keys::preferences;
 
-    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, true, preferences()), 0);
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(opener, log, true, preferences()), 0);
     preferences().setGlobal(false, p::autoSwitchWhenFinished);
-    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, false, preferences()), 0);
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(opener, log, false, preferences()), 0);
     EXPECT_TRUE(opener.openedFiles.isEmpty());
 
     preferences().setGlobal(true, p::autoSwitchWhenFinished);
-    EXPECT_EQ(exporting::openExportedFilesAfterRun(log, false, preferences()), 2);
+    EXPECT_EQ(exporting::openExportedFilesAfterRun(opener, log, false, preferences()), 2);
 }
 
 TEST_F(FileOpenerTest, ImageFilesOfARunOpenToo)
 {
     const QString image = makeFile("Page 1.jpg");
-    EXPECT_EQ(exporting::openAllExportedFiles({row(RowStart), row(RowFile, image)}), 1);
+    EXPECT_EQ(exporting::openAllExportedFiles(opener, {row(RowStart), row(RowFile, image)}), 1);
     EXPECT_EQ(opener.openedFiles, QStringList{image});
-}
-
-TEST(FileOpenerWithoutDesktop, OpensNothing)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.pdf");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.close();
-    EXPECT_EQ(exporting::openAllExportedFiles({row(RowStart), row(RowFile, path)}), 0);
 }

@@ -1,11 +1,9 @@
 // The export run: a generated document of solid-colour pictures, one per page, exported
-// in every output type, with the existing-file question, stops, warnings, Export Again
-// and the order of the history rows.
+// in every output type, with the existing-file question, stops, warnings, Export Again,
+// the order of the history rows and the run state the windows read.
 #include "support/ExportFixture.h"
 #include "support/FakeExistingFileQuestion.h"
-#include "support/FakeExportDisplay.h"
 #include "support/FakeUserInteraction.h"
-#include "support/FakeWorkspace.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileLimit.h"
 #include "support/ReadOnlyFolder.h"
@@ -32,11 +30,25 @@
 #include <QFile>
 #include <QImageReader>
 #include <QThread>
+#include <QTimer>
 #include <climits>
 #include <optional>
 #include <poppler.h>
 #include <sys/stat.h>
 #include <vips/vips8>
+
+namespace vellora::exporting {
+// Failures show the state by its fields.
+void PrintTo(const ExportRunState &state, std::ostream *out)
+{
+    *out << "{running " << state.running << ", start " << state.startEnabled << ", cancel " << state.cancelShown
+         << ", history buttons " << state.historyButtonsEnabled << ", progress " << state.progressShown << ' '
+         << state.progressDeterminate << ' ' << state.progressValue << '/' << state.progressMaximum << ", status "
+         << state.statusShown << " \"" << state.statusText.toStdString() << "\", export and print "
+         << state.exportAndPrintEnabled << ", again sheet " << state.exportAgainSheetShown << ", again available "
+         << state.exportAgainAvailable << ", window " << state.exportWindowOpen << '}';
+}
+} // namespace vellora::exporting
 
 namespace vellora::testing {
 namespace {
@@ -46,6 +58,7 @@ namespace out = model::keys::output;
 namespace prefs = model::keys::preferences;
 namespace row = model::keys::outputLog;
 using exporting::DuplicateFileChoice;
+using exporting::ExportRunState;
 using exporting::OutputExport;
 namespace textpdf = testing::textpdf;
 
@@ -76,6 +89,39 @@ int pdfPageCount(const QString &path)
     g_object_unref(document);
     return count;
 }
+
+// The run state at each change the run announced, in order; `onChange` sees each.
+struct RunStateLog
+{
+    QList<ExportRunState> states;
+    std::function<void(const ExportRunState &)> onChange;
+
+    void watch(OutputExport &run)
+    {
+        QObject::connect(&run, &OutputExport::runStateChanged, [this, &run] {
+            states << run.runState();
+            if (onChange)
+                onChange(states.last());
+        });
+    }
+    // The progress values and status texts shown, each once where it stayed the same.
+    QList<int> progressValues() const
+    {
+        QList<int> values;
+        for (const ExportRunState &state : states)
+            if (state.progressShown && (values.isEmpty() || values.last() != state.progressValue))
+                values << state.progressValue;
+        return values;
+    }
+    QStringList statusTexts() const
+    {
+        QStringList texts;
+        for (const ExportRunState &state : states)
+            if (state.statusShown && (texts.isEmpty() || texts.last() != state.statusText))
+                texts << state.statusText;
+        return texts;
+    }
+};
 
 bool near(QRgb pixel, const QColor &colour)
 {
@@ -112,6 +158,8 @@ protected:
         ASSERT_EQ(output().pageCount(), 3);
 
         m_export = std::make_unique<OutputExport>(globals(), output(), fileNaming(), history());
+        m_export->setPorts({&m_user, &m_question, &m_opener});
+        m_states.watch(*m_export);
         m_export->setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
         QDir().mkpath(m_export->workingFolderPath());
     }
@@ -195,8 +243,9 @@ protected:
 
     QTemporaryDir m_dir;
     FakeUserInteraction m_user;
-    FakeWorkspace m_workspace;
-    FakeExportDisplay m_display;
+    FakeExistingFileQuestion m_question;
+    RecordingFileOpener m_opener;
+    RunStateLog m_states;
     std::unique_ptr<OutputExport> m_export;
 };
 
@@ -223,13 +272,60 @@ TEST_F(OutputExportTest, OnePdfForTheDocument)
     const QVariantMap conclusion = lastRowOfType(exporting::RowConclusion);
     EXPECT_EQ(conclusion.value(row::conclusionString).toString(), QStringLiteral("Export to PDF completed"));
     EXPECT_EQ(conclusion.value(row::conclusionTotals).toString(), QStringLiteral("OK: 1"));
-    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("progress")),
-              (QStringList{QStringLiteral("progress 1"), QStringLiteral("progress 2"), QStringLiteral("progress 3")}));
-    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("status")).value(0), QStringLiteral("status Creating file…"));
-    EXPECT_TRUE(m_display.calls.contains(QStringLiteral("status Image: 2.png")));
+    EXPECT_EQ(m_states.progressValues(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(m_states.statusTexts(), (QStringList{QStringLiteral("Creating file…"), QStringLiteral("Image: 1.png"),
+                                                   QStringLiteral("Image: 2.png"), QStringLiteral("Image: 3.png")}));
     EXPECT_TRUE(m_export->exportAgainAvailable());
     EXPECT_FALSE(m_export->exportStopped());
     EXPECT_EQ(m_export->exportOutputType(), 0);
+}
+
+// What the windows show along a run: the controls of a run under way from the start, Start
+// usable again before the files open, the rest once the conclusion is written.
+TEST_F(OutputExportTest, TheControlsFollowTheRun)
+{
+    setOutputType(1);
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    std::optional<ExportRunState> whileOpening;
+    m_opener.onOpen = [&](const QString &) {
+        if (!whileOpening)
+            whileOpening = m_export->runState();
+    };
+    m_export->setExportWindowOpen(true);
+    m_states.states.clear();
+    runExport();
+
+    ExportRunState running;
+    running.running = true;
+    running.startEnabled = false;
+    running.cancelShown = true;
+    running.historyButtonsEnabled = false;
+    running.progressShown = true;
+    running.progressMaximum = 3;
+    running.statusShown = true;
+    running.statusText = QStringLiteral("Creating file…");
+    running.exportWindowOpen = true;
+    EXPECT_EQ(m_states.states.value(0), running);
+
+    ASSERT_TRUE(whileOpening);
+    EXPECT_FALSE(whileOpening->running);
+    EXPECT_TRUE(whileOpening->startEnabled);
+    EXPECT_TRUE(whileOpening->cancelShown) << "the rest ends after the files are opened";
+    EXPECT_FALSE(whileOpening->exportAgainAvailable);
+
+    ExportRunState ended = running;
+    ended.running = false;
+    ended.startEnabled = true;
+    ended.cancelShown = false;
+    ended.historyButtonsEnabled = true;
+    ended.progressShown = false;
+    ended.progressValue = 3;
+    ended.statusShown = false;
+    ended.statusText = QStringLiteral("Image: 3.png");
+    ended.exportAgainAvailable = true;
+    EXPECT_EQ(m_export->runState(), ended);
+    EXPECT_EQ(m_opener.openedFiles.size(), 3);
+    EXPECT_TRUE(m_export->isExportWindowOpen());
 }
 
 TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
@@ -256,7 +352,8 @@ TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
     EXPECT_FALSE(QFileInfo::exists(exported(pageFile(1, "pdf"))));
     EXPECT_TRUE(QFileInfo::exists(exported(pageFile(2, "pdf"))));
     EXPECT_TRUE(QFileInfo::exists(exported(pageFile(3, "pdf"))));
-    EXPECT_EQ(m_display.progressMaximum, 2);
+    EXPECT_EQ(m_states.states.value(0).progressMaximum, 3);
+    EXPECT_EQ(m_states.states.last().progressMaximum, 2);
     EXPECT_EQ(rowTypes().mid(0, 7), (QList<int>{4, 0, 0, 0, 2, 5, 3}));
 
     // A range that no longer holds (pages were removed): only the first page.
@@ -356,7 +453,7 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
     m_export->setExportPagesType(1);
     ASSERT_TRUE(m_export->startExportingButtonAction());
     QDeadlineTimer deadline(600000);
-    while (m_display.callsStartingWith(QStringLiteral("status Image:")).isEmpty() && m_export->isOutputInProgress()
+    while (!m_export->runState().statusText.startsWith(QStringLiteral("Image:")) && m_export->isOutputInProgress()
            && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
@@ -375,13 +472,11 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
 TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
 {
     setOutputType(1);
-    FakeExistingFileQuestion question;
-    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
 
     // Skip for page 2; page 3 takes the serial number page 2 did not use, and replaces.
-    question.answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
+    m_question.answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
     runExport();
     QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 3);
@@ -391,16 +486,16 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     EXPECT_EQ(files[2].value(row::exportFilePath).toString(), exported(pageFile(2, "pdf")));
     EXPECT_EQ(files[2].value(row::customErrorCode).toInt(), 0);
     EXPECT_EQ(pdfPageCount(exported(pageFile(2, "pdf"))), 1);
-    EXPECT_EQ(question.askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
-    EXPECT_EQ(question.askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
-    EXPECT_EQ(opener.openedFiles.size(), 2);
+    EXPECT_EQ(m_question.askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
+    EXPECT_EQ(m_question.askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
+    EXPECT_EQ(m_opener.openedFiles.size(), 2);
 
     // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
     QDir(exportFolder()).removeRecursively();
     QDir().mkpath(exportFolder());
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-    opener.openedFiles.clear();
-    question.answers << DuplicateFileChoice::Stop;
+    m_opener.openedFiles.clear();
+    m_question.answers << DuplicateFileChoice::Stop;
     runExport();
     files = fileRows();
     ASSERT_EQ(files.size(), 2);
@@ -409,7 +504,7 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     EXPECT_EQ(QFileInfo(exported(pageFile(2, "pdf"))).size(), 0); // left alone
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
               QStringLiteral("Export to PDF stopped"));
-    EXPECT_TRUE(opener.openedFiles.isEmpty());
+    EXPECT_TRUE(m_opener.openedFiles.isEmpty());
     EXPECT_FALSE(m_export->exportStopped());
 }
 
@@ -417,9 +512,8 @@ TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
 {
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 2);
-    FakeExistingFileQuestion question;
     QFile(exported(pageFile(2, "png"))).open(QIODevice::WriteOnly);
-    question.answers << DuplicateFileChoice::Stop;
+    m_question.answers << DuplicateFileChoice::Stop;
     runExport();
     const QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 2);
@@ -437,9 +531,8 @@ TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
 TEST_F(OutputExportTest, SkippingTheSinglePdfEndsTheRun)
 {
     setOutputType(0);
-    FakeExistingFileQuestion question;
     QFile(exported(QStringLiteral("Untitled.pdf"))).open(QIODevice::WriteOnly);
-    question.answers << DuplicateFileChoice::Skip;
+    m_question.answers << DuplicateFileChoice::Skip;
     runExport();
     const QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 1);
@@ -491,11 +584,10 @@ TEST_F(OutputExportTest, PicturesThatCannotBeDrawnWholeMakeWarningRows)
 TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
 {
     m_export->setRunsOnCallingThread(true);
-    m_display.onProgress = [this](int value) {
-        if (value == 1)
+    m_states.onChange = [this](const ExportRunState &state) {
+        if (state.progressValue == 1)
             m_export->cancelExportButtonAction();
     };
-    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
 
     setOutputType(1);
@@ -503,7 +595,7 @@ TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
     EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files), QStringList{pageFile(1, "pdf")});
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
               QStringLiteral("Export to PDF stopped"));
-    EXPECT_TRUE(opener.openedFiles.isEmpty());
+    EXPECT_TRUE(m_opener.openedFiles.isEmpty());
 
     // One PDF: closed with the pages drawn so far, and no empty page after them.
     setOutputType(0);
@@ -517,22 +609,33 @@ TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
     setOutputType(0);
     m_export->exportAgainAction(); // nothing to repeat yet
     EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 1);
-    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("again")).isEmpty());
+    EXPECT_TRUE(m_states.states.isEmpty());
 
     runExport();
+    EXPECT_TRUE(m_export->runState().exportAgainAvailable);
     globals().getOutputValue().insert(out::pdfSingleFileName, QStringLiteral("Again"));
-    m_display.calls.clear();
+    m_states.states.clear();
     m_export->exportAgainAction();
     waitForEnd();
     EXPECT_EQ(pdfPageCount(exported(QStringLiteral("Again.pdf"))), 3);
-    EXPECT_EQ(m_display.callsStartingWith(QStringLiteral("again")),
-              (QStringList{QStringLiteral("again sheet shown"), QStringLiteral("again sheet closed")}));
-    EXPECT_EQ(m_display.calls.first(), QStringLiteral("export and print 0"));
-    EXPECT_EQ(m_display.calls.last(), QStringLiteral("export and print 1"));
+    // The sheet is up, and Export and Print are off, from before the run starts until
+    // after it has ended.
+    const QList<ExportRunState> &states = m_states.states;
+    ASSERT_GE(states.size(), 3);
+    EXPECT_TRUE(states.first().exportAgainSheetShown);
+    EXPECT_FALSE(states.first().exportAndPrintEnabled);
+    EXPECT_FALSE(states.first().running);
+    for (qsizetype i = 1; i + 1 < states.size(); ++i)
+        EXPECT_TRUE(states[i].exportAgainSheetShown) << i;
+    EXPECT_FALSE(states.last().exportAgainSheetShown);
+    EXPECT_TRUE(states.last().exportAndPrintEnabled);
+    EXPECT_FALSE(states.last().running);
+    EXPECT_FALSE(states[states.size() - 2].running) << "the sheet closes once the run has ended";
     EXPECT_FALSE(m_export->hasExportCompletionBlock());
 
     // A document switch: nothing to repeat.
     m_export->resetExportStateForDocument();
+    EXPECT_FALSE(m_export->runState().exportAgainAvailable);
     m_export->exportAgainAction();
     EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 2);
 }
@@ -582,7 +685,6 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
 TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
 {
     m_export->setRunsOnCallingThread(true);
-    FakeExistingFileQuestion question;
     for (int type : {0, 1, 2}) {
         SCOPED_TRACE(type);
         QDir(exportFolder()).removeRecursively();
@@ -599,14 +701,14 @@ TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
             file.write("previous");
         }
 
-        question.answers.clear();
+        m_question.answers.clear();
         for (qsizetype i = 0; i < paths.size(); ++i)
-            question.answers << DuplicateFileChoice::Replace;
+            m_question.answers << DuplicateFileChoice::Replace;
         {
             FileSizeLimit full;
             ASSERT_TRUE(m_export->startExportingButtonAction());
         }
-        EXPECT_TRUE(question.answers.isEmpty()) << "every file was asked about and replaced";
+        EXPECT_TRUE(m_question.answers.isEmpty()) << "every file was asked about and replaced";
         const QList<QVariantMap> files = fileRows();
         ASSERT_EQ(files.size(), paths.size());
         for (const QVariantMap &file : files) {
@@ -667,11 +769,10 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
         earlier.write("earlier");
     }
     std::optional<OpenFileLimit> limit;
-    m_display.onProgress = [&limit](int value) {
-        if (value == 3)
+    m_states.onChange = [&limit](const ExportRunState &state) {
+        if (state.progressValue == 3 && !limit)
             limit.emplace();
     };
-    RecordingFileOpener opener;
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     setOutputType(0);
     globals().getOutputValue().insert(out::encrypt, true);
@@ -692,7 +793,7 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Untitled.pdf")});
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
-    EXPECT_TRUE(opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
+    EXPECT_TRUE(m_opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
 }
 
 // A file that cannot be written keeps its defined message and tells why.
@@ -841,22 +942,42 @@ TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_EQ(printed, (QList<int>{1, 2, 3}));
     EXPECT_FALSE(history().hasOutputLog());
-    EXPECT_TRUE(m_display.callsStartingWith(QStringLiteral("status Image:")).isEmpty()); // printing shows none
+    EXPECT_TRUE(m_states.states.isEmpty()); // printing shows no status
 }
 
-TEST_F(OutputExportTest, ClosingDuringARunStopsItSafely)
+// Closing stops the run and waits for its thread without running the event loop: a
+// question the run waits for is answered Stop, and nothing it posted is handled.
+TEST_F(OutputExportTest, ClosingDuringARunStopsItWithoutTheEventLoop)
 {
     setOutputType(1);
-    FakeExistingFileQuestion question; // the run may be waiting for it
+    QFile(exported(pageFile(1, "pdf"))).open(QIODevice::WriteOnly); // asked about at once
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(m_export->startExportingButtonAction());
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&eventLoopRan] { eventLoopRan = true; });
     m_export.reset();
-    // Whatever was written is whole: every PDF left in the folder opens.
-    for (const QString &name : QDir(exportFolder()).entryList(QDir::Files)) {
-        if (name != pageFile(2, "pdf")) {
-            EXPECT_EQ(pdfPageCount(exported(name)), 1) << qPrintable(name);
-        }
-    }
+    EXPECT_FALSE(eventLoopRan);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_question.askedNames.isEmpty()) << "a question of a closed run is not asked";
+    for (const QString &name : QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(QFileInfo(exported(name)).size(), 0) << qPrintable(name) << " was written";
+}
+
+TEST_F(OutputExportTest, ClosingWhileTheQuestionIsShownStopsTheRun)
+{
+    setOutputType(1);
+    QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
+    m_question.onAsk = [this] { m_export.reset(); };
+    ASSERT_TRUE(m_export->startExportingButtonAction());
+    QDeadlineTimer deadline(600000);
+    while (m_export && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(m_export) << "the question was never asked";
+    EXPECT_EQ(m_question.askedNames, QList<QString>{pageFile(2, "pdf")});
+    // Page 1 was written whole; the file asked about was left alone; page 3 never began.
+    EXPECT_EQ(pdfPageCount(exported(pageFile(1, "pdf"))), 1);
+    EXPECT_EQ(QFileInfo(exported(pageFile(2, "pdf"))).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(exported(pageFile(3, "pdf"))));
 }
 
 TEST(OutputExportNames, FileNameForPrint)
