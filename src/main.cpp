@@ -1,7 +1,4 @@
-#include "app/DesktopFileOpener.h"
-#include "app/MainWindow.h"
-#include "app/QtUserInteraction.h"
-#include "model/UndoStack.h"
+#include "app/CompositionRoot.h"
 #include "platform/LibraryInit.h"
 
 #include <QApplication>
@@ -15,10 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Vellora"));
     QApplication::setApplicationVersion(QStringLiteral("8.0"));
 
-    vellora::model::UndoStack undoStack; // the one undo stack, 50 steps deep
-    vellora::app::MainWindow window;
-    vellora::app::QtUserInteraction userInteraction(&window);
-    vellora::app::DesktopFileOpener fileOpener;
-    window.show();
+    vellora::app::CompositionRoot root;
+    root.mainWindow().show();
+    root.finishStartup();
     return app.exec();
 }

@@ -65,6 +65,7 @@ public:
 
     // The alerts and the document panels.
     void setPorts(const ModelPorts &ports) { m_ports = ports; }
+    const ModelPorts &ports() const { return m_ports; }
     // Whether an export or print runs (the modified-document check holds back meanwhile).
     void setOutputInProgressCheck(std::function<bool()> check) { m_outputInProgress = std::move(check); }
 

@@ -37,6 +37,7 @@ public:
     explicit Output(Globals &globals = Globals::instance());
     // The add-pages sheet and the alerts of the page commands.
     void setPorts(const ModelPorts &ports) { m_ports = ports; }
+    const ModelPorts &ports() const { return m_ports; }
 
     // The model's half of the one refresh after any change: nothing while refreshes are
     // held back, before start-up has finished or without pages; otherwise, when the

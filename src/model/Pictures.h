@@ -30,6 +30,7 @@ public:
     Pictures(Globals &globals, Output &output);
     // The file chooser and the beep of refused commands.
     void setPorts(const ModelPorts &ports) { m_ports = ports; }
+    const ModelPorts &ports() const { return m_ports; }
 
     // Sorts the list by its settings, keeping the rows whose "rowSelected" is set
     // selected, and announces the new order (commands that change the list outside the
