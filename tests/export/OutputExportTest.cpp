@@ -157,17 +157,9 @@ protected:
         output().updatePageInfoArray();
         ASSERT_EQ(output().pageCount(), 3);
 
-        m_export = std::make_unique<OutputExport>(globals(), output(), fileNaming(), history());
-        m_export->setPorts({&m_user, &m_question, &m_opener});
-        m_states.watch(*m_export);
-        m_export->setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
-        QDir().mkpath(m_export->workingFolderPath());
-    }
-
-    void TearDown() override
-    {
-        m_export.reset();
-        ExportTest::TearDown();
+        m_states.watch(outputExport());
+        outputExport().setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(outputExport().workingFolderPath());
     }
 
     QString exportFolder() const { return m_dir.filePath(QStringLiteral("out")); }
@@ -186,17 +178,17 @@ protected:
     // Starts a run on the export thread and answers its questions until it has ended.
     void runExport()
     {
-        ASSERT_TRUE(m_export->startExportingButtonAction());
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
         waitForEnd();
     }
     void waitForEnd()
     {
         QDeadlineTimer deadline(600000); // slow sanitizer builds included
-        while (m_export->isOutputInProgress() && !deadline.hasExpired()) {
+        while (outputExport().isOutputInProgress() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(1);
         }
-        ASSERT_FALSE(m_export->isOutputInProgress()) << "the run did not end";
+        ASSERT_FALSE(outputExport().isOutputInProgress()) << "the run did not end";
     }
 
     QList<int> rowTypes()
@@ -242,11 +234,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeUserInteraction m_user;
-    FakeExistingFileQuestion m_question;
-    RecordingFileOpener m_opener;
     RunStateLog m_states;
-    std::unique_ptr<OutputExport> m_export;
 };
 
 TEST_F(OutputExportTest, OnePdfForTheDocument)
@@ -275,9 +263,9 @@ TEST_F(OutputExportTest, OnePdfForTheDocument)
     EXPECT_EQ(m_states.progressValues(), (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(m_states.statusTexts(), (QStringList{QStringLiteral("Creating file…"), QStringLiteral("Image: 1.png"),
                                                    QStringLiteral("Image: 2.png"), QStringLiteral("Image: 3.png")}));
-    EXPECT_TRUE(m_export->exportAgainAvailable());
-    EXPECT_FALSE(m_export->exportStopped());
-    EXPECT_EQ(m_export->exportOutputType(), 0);
+    EXPECT_TRUE(outputExport().exportAgainAvailable());
+    EXPECT_FALSE(outputExport().exportStopped());
+    EXPECT_EQ(outputExport().exportOutputType(), 0);
 }
 
 // What the windows show along a run: the controls of a run under way from the start, Start
@@ -287,11 +275,11 @@ TEST_F(OutputExportTest, TheControlsFollowTheRun)
     setOutputType(1);
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     std::optional<ExportRunState> whileOpening;
-    m_opener.onOpen = [&](const QString &) {
+    opener().onOpen = [&](const QString &) {
         if (!whileOpening)
-            whileOpening = m_export->runState();
+            whileOpening = outputExport().runState();
     };
-    m_export->setExportWindowOpen(true);
+    outputExport().setExportWindowOpen(true);
     m_states.states.clear();
     runExport();
 
@@ -323,9 +311,9 @@ TEST_F(OutputExportTest, TheControlsFollowTheRun)
     ended.statusShown = false;
     ended.statusText = QStringLiteral("Image: 3.png");
     ended.exportAgainAvailable = true;
-    EXPECT_EQ(m_export->runState(), ended);
-    EXPECT_EQ(m_opener.openedFiles.size(), 3);
-    EXPECT_TRUE(m_export->isExportWindowOpen());
+    EXPECT_EQ(outputExport().runState(), ended);
+    EXPECT_EQ(opener().openedFiles.size(), 3);
+    EXPECT_TRUE(outputExport().isExportWindowOpen());
 }
 
 TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
@@ -339,15 +327,15 @@ TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
         const QPointF centre = frameCentre(page - 1);
         EXPECT_TRUE(near(rasterizePdfPage(pdf, 0, 72).pixel(int(centre.x()), int(centre.y())), kColours[page - 1]));
     }
-    EXPECT_EQ(m_export->exportedFiles().size(), 3);
+    EXPECT_EQ(outputExport().exportedFiles().size(), 3);
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(), QStringLiteral("OK: 3"));
 
     // Pages 2 and 3 only (indexes 1 and 2): a second run, after a separator.
     QDir(exportFolder()).removeRecursively();
     QDir().mkpath(exportFolder());
-    m_export->setExportPagesType(1);
-    m_export->setExportFromPageIndex(1);
-    m_export->setExportToPageIndex(2);
+    outputExport().setExportPagesType(1);
+    outputExport().setExportFromPageIndex(1);
+    outputExport().setExportToPageIndex(2);
     runExport();
     EXPECT_FALSE(QFileInfo::exists(exported(pageFile(1, "pdf"))));
     EXPECT_TRUE(QFileInfo::exists(exported(pageFile(2, "pdf"))));
@@ -359,8 +347,8 @@ TEST_F(OutputExportTest, OnePdfPerPageWithComposedNamesAndAPageRange)
     // A range that no longer holds (pages were removed): only the first page.
     QDir(exportFolder()).removeRecursively();
     QDir().mkpath(exportFolder());
-    m_export->setExportFromPageIndex(2);
-    m_export->setExportToPageIndex(7);
+    outputExport().setExportFromPageIndex(2);
+    outputExport().setExportToPageIndex(7);
     runExport();
     EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files), QStringList{pageFile(1, "pdf")});
 }
@@ -406,7 +394,7 @@ TEST_F(OutputExportTest, AnImagePageInManyBandsShowsEachPictureWhole)
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 2);
     globals().getOutputValue().insert(out::imagesResolution, 300.0f);
-    m_export->setExportPagesType(1);
+    outputExport().setExportPagesType(1);
     runExport();
 
     const QImage image(exported(pageFile(1, "png")));
@@ -431,7 +419,7 @@ TEST_F(OutputExportTest, AnImageTooLargeForItsFormatFailsItsRowWithTheReason)
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 0);
     globals().getOutputValue().insert(out::imagesResolution, 8000.0f);
-    m_export->setExportPagesType(1);
+    outputExport().setExportPagesType(1);
     runExport();
 
     const QVariantMap file = fileRows().value(0);
@@ -450,16 +438,16 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 2);
     globals().getOutputValue().insert(out::imagesResolution, 2400.0f);
-    m_export->setExportPagesType(1);
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    outputExport().setExportPagesType(1);
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     QDeadlineTimer deadline(600000);
-    while (!m_export->runState().statusText.startsWith(QStringLiteral("Image:")) && m_export->isOutputInProgress()
+    while (!outputExport().runState().statusText.startsWith(QStringLiteral("Image:")) && outputExport().isOutputInProgress()
            && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
-    ASSERT_TRUE(m_export->isOutputInProgress()) << "the page was written before it could be stopped";
-    m_export->cancelExportButtonAction();
+    ASSERT_TRUE(outputExport().isOutputInProgress()) << "the page was written before it could be stopped";
+    outputExport().cancelExportButtonAction();
     waitForEnd();
 
     const QDir folder(exportFolder());
@@ -476,7 +464,7 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
 
     // Skip for page 2; page 3 takes the serial number page 2 did not use, and replaces.
-    m_question.answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
+    question().answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
     runExport();
     QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 3);
@@ -486,16 +474,16 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     EXPECT_EQ(files[2].value(row::exportFilePath).toString(), exported(pageFile(2, "pdf")));
     EXPECT_EQ(files[2].value(row::customErrorCode).toInt(), 0);
     EXPECT_EQ(pdfPageCount(exported(pageFile(2, "pdf"))), 1);
-    EXPECT_EQ(m_question.askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
-    EXPECT_EQ(m_question.askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
-    EXPECT_EQ(m_opener.openedFiles.size(), 2);
+    EXPECT_EQ(question().askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
+    EXPECT_EQ(question().askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
+    EXPECT_EQ(opener().openedFiles.size(), 2);
 
     // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
     QDir(exportFolder()).removeRecursively();
     QDir().mkpath(exportFolder());
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-    m_opener.openedFiles.clear();
-    m_question.answers << DuplicateFileChoice::Stop;
+    opener().openedFiles.clear();
+    question().answers << DuplicateFileChoice::Stop;
     runExport();
     files = fileRows();
     ASSERT_EQ(files.size(), 2);
@@ -504,8 +492,8 @@ TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
     EXPECT_EQ(QFileInfo(exported(pageFile(2, "pdf"))).size(), 0); // left alone
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
               QStringLiteral("Export to PDF stopped"));
-    EXPECT_TRUE(m_opener.openedFiles.isEmpty());
-    EXPECT_FALSE(m_export->exportStopped());
+    EXPECT_TRUE(opener().openedFiles.isEmpty());
+    EXPECT_FALSE(outputExport().exportStopped());
 }
 
 TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
@@ -513,7 +501,7 @@ TEST_F(OutputExportTest, StopAtAnImagePageEndsTheRun)
     setOutputType(2);
     globals().getOutputValue().insert(out::imagesFormat, 2);
     QFile(exported(pageFile(2, "png"))).open(QIODevice::WriteOnly);
-    m_question.answers << DuplicateFileChoice::Stop;
+    question().answers << DuplicateFileChoice::Stop;
     runExport();
     const QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 2);
@@ -532,7 +520,7 @@ TEST_F(OutputExportTest, SkippingTheSinglePdfEndsTheRun)
 {
     setOutputType(0);
     QFile(exported(QStringLiteral("Untitled.pdf"))).open(QIODevice::WriteOnly);
-    m_question.answers << DuplicateFileChoice::Skip;
+    question().answers << DuplicateFileChoice::Skip;
     runExport();
     const QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 1);
@@ -583,23 +571,23 @@ TEST_F(OutputExportTest, PicturesThatCannotBeDrawnWholeMakeWarningRows)
 
 TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
 {
-    m_export->setRunsOnCallingThread(true);
+    outputExport().setRunsOnCallingThread(true);
     m_states.onChange = [this](const ExportRunState &state) {
         if (state.progressValue == 1)
-            m_export->cancelExportButtonAction();
+            outputExport().cancelExportButtonAction();
     };
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
 
     setOutputType(1);
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files), QStringList{pageFile(1, "pdf")});
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
               QStringLiteral("Export to PDF stopped"));
-    EXPECT_TRUE(m_opener.openedFiles.isEmpty());
+    EXPECT_TRUE(opener().openedFiles.isEmpty());
 
     // One PDF: closed with the pages drawn so far, and no empty page after them.
     setOutputType(0);
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     EXPECT_EQ(pdfPageCount(exported(QStringLiteral("Untitled.pdf"))), 1);
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(), QStringLiteral("OK: 1"));
 }
@@ -607,15 +595,15 @@ TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
 TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
 {
     setOutputType(0);
-    m_export->exportAgainAction(); // nothing to repeat yet
-    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 1);
+    outputExport().exportAgainAction(); // nothing to repeat yet
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), 1);
     EXPECT_TRUE(m_states.states.isEmpty());
 
     runExport();
-    EXPECT_TRUE(m_export->runState().exportAgainAvailable);
+    EXPECT_TRUE(outputExport().runState().exportAgainAvailable);
     globals().getOutputValue().insert(out::pdfSingleFileName, QStringLiteral("Again"));
     m_states.states.clear();
-    m_export->exportAgainAction();
+    outputExport().exportAgainAction();
     waitForEnd();
     EXPECT_EQ(pdfPageCount(exported(QStringLiteral("Again.pdf"))), 3);
     // The sheet is up, and Export and Print are off, from before the run starts until
@@ -631,38 +619,38 @@ TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
     EXPECT_TRUE(states.last().exportAndPrintEnabled);
     EXPECT_FALSE(states.last().running);
     EXPECT_FALSE(states[states.size() - 2].running) << "the sheet closes once the run has ended";
-    EXPECT_FALSE(m_export->hasExportCompletionBlock());
+    EXPECT_FALSE(outputExport().hasExportCompletionBlock());
 
     // A document switch: nothing to repeat.
-    m_export->resetExportStateForDocument();
-    EXPECT_FALSE(m_export->runState().exportAgainAvailable);
-    m_export->exportAgainAction();
-    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 2);
+    outputExport().resetExportStateForDocument();
+    EXPECT_FALSE(outputExport().runState().exportAgainAvailable);
+    outputExport().exportAgainAction();
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), 2);
 }
 
 TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
 {
     globals().getPreferencesValue().insert(prefs::destFolderPath, QString());
-    EXPECT_FALSE(m_export->startExportingButtonAction());
-    EXPECT_EQ(m_user.count(FakeUserInteraction::Kind::Beep), 1);
-    const auto *alert = m_user.last(FakeUserInteraction::Kind::ModalAlert);
+    EXPECT_FALSE(outputExport().startExportingButtonAction());
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), 1);
+    const auto *alert = user().last(FakeUserInteraction::Kind::ModalAlert);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message, QStringLiteral("No export folder selected."));
     EXPECT_EQ(alert->informative, QStringLiteral("Select an export folder and try again."));
     EXPECT_FALSE(history().hasOutputLog());
-    EXPECT_FALSE(m_export->isOutputInProgress());
-    EXPECT_EQ(m_export->exportOutputType(), OutputExport::kNoRunYet);
+    EXPECT_FALSE(outputExport().isOutputInProgress());
+    EXPECT_EQ(outputExport().exportOutputType(), OutputExport::kNoRunYet);
 }
 
 TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
 {
-    m_export->setRunsOnCallingThread(true);
+    outputExport().setRunsOnCallingThread(true);
     {
         FileSizeLimit full; // as on a full disk
         setOutputType(1);
-        ASSERT_TRUE(m_export->startExportingButtonAction());
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
         setOutputType(0);
-        ASSERT_TRUE(m_export->startExportingButtonAction());
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
     }
     EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing cut short is left";
     const QList<QVariantMap> single = fileRows();
@@ -684,13 +672,13 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
 // one cannot be written, the old one is still there, whole.
 TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
 {
-    m_export->setRunsOnCallingThread(true);
+    outputExport().setRunsOnCallingThread(true);
     for (int type : {0, 1, 2}) {
         SCOPED_TRACE(type);
         QDir(exportFolder()).removeRecursively();
         QDir().mkpath(exportFolder());
         setOutputType(type);
-        ASSERT_TRUE(m_export->startExportingButtonAction());
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
         QStringList paths;
         for (const QVariantMap &file : fileRows())
             paths << file.value(row::exportFilePath).toString();
@@ -701,14 +689,14 @@ TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
             file.write("previous");
         }
 
-        m_question.answers.clear();
+        question().answers.clear();
         for (qsizetype i = 0; i < paths.size(); ++i)
-            m_question.answers << DuplicateFileChoice::Replace;
+            question().answers << DuplicateFileChoice::Replace;
         {
             FileSizeLimit full;
-            ASSERT_TRUE(m_export->startExportingButtonAction());
+            ASSERT_TRUE(outputExport().startExportingButtonAction());
         }
-        EXPECT_TRUE(m_question.answers.isEmpty()) << "every file was asked about and replaced";
+        EXPECT_TRUE(question().answers.isEmpty()) << "every file was asked about and replaced";
         const QList<QVariantMap> files = fileRows();
         ASSERT_EQ(files.size(), paths.size());
         for (const QVariantMap &file : files) {
@@ -760,7 +748,7 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
         GTEST_SKIP() << "a sanitizer's runtime needs free file descriptors";
     // The last page is drawn; from then on no file can be opened, so the written PDF
     // cannot be read back to be protected.
-    m_export->setRunsOnCallingThread(true);
+    outputExport().setRunsOnCallingThread(true);
     globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, false);
     const QString pdf = exported(QStringLiteral("Untitled.pdf"));
     {
@@ -777,7 +765,7 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     setOutputType(0);
     globals().getOutputValue().insert(out::encrypt, true);
     globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     ASSERT_TRUE(limit && limit->active());
     limit.reset();
 
@@ -793,13 +781,13 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Untitled.pdf")});
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
-    EXPECT_TRUE(m_opener.openedFiles.isEmpty()); // an unprotected file is not shown as done
+    EXPECT_TRUE(opener().openedFiles.isEmpty()); // an unprotected file is not shown as done
 }
 
 // A file that cannot be written keeps its defined message and tells why.
 TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
 {
-    m_export->setRunsOnCallingThread(true);
+    outputExport().setRunsOnCallingThread(true);
     globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, false);
     globals().getOutputValue().insert(out::imagesFormat, 2);
     const QString tooLong(NAME_MAX + 1 - 4, QLatin1Char('n')); // with ".pdf" or ".png": one byte too many
@@ -847,7 +835,7 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
             std::optional<ReadOnlyFolder> readOnly;
             if (QByteArray(c.what) == "read-only folder")
                 readOnly.emplace(exportFolder());
-            ASSERT_TRUE(m_export->startExportingButtonAction());
+            ASSERT_TRUE(outputExport().startExportingButtonAction());
         }
         const QList<QVariantMap> files = fileRows();
         ASSERT_EQ(files.size(), c.outputType == 0 ? 1 : 3);
@@ -914,9 +902,9 @@ TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
 
     // Printing: the captions, and no header, footer or watermark.
     exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
-    run.workingFolderPath = m_export->workingFolderPath();
+    run.workingFolderPath = outputExport().workingFolderPath();
     run.documentName = QStringLiteral("Print");
-    m_export->exportDocument(run);
+    outputExport().exportDocument(run);
     const textpdf::PageText printed = readPdf(QDir(run.workingFolderPath).filePath(QStringLiteral("Print.pdf")));
     EXPECT_TRUE(printed.text.contains(QLatin1String("Caption 1"))) << qPrintable(printed.text);
     for (const QString &word : {QStringLiteral("HEAD"), QStringLiteral("FOOT"), QStringLiteral("MARK")})
@@ -926,19 +914,19 @@ TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
 TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
 {
     globals().getDocumentValue().insert(doc::headersOn, true);
-    m_export->setExportPagesType(1); // printing ignores the export range
-    m_export->setExportFromPageIndex(1);
-    m_export->setExportToPageIndex(1);
+    outputExport().setExportPagesType(1); // printing ignores the export range
+    outputExport().setExportFromPageIndex(1);
+    outputExport().setExportToPageIndex(1);
     QList<int> printed;
-    QObject::connect(m_export.get(), &OutputExport::printPageDrawn, [&printed](int page, int count) {
+    QObject::connect(&outputExport(), &OutputExport::printPageDrawn, [&printed](int page, int count) {
         EXPECT_EQ(count, 3);
         printed << page;
     });
     exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
-    run.workingFolderPath = m_export->workingFolderPath();
+    run.workingFolderPath = outputExport().workingFolderPath();
     run.documentName = QStringLiteral("Trip: day 1.vldoc");
-    m_export->exportDocument(run);
-    const QString pdf = QDir(m_export->workingFolderPath()).filePath(QStringLiteral("Trip- day 1.pdf"));
+    outputExport().exportDocument(run);
+    const QString pdf = QDir(outputExport().workingFolderPath()).filePath(QStringLiteral("Trip- day 1.pdf"));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     EXPECT_EQ(printed, (QList<int>{1, 2, 3}));
     EXPECT_FALSE(history().hasOutputLog());
@@ -952,13 +940,13 @@ TEST_F(OutputExportTest, ClosingDuringARunStopsItWithoutTheEventLoop)
     setOutputType(1);
     QFile(exported(pageFile(1, "pdf"))).open(QIODevice::WriteOnly); // asked about at once
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     bool eventLoopRan = false;
     QTimer::singleShot(0, [&eventLoopRan] { eventLoopRan = true; });
-    m_export.reset();
+    closeProgram();
     EXPECT_FALSE(eventLoopRan);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(m_question.askedNames.isEmpty()) << "a question of a closed run is not asked";
+    EXPECT_TRUE(question().askedNames.isEmpty()) << "a question of a closed run is not asked";
     for (const QString &name : QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_EQ(QFileInfo(exported(name)).size(), 0) << qPrintable(name) << " was written";
 }
@@ -967,13 +955,13 @@ TEST_F(OutputExportTest, ClosingWhileTheQuestionIsShownStopsTheRun)
 {
     setOutputType(1);
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-    m_question.onAsk = [this] { m_export.reset(); };
-    ASSERT_TRUE(m_export->startExportingButtonAction());
+    question().onAsk = [this] { closeProgram(); };
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
     QDeadlineTimer deadline(600000);
-    while (m_export && !deadline.hasExpired())
+    while (programOpen() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_FALSE(m_export) << "the question was never asked";
-    EXPECT_EQ(m_question.askedNames, QList<QString>{pageFile(2, "pdf")});
+    ASSERT_FALSE(programOpen()) << "the question was never asked";
+    EXPECT_EQ(question().askedNames, QList<QString>{pageFile(2, "pdf")});
     // Page 1 was written whole; the file asked about was left alone; page 3 never began.
     EXPECT_EQ(pdfPageCount(exported(pageFile(1, "pdf"))), 1);
     EXPECT_EQ(QFileInfo(exported(pageFile(2, "pdf"))).size(), 0);

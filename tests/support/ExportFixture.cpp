@@ -1,35 +1,28 @@
 #include "support/ExportFixture.h"
 
+#include "platform/UserDefaults.h"
+
 namespace vellora::testing {
 
-void ExportTest::SetUp()
+model::ModelRoot &ExportTest::buildModel(const QString &userDefaultsPath, FakeModelPorts &ports)
 {
-    ModelTest::SetUp();
-    createControllers();
+    m_root = std::make_unique<exporting::ExportRoot>(
+        std::make_unique<platform::UserDefaults>(userDefaultsPath), ports.ports(),
+        exporting::ExportPorts{&ports.user, &m_question, &m_opener},
+        exporting::ExportRoot::Environment{pinnedNaming(), pinnedHistory(&mediaTime)});
+    m_root->model().finishStartup();
+    return m_root->model();
 }
 
-void ExportTest::createControllers()
+void ExportTest::dropModel()
 {
-    m_fileNaming = std::make_unique<exporting::FileNaming>(globals(), pinnedNaming());
-    m_destination = std::make_unique<exporting::Destination>(globals());
-    m_history = std::make_unique<exporting::ExportHistory>(pinnedHistory(&mediaTime));
+    m_root.reset();
 }
 
-void ExportTest::restartExport()
+void ExportTest::closeProgram()
 {
-    m_history.reset();
-    m_destination.reset();
-    m_fileNaming.reset();
-    restartModel();
-    createControllers();
-}
-
-void ExportTest::TearDown()
-{
-    m_history.reset();
-    m_destination.reset();
-    m_fileNaming.reset();
-    ModelTest::TearDown();
+    events.detach();
+    m_root.reset();
 }
 
 QDateTime ExportTest::pinnedMoment()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/FakeExistingFileQuestion.h"
 #include "support/ModelFixture.h"
+#include "support/RecordingFileOpener.h"
 
-#include "export/Destination.h"
-#include "export/ExportHistory.h"
-#include "export/FileNaming.h"
+#include "export/ExportRoot.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -12,37 +12,43 @@
 
 namespace vellora::testing {
 
-// The model set plus the export controllers, with a pinned locale ("en_US"), clock
-// (2024-03-05 14:07:09 UTC, a Tuesday), media time and user names, so texts of dates
-// and times come out the same on every machine.
+// The controllers below the interface as the program builds them (exporting::ExportRoot)
+// with fake ports, and with a pinned locale ("en_US"), clock (2024-03-05 14:07:09 UTC, a
+// Tuesday), media time and user names, so texts of dates and times come out the same on
+// every machine.
 class ExportTest : public ModelTest
 {
 public:
     static QDateTime pinnedMoment();
 
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // restartModel, then the export controllers again over the new set.
-    void restartExport();
+    // restartModel: the whole set again over a copy of the user defaults.
+    void restartExport() { restartModel(); }
+    // Closes the program: every controller goes, the export run first stopping its thread.
+    void closeProgram();
+    bool programOpen() const { return bool(m_root); }
 
     static exporting::NamingEnvironment pinnedNaming(const QLocale &locale = QLocale(QStringLiteral("en_US")));
     static exporting::ExportHistory::Environment pinnedHistory(double *mediaTime);
 
-    exporting::FileNaming &fileNaming() { return *m_fileNaming; }
-    exporting::Destination &destination() { return *m_destination; }
-    exporting::ExportHistory &history() { return *m_history; }
+    exporting::ExportRoot &root() { return *m_root; }
+    exporting::FileNaming &fileNaming() { return m_root->fileNaming(); }
+    exporting::Destination &destination() { return m_root->destination(); }
+    exporting::ExportHistory &history() { return m_root->history(); }
+    exporting::OutputExport &outputExport() { return m_root->outputExport(); }
+    FakeExistingFileQuestion &question() { return m_question; }
+    RecordingFileOpener &opener() { return m_opener; }
 
     // What the media clock reads; tests move it.
     double mediaTime = 100.0;
 
-private:
-    void createControllers();
+    model::ModelRoot &buildModel(const QString &userDefaultsPath, FakeModelPorts &ports) override;
+    void dropModel() override;
 
-    std::unique_ptr<exporting::FileNaming> m_fileNaming;
-    std::unique_ptr<exporting::Destination> m_destination;
-    std::unique_ptr<exporting::ExportHistory> m_history;
+private:
+    FakeExistingFileQuestion m_question;
+    RecordingFileOpener m_opener;
+    std::unique_ptr<exporting::ExportRoot> m_root;
 };
 
 } // namespace vellora::testing

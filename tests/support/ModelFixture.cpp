@@ -18,27 +18,48 @@ std::unique_ptr<model::ModelRoot> makeModel(const QString &userDefaultsPath, Fak
 void ModelTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
-    m_model = makeModel(userDefaultsPath(), m_ports);
-    events.attach(m_model->globals().events());
+    startModel();
 }
 
 void ModelTest::TearDown()
 {
-    events.detach();
-    m_model.reset();
+    stopModel();
 }
 
 void ModelTest::restartModel()
 {
-    events.detach();
-    m_model.reset(); // writes what is pending
+    stopModel(); // writes what is pending
     const QString previous = userDefaultsPath();
     ++m_generation;
     if (QFile::exists(previous)) {
         EXPECT_TRUE(QFile::copy(previous, userDefaultsPath()));
     }
-    m_model = makeModel(userDefaultsPath(), m_ports);
+    startModel();
+}
+
+void ModelTest::startModel()
+{
+    m_model = &buildModel(userDefaultsPath(), m_ports);
     events.attach(m_model->globals().events());
+}
+
+void ModelTest::stopModel()
+{
+    events.detach();
+    if (m_model)
+        dropModel();
+    m_model = nullptr;
+}
+
+model::ModelRoot &ModelTest::buildModel(const QString &userDefaultsPath, FakeModelPorts &ports)
+{
+    m_ownModel = makeModel(userDefaultsPath, ports);
+    return *m_ownModel;
+}
+
+void ModelTest::dropModel()
+{
+    m_ownModel.reset();
 }
 
 QString ModelTest::userDefaultsPath() const

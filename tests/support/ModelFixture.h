@@ -44,6 +44,12 @@ protected:
     // The user-defaults file of the current model.
     QString userDefaultsPath() const;
 
+    // Builds the program's controllers over the user defaults, start-up finished, and
+    // answers their model; fixtures of higher layers build more (through their own root).
+    virtual model::ModelRoot &buildModel(const QString &userDefaultsPath, FakeModelPorts &ports);
+    // Tears down what buildModel built, as closing the program does.
+    virtual void dropModel();
+
     model::ModelRoot &model() { return *m_model; }
     model::Globals &globals() { return m_model->globals(); }
     model::Preferences &preferences() { return m_model->preferences(); }
@@ -63,8 +69,12 @@ protected:
 private:
     QTemporaryDir m_dir;
     int m_generation = 0;
+    void startModel();
+    void stopModel();
+
     FakeModelPorts m_ports;
-    std::unique_ptr<model::ModelRoot> m_model;
+    std::unique_ptr<model::ModelRoot> m_ownModel;
+    model::ModelRoot *m_model = nullptr;
 };
 
 } // namespace vellora::testing
