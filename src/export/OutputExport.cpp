@@ -25,6 +25,7 @@
 #include "render/FrameDrawing.h"
 #include "render/PageBackground.h"
 #include "render/PageComposer.h"
+#include "render/PageComposerSetup.h"
 #include "render/PageContext.h"
 #include "render/PageImage.h"
 #include "render/PicturePrefetcher.h"
@@ -157,16 +158,8 @@ private:
     FileNameComposer naming;
     ExistingFiles existing;
     const QSizeF pageSize;
-    const model::LayoutGeometry geometry;
-    const render::FrameDrawingSettings frames;
-    const render::CaptionBoxSettings captionBox;
-    const render::TextBoxStyle captionStyle;
-    const render::PageBackgroundSettings background;
-    render::BackgroundImage backgroundImage;
-    const model::PageTextComposer texts;
+    render::PageComposerSetup layers;
     const render::PageImageSettings imageSettings;
-    const bool addCaptions;
-    const int watermarkPlacement;
     const render::PageComposer composer;
     render::PicturePrefetcher prefetcher;
     std::vector<std::vector<int>> tickets; // per page of the range, in drawing order
@@ -187,19 +180,11 @@ OutputExport::PageLoop::PageLoop(OutputExport &controller, const ExportSnapshot 
                        fileName);
                }),
       pageSize(run.pageSize()),
-      geometry(run.document, run.captions),
-      frames(render::FrameDrawingSettings::fromSettings(type, run.document, run.captions, run.output,
-                                                        run.preferences)),
-      captionBox(render::CaptionBoxSettings::fromCaptions(run.captions)),
-      captionStyle(render::captionTextStyle(run.captions)),
-      background(render::PageBackgroundSettings::fromDocument(run.document)),
-      texts(run.document, run.pages, run.textEnvironment),
+      layers(type, run.document, run.captions, run.output, run.preferences, run.pages, run.textEnvironment,
+             run.rowCount, run.columnCount),
       imageSettings(render::PageImageSettings::fromOutputSettings(run.output)),
-      addCaptions(run.captions.value(model::keys::captions::addCaptions).toBool()),
-      watermarkPlacement(render::numberOr<int>(run.document, model::keys::document::watermarkPlacement, 0)),
-      composer({type, run.document, geometry, frames, captionBox, captionStyle, background, backgroundImage, texts,
-                run.rowCount, run.columnCount, addCaptions, watermarkPlacement}),
-      prefetcher(frames)
+      composer(layers.inputs()),
+      prefetcher(layers.frames)
 {
     // Stop ends the decodes under way too, so it never waits for a large picture.
     prefetcher.setRunStopFlag(&controller.m_exportStopped);
@@ -410,8 +395,8 @@ void OutputExport::PageLoop::run()
             return;
         }
     }
-    if (background.on && background.wantsImage())
-        backgroundImage = render::loadBackgroundImage(background, frames.dpi);
+    if (layers.background.on && layers.background.wantsImage())
+        layers.backgroundImage = render::loadBackgroundImage(layers.background, layers.frames.dpi);
 
     for (qint64 i = first; i <= last; ++i) {
         if (stopped())
