@@ -20,6 +20,7 @@ class Output;
 namespace vellora::exporting {
 
 class ExportHistory;
+class ExportRun;
 class FileNaming;
 
 // The output controller's export run: the current document's pages become one PDF
@@ -125,7 +126,9 @@ Q_SIGNALS:
     void printPageDrawn(int page, int count);
 
 private:
-    struct PageLoop;
+    // The run on the export thread reads the stop flag, the ports and the question relay,
+    // and posts its rows and steps to this object.
+    friend class ExportRun;
 
     // Runs `work` on the main thread: at once when already there, else queued behind
     // everything the run posted before.
@@ -135,6 +138,8 @@ private:
     // Applies `change` to the run state and announces it when something changed.
     template <typename Change>
     void changeRunState(Change change);
+    void setRunStatusText(const QString &text);
+    void setRunProgressValue(int value);
 
     model::Globals &m_globals;
     model::Output &m_output;
