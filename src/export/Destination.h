@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Globals.h"
+#include "model/SettingEnums.h"
 #include "model/SharedInstance.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ enum DestinationMenuItem : int {
     DestinationMenuFirstFolder = 7, // entry i of the recent folders is item 7 + i
 };
 
-// `destFoldersType`: no folder chosen, or the selected recent folder is the destination.
-enum DestinationType : int { DestinationNone = 0, DestinationRecentFolder = 1 };
+using model::DestinationNone;
+using model::DestinationRecentFolder;
+using model::DestinationType;
 
 // The destination controller's model half: the export folder (the preference
 // `destFolderPath`) and the recent export folders (`RecentFolders`, oldest first),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Globals.h"
+#include "model/SettingEnums.h"
 #include "model/SharedInstance.h"
 
 #include <QCoreApplication>
@@ -16,26 +17,29 @@
 
 namespace vellora::exporting {
 
-// What a slot of the "File Naming" area produces (`componentType`); the values
-// missing here are separator items of the component pop-ups and produce nothing.
-enum ComponentType : int {
-    ComponentOff = 0,
-    ComponentDocumentName = 2,
-    ComponentPageSequence = 4,
-    ComponentSerialNumber = 5,
-    ComponentDate = 7,
-    ComponentTime = 8,
-    ComponentUserName = 10,
-    ComponentExportFolder = 11,
-    ComponentCustomText = 13,
-};
+// The coded values of a slot are the model's.
+using model::ComponentType;
+using model::ComponentOff;
+using model::ComponentDocumentName;
+using model::ComponentPageSequence;
+using model::ComponentSerialNumber;
+using model::ComponentDate;
+using model::ComponentTime;
+using model::ComponentUserName;
+using model::ComponentExportFolder;
+using model::ComponentCustomText;
+using model::SerialFormat;
+using model::SerialDecimal;
+using model::SerialUpperLetters;
+using model::SerialLowerLetters;
+using model::UserNameKind;
+using model::UserFullName;
+using model::UserShortName;
 
 // Which text a composition gives: the file name of an export, or the bracketed
 // placeholders of the one-line summary.
 enum NameMode : int { NameForExport = 0, NameForSummary = 1 };
 
-enum SerialFormat : int { SerialDecimal = 0, SerialUpperLetters = 1, SerialLowerLetters = 2 };
-enum UserNameKind : int { UserFullName = 0, UserShortName = 1 };
 
 inline constexpr int fileNameSlotCount = 9;
 // Widths beyond any file name's length are cut to this, so a damaged document cannot

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DefaultSettings.h"
+#include "model/SettingEnums.h"
 
 #include <QString>
 #include <QVariant>
@@ -12,15 +13,6 @@
 // The records of the page model: one page (PageInfo), one cell of its grid (PageItem),
 // and the free functions that reach the output controller's page array.
 namespace vellora::model {
-
-// What a cell holds (pageItemKey_itemType).
-enum class ItemType : int {
-    AutoFlowPicture = 0, // auto-flow cell holding the next picture of the list
-    Skipped = 1,         // takes no picture; the flow passes over it
-    EmptyAutoFlow = 2,   // auto-flow cell left empty
-    CoveredBySpan = 3,   // covered by a neighbour's span
-    Embedded = 4,        // a picture chosen by the user for this cell
-};
 
 // A cell holds a picture exactly when its type is 0 or 4; every picture test uses this.
 inline bool itemTypeHoldsPicture(qint64 type)

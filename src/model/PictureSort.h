@@ -1,29 +1,11 @@
 #pragma once
 
+#include "model/SettingEnums.h"
+
 #include <QString>
 #include <QVariantList>
 
 namespace vellora::model {
-
-// The attribute that orders the picture list ("fileListSortAttribute" takes 0 to 6,
-// "folderListSortAttribute" 0 and 7 to 11).
-enum SortAttribute : int {
-    SortManual = 0,     // the order the user gave
-    SortFileName = 1,   // last path component, natural order
-    SortPath = 2,       // whole path, natural order
-    SortKind = 3,       // kind text, case-insensitive
-    SortSize = 4,       // size in bytes
-    SortModified = 5,   // modification date
-    SortCreated = 6,    // creation date
-    SortFolderPath = 7, // parent path, case-insensitive
-    SortFolderName = 8, // parent folder's name, natural order
-    SortFolderModified = 9,
-    SortFolderCreated = 10,
-    SortFolderLevel = 11, // depth of the parent path, then its name
-};
-
-// Sort orders: 0 ascending, 1 descending; any other value sorts nothing.
-enum SortOrder : int { SortAscending = 0, SortDescending = 1 };
 
 // The sort settings of the "Pictures" area, with the list view they apply to.
 struct FileListSortSettings

@@ -1,16 +1,8 @@
 #pragma once
 
-namespace vellora::model {
+#include "model/SettingEnums.h"
 
-// The display unit of lengths. Every stored length is in points (1/72 inch).
-enum class UnitsType : int {
-    Points = 0,
-    Picas = 1,
-    Inches = 2,
-    Centimetres = 3,
-    Millimetres = 4,
-    Pixels = 5,
-};
+namespace vellora::model {
 
 // The factor that turns points into the given unit. The factors are rounded
 // decimal constants, kept as they are so that stored values convert the same

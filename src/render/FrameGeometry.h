@@ -10,6 +10,8 @@
 #include <QTransform>
 #include <QVariantMap>
 
+#include "model/SettingEnums.h"
+
 typedef struct _cairo cairo_t;
 
 // The geometry of picture frames: outlines, turns, picture scale and position,
@@ -26,40 +28,12 @@ typedef struct _cairo cairo_t;
 
 namespace vellora::render {
 
-// Values stored in the settings; functions take the stored int so that unknown
-// values behave as documented.
-enum class PictureShapeType : int {
-    Rectangle = 0,
-    Rounded = 1,
-    Bevelled = 2,
-    InverseRounded = 3,
-    Ellipse = 4,
-    Polaroid = 5, // a rectangle with a strip below the picture
-};
-
-enum class PictureFittingType : int {
-    OriginalSize = 0,
-    ScaleToFit = 1,
-    ScaleToFill = 2,
-    StretchToFill = 3,
-    FixedScale = 4, // `pictureScaling` percent
-};
-
-enum class ImagePositioningType : int {
-    Centred = 0,
-    CentreLeft = 1,
-    CentreRight = 2,
-    Top = 3,
-    TopLeft = 4,
-    TopRight = 5,
-    Bottom = 6,
-    BottomLeft = 7,
-    BottomRight = 8,
-};
-
-enum class CaptionPositioning : int { Above = 0, Over = 1, Below = 2 };
-
-enum class PlacementType : int { Automatic = 0, Manual = 1 };
+// The coded values are the model's.
+using model::CaptionPositioning;
+using model::ImagePositioningType;
+using model::PictureFittingType;
+using model::PictureShapeType;
+using model::PlacementType;
 
 // Which point of a rectangle pointOfRotatedRect() turns.
 enum class RectPoint : int { TopCentre = 0, BottomCentre = 1, BottomLeft = 2 };

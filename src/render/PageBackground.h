@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingEnums.h"
 #include "platform/CairoHandles.h"
 #include "render/RenderContext.h"
 
@@ -19,15 +20,8 @@ namespace vellora::render {
 
 class ImageCache;
 
-// `backgroundFittingType`: the index of the settings' fitting menu.
-enum class BackgroundFittingType : int {
-    OriginalSize = 0, // natural size at the page's top-left corner
-    ScaleToFit = 1,   // the whole picture as large as the page allows, centred
-    ScaleToFill = 2,  // the page covered, centred, the overflow cut by the page edge
-    StretchToFill = 3, // stretched to the page
-    Tile = 4,         // natural size, repeated over the page from its top-left corner
-    FixedScale = 5,   // natural size, centred
-};
+using model::BackgroundFittingType;
+using model::BackgroundType;
 
 // The background settings of the "Document" area, read once per render.
 struct PageBackgroundSettings

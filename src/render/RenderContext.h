@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingEnums.h"
 #include "platform/RenderTarget.h"
 
 #include <QFlags>
@@ -7,14 +8,8 @@
 
 namespace vellora::render {
 
-// What a render is for; the stored settings keep these numbers.
-enum class OutputType : int {
-    SinglePdf = 0,    // one PDF file for the whole document
-    PdfPerPage = 1,   // one PDF file per page
-    ImagePerPage = 2, // one image file per page, through a one-page PDF
-    Printing = 3,     // a temporary PDF of all pages
-    Preview = 100,    // the on-screen preview of one page
-};
+// What a render is for: the export types of the settings, printing and the preview.
+using model::OutputType;
 
 enum class RenderFlag {
     FastPreview = 0x1,   // the frame being drawn loads no picture and paints no decoration
