@@ -1,26 +1,129 @@
 #include "app/CompositionRoot.h"
 
+#include "model/Captions.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace vellora::app {
 
-CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults)
+CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults,
+                                 const QString &workingFolderBase)
+    : m_workingFolder(workingFolderBase)
+    , m_quitAction([] { QCoreApplication::quit(); })
 {
     m_controllers = std::make_unique<exporting::ExportRoot>(std::move(userDefaults), modelPorts(), exportPorts());
+
+    model::ModelRoot &model = this->model();
+    exporting::OutputExport &run = m_controllers->outputExport();
+    model.output().setCaptionComposer(model::composeCaptionForPicture);
+    run.setWorkingFolderPath(m_workingFolder.path());
+
+    // The controls load in the start-up order: the open documents (with the model),
+    // then the window; the panels that come later follow it.
+    m_window.loadWindowControlsAtStartup(model, run);
+    m_window.setCloseGate([this] { return windowShouldClose(); });
+    m_menu = std::make_unique<Menu>(m_window, model, run);
+    m_menu->setCommand(MenuTag::Quit, [this] { quit(); });
+
+    QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
+        if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
+            QTimer::singleShot(0, m_menu.get(), [this] { openWaitingFiles(); });
+    });
+#ifndef QT_NO_SESSIONMANAGER
+    if (qGuiApp) {
+        // The end of the session passes the same gate when the user can be asked.
+        QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, m_menu.get(),
+                         [this](QSessionManager &manager) {
+                             if (!manager.allowsInteraction()) {
+                                 this->model().globals().saveAllGlobalsToDisk();
+                                 return;
+                             }
+                             const bool mayQuit = applicationShouldTerminate();
+                             manager.release();
+                             if (!mayQuit)
+                                 manager.cancel();
+                         });
+    }
+#endif
 }
 
-CompositionRoot::~CompositionRoot() = default;
+CompositionRoot::~CompositionRoot()
+{
+    // The window's gate reaches the controllers, which go first.
+    m_window.setCloseGate(nullptr);
+}
 
 void CompositionRoot::finishStartup()
 {
     model().finishStartup();
     QTimer::singleShot(0, &m_window, [this] {
         model::AppDocuments &documents = model().appDocuments();
-        if (!documents.atLeastOneDocumentIsOpen())
+        if (!documents.atLeastOneDocumentIsOpen() && m_waitingFiles.isEmpty())
             documents.showSplashWindow();
     });
+}
+
+bool CompositionRoot::mayOpenFilesNow() const
+{
+    return !m_controllers->outputExport().isOutputInProgress() && !QApplication::activeModalWidget();
+}
+
+void CompositionRoot::openFiles(const QStringList &paths)
+{
+    m_waitingFiles += paths;
+    if (m_window.isMinimized())
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    m_window.raise();
+    m_window.activateWindow();
+    openWaitingFiles();
+}
+
+void CompositionRoot::openWaitingFiles()
+{
+    if (m_waitingFiles.isEmpty() || !mayOpenFilesNow())
+        return;
+    model::AppDocuments &documents = model().appDocuments();
+    const QStringList paths = std::exchange(m_waitingFiles, {});
+    for (const QString &path : paths) {
+        if (documents.openAppDocument(path) && documents.splashShown())
+            documents.closeSplashWindowButtonAction();
+    }
+}
+
+bool CompositionRoot::applicationShouldTerminate()
+{
+    if (m_controllers->outputExport().isOutputInProgress()) {
+        m_userInteraction.beep();
+        return false;
+    }
+    if (!model().appDocuments().applicationIsAllowedToQuit())
+        return false;
+    model().globals().saveAllGlobalsToDisk();
+    return true;
+}
+
+void CompositionRoot::quit()
+{
+    if (applicationShouldTerminate() && m_quitAction)
+        m_quitAction();
+}
+
+bool CompositionRoot::windowShouldClose()
+{
+    if (m_controllers->outputExport().isOutputInProgress()) {
+        m_userInteraction.beep();
+        return false;
+    }
+    if (!model().appDocuments().mainWindowIsAllowedToClose())
+        return false;
+    if (!applicationShouldTerminate())
+        return false;
+    if (m_quitAction)
+        m_quitAction();
+    return true;
 }
 
 } // namespace vellora::app

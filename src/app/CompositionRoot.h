@@ -3,26 +3,34 @@
 #include "app/AddPagesDialog.h"
 #include "app/DesktopFileOpener.h"
 #include "app/MainWindow.h"
+#include "app/Menu.h"
+#include "app/MenuTags.h"
 #include "app/QtDocumentDialogs.h"
 #include "app/QtExistingFileQuestion.h"
 #include "app/QtUserInteraction.h"
 #include "export/ExportRoot.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkingFolder.h"
 
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vellora::app {
 
 // The one place that puts the program together: the main window, the widget
 // implementations of every port, and every controller (through ExportRoot, in the
-// start-up order), each handed the ports it uses. It owns them all; destroying it tears
-// the program down in the reverse order. main() makes one; the interface tests make
-// one too, so the program and its tests are wired the same way.
+// start-up order), each handed the ports it uses; then the window and the menus load
+// their controls. It owns them all; destroying it tears the program down in the reverse
+// order. It also keeps the gates of closing the window and quitting. main() makes one;
+// the interface tests make one too, so the program and its tests are wired the same way.
 class CompositionRoot
 {
 public:
-    // `userDefaults` null: the application's own user defaults.
-    explicit CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults = nullptr);
+    // `userDefaults` null: the application's own user defaults. `workingFolderBase`
+    // empty: the application's data folder.
+    explicit CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults = nullptr,
+                             const QString &workingFolderBase = QString());
     ~CompositionRoot();
 
     CompositionRoot(const CompositionRoot &) = delete;
@@ -33,15 +41,39 @@ public:
     // document was opened meanwhile.
     void finishStartup();
 
+    // Files given on the command line or handed over by a later launch open as
+    // documents, and the window comes forward. While an export runs or a dialog is
+    // open they wait, and open once that has ended.
+    void openFiles(const QStringList &paths);
+    const QStringList &filesWaitingToOpen() const { return m_waitingFiles; }
+
+    // The quit gate: refused with a beep while an export or print runs; otherwise the
+    // documents close last to first (each may ask to be saved, and a Cancel stops the
+    // quit) and the preferences are written. True when the application may quit.
+    bool applicationShouldTerminate();
+    // File > Quit: the gate, then the application's quit.
+    void quit();
+    // What quitting does once the gate let it (the application's quit by default).
+    void setQuitAction(std::function<void()> action) { m_quitAction = std::move(action); }
+    // The window's close button: refused with a beep while output runs; with a document
+    // open it closes that document and the window stays; with none it is a quit.
+    bool windowShouldClose();
+
     MainWindow &mainWindow() { return m_window; }
+    Menu &menu() { return *m_menu; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
+    const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
 
     // The ports as handed out, for the check that none is missing.
     model::ModelPorts modelPorts() { return {&m_userInteraction, &m_documentDialogs, &m_addPagesSheet}; }
     exporting::ExportPorts exportPorts() { return {&m_userInteraction, &m_existingFileQuestion, &m_fileOpener}; }
 
 private:
+    bool mayOpenFilesNow() const;
+    void openWaitingFiles();
+
+    platform::WorkingFolder m_workingFolder;
     // The window comes first: the ports' dialogs are sheets on it.
     MainWindow m_window;
     QtUserInteraction m_userInteraction{&m_window};
@@ -50,6 +82,9 @@ private:
     QtExistingFileQuestion m_existingFileQuestion{&m_window};
     DesktopFileOpener m_fileOpener;
     std::unique_ptr<exporting::ExportRoot> m_controllers;
+    std::unique_ptr<Menu> m_menu;
+    std::function<void()> m_quitAction;
+    QStringList m_waitingFiles;
 };
 
 } // namespace vellora::app

@@ -1,12 +1,325 @@
 #include "app/MainWindow.h"
 
+#include "app/DocumentButtonsBar.h"
+#include "app/WindowGeometry.h"
+#include "export/OutputExport.h"
+#include "model/ModelRoot.h"
+#include "model/keys/PreferencesKeys.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace vellora::app {
+
+namespace pref = model::keys::preferences;
+
+namespace {
+
+QFrame *placeholder(const QString &name, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::NoFrame);
+    return frame;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(tr("Vellora Pro"));
-    resize(1200, 800);
+    resize(kMinimumWindowSize);
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *topBar = new QWidget(central);
+    auto *topRow = new QHBoxLayout(topBar);
+    topRow->setContentsMargins(6, 4, 6, 4);
+    m_leftSidebarButton = new QToolButton(topBar);
+    m_leftSidebarButton->setObjectName(QStringLiteral("leftSidebarButton"));
+    m_leftSidebarButton->setCheckable(true);
+    m_leftSidebarButton->setChecked(true);
+    m_leftSidebarButton->setAutoRaise(true);
+    m_leftSidebarButton->setArrowType(Qt::LeftArrow);
+    m_leftSidebarButton->setToolTip(tr("Picture List"));
+    connect(m_leftSidebarButton, &QToolButton::clicked, this, &MainWindow::leftSidebarButtonAction);
+    topRow->addWidget(m_leftSidebarButton);
+    m_documentButtons = new DocumentButtonsBar(topBar);
+    topRow->addWidget(m_documentButtons, 1);
+    column->addWidget(topBar);
+
+    m_divider = new QFrame(central);
+    m_divider->setObjectName(QStringLiteral("appDocumentsHorLineDivider"));
+    m_divider->setFixedHeight(1);
+    column->addWidget(m_divider);
+
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->setChildrenCollapsible(false);
+    m_leftPane = placeholder(QStringLiteral("pictureListPane"), m_splitter);
+    auto *leftLayout = new QVBoxLayout(m_leftPane);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_pictureList = placeholder(QStringLiteral("pictureListPlaceholder"), m_leftPane);
+    leftLayout->addWidget(m_pictureList);
+    m_leftPane->setMinimumWidth(220);
+
+    m_centre = new QStackedWidget(m_splitter);
+    m_centre->setObjectName(QStringLiteral("centreArea"));
+    m_preview = placeholder(QStringLiteral("previewPlaceholder"), m_centre);
+    m_emptyState = placeholder(QStringLiteral("emptyStatePlaceholder"), m_centre);
+    m_centre->addWidget(m_preview);
+    m_centre->addWidget(m_emptyState);
+    m_centre->setCurrentWidget(m_preview);
+
+    m_rightPane = new QWidget(m_splitter);
+    m_rightPane->setObjectName(QStringLiteral("rightPane"));
+    m_rightPane->setMinimumWidth(300);
+    auto *rightColumn = new QVBoxLayout(m_rightPane);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(6, 4, 6, 4);
+    m_generalSettingsButton = new QToolButton(m_rightPane);
+    m_generalSettingsButton->setObjectName(QStringLiteral("generalSettingsButton"));
+    m_generalSettingsButton->setText(tr("Layout"));
+    m_generalSettingsButton->setAutoRaise(true);
+    m_flowImagesButton = new QToolButton(m_rightPane);
+    m_flowImagesButton->setObjectName(QStringLiteral("flowImagesButton"));
+    m_flowImagesButton->setText(tr("Captions"));
+    m_flowImagesButton->setAutoRaise(true);
+    tabRow->addStretch(1);
+    tabRow->addWidget(m_generalSettingsButton);
+    tabRow->addWidget(m_flowImagesButton);
+    tabRow->addStretch(1);
+    rightColumn->addLayout(tabRow);
+    m_rightTabs = new QStackedWidget(m_rightPane);
+    m_rightTabs->setObjectName(QStringLiteral("rightSidebarTabView"));
+    m_generalSettingsBackground = placeholder(QStringLiteral("generalSettingsBackground"), m_rightTabs);
+    m_flowImagesBackground = placeholder(QStringLiteral("flowImagesBackground"), m_rightTabs);
+    m_rightTabs->addWidget(m_generalSettingsBackground);
+    m_rightTabs->addWidget(m_flowImagesBackground);
+    rightColumn->addWidget(m_rightTabs, 1);
+    connect(m_generalSettingsButton, &QToolButton::clicked, this, &MainWindow::generalSettingsButtonAction);
+    connect(m_flowImagesButton, &QToolButton::clicked, this, &MainWindow::flowImagesButtonAction);
+
+    m_splitter->addWidget(m_leftPane);
+    m_splitter->addWidget(m_centre);
+    m_splitter->addWidget(m_rightPane);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    column->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+
+    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &MainWindow::applyAppearance);
+    applyAppearance(m_appearance.dark());
+    flowImagesButtonAction();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::loadWindowControlsAtStartup(model::ModelRoot &model, exporting::OutputExport &run)
+{
+    m_model = &model;
+    m_run = &run;
+
+    model::AppDocuments &documents = model.appDocuments();
+    connect(&model.globals().events(), &model::ModelEvents::openDocumentsChanged, this,
+            &MainWindow::showDocumentsState);
+    connect(m_documentButtons, &DocumentButtonsBar::documentChosen, this,
+            [&documents](int index) { documents.appDocumentSelectionAction(index); });
+    connect(m_documentButtons, &DocumentButtonsBar::closeRequested, this, [this, &documents](int index) {
+        // Closing asks to save; it may not start while an export runs.
+        if (m_run && m_run->isOutputInProgress())
+            return;
+        documents.closeAppDocumentButtonAction(index);
+    });
+    connect(m_documentButtons, &DocumentButtonsBar::addRequested, this,
+            [&documents] { documents.addAppDocumentButtonAction(); });
+
+    // The stored size, on the screen the window will show on.
+    QVariantMap &preferences = model.globals().getPreferencesValue();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const bool fresh = preferences.value(pref::isFreshInstall, true).toBool();
+    const QSize stored(preferences.value(pref::windowWidth).toInt(), preferences.value(pref::windowHeight).toInt());
+    setMinimumSize(minimumWindowSize(available));
+    resize(initialWindowSize(stored, fresh, available));
+    if (available.isValid())
+        move(available.center() - QPoint(width() / 2, height() / 2));
+    if (fresh)
+        preferences.insert(pref::isFreshInstall, QVariant(false));
+    m_sizeRestored = true;
+    recordWindowSize();
+
+    flowImagesButtonAction();
+    showDocumentsState();
+}
+
+void MainWindow::showDocumentsState()
+{
+    if (!m_model)
+        return;
+    const model::AppDocuments &documents = m_model->appDocuments();
+    m_documentButtons->showState(documents.documentButtonsState());
+
+    // Without a document the settings and their tab buttons have nothing to show.
+    const bool hide = documents.documentControlsHidden();
+    m_generalSettingsButton->setHidden(hide);
+    m_flowImagesButton->setHidden(hide);
+    m_rightTabs->setHidden(hide);
+
+    m_centre->setCurrentWidget(documents.emptyStateHidden() ? m_preview : m_emptyState);
+
+    setWindowTitle(documents.atLeastOneDocumentIsOpen()
+                       ? tr("%1[*] — Vellora Pro").arg(documents.currentAppDocumentName())
+                       : tr("Vellora Pro"));
+    setWindowModified(documents.documentEdited());
+}
+
+bool MainWindow::emptyStateShown() const
+{
+    return m_centre->currentWidget() == m_emptyState;
+}
+
+void MainWindow::replaceInCentre(QWidget *&slot, QWidget *widget)
+{
+    const bool current = m_centre->currentWidget() == slot;
+    const int index = m_centre->indexOf(slot);
+    m_centre->insertWidget(index, widget);
+    m_centre->removeWidget(slot);
+    slot->deleteLater();
+    slot = widget;
+    if (current)
+        m_centre->setCurrentWidget(widget);
+}
+
+void MainWindow::setPreviewWidget(QWidget *preview)
+{
+    replaceInCentre(m_preview, preview);
+}
+
+void MainWindow::setEmptyStateWidget(QWidget *emptyState)
+{
+    replaceInCentre(m_emptyState, emptyState);
+}
+
+void MainWindow::setPictureListWidget(QWidget *pictureList)
+{
+    m_leftPane->layout()->replaceWidget(m_pictureList, pictureList);
+    m_pictureList->deleteLater();
+    m_pictureList = pictureList;
+}
+
+void MainWindow::generalSettingsButtonAction()
+{
+    m_generalSettingsButton->setStyleSheet(
+        QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
+    m_flowImagesButton->setStyleSheet(
+        QStringLiteral("color: %1").arg(palette().color(QPalette::PlaceholderText).name()));
+    m_rightTabs->setCurrentIndex(0);
+}
+
+void MainWindow::flowImagesButtonAction()
+{
+    m_flowImagesButton->setStyleSheet(
+        QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
+    m_generalSettingsButton->setStyleSheet(
+        QStringLiteral("color: %1").arg(palette().color(QPalette::PlaceholderText).name()));
+    m_rightTabs->setCurrentIndex(1);
+}
+
+void MainWindow::leftSidebarButtonAction()
+{
+    m_leftSidebarShown = !m_leftSidebarShown;
+    m_leftSidebarButton->setChecked(m_leftSidebarShown);
+    m_leftSidebarButton->setArrowType(m_leftSidebarShown ? Qt::LeftArrow : Qt::RightArrow);
+    m_leftPane->setVisible(m_leftSidebarShown);
+}
+
+QColor MainWindow::colorFromHexString(const QString &hex, double alpha)
+{
+    static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!form.match(hex).hasMatch())
+        return QColor(0, 0, 0, int(alpha * 255 + 0.5));
+    QColor color(hex);
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+void MainWindow::fillBox(QWidget *box, const QColor &color)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, color);
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+}
+
+void MainWindow::unfillBox(QWidget *box)
+{
+    box->setPalette(QPalette());
+    box->setAutoFillBackground(false);
+}
+
+void MainWindow::applyAppearance(bool dark)
+{
+    if (dark) {
+        fillBox(m_generalSettingsBackground, colorFromHexString(QStringLiteral("#000000"), 0.5));
+        fillBox(m_flowImagesBackground, colorFromHexString(QStringLiteral("#000000"), 0.5));
+        fillBox(m_divider, palette().color(QPalette::Mid));
+    } else {
+        fillBox(m_generalSettingsBackground, QColor::fromRgbF(0.95f, 0.95f, 0.96f));
+        unfillBox(m_flowImagesBackground);
+        fillBox(m_divider, QColor(Qt::lightGray));
+    }
+    // The selected tab's tint follows the appearance.
+    if (m_rightTabs->currentIndex() == 0)
+        generalSettingsButtonAction();
+    else
+        flowImagesButtonAction();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closeGate && !m_closeGate()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::recordWindowSize()
+{
+    if (!m_model || !m_sizeRestored || !recordsWindowSize(windowState()))
+        return;
+    // Straight into the store: a new size is no change to the document.
+    QVariantMap &preferences = m_model->globals().getPreferencesValue();
+    preferences.insert(pref::windowWidth, QVariant(width()));
+    preferences.insert(pref::windowHeight, QVariant(height()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    recordWindowSize();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        recordWindowSize();
 }
 
 } // namespace vellora::app

@@ -1,14 +1,106 @@
 #pragma once
 
+#include "controls/Appearance.h"
+
 #include <QMainWindow>
+#include <functional>
+
+class QFrame;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+
+namespace vellora::model {
+class ModelRoot;
+}
+namespace vellora::exporting {
+class OutputExport;
+}
 
 namespace vellora::app {
 
+class DocumentButtonsBar;
+
+// The one main window: the document buttons, the collapsible picture list on the left,
+// the preview in the centre (covered by the empty state while no document is open),
+// the settings on the right with their two tab buttons, box colours for the light and
+// the dark appearance, its size restored at start and recorded on resizing, and the
+// close gate.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Start-up: follows the open documents from now on, takes the size the preferences
+    // keep (95 % of the screen's width on a fresh install), centres itself and shows the
+    // picture tab of the right pane.
+    void loadWindowControlsAtStartup(model::ModelRoot &model, exporting::OutputExport &run);
+    // Asked whenever the window is about to close; false keeps it open.
+    void setCloseGate(std::function<bool()> gate) { m_closeGate = std::move(gate); }
+
+    // The panels that later fill the window take the placeholders' places.
+    void setPreviewWidget(QWidget *preview);
+    void setEmptyStateWidget(QWidget *emptyState);
+    void setPictureListWidget(QWidget *pictureList);
+
+    // Right pane tabs and the left pane.
+    void generalSettingsButtonAction();
+    void flowImagesButtonAction();
+    void leftSidebarButtonAction();
+    bool leftSidebarShown() const { return m_leftSidebarShown; }
+
+    // "#RRGGBB" and an alpha in 0…1; black for anything else.
+    static QColor colorFromHexString(const QString &hex, double alpha);
+    void applyAppearance(bool dark);
+
+    DocumentButtonsBar *documentButtons() const { return m_documentButtons; }
+    QWidget *leftPane() const { return m_leftPane; }
+    QStackedWidget *centreArea() const { return m_centre; }
+    QWidget *rightPane() const { return m_rightPane; }
+    QStackedWidget *rightSidebarTabView() const { return m_rightTabs; }
+    QToolButton *generalSettingsButton() const { return m_generalSettingsButton; }
+    QToolButton *flowImagesButton() const { return m_flowImagesButton; }
+    QToolButton *leftSidebarButton() const { return m_leftSidebarButton; }
+    QWidget *previewWidget() const { return m_preview; }
+    QWidget *emptyStateWidget() const { return m_emptyState; }
+    bool emptyStateShown() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void showDocumentsState();
+    void recordWindowSize();
+    void replaceInCentre(QWidget *&slot, QWidget *widget);
+    static void fillBox(QWidget *box, const QColor &color);
+    static void unfillBox(QWidget *box);
+
+    model::ModelRoot *m_model = nullptr;
+    exporting::OutputExport *m_run = nullptr;
+    std::function<bool()> m_closeGate;
+    controls::Appearance m_appearance;
+    bool m_sizeRestored = false;
+    bool m_leftSidebarShown = true;
+
+    DocumentButtonsBar *m_documentButtons = nullptr;
+    QToolButton *m_leftSidebarButton = nullptr;
+    QFrame *m_divider = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_leftPane = nullptr;
+    QWidget *m_pictureList = nullptr;
+    QStackedWidget *m_centre = nullptr;
+    QWidget *m_preview = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QWidget *m_rightPane = nullptr;
+    QToolButton *m_generalSettingsButton = nullptr;
+    QToolButton *m_flowImagesButton = nullptr;
+    QStackedWidget *m_rightTabs = nullptr;
+    QFrame *m_generalSettingsBackground = nullptr;
+    QFrame *m_flowImagesBackground = nullptr;
 };
 
 } // namespace vellora::app

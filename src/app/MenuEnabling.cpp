@@ -1,0 +1,67 @@
+#include "app/MenuEnabling.h"
+
+#include "app/MenuTags.h"
+
+namespace vellora::app {
+
+bool isMenuItemEnabled(int tag, const MenuFacts &facts)
+{
+    const bool free = !facts.sheetShown && !facts.outputRunning;
+    const bool closed = !facts.exportWindowOpen;
+    const bool document = facts.documentOpen && free && closed;
+
+    switch (tag) {
+    case About:
+    case Preferences:
+    case CheckForUpdates:
+    case Quit:
+        return free;
+    case Undo:
+        return document && facts.canUndo;
+    case Redo:
+        return document && facts.canRedo;
+    case New:
+    case Open:
+    case OpenRecent:
+        return free && closed;
+    case Close:
+    case Save:
+    case SaveAs:
+    case Export:
+    case Print:
+        return document;
+    case ExportAgain:
+        return facts.exportAgainAvailable && free && closed;
+    case ManualPositioningLabel:
+        return false;
+    case PlaceAndEmbedMultiple:
+    case AddToAutoFlow:
+    case ShowInfo:
+        return document;
+    case PlaceAndEmbed:
+    case Replace:
+    case Remove:
+    case FitToFrame:
+    case FillFrame:
+    case Center:
+    case ActualSize:
+    case ScaleUp:
+    case ScaleDown:
+    case RotateLeft:
+    case RotateRight:
+    case FlipHorizontally:
+        return document && facts.inspectorWanted.value(tag, false);
+    case EnterFullScreen:
+    case ZoomIn:
+    case ZoomOut:
+    case FitToWindow:
+    case ShowImagePreviews:
+    case ShowGuidesAndMarkers:
+    case ShowAutoFlowLinks:
+        return document;
+    default:
+        return true;
+    }
+}
+
+} // namespace vellora::app
