@@ -1,0 +1,101 @@
+#pragma once
+
+#include "workspace/Preview.h"
+
+#include <QAction>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+namespace vellora::model {
+class ModelRoot;
+}
+namespace vellora::render {
+class ImageCache;
+}
+
+namespace vellora::workspace {
+
+class PreviewPageView;
+
+// The page preview in the centre of the main window: the shown page in a scroll area,
+// zoomed, with the page-turning buttons, the page-count label, the three overlay
+// toggles and the zoom buttons above it, and the notice shown instead of the page while
+// several pages are selected. Its controller (Preview) decides what is shown; the panel
+// lays the page out for the zoom and draws the visible part of it.
+//
+// Hosting: the main window makes it with the controllers the composition root owns,
+//     auto *preview = new workspace::PreviewPanel(root.controllers().model(),
+//                                                 root.controllers().imageCache(), this);
+// places it as its central widget (or in its splitter), and puts zoomInAction(),
+// zoomOutAction() and fitAction() into its View menu: they carry Ctrl+= (Ctrl++),
+// Ctrl+- and Ctrl+0 and act while the window is active, so the menu must add these same
+// actions rather than actions of its own with the same shortcuts (Qt would find the
+// shortcut ambiguous and run neither). A menu may also call the slots directly. The
+// window's resize needs nothing more: the panel lays the page out again itself.
+//
+// Main thread only.
+class PreviewPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent = nullptr);
+    ~PreviewPanel() override;
+
+    Preview &preview() { return m_preview; }
+    QAction *zoomInAction() const { return m_zoomIn; }
+    QAction *zoomOutAction() const { return m_zoomOut; }
+    QAction *fitAction() const { return m_fit; }
+
+    // The page widget, for mapping page points to the screen.
+    QWidget *pageView() const;
+    // The view point at which a page point shows; null point without a page.
+    QPointF mapFromPage(const QPointF &pagePoint) const;
+
+public Q_SLOTS:
+    void zoomIn();
+    void zoomOut();
+    void fitToWindow();
+    // The page laid out again for the zoom factor; `keepCentre` keeps the page point in
+    // the middle of the visible area there.
+    void applyZoom(bool keepCentre);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void recalculateBaseFitSize();
+    void updateZoomButtons();
+    void updateToggles();
+    void showNoticeOrPage();
+    void afterPageSizeChanged();
+
+    Preview m_preview;
+    QSizeF m_baseFitSize;
+    bool m_fittedOnce = false;
+
+    QToolButton *m_previousButton = nullptr;
+    QToolButton *m_nextButton = nullptr;
+    QLabel *m_pageCountLabel = nullptr;
+    QToolButton *m_guidesButton = nullptr;
+    QToolButton *m_imagesButton = nullptr;
+    QToolButton *m_linksButton = nullptr;
+    QToolButton *m_zoomOutButton = nullptr;
+    QToolButton *m_zoomInButton = nullptr;
+    QToolButton *m_fitButton = nullptr;
+    QAction *m_zoomIn = nullptr;
+    QAction *m_zoomOut = nullptr;
+    QAction *m_fit = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    QWidget *m_container = nullptr;
+    PreviewPageView *m_pageView = nullptr;
+    QLabel *m_notice = nullptr;
+};
+
+} // namespace vellora::workspace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "render/PageComposer.h"
+
+#include <QSize>
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace vellora::render {
+class ImageCache;
+}
+
+namespace vellora::workspace {
+
+// What became of a frame's picture in a preview render; the preview marks read it.
+enum class PreviewPictureState {
+    Drawn,   // the cached thumbnail was drawn
+    Hidden,  // picture previews are off: the frame shows no picture
+    Pending, // the thumbnail is being made in the background: the frame shows its placeholder
+    Missing, // no file at the path, or it cannot be decoded
+};
+
+// The preview's pictures: the thumbnail cache's image of each cell's file, laid out as
+// the export lays out the file itself (from the picture's real pixel size and
+// resolution), so the preview shows the export's geometry. A thumbnail not yet cached is
+// asked of the cache's background pool and the frame is drawn without it; nothing is
+// decoded here. Main thread, for one render.
+class ThumbnailPictureSource final : public render::PictureSource
+{
+public:
+    ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings,
+                           bool showPictures);
+
+    const render::FramePicture *pictureFor(const render::FrameCell &cell, int index) override;
+
+    // The state of the picture cell drawn as `index`; Missing for one never asked for.
+    PreviewPictureState stateOf(int index) const;
+    // Whether any thumbnail was still on its way.
+    bool anyPending() const;
+
+private:
+    render::ImageCache &m_cache;
+    const render::FrameDrawingSettings &m_settings;
+    const bool m_showPictures;
+    std::vector<PreviewPictureState> m_states;
+    std::deque<render::FramePicture> m_pictures; // kept until the page is drawn
+};
+
+// The thumbnail size asked of the cache: the picture list's, so both share one.
+QSize previewThumbnailSize();
+
+} // namespace vellora::workspace
