@@ -2,6 +2,7 @@
 #include "model/FileListEntry.h"
 #include "model/FolderRuns.h"
 #include "model/Pictures.h"
+#include "model/UndoCommand.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
 #include "model/Output.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUndoCommand>
 #include <algorithm>
 #include <numeric>
 #include <sys/stat.h>
@@ -28,42 +28,34 @@ namespace {
 namespace k = keys::fileList;
 namespace f = keys::folderList;
 
-// One "File List Change". The command has already run when the step is pushed, so the
-// first redo (run by the push) does nothing. Undo and redo each keep the list as it is
-// at that moment for the opposite step, so a sort or a move made after the command is
-// not lost by undoing and redoing it.
-class FileListChange final : public QUndoCommand
+// One "File List Change", pushed once the change is made. Undo and redo each keep the
+// list as it is at that moment for the opposite step, so a sort or a move made after the
+// change is not lost by undoing and redoing it.
+class FileListChange final : public UndoCommand
 {
 public:
-    FileListChange(QVariantList before, QVariantList after)
-        : QUndoCommand(QCoreApplication::translate("Pictures", "File List Change"))
+    FileListChange(Pictures &pictures, QVariantList before, QVariantList after)
+        : UndoCommand(QCoreApplication::translate("Pictures", "File List Change"))
+        , m_pictures(pictures)
         , m_before(std::move(before))
         , m_after(std::move(after))
     {
     }
 
-    void undo() override { swapIn(m_before, m_after); }
-    void redo() override
-    {
-        if (m_pushed)
-            swapIn(m_after, m_before);
-        m_pushed = true;
-    }
+protected:
+    void undoStep() override { swapIn(m_before, m_after); }
+    void redoStep() override { swapIn(m_after, m_before); }
 
 private:
-    static void swapIn(const QVariantList &wanted, QVariantList &present)
+    void swapIn(const QVariantList &wanted, QVariantList &present)
     {
-        // The controllers of a closed set are gone; a step left behind then does nothing.
-        Pictures *pictures = Pictures::instancePointer();
-        if (!pictures)
-            return;
-        present = pictures->folderFileList();
-        pictures->undoOrRedoFileListChanges(wanted);
+        present = m_pictures.folderFileList();
+        m_pictures.undoOrRedoFileListChanges(wanted);
     }
 
+    Pictures &m_pictures;
     QVariantList m_before;
     QVariantList m_after;
-    bool m_pushed = false;
 };
 
 QString childPath(const QString &folder, const QString &name)
@@ -581,7 +573,7 @@ void Pictures::registerFileListChange(const QVariantList &before)
     QUndoStack *stack = sharedUndoStack();
     if (!stack || before == fileList())
         return;
-    stack->push(new FileListChange(before, fileList()));
+    stack->push(new FileListChange(*this, before, fileList()));
 }
 
 void Pictures::undoOrRedoFileListChanges(const QVariantList &list)
