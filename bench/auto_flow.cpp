@@ -70,7 +70,7 @@ int main(int argc, char **argv)
     model::Globals globals(QDir(dir.path()).filePath(QStringLiteral("defaults.ini")));
     globals.loadAllAtStartup();
     model::UndoStack undo;
-    model::Output output(globals);
+    model::Output output(globals, &undo.stack());
     output.setCaptionComposer([](const QString &path, qint64 sequence, qint64 page) {
         return QStringLiteral("%1 — %2 (page %3)").arg(path.section(QLatin1Char('/'), -1)).arg(sequence).arg(page);
     });

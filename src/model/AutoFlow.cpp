@@ -1,24 +1,22 @@
 // The auto-flow: pictures of the list into the cells of the pages, frame rectangles and
 // angles, pages added for pictures left over, and each picture's page written back.
+#include "model/AutoFlow.h"
+
 #include "model/FileListEntry.h"
-#include "model/Output.h"
-#include "model/PageModel.h"
+#include "model/Port.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
-#include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
 #include "model/keys/PageKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/RectString.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace vellora::model {
 
@@ -70,10 +68,24 @@ int clampedSpan(qint64 span, qint64 position, qint64 count)
     return span < 1 ? 0 : int(span);
 }
 
+// The manual placement travels with the picture.
+void copyPlacement(const QVariantMap &entry, int placement, QVariantMap &cell)
+{
+    if (placement == kManualPlacement) {
+        for (const QString &key : {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale,
+                                   item::imageCustomAngle, item::imageCustomHasHorFlip}) {
+            const auto it = entry.constFind(key);
+            if (it != entry.constEnd() && it.value().isValid())
+                cell.insert(key, it.value());
+        }
+    }
+    cell.insert(item::placementType, placement);
+}
+
 } // namespace
 
 // The state of one run.
-struct Output::FlowRun
+struct AutoFlow::Run
 {
     bool flowPass = true;
     bool anglesReset = false;
@@ -95,15 +107,20 @@ struct Output::FlowRun
     std::vector<int> pageOfEntry;
 };
 
-void updatePageInfoArrayNow()
+// The state of the page being flowed.
+struct AutoFlow::PageState
 {
-    Output::instance().updatePageInfoArray();
-}
+    qint64 pageIndex = 0;
+    // A folder break waits for the next page.
+    bool breakPending = false;
+    // A folder break is only worth a new page once a picture of the list is on this one.
+    bool placedOnPage = false;
+};
 
-bool Output::updatePreviewNow()
+bool AutoFlow::updatePreviewNow()
 {
     PageModelFlags &flags = m_globals.pageModelFlags();
-    if (flags.suppressPreviewUpdate || m_inMemoryPageArray.isEmpty() || !flags.startupFinished)
+    if (flags.suppressPreviewUpdate || m_pages.pageCount() == 0 || !flags.startupFinished)
         return false;
     if (flags.fileListChanged) {
         updatePageInfoArray();
@@ -112,11 +129,11 @@ bool Output::updatePreviewNow()
         flags.fileListChanged = false;
         m_globals.recordGlobalChange();
     }
-    announce(PageChange::Contents);
+    m_globals.events().announcePages(PageChange::Contents);
     return true;
 }
 
-bool Output::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const
+bool AutoFlow::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const
 {
     const QVariantList &list = m_globals.getFolderFileListValue();
     if (m_globals.getPicturesValue().value(keys::pictures::listType).toInt() != kFoldersAndFilesView
@@ -128,11 +145,11 @@ bool Output::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) con
     return fileListEntry::parentPath(path) != fileListEntry::parentPath(previous);
 }
 
-bool Output::boundGridSettings()
+bool AutoFlow::boundGridSettings()
 {
     QVariantMap &document = m_globals.getDocumentValue();
     const BoundedGrid bounded = boundedGrid(document.value(doc::rowCount), document.value(doc::columnCount),
-                                            std::max<qint64>(1, pageCount()), m_pageModelLimits);
+                                            std::max<qint64>(1, m_pages.pageCount()), m_limits);
     if (!bounded.reduced)
         return false;
     document.insert(doc::rowCount, int(bounded.grid.rows));
@@ -141,25 +158,23 @@ bool Output::boundGridSettings()
     return true;
 }
 
-void Output::updatePageInfoArray()
+AutoFlow::Run AutoFlow::startRun()
 {
-    PageModelFlags &flags = m_globals.pageModelFlags();
-    // Before anything reads the grid: a grid typed or stored beyond what a document can
-    // hold would take the machine's memory, cell by cell, on this thread.
-    const bool gridReduced = boundGridSettings();
+    const PageModelFlags &flags = m_globals.pageModelFlags();
     const QVariantMap &document = m_globals.getDocumentValue();
+    const LayoutGeometry geometry(document, m_globals.getCaptionsValue());
 
-    FlowRun run;
+    Run run;
     run.flowPass = flags.flowPassEnabled;
     run.anglesReset = flags.frameAnglesNeedReset;
-    run.rows = rowCount();
-    run.columns = columnCount();
+    run.rows = m_pages.rowCount();
+    run.columns = m_pages.columnCount();
     // Every page is laid out from page 1's first frame, whatever the facing pages say.
-    run.firstBox = calculateFirstPictureBoxBounds(1);
-    calculateGutters();
+    run.firstBox = geometry.firstPictureBoxBounds(1);
+    m_gutters = geometry.gutters();
     run.columnStep = double(m_gutters.horizontal) + run.firstBox.width();
     run.rowStep = double(m_gutters.vertical) + run.firstBox.height();
-    run.newCell = newPageItemForPageInfo();
+    run.newCell = newPageItem();
     run.frameAngle = document.value(doc::pictureFrameAngle).toInt();
     run.randomAngles = document.value(doc::pictureFrameAngleRandomize).toBool();
     run.breakByFolders = m_globals.getPicturesValue().value(keys::pictures::listType).toInt() == kFoldersAndFilesView
@@ -168,54 +183,32 @@ void Output::updatePageInfoArray()
     run.fileList = &m_globals.getFolderFileListValue();
     run.fileCount = run.fileList->size();
     run.pageOfEntry.assign(size_t(run.fileCount), -1);
+    return run;
+}
 
+void AutoFlow::updatePageInfoArray()
+{
+    PageModelFlags &flags = m_globals.pageModelFlags();
+    // Before anything reads the grid: a grid typed or stored beyond what a document can
+    // hold would take the machine's memory, cell by cell, on this thread.
+    const bool gridReduced = boundGridSettings();
+
+    Run run = startRun();
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
         && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
             == kAddPagesAutomatically
         && run.rows > 0 && run.columns > 0;
-    bool pagesAdded = false;
-    qint64 page = 0;
-    for (;;) {
-        for (; page < m_inMemoryPageArray.size(); ++page)
-            flowPage(run, page);
-        if (!addPages || run.fileIndex >= run.fileCount
-            || m_inMemoryPageArray.size() >= maximumPagesForGrid(run.rows, run.columns, m_pageModelLimits))
-            break;
-        const qsizetype placedBefore = run.fileIndex;
-        m_inMemoryPageArray.append(newRegularPageInfo());
-        syncNumberOfPages();
-        run.anglesReset = true;
-        pagesAdded = true;
-        flowPage(run, page++);
-        // A new page whose cells take nothing would be followed by more of the same.
-        if (run.fileIndex == placedBefore)
-            break;
-    }
+    const bool pagesAdded = flowAllPages(run, addPages);
 
     if (run.flowPass) {
-        // Only entries whose page changed are rewritten: each rewrite builds a new entry.
-        QVariantList &list = m_globals.getFolderFileListValue();
-        bool changed = false;
-        for (qsizetype i = 0; i < list.size() && i < run.fileCount; ++i) {
-            const QVariantMap &entry = entryAt(list, i);
-            const QVariant stored = entry.value(entryKeys::picturePageIndex);
-            if (stored.isValid() && stored.toLongLong() == run.pageOfEntry[size_t(i)])
-                continue;
-            QVariantMap rebuilt = fileListEntry::withRecordKeys(entry);
-            rebuilt.insert(entryKeys::picturePageIndex, run.pageOfEntry[size_t(i)]);
-            list[i] = rebuilt;
-            changed = true;
-        }
-        if (changed)
-            m_globals.recordGlobalChange();
-
+        writePagesOfEntries(run);
         QVariantMap &store = m_globals.getPageInfoValue();
         store.insert(keys::pageInfo::pageInfoSavedRows, int(run.rows));
         store.insert(keys::pageInfo::pageInfoSavedColumns, int(run.columns));
-        syncNumberOfPages();
+        m_pages.syncNumberOfPages();
         if (pagesAdded) {
             flags.pagesUpdating = true;
-            announce(PageChange::Count);
+            m_globals.events().announcePages(PageChange::Count);
             flags.pagesUpdating = false;
         }
     }
@@ -223,7 +216,218 @@ void Output::updatePageInfoArray()
     flags.flowPassEnabled = true;
     flags.autoAddPagesRequested = false;
     flags.frameAnglesNeedReset = false;
+    rememberContentSize();
 
+    // Told last, with the pages laid out for the grid the panels now show; a sheet, so
+    // that no event loop runs inside the flow.
+    if (gridReduced)
+        requirePort(m_ports.userInteraction, "user interaction")
+            .presentSingleAlertSheet(
+                tr("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 frames across or "
+                   "down, and all the pages of a document at most %L4 frames.")
+                    .arg(run.rows)
+                    .arg(run.columns)
+                    .arg(m_limits.maximumGridSide)
+                    .arg(m_limits.maximumCells));
+}
+
+bool AutoFlow::flowAllPages(Run &run, bool addPages)
+{
+    bool pagesAdded = false;
+    qint64 page = 0;
+    for (;;) {
+        for (; page < m_pages.pageCount(); ++page)
+            flowPage(run, page);
+        if (!addPages || run.fileIndex >= run.fileCount
+            || m_pages.pageCount() >= maximumPagesForGrid(run.rows, run.columns, m_limits))
+            return pagesAdded;
+        const qsizetype placedBefore = run.fileIndex;
+        m_pages.appendPage();
+        m_pages.syncNumberOfPages();
+        run.anglesReset = true;
+        pagesAdded = true;
+        flowPage(run, page++);
+        // A new page whose cells take nothing would be followed by more of the same.
+        if (run.fileIndex == placedBefore)
+            return pagesAdded;
+    }
+}
+
+void AutoFlow::flowPage(Run &run, qint64 pageIndex)
+{
+    QVariantMap *page = m_pages.mutablePage(pageIndex);
+    if (!page) {
+        // Something other than a page stood here (a damaged file): start it afresh.
+        m_pages.replaceByRegularPage(pageIndex);
+        page = m_pages.mutablePage(pageIndex);
+    }
+    page->insert(keys::pageInfo::pageInfoType, int(0));
+    PageState state;
+    state.pageIndex = pageIndex;
+
+    for (qint64 r = 0; r < run.rows; ++r) {
+        for (qint64 c = 0; c < run.columns; ++c) {
+            QVariantMap &cell = cellFor(run, *page, r, c);
+            if (run.flowPass)
+                flowCell(run, state, cell);
+            layOutCell(run, cell, r, c);
+        }
+    }
+    if (run.flowPass)
+        dropCellsOutsideGrid(*page, run.rows, run.columns);
+}
+
+// The cell at the row and column, made when the page lacks it, with the keys of older
+// documents completed.
+QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column)
+{
+    QVariant &slot = page[pageItemKey(row, column)];
+    QVariantMap *cell = mapIn(slot);
+    if (!cell) {
+        slot = run.newCell;
+        cell = mapIn(slot);
+    }
+    if (!cell->contains(item::imageCustomHasHorFlip))
+        cell->insert(item::imageCustomHasHorFlip, false);
+    return *cell;
+}
+
+void AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
+{
+    switch (cell.value(item::itemType).toInt()) {
+    case int(ItemType::AutoFlowPicture):
+    case int(ItemType::EmptyAutoFlow):
+        placeNextPicture(run, state, cell);
+        break;
+    case int(ItemType::Skipped):
+    case int(ItemType::CoveredBySpan):
+        clearPicture(cell);
+        break;
+    case int(ItemType::Embedded):
+        refreshEmbeddedCell(run, state.pageIndex, cell);
+        break;
+    default:
+        break;
+    }
+}
+
+// An auto-flow cell takes the next picture of the list unless the list is used up or a
+// new folder waits for the next page.
+void AutoFlow::placeNextPicture(Run &run, PageState &state, QVariantMap &cell)
+{
+    if (run.fileIndex >= run.fileCount || state.breakPending) {
+        emptyCell(cell);
+        return;
+    }
+    if (state.placedOnPage && run.breakByFolders && newAutoFlowPageBreakByFolderNeededForFileIndex(run.fileIndex)) {
+        emptyCell(cell);
+        state.breakPending = true;
+        return;
+    }
+    placePicture(run, state.pageIndex, cell);
+    state.placedOnPage = true;
+}
+
+void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
+{
+    const qsizetype index = run.fileIndex;
+    const QVariantMap &entry = entryAt(*run.fileList, index);
+    const QString path = entry.value(entryKeys::filePath).toString();
+    cell.insert(item::pictureFilePath, path);
+    cell.insert(item::pictureIndex, int(index));
+    cell.insert(item::itemType, int(ItemType::AutoFlowPicture));
+    cell.insert(item::imageSequence, int(run.sequence));
+    copyPlacement(entry, entry.value(entryKeys::pageItemKey_placementType).toInt(), cell);
+
+    const int captionType = entry.value(entryKeys::pageItemKey_captionType).toInt();
+    const QString caption = captionType == kCustomCaption
+        ? entry.value(entryKeys::pageItemKey_captionText).toString()
+        : composedCaption(path, run.sequence, pageIndex);
+    cell.insert(item::captionText, caption);
+    cell.insert(item::captionType, captionType);
+
+    run.pageOfEntry[size_t(index)] = int(pageIndex);
+    ++run.fileIndex;
+    ++run.sequence;
+}
+
+// An embedded picture takes a number; only a caption from the template uses it up.
+void AutoFlow::refreshEmbeddedCell(Run &run, qint64 pageIndex, QVariantMap &cell) const
+{
+    cell.insert(item::pictureIndex, int(-1));
+    cell.insert(item::imageSequence, int(run.sequence));
+    if (cell.value(item::captionType).toInt() != kCaptionFromTemplate)
+        return;
+    cell.insert(item::captionText,
+                composedCaption(cell.value(item::pictureFilePath).toString(), run.sequence, pageIndex));
+    ++run.sequence;
+}
+
+QString AutoFlow::composedCaption(const QString &path, qint64 sequence, qint64 pageIndex) const
+{
+    return m_captionComposer ? m_captionComposer(path, sequence, pageIndex + 1) : QString();
+}
+
+void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 column)
+{
+    const int horizontalSpan = clampedSpan(cell.value(item::horizontalSpan).toLongLong(), column, run.columns);
+    const int verticalSpan = clampedSpan(cell.value(item::verticalSpan).toLongLong(), row, run.rows);
+    cell.insert(item::horizontalSpan, horizontalSpan);
+    cell.insert(item::verticalSpan, verticalSpan);
+    const QRectF frame(run.firstBox.x() + run.columnStep * double(column),
+                       run.firstBox.y() + run.rowStep * double(row),
+                       run.columnStep * horizontalSpan + run.firstBox.width(),
+                       run.rowStep * verticalSpan + run.firstBox.height());
+    cell.insert(item::pictureBoxRect, platform::stringFromRect(frame));
+    if (run.anglesReset)
+        cell.insert(item::pictureBoxAngle, int(frameAngle(run)));
+}
+
+// The fixed angle, or one drawn from [-angle, angle) when angles are random.
+qint64 AutoFlow::frameAngle(const Run &run)
+{
+    if (!run.randomAngles)
+        return run.frameAngle;
+    const qint64 spread = std::llabs(run.frameAngle);
+    if (spread == 0)
+        return 0;
+    return std::uniform_int_distribution<qint64>(0, 2 * spread - 1)(m_random) - spread;
+}
+
+// Cells outside the grid (rows or columns removed, the corner ones included) go.
+void AutoFlow::dropCellsOutsideGrid(QVariantMap &page, qint64 rows, qint64 columns)
+{
+    for (auto it = page.begin(); it != page.end();) {
+        const auto position = cellOfPageItemKey(it.key());
+        if (position && (position->first >= rows || position->second >= columns))
+            it = page.erase(it);
+        else
+            ++it;
+    }
+}
+
+void AutoFlow::writePagesOfEntries(const Run &run)
+{
+    // Only entries whose page changed are rewritten: each rewrite builds a new entry.
+    QVariantList &list = m_globals.getFolderFileListValue();
+    bool changed = false;
+    for (qsizetype i = 0; i < list.size() && i < run.fileCount; ++i) {
+        const QVariantMap &entry = entryAt(list, i);
+        const QVariant stored = entry.value(entryKeys::picturePageIndex);
+        if (stored.isValid() && stored.toLongLong() == run.pageOfEntry[size_t(i)])
+            continue;
+        QVariantMap rebuilt = fileListEntry::withRecordKeys(entry);
+        rebuilt.insert(entryKeys::picturePageIndex, run.pageOfEntry[size_t(i)]);
+        list[i] = rebuilt;
+        changed = true;
+    }
+    if (changed)
+        m_globals.recordGlobalChange();
+}
+
+void AutoFlow::rememberContentSize()
+{
+    const QVariantMap &document = m_globals.getDocumentValue();
     const QVariantMap &captions = m_globals.getCaptionsValue();
     m_previousContentWidth = document.value(doc::width).toFloat() - document.value(doc::leftMargin).toFloat()
         - document.value(doc::rightMargin).toFloat();
@@ -239,148 +443,6 @@ void Output::updatePageInfoArray()
             && (positioning == kCaptionAbove || positioning == kCaptionBelow)
         ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
         : 0.0f;
-
-    // Told last, with the pages laid out for the grid the panels now show; a sheet, so
-    // that no event loop runs inside the flow.
-    if (gridReduced)
-        userInteraction().presentSingleAlertSheet(
-            tr("The grid was reduced to %1 rows and %2 columns. A page holds at most %L3 frames across or down, "
-               "and all the pages of a document at most %L4 frames.")
-                .arg(run.rows)
-                .arg(run.columns)
-                .arg(m_pageModelLimits.maximumGridSide)
-                .arg(m_pageModelLimits.maximumCells));
-}
-
-void Output::flowPage(FlowRun &run, qint64 pageIndex)
-{
-    QVariantMap *page = mutablePage(pageIndex);
-    if (!page) {
-        // Something other than a page stood here (a damaged file): start it afresh.
-        m_inMemoryPageArray[pageIndex] = newRegularPageInfo();
-        page = mutablePage(pageIndex);
-    }
-    page->insert(keys::pageInfo::pageInfoType, int(0));
-    bool breakPending = false;
-    // A folder break is only worth a new page once a picture of the list is on this one.
-    bool placedOnPage = false;
-
-    for (qint64 r = 0; r < run.rows; ++r) {
-        for (qint64 c = 0; c < run.columns; ++c) {
-            QVariant &slot = (*page)[pageItemKey(r, c)];
-            QVariantMap *cell = mapIn(slot);
-            if (!cell) {
-                slot = run.newCell;
-                cell = mapIn(slot);
-            }
-            if (!cell->contains(item::imageCustomHasHorFlip))
-                cell->insert(item::imageCustomHasHorFlip, false);
-
-            if (run.flowPass) {
-                switch (cell->value(item::itemType).toInt()) {
-                case int(ItemType::AutoFlowPicture):
-                case int(ItemType::EmptyAutoFlow):
-                    if (run.fileIndex >= run.fileCount || breakPending) {
-                        emptyCell(*cell);
-                    } else if (placedOnPage && run.breakByFolders
-                               && newAutoFlowPageBreakByFolderNeededForFileIndex(run.fileIndex)) {
-                        emptyCell(*cell);
-                        breakPending = true;
-                    } else {
-                        const qsizetype index = run.fileIndex;
-                        const QVariantMap &entry = entryAt(*run.fileList, index);
-                        const QString path = entry.value(entryKeys::filePath).toString();
-                        cell->insert(item::pictureFilePath, path);
-                        cell->insert(item::pictureIndex, int(index));
-                        cell->insert(item::itemType, int(ItemType::AutoFlowPicture));
-                        cell->insert(item::imageSequence, int(run.sequence));
-
-                        // The manual placement travels with the picture.
-                        const int placement = entry.value(entryKeys::pageItemKey_placementType).toInt();
-                        if (placement == kManualPlacement) {
-                            for (const QString &key :
-                                 {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale,
-                                  item::imageCustomAngle, item::imageCustomHasHorFlip}) {
-                                const auto it = entry.constFind(key);
-                                if (it != entry.constEnd() && it.value().isValid())
-                                    cell->insert(key, it.value());
-                            }
-                        }
-                        cell->insert(item::placementType, placement);
-
-                        const int captionType = entry.value(entryKeys::pageItemKey_captionType).toInt();
-                        const QString caption = captionType == kCustomCaption
-                            ? entry.value(entryKeys::pageItemKey_captionText).toString()
-                            : (m_captionComposer ? m_captionComposer(path, run.sequence, pageIndex + 1) : QString());
-                        cell->insert(item::captionText, caption);
-                        cell->insert(item::captionType, captionType);
-
-                        run.pageOfEntry[size_t(index)] = int(pageIndex);
-                        ++run.fileIndex;
-                        ++run.sequence;
-                        breakPending = false;
-                        placedOnPage = true;
-                    }
-                    break;
-                case int(ItemType::Skipped):
-                case int(ItemType::CoveredBySpan):
-                    clearPicture(*cell);
-                    break;
-                case int(ItemType::Embedded):
-                    cell->insert(item::pictureIndex, int(-1));
-                    cell->insert(item::imageSequence, int(run.sequence));
-                    if (cell->value(item::captionType).toInt() == kCaptionFromTemplate) {
-                        const QString path = cell->value(item::pictureFilePath).toString();
-                        cell->insert(item::captionText, m_captionComposer
-                                         ? m_captionComposer(path, run.sequence, pageIndex + 1)
-                                         : QString());
-                        ++run.sequence;
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
-
-            const int horizontalSpan =
-                clampedSpan(cell->value(item::horizontalSpan).toLongLong(), c, run.columns);
-            const int verticalSpan = clampedSpan(cell->value(item::verticalSpan).toLongLong(), r, run.rows);
-            cell->insert(item::horizontalSpan, horizontalSpan);
-            cell->insert(item::verticalSpan, verticalSpan);
-            const QRectF frame(run.firstBox.x() + run.columnStep * double(c),
-                               run.firstBox.y() + run.rowStep * double(r),
-                               run.columnStep * horizontalSpan + run.firstBox.width(),
-                               run.rowStep * verticalSpan + run.firstBox.height());
-            cell->insert(item::pictureBoxRect, platform::stringFromRect(frame));
-
-            if (run.anglesReset) {
-                qint64 angle = run.frameAngle;
-                if (run.randomAngles) {
-                    const qint64 spread = std::llabs(angle);
-                    angle = spread == 0
-                        ? 0
-                        : std::uniform_int_distribution<qint64>(0, 2 * spread - 1)(m_random) - spread;
-                }
-                cell->insert(item::pictureBoxAngle, int(angle));
-            }
-        }
-    }
-
-    if (run.flowPass) {
-        // Cells outside the grid (rows or columns removed, the corner ones included) go.
-        for (auto it = page->begin(); it != page->end();) {
-            const auto position = cellOfPageItemKey(it.key());
-            if (position && (position->first >= run.rows || position->second >= run.columns))
-                it = page->erase(it);
-            else
-                ++it;
-        }
-    }
-}
-
-void Output::syncNumberOfPages()
-{
-    setGlobal(QVariant(int(m_inMemoryPageArray.size())), keys::output::numberOfPages);
 }
 
 } // namespace vellora::model

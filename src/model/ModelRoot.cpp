@@ -10,7 +10,7 @@ ModelRoot::ModelRoot(std::unique_ptr<platform::UserDefaults> userDefaults, const
     , m_preferences(m_globals)
     , m_document(m_globals)
     , m_captions(m_globals)
-    , m_output(m_globals)
+    , m_output(m_globals, &m_undoStack.stack())
     , m_pictures(m_globals, m_output)
     , m_appDocuments(m_globals, m_output, m_document, m_captions, m_preferences)
 {

@@ -1,14 +1,12 @@
 #include "model/Output.h"
 
-#include "model/keys/AreaNames.h"
-
 namespace vellora::model {
 
-Output::Output(Globals &globals) : m_globals(globals) {}
-
-UserInteraction &Output::userInteraction() const
+Output::Output(Globals &globals, QUndoStack *undoStack)
+    : m_globals(globals), m_pageArray(globals), m_itemSelection(m_pageArray),
+      m_autoFlow(globals, m_pageArray, m_gutters, m_pageModelLimits, m_ports),
+      m_pageOperations(globals, m_pageArray, m_autoFlow, m_pageModelLimits, m_ports, undoStack)
 {
-    return requirePort(m_ports.userInteraction, "user interaction");
 }
 
 QVariant Output::getGlobal(const QString &key) const
@@ -18,9 +16,22 @@ QVariant Output::getGlobal(const QString &key) const
 
 void Output::setGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getOutputValue(), value, key, access::ColorStorage::AsGiven);
-    m_globals.recordGlobalChange();
-    m_globals.events().announceSetting(keys::area::output, key);
+    storeOutputSetting(m_globals, value, key);
+}
+
+void updatePageInfoArrayNow()
+{
+    Output::instance().updatePageInfoArray();
+}
+
+void setPageInfoSelectedFlag(bool flag, qint64 pageIndex)
+{
+    Output::instance().setPageInfoSelectedFlag(flag, pageIndex);
+}
+
+bool getPageInfoSelectedFlag(qint64 pageIndex)
+{
+    return Output::instance().getPageInfoSelectedFlagForPageIndex(pageIndex);
 }
 
 } // namespace vellora::model

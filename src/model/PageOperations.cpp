@@ -1,19 +1,16 @@
-// Adding and removing pages, the pages' selected flags, template stripping, and the two
-// undo steps of the page model ("Item Change" and "Page Change").
+// Adding and removing pages, template stripping, and the two undo steps of the page
+// model ("Item Change" and "Page Change").
+#include "model/PageOperations.h"
+
 #include "model/AddPagesSheet.h"
-#include "model/Output.h"
-#include "model/PageModel.h"
-#include "model/UndoStack.h"
+#include "model/Port.h"
+#include "model/UndoCommand.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/FileListKeys.h"
-#include "model/keys/OutputKeys.h"
-#include "model/keys/PageInfoKeys.h"
 #include "model/keys/PageKeys.h"
 
-#include <QCoreApplication>
-#include <QUndoCommand>
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +19,6 @@ namespace vellora::model {
 namespace {
 
 namespace item = keys::pageItem;
-namespace pageKeys = keys::pageInfo;
 
 // Calls the function with every cell of the page that lies in the grid.
 template <typename Page, typename Call>
@@ -46,132 +42,80 @@ bool pageHoldsPicture(const QVariantMap &page, qint64 rows, qint64 columns)
 }
 
 // Both steps are pushed after their snapshot was taken and before (or after) the change
-// they undo, so the redo that QUndoStack::push runs at once must do nothing. From then on
-// each undo or redo restores the state it holds and keeps the state it replaced, which
-// the opposite step restores.
-class ItemChange final : public QUndoCommand
+// they undo. Each undo or redo restores the state it holds and keeps the state it
+// replaced, which the opposite step restores.
+class ItemChange final : public UndoCommand
 {
 public:
-    ItemChange(QVariantMap snapshot, qint64 page, qint64 row, qint64 column)
-        : QUndoCommand(Output::tr("Item Change")), m_snapshot(std::move(snapshot)), m_page(page), m_row(row),
-          m_column(column)
+    ItemChange(PageOperations &operations, const PageArray &pages, QVariantMap snapshot, qint64 page, qint64 row,
+               qint64 column)
+        : UndoCommand(PageOperations::tr("Item Change")), m_operations(operations), m_pages(pages),
+          m_snapshot(std::move(snapshot)), m_page(page), m_row(row), m_column(column)
     {
     }
 
-    void undo() override { swap(); }
-    void redo() override
-    {
-        if (m_pushed)
-            swap();
-        m_pushed = true;
-    }
+protected:
+    void undoStep() override { swap(); }
+    void redoStep() override { swap(); }
 
 private:
     void swap()
     {
-        // A step left behind by a closed set of controllers does nothing.
-        Output *output = Output::instancePointer();
-        if (!output)
-            return;
         // A cell that is gone (a smaller grid, fewer pages) is left alone, and so is the
         // opposite step that follows: there is nothing for it to reverse.
         if (m_skipNext) {
             m_skipNext = false;
             return;
         }
-        if (!output->pageItemInGrid(m_page, m_row, m_column)) {
+        if (!m_pages.pageItemInGrid(m_page, m_row, m_column)) {
             m_skipNext = true;
             return;
         }
-        m_snapshot = output->undoOrRedoPageItemChanges(m_snapshot, m_page, m_row, m_column);
+        m_snapshot = m_operations.undoOrRedoPageItemChanges(m_snapshot, m_page, m_row, m_column);
     }
 
+    PageOperations &m_operations;
+    const PageArray &m_pages;
     std::optional<QVariantMap> m_snapshot;
     qint64 m_page, m_row, m_column;
-    bool m_pushed = false;
     bool m_skipNext = false;
 };
 
-class PageArrayChange final : public QUndoCommand
+class PageArrayChange final : public UndoCommand
 {
 public:
-    explicit PageArrayChange(std::optional<QVariantList> snapshot)
-        : QUndoCommand(Output::tr("Page Change")), m_snapshot(std::move(snapshot))
+    PageArrayChange(PageOperations &operations, std::optional<QVariantList> snapshot)
+        : UndoCommand(PageOperations::tr("Page Change")), m_operations(operations), m_snapshot(std::move(snapshot))
     {
     }
 
-    void undo() override { swap(); }
-    void redo() override
-    {
-        if (m_pushed)
-            swap();
-        m_pushed = true;
-    }
+protected:
+    void undoStep() override { swap(); }
+    void redoStep() override { swap(); }
 
 private:
-    void swap()
-    {
-        if (Output *output = Output::instancePointer())
-            m_snapshot = output->undoOrRedoPageInfoArrayChanges(m_snapshot);
-    }
+    void swap() { m_snapshot = m_operations.undoOrRedoPageInfoArrayChanges(m_snapshot); }
 
+    PageOperations &m_operations;
     std::optional<QVariantList> m_snapshot;
-    bool m_pushed = false;
 };
 
 } // namespace
 
-void setPageInfoSelectedFlag(bool flag, qint64 pageIndex)
+UserInteraction &PageOperations::userInteraction() const
 {
-    Output::instance().setPageInfoSelectedFlag(flag, pageIndex);
+    return requirePort(m_ports.userInteraction, "user interaction");
 }
 
-bool getPageInfoSelectedFlag(qint64 pageIndex)
+void PageOperations::clearUndoStack()
 {
-    return Output::instance().getPageInfoSelectedFlagForPageIndex(pageIndex);
-}
-
-// --- Selected flags ---
-
-void Output::removeAllPageInfoSelectedFlag()
-{
-    for (qint64 i = 0; i < m_inMemoryPageArray.size(); ++i)
-        setPageInfoSelectedFlag(false, i);
-}
-
-void Output::setPageInfoSelectedFlag(bool flag, qint64 pageIndex)
-{
-    if (QVariantMap *page = mutablePage(pageIndex))
-        page->insert(pageKeys::pageInfoIsSelected, flag);
-}
-
-bool Output::getPageInfoSelectedFlagForPageIndex(qint64 pageIndex) const
-{
-    return pageInfo(pageIndex).value(pageKeys::pageInfoIsSelected).toBool();
-}
-
-QList<int> Output::selectedPageIndexes() const
-{
-    QList<int> indexes;
-    for (qint64 i = 0; i < m_inMemoryPageArray.size(); ++i) {
-        const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(i));
-        if (page && page->value(pageKeys::pageInfoIsSelected).toBool())
-            indexes.append(int(i));
-    }
-    return indexes;
-}
-
-void Output::selectPages(const QList<int> &pageIndexes)
-{
-    removeAllPageInfoSelectedFlag();
-    for (int index : pageIndexes)
-        setPageInfoSelectedFlag(true, index);
-    announce(PageChange::Selection);
+    if (m_undoStack)
+        m_undoStack->clear();
 }
 
 // --- Adding pages ---
 
-QString Output::additionalPagesHint() const
+QString PageOperations::additionalPagesHint() const
 {
     qint64 overflowing = 0;
     for (const QVariant &value : m_globals.getFolderFileListValue()) {
@@ -182,17 +126,17 @@ QString Output::additionalPagesHint() const
         if (it != entry->constEnd() && it.value().toLongLong() == -1)
             ++overflowing;
     }
-    const qint64 cellsPerPage = qint64(rowCount()) * qint64(columnCount());
+    const qint64 cellsPerPage = qint64(m_pages.rowCount()) * qint64(m_pages.columnCount());
     if (overflowing <= 0 || cellsPerPage <= 0)
         return {};
     const double pages = std::ceil(double(overflowing) / double(cellsPerPage));
     return tr("Additional pages to fit all Auto-Flow images: %1").arg(pages, 0, 'f', 0);
 }
 
-void Output::addPagesButtonAction()
+void PageOperations::addPagesButtonAction(qint64 shownPageNumber)
 {
     AddPagesSheetSetup setup;
-    setup.currentPagePlacesEnabled = numberOfSelectedPages() < 2;
+    setup.currentPagePlacesEnabled = m_pages.selectedPageIndexes().size() < 2;
     setup.hint = additionalPagesHint();
     const std::optional<AddPagesChoice> choice = requirePort(m_ports.addPagesSheet, "add pages").run(setup);
     if (!choice)
@@ -201,18 +145,18 @@ void Output::addPagesButtonAction()
     if (!setup.currentPagePlacesEnabled
         && (place == AddPagesPlace::AfterCurrentPage || place == AddPagesPlace::BeforeCurrentPage))
         place = AddPagesPlace::EndOfDocument;
-    addPages(choice->count, place);
+    addPages(choice->count, place, shownPageNumber);
 }
 
-bool Output::addPages(qint64 count, AddPagesPlace place)
+bool PageOperations::addPages(qint64 count, AddPagesPlace place, qint64 shownPageNumber)
 {
     // Checked before the undo stack is touched: a refused count leaves everything as it was.
     // Room by the page count and by the cells all pages may hold with the grid as it is set.
-    const PageGrid grid = boundedGrid(m_globals.getDocumentValue().value(keys::document::rowCount),
-                                      m_globals.getDocumentValue().value(keys::document::columnCount), pageCount(),
-                                      m_pageModelLimits)
+    const QVariantMap &document = m_globals.getDocumentValue();
+    const PageGrid grid = boundedGrid(document.value(keys::document::rowCount),
+                                      document.value(keys::document::columnCount), m_pages.pageCount(), m_limits)
                               .grid;
-    const qint64 room = maximumPagesForGrid(grid.rows, grid.columns, m_pageModelLimits) - pageCount();
+    const qint64 room = maximumPagesForGrid(grid.rows, grid.columns, m_limits) - m_pages.pageCount();
     const qint64 adding = std::min(count, room);
     if (adding < 1) {
         if (count >= 1)
@@ -220,13 +164,12 @@ bool Output::addPages(qint64 count, AddPagesPlace place)
         return false;
     }
 
-    clearUndoStackNow();
+    clearUndoStack();
     prepareUndoForPageInfoArray();
     PageModelFlags &flags = m_globals.pageModelFlags();
     flags.pagesUpdating = true;
 
-    const qint64 shown = m_previewPageNumber;
-    qint64 at = pageCount();
+    qint64 at = m_pages.pageCount();
     switch (place) {
     case AddPagesPlace::EndOfDocument:
         break;
@@ -234,39 +177,37 @@ bool Output::addPages(qint64 count, AddPagesPlace place)
         at = 0;
         break;
     case AddPagesPlace::AfterCurrentPage:
-        at = shown;
+        at = shownPageNumber;
         break;
     case AddPagesPlace::BeforeCurrentPage:
-        at = shown - 1;
+        at = shownPageNumber - 1;
         break;
     }
-    at = std::clamp<qint64>(at, 0, pageCount());
-    for (qint64 i = 0; i < adding; ++i)
-        m_inMemoryPageArray.insert(at, newRegularPageInfo());
+    m_pages.insertPages(at, adding);
 
-    syncNumberOfPages();
-    announce(PageChange::Count | PageChange::Selection);
+    m_pages.syncNumberOfPages();
+    m_globals.events().announcePages(PageChange::Count | PageChange::Selection);
     flags.frameAnglesNeedReset = true;
     flags.fileListChanged = true;
-    updatePreviewNow();
+    m_flow.updatePreviewNow();
     flags.pagesUpdating = false;
     return true;
 }
 
 // --- Removing pages ---
 
-qint64 Output::removePagesButtonAction()
+qint64 PageOperations::removePagesButtonAction()
 {
-    QList<int> selected = selectedPageIndexes();
-    if (pageCount() <= 1 || selected.isEmpty()) {
+    QList<int> selected = m_pages.selectedPageIndexes();
+    if (m_pages.pageCount() <= 1 || selected.isEmpty()) {
         userInteraction().beep();
         return 0;
     }
-    if (!userInteraction().displayCautionAlertTwoButtons(tr("Are you sure you want to remove the selected pages?"), QString(),
-                                       tr("Remove"), tr("Cancel")))
+    if (!userInteraction().displayCautionAlertTwoButtons(tr("Are you sure you want to remove the selected pages?"),
+                                                         QString(), tr("Remove"), tr("Cancel")))
         return 0;
 
-    clearUndoStackNow();
+    clearUndoStack();
     prepareUndoForPageInfoArray();
     PageModelFlags &flags = m_globals.pageModelFlags();
     flags.pagesUpdating = true;
@@ -275,33 +216,33 @@ qint64 Output::removePagesButtonAction()
     std::sort(selected.begin(), selected.end(), std::greater<int>());
     qint64 removed = 0;
     for (int index : selected) {
-        if (pageCount() <= 1)
+        if (m_pages.pageCount() <= 1)
             break;
-        m_inMemoryPageArray.removeAt(index);
+        m_pages.removePage(index);
         ++removed;
     }
 
-    syncNumberOfPages();
-    announce(PageChange::Count);
-    selectPages({0});
+    m_pages.syncNumberOfPages();
+    m_globals.events().announcePages(PageChange::Count);
+    m_pages.selectPages({0});
     flags.fileListChanged = true;
-    updatePreviewNow();
+    m_flow.updatePreviewNow();
     flags.pagesUpdating = false;
     return removed;
 }
 
-void Output::removeEmptyPagesAction()
+void PageOperations::removeEmptyPagesAction()
 {
-    const qint64 rows = rowCount();
-    const qint64 columns = columnCount();
+    const qint64 rows = m_pages.rowCount();
+    const qint64 columns = m_pages.columnCount();
     QList<int> empty;
-    for (qint64 i = 0; i < pageCount(); ++i) {
-        const QVariantMap *page = constMapIn(m_inMemoryPageArray.at(i));
+    for (qint64 i = 0; i < m_pages.pageCount(); ++i) {
+        const QVariantMap *page = constMapIn(m_pages.pages().at(i));
         if (!page || !pageHoldsPicture(*page, rows, columns))
             empty.append(int(i));
     }
     const QString ok = tr("OK");
-    if (empty.size() == pageCount()) {
+    if (empty.size() == m_pages.pageCount()) {
         empty.removeAll(0);
         if (empty.isEmpty()) {
             userInteraction().showModalAlert(tr("Page 1 is empty but it cannot be removed."), QString(), ok);
@@ -314,21 +255,21 @@ void Output::removeEmptyPagesAction()
 
     PageModelFlags &flags = m_globals.pageModelFlags();
     flags.pagesUpdating = true;
-    selectPages(empty);
+    m_pages.selectPages(empty);
     const qint64 removed = removePagesButtonAction();
     flags.pagesUpdating = false;
     // The table shows its first row selected either way; the flags follow it.
-    selectPages({0});
+    m_pages.selectPages({0});
     if (removed > 0)
         userInteraction().showModalAlert(tr("%1 page(s) were removed.").arg(removed), QString(), ok);
 }
 
 // --- Templates ---
 
-QVariantList &Output::pageInfoArrayStrippingContentForTemplate(QVariantList &pages) const
+QVariantList &PageOperations::pageInfoArrayStrippingContentForTemplate(QVariantList &pages) const
 {
-    const qint64 rows = rowCount();
-    const qint64 columns = columnCount();
+    const qint64 rows = m_pages.rowCount();
+    const qint64 columns = m_pages.columnCount();
     for (QVariant &pageValue : pages) {
         QVariantMap *page = mapIn(pageValue);
         if (!page)
@@ -350,27 +291,21 @@ QVariantList &Output::pageInfoArrayStrippingContentForTemplate(QVariantList &pag
 
 // --- Undo steps ---
 
-bool Output::pageItemInGrid(qint64 pageIndex, qint64 row, qint64 column) const
+void PageOperations::prepareUndoForPageItem(qint64 pageIndex, qint64 row, qint64 column)
 {
-    return row < rowCount() && column < columnCount() && pageItem(pageIndex, row, column);
-}
-
-void Output::prepareUndoForPageItem(qint64 pageIndex, qint64 row, qint64 column)
-{
-    QUndoStack *stack = sharedUndoStack();
-    const QVariantMap *cell = pageItem(pageIndex, row, column);
-    if (!stack || !cell)
+    const QVariantMap *cell = m_pages.pageItem(pageIndex, row, column);
+    if (!m_undoStack || !cell)
         return;
     // Qt's containers copy on write: this copy stays as it is whatever happens to the cell.
-    stack->push(new ItemChange(*cell, pageIndex, row, column));
+    m_undoStack->push(new ItemChange(*this, m_pages, *cell, pageIndex, row, column));
 }
 
-std::optional<QVariantMap> Output::undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot,
-                                                             qint64 pageIndex, qint64 row, qint64 column)
+std::optional<QVariantMap> PageOperations::undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot,
+                                                                     qint64 pageIndex, qint64 row, qint64 column)
 {
-    if (!pageItemInGrid(pageIndex, row, column))
+    if (!m_pages.pageItemInGrid(pageIndex, row, column))
         return snapshot;
-    const QVariantMap present = pageItemDictionaryForItem(pageIndex, row, column);
+    const QVariantMap present = m_pages.pageItemDictionaryForItem(pageIndex, row, column);
     if (snapshot) {
         // A changed type or span changes which cells take pictures: the pictures must
         // flow again, or one picture would show in two cells.
@@ -378,34 +313,34 @@ std::optional<QVariantMap> Output::undoOrRedoPageItemChanges(const std::optional
             if (snapshot->value(key).toLongLong() != present.value(key).toLongLong())
                 m_globals.pageModelFlags().fileListChanged = true;
         }
-        setPageItemDictionaryForItem(*snapshot, pageIndex, row, column);
+        m_pages.setPageItemDictionaryForItem(*snapshot, pageIndex, row, column);
     }
-    updatePreviewNow();
-    announce(PageChange::Items);
+    m_flow.updatePreviewNow();
+    m_globals.events().announcePages(PageChange::Items);
     return present;
 }
 
-void Output::prepareUndoForPageInfoArray()
+void PageOperations::prepareUndoForPageInfoArray()
 {
     // Qt's containers copy on write, so a plain copy is already a snapshot that no later
     // edit of the live array reaches; copying through an archive would cost about a
     // second for a large document on every page operation.
-    if (QUndoStack *stack = sharedUndoStack())
-        stack->push(new PageArrayChange(m_inMemoryPageArray));
+    if (m_undoStack)
+        m_undoStack->push(new PageArrayChange(*this, m_pages.pages()));
 }
 
-std::optional<QVariantList> Output::undoOrRedoPageInfoArrayChanges(const std::optional<QVariantList> &snapshot)
+std::optional<QVariantList> PageOperations::undoOrRedoPageInfoArrayChanges(const std::optional<QVariantList> &snapshot)
 {
-    std::optional<QVariantList> present = m_inMemoryPageArray;
+    std::optional<QVariantList> present = m_pages.pages();
     // The copy on write keeps the snapshot itself unchanged by later edits of the array.
     if (snapshot)
-        m_inMemoryPageArray = *snapshot;
-    syncNumberOfPages();
-    announce(PageChange::Count);
-    selectPages({0});
+        m_pages.setPages(*snapshot);
+    m_pages.syncNumberOfPages();
+    m_globals.events().announcePages(PageChange::Count);
+    m_pages.selectPages({0});
     m_globals.pageModelFlags().fileListChanged = true;
-    updatePreviewNow();
-    announce(PageChange::Items);
+    m_flow.updatePreviewNow();
+    m_globals.events().announcePages(PageChange::Items);
     return present;
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "model/Globals.h"
+#include "model/LayoutGeometry.h"
+#include "model/ModelPorts.h"
+#include "model/PageArray.h"
+#include "model/PageModel.h"
+
+#include <QCoreApplication>
+#include <QRectF>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace vellora::model {
+
+// The caption composition the auto-flow calls (composeCaptionForPicture of Captions.h
+// fits): the caption of a picture from the caption template, given the picture's path,
+// its 1-based sequence number in the document and the 1-based number of its page.
+using CaptionHook =
+    std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
+
+// The auto-flow: the pictures of the list into the cells of the pages, frame rectangles
+// and angles, pages added for pictures left over, and each picture's page written back
+// into its list entry. It writes the gutters it lays the frames out with into the ones
+// it is given, and keeps within the page-model limits it is given.
+//
+// Main thread only.
+class AutoFlow
+{
+    Q_DECLARE_TR_FUNCTIONS(Output)
+public:
+    AutoFlow(Globals &globals, PageArray &pages, Gutters &gutters, const PageModelLimits &limits,
+             const ModelPorts &ports)
+        : m_globals(globals), m_pages(pages), m_gutters(gutters), m_limits(limits), m_ports(ports)
+    {
+    }
+    AutoFlow(const AutoFlow &) = delete;
+    AutoFlow &operator=(const AutoFlow &) = delete;
+
+    // The model's half of the one refresh after any change: nothing while refreshes are
+    // held back, before start-up has finished or without pages; otherwise, when the
+    // picture list, the layout or the pages changed (fileListChanged), the pictures flow
+    // into the cells again (the one trigger of a re-flow), and then the pages are
+    // announced changed so that the preview draws them. True when it ran.
+    bool updatePreviewNow();
+
+    // Walks every page, row and column: gives each auto-flow cell the next picture of the
+    // list with its placement and caption, empties the rest, numbers the pictures, clamps
+    // spans, lays out every frame (and, when asked, turns it), drops cells outside the
+    // grid, appends pages for pictures left over when asked to, and writes each picture's
+    // page back into its list entry. With flowPassEnabled clear it only recomputes the
+    // frame rectangles and angles. Leaves the page-model flags at rest.
+    void updatePageInfoArray();
+    // Whether entry index starts a new folder that should start a new page.
+    bool newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const;
+
+    // Without a composer, captions compose to "".
+    void setCaptionComposer(CaptionHook composer) { m_captionComposer = std::move(composer); }
+    void restartFrameAngleRandom(quint32 start) { m_random = std::mt19937(start); }
+
+    // What the last run saw, for the Elastic re-fit (-1 before the first run).
+    float previousContentWidth() const { return m_previousContentWidth; }
+    float previousContentHeight() const { return m_previousContentHeight; }
+    float previousCaptionBlockHeight() const { return m_previousCaptionBlockHeight; }
+
+private:
+    struct Run;
+    struct PageState;
+
+    Run startRun();
+    // The grid of the settings within the page-model limits; a grid that had to be
+    // reduced is written back (recording a change). True when it was reduced.
+    bool boundGridSettings();
+    // Every page, then new pages while pictures are left over and adding is allowed.
+    // True when pages were added.
+    bool flowAllPages(Run &run, bool addPages);
+    void flowPage(Run &run, qint64 pageIndex);
+    QVariantMap &cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column);
+    void flowCell(Run &run, PageState &state, QVariantMap &cell);
+    void placeNextPicture(Run &run, PageState &state, QVariantMap &cell);
+    void placePicture(Run &run, qint64 pageIndex, QVariantMap &cell);
+    void refreshEmbeddedCell(Run &run, qint64 pageIndex, QVariantMap &cell) const;
+    void layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 column);
+    qint64 frameAngle(const Run &run);
+    static void dropCellsOutsideGrid(QVariantMap &page, qint64 rows, qint64 columns);
+    void writePagesOfEntries(const Run &run);
+    void rememberContentSize();
+    QString composedCaption(const QString &path, qint64 sequence, qint64 pageIndex) const;
+
+    Globals &m_globals;
+    PageArray &m_pages;
+    Gutters &m_gutters;
+    const PageModelLimits &m_limits;
+    const ModelPorts &m_ports;
+    CaptionHook m_captionComposer;
+    std::mt19937 m_random{std::random_device{}()};
+    float m_previousContentWidth = -1.0f;
+    float m_previousContentHeight = -1.0f;
+    float m_previousCaptionBlockHeight = -1.0f;
+};
+
+} // namespace vellora::model
