@@ -110,7 +110,7 @@ void DuplicateQuestionRelay::close()
     m_state->changed.notify_all();
 }
 
-int duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped)
+DuplicateAnswer duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped)
 {
     switch (choice) {
     case DuplicateFileChoice::Replace: return DuplicateReplace;
@@ -153,7 +153,7 @@ QString ExistingFiles::firstFreeNumberedPath(const QString &path) const
 
 QString ExistingFiles::filePathAfterDuplication(const QString &path, QVariantMap &fileRow)
 {
-    const int answer = duplicateAnswer(m_ask(QFileInfo(path).fileName()), m_exportStopped);
+    const DuplicateAnswer answer = duplicateAnswer(m_ask(QFileInfo(path).fileName()), m_exportStopped);
     if (answer == DuplicateAddDigit) {
         const QString chosen = firstFreeNumberedPath(path);
         ExportHistory::setRowEntry(fileRow, chosen, row::exportFilePath);

@@ -68,7 +68,7 @@ private:
 };
 
 // The answer as the export code counts it; Stop sets `stopped` and counts as Skip.
-int duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped);
+DuplicateAnswer duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped);
 
 // The export paths of one run: decides where each file goes when its path is taken,
 // and writes the decision into the file's history row, which the caller holds.

@@ -38,7 +38,7 @@ QString lastPathComponent(const QString &path)
 
 namespace {
 
-QString definedErrorMessage(int code, int pageNumber)
+QString definedErrorMessage(ExportErrorCode code, int pageNumber)
 {
     switch (code) {
     case ExportOk:
@@ -63,7 +63,7 @@ QString definedErrorMessage(int code, int pageNumber)
 
 } // namespace
 
-QString exportErrorMessage(int code, int pageNumber, const QString &reason)
+QString exportErrorMessage(ExportErrorCode code, int pageNumber, const QString &reason)
 {
     const QString message = definedErrorMessage(code, pageNumber);
     const QString cause = reason.simplified();
@@ -204,7 +204,7 @@ void ExportHistory::prepareOutputLogForNewExport()
     setLastLogEntry(m_environment.now(), row::startedDate);
 }
 
-void ExportHistory::addConclusionRows(int outputType, bool stopped)
+void ExportHistory::addConclusionRows(model::OutputType outputType, bool stopped)
 {
     addOutputLogEntry();
     setLastLogEntry(int(RowConclusion), row::type);
@@ -265,13 +265,20 @@ int ExportHistory::warningsCount() const
     return countRun().warnings;
 }
 
-QString ExportHistory::conclusionString(int outputType, bool stopped)
+QString ExportHistory::conclusionString(model::OutputType outputType, bool stopped)
 {
     QString name;
-    if (outputType == 0 || outputType == 1)
+    switch (outputType) {
+    case model::OutputType::SinglePdf:
+    case model::OutputType::PdfPerPage:
         name = tr("Export to PDF");
-    else if (outputType == 2)
+        break;
+    case model::OutputType::ImagePerPage:
         name = tr("Export to Images");
+        break;
+    default:
+        break;
+    }
     return (stopped ? tr("%1 stopped") : tr("%1 completed")).arg(name);
 }
 
@@ -401,10 +408,16 @@ QStringList ExportHistory::filesToReveal(const QList<int> &selectedRows) const
     return files;
 }
 
-QStringList ExportHistory::filesToOpen(const QList<int> &selectedRows, int outputType) const
+QStringList ExportHistory::filesToOpen(const QList<int> &selectedRows, model::OutputType outputType) const
 {
-    if (outputType < 0 || outputType > 2)
+    switch (outputType) {
+    case model::OutputType::SinglePdf:
+    case model::OutputType::PdfPerPage:
+    case model::OutputType::ImagePerPage:
+        break;
+    default:
         return {};
+    }
     return filesToReveal(selectedRows);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SettingEnums.h"
 #include "model/SharedInstance.h"
 
 #include <QAbstractTableModel>
@@ -40,7 +41,7 @@ enum ExportErrorCode : int {
 
 // The message of a code; pageNumber fills the message of PageFileNotCreated. The
 // system's reason, when there is one, follows in parentheses.
-QString exportErrorMessage(int code, int pageNumber = 0, const QString &reason = {});
+QString exportErrorMessage(ExportErrorCode code, int pageNumber = 0, const QString &reason = {});
 // The message of a warning row: a picture of the page could not be drawn.
 QString importWarningMessage(const QString &pictureFilePath, int pageNumber);
 
@@ -108,7 +109,7 @@ public:
     // Creates the history when there is none; a separator when it holds rows; the start row.
     void prepareOutputLogForNewExport();
     // The conclusion row of the run that ends (by the run's `outputType`) and the trailer.
-    void addConclusionRows(int outputType, bool stopped);
+    void addConclusionRows(model::OutputType outputType, bool stopped);
     // Removes every row and the history itself.
     void clearOutputLog();
 
@@ -118,7 +119,7 @@ public:
     int unsuccessfulExportsCount() const;
     int warningsCount() const;
 
-    static QString conclusionString(int outputType, bool stopped);
+    static QString conclusionString(model::OutputType outputType, bool stopped);
     static QString conclusionTotals(int successes, int warnings, int failures);
 
     // Seconds since the last file row was started, as "1.23 s".
@@ -140,9 +141,9 @@ public:
     // height, at most 200 points.
     static int fileRowHeight(double neededHeight, int standardHeight);
 
-    // The files of the selected rows to open: only for outputType 0 to 2, rows that
-    // succeeded and whose file still exists, in row order.
-    QStringList filesToOpen(const QList<int> &selectedRows, int outputType) const;
+    // The files of the selected rows to open: only after an export (not a print), rows
+    // that succeeded and whose file still exists, in row order.
+    QStringList filesToOpen(const QList<int> &selectedRows, model::OutputType outputType) const;
     // The files of the selected rows to reveal: rows that succeeded, files that exist.
     QStringList filesToReveal(const QList<int> &selectedRows) const;
 

@@ -17,7 +17,7 @@ namespace row = model::keys::outputLog;
 ExportRun::ExportRun(OutputExport &controller, const ExportSnapshot &snapshot)
     : m_out(controller),
       m_snapshot(snapshot),
-      m_type(static_cast<render::OutputType>(snapshot.outputType)),
+      m_type(snapshot.outputType),
       m_naming(snapshot.naming),
       m_existing(controller.m_exportStopped,
                  snapshot.preferences.value(model::keys::preferences::warnBeforeReplacingFiles).toBool(),

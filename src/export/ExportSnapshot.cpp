@@ -8,7 +8,7 @@
 
 namespace vellora::exporting {
 
-ExportSnapshot ExportSnapshot::take(int outputType, model::Globals &globals, const model::Output &output,
+ExportSnapshot ExportSnapshot::take(model::OutputType outputType, model::Globals &globals, const model::Output &output,
                                     const FileNaming &fileNaming)
 {
     ExportSnapshot run;

@@ -2,6 +2,7 @@
 
 #include "export/FileNaming.h"
 #include "model/PageTextComposer.h"
+#include "model/SettingEnums.h"
 
 #include <QSizeF>
 #include <QString>
@@ -20,7 +21,8 @@ namespace vellora::exporting {
 // taking them is cheap and a later change on the main thread detaches its own copy.
 struct ExportSnapshot
 {
-    int outputType = 0; // what the run produces: 0 one PDF, 1 a PDF per page, 2 an image per page, 3 the PDF to print
+    // What the run produces; Preview for a stored type no export makes: nothing is drawn.
+    model::OutputType outputType = model::OutputType::SinglePdf;
 
     QVariantMap document;
     QVariantMap captions;
@@ -42,7 +44,7 @@ struct ExportSnapshot
 
     // The run's settings and pages from the live model, for `outputType`; the page range
     // is the caller's to set.
-    static ExportSnapshot take(int outputType, model::Globals &globals, const model::Output &output,
+    static ExportSnapshot take(model::OutputType outputType, model::Globals &globals, const model::Output &output,
                                const FileNaming &fileNaming);
 
     // Page size in points, read as single-precision values.

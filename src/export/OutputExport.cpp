@@ -32,6 +32,20 @@ QString defaultWorkingFolderPath()
         .filePath(QStringLiteral("Working Files"));
 }
 
+// The export a stored `outputType` asks for; a damaged value (or printing, which the
+// export settings never hold) exports nothing.
+model::OutputType exportTypeFromSetting(int stored)
+{
+    switch (static_cast<model::OutputType>(stored)) {
+    case model::OutputType::SinglePdf:
+    case model::OutputType::PdfPerPage:
+    case model::OutputType::ImagePerPage:
+        return static_cast<model::OutputType>(stored);
+    default:
+        return model::OutputType::Preview;
+    }
+}
+
 } // namespace
 
 template <typename Change>
@@ -127,9 +141,8 @@ void OutputExport::resetExportStateForDocument()
 
 void OutputExport::prepareExportGlobals()
 {
-    m_exportOutputType = render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::outputType, 0);
-    if (m_exportOutputType < 0 || m_exportOutputType > int(render::OutputType::ImagePerPage))
-        m_exportOutputType = -1; // a damaged setting exports nothing (and never prints)
+    m_exportOutputType = exportTypeFromSetting(
+        render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::outputType, 0));
     m_fileNaming.resetSerialNumbers();
     m_exportedFiles.clear();
     m_globals.saveAllGlobalsToDisk();
@@ -196,7 +209,7 @@ void OutputExport::endRun()
         state.startEnabled = true;
     });
     const bool stopped = m_exportStopped;
-    if (m_exportOutputType != int(render::OutputType::Printing)) {
+    if (m_exportOutputType != model::OutputType::Printing) {
         if (!stopped && m_globals.getPreferencesValue().value(prefs::autoSwitchWhenFinished).toBool())
             openAllExportedFiles(model::requirePort(m_ports.fileOpener, "file opener"), m_history.outputLogArray());
         changeRunState([](ExportRunState &state) {
@@ -252,14 +265,14 @@ QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const Fi
                                              int pageNumber)
 {
     switch (run.outputType) {
-    case int(render::OutputType::SinglePdf):
+    case model::OutputType::SinglePdf:
         return exportPathInFolder(
             run.destFolderPath,
             nameOrDocumentName(run.output.value(model::keys::output::pdfSingleFileName).toString(), run.documentName),
             QStringLiteral("pdf"));
-    case int(render::OutputType::PdfPerPage):
+    case model::OutputType::PdfPerPage:
         return pageFilePath(run, naming, pageNumber, QStringLiteral("pdf"));
-    case int(render::OutputType::Printing):
+    case model::OutputType::Printing:
         return QDir(run.workingFolderPath).filePath(fileNameForPrint(run.documentName));
     default:
         return {};

@@ -4,6 +4,7 @@
 #include "export/ExportPorts.h"
 #include "export/ExportRunState.h"
 #include "export/ExportSnapshot.h"
+#include "model/SettingEnums.h"
 #include "model/SharedInstance.h"
 
 #include <QObject>
@@ -42,7 +43,7 @@ class OutputExport : public QObject, public model::SharedInstance<OutputExport>
 
 public:
     // `exportOutputType` before the first run or print since the application started.
-    static constexpr int kNoRunYet = 100;
+    static constexpr model::OutputType kNoRunYet = model::OutputType::Preview;
 
     OutputExport(model::Globals &globals, model::Output &output, FileNaming &fileNaming, ExportHistory &history,
                  QObject *parent = nullptr);
@@ -88,8 +89,9 @@ public:
     bool isOutputInProgress() const { return m_runState.running; }
     bool exportStopped() const { return m_exportStopped; }
     bool exportAgainAvailable() const { return m_runState.exportAgainAvailable; }
-    // The type of the run under way or of the last one; kNoRunYet before the first.
-    int exportOutputType() const { return m_exportOutputType; }
+    // The type of the run under way or of the last one; kNoRunYet before the first, and
+    // after a run whose stored type no export makes.
+    model::OutputType exportOutputType() const { return m_exportOutputType; }
     // The 1-based page the run draws (the file-name composition's page sequence).
     int exportPageNumber() const { return m_exportPageNumber; }
     // The files of the current (or last) run, as first composed.
@@ -148,7 +150,7 @@ private:
 
     ExportPorts m_ports;
     ExportRunState m_runState;
-    int m_exportOutputType = kNoRunYet;
+    model::OutputType m_exportOutputType = kNoRunYet;
     std::atomic<bool> m_exportStopped{false};
     std::atomic<int> m_exportPageNumber{0};
     int m_exportPagesType = 0;

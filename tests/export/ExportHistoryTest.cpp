@@ -20,7 +20,7 @@ class ExportHistoryTest : public testing::ExportTest
 {
 protected:
     // One file row of the run under way, as the run fills it.
-    void addFileRow(const QString &path, int code = ExportOk, bool warning = false)
+    void addFileRow(const QString &path, ExportErrorCode code = ExportOk, bool warning = false)
     {
         history().initOneExportLogEntry();
         history().setLastLogEntry(path, row::exportFilePath);
@@ -93,7 +93,7 @@ TEST_F(ExportHistoryTest, RunsAreFramedByStartConclusionAndTrailerRows)
     EXPECT_FALSE(history().hasOutputLog());
     history().prepareOutputLogForNewExport();
     EXPECT_TRUE(history().hasOutputLog());
-    history().addConclusionRows(0, false); // a run that wrote nothing
+    history().addConclusionRows(model::OutputType::SinglePdf, false); // a run that wrote nothing
     EXPECT_EQ(rowTypes(), QList<int>({4, 2, 5}));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 1).toString(), QStringLiteral("Export to PDF completed"));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionTotals, 1).toString(), QStringLiteral("OK: 0"));
@@ -101,7 +101,7 @@ TEST_F(ExportHistoryTest, RunsAreFramedByStartConclusionAndTrailerRows)
 
     history().prepareOutputLogForNewExport();
     addFileRow(QStringLiteral("/out/a.pdf"));
-    history().addConclusionRows(1, true);
+    history().addConclusionRows(model::OutputType::PdfPerPage, true);
     EXPECT_EQ(rowTypes(), QList<int>({4, 2, 5, 3, 4, 0, 2, 5}));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 6).toString(), QStringLiteral("Export to PDF stopped"));
     // Rows other than file rows hold only their own keys.
@@ -116,7 +116,7 @@ TEST_F(ExportHistoryTest, TotalsCountOnlyTheRunThatEndsAndAFailedWarningRowAsFai
 {
     history().prepareOutputLogForNewExport();
     addFileRow(QStringLiteral("/out/old.pdf"), PageFileNotCreated);
-    history().addConclusionRows(1, false);
+    history().addConclusionRows(model::OutputType::PdfPerPage, false);
 
     history().prepareOutputLogForNewExport();
     addFileRow(QStringLiteral("/out/1.jpg"));
@@ -136,7 +136,7 @@ TEST_F(ExportHistoryTest, TotalsCountOnlyTheRunThatEndsAndAFailedWarningRowAsFai
     addFileRow(QStringLiteral("/out/1.jpg"));
     addFileRow(QStringLiteral("/out/2.jpg"), ExportOk, true);
     addFileRow(QStringLiteral("/out/3.jpg"), ImageNotCreated);
-    history().addConclusionRows(2, false);
+    history().addConclusionRows(model::OutputType::ImagePerPage, false);
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 4).toString(), QStringLiteral("Export to Images completed"));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionTotals, 4).toString(),
               QStringLiteral("OK: 2 (1 with warnings), failed: 1"));
@@ -157,10 +157,13 @@ TEST_F(ExportHistoryTest, CountsOfTooShortAHistoryAreZero)
 
 TEST(ExportHistoryTexts, ConclusionsAndTotals)
 {
-    const struct { int type; bool stopped; const char *text; } conclusions[] = {
-        {0, false, "Export to PDF completed"}, {1, true, "Export to PDF stopped"},
-        {2, false, "Export to Images completed"}, {2, true, "Export to Images stopped"},
-        {3, false, " completed"}, {100, true, " stopped"},
+    using model::OutputType;
+    const struct { OutputType type; bool stopped; const char *text; } conclusions[] = {
+        {OutputType::SinglePdf, false, "Export to PDF completed"},
+        {OutputType::PdfPerPage, true, "Export to PDF stopped"},
+        {OutputType::ImagePerPage, false, "Export to Images completed"},
+        {OutputType::ImagePerPage, true, "Export to Images stopped"},
+        {OutputType::Printing, false, " completed"}, {OutputType::Preview, true, " stopped"},
     };
     for (const auto &c : conclusions)
         EXPECT_EQ(ExportHistory::conclusionString(c.type, c.stopped), QString::fromUtf8(c.text));
@@ -190,7 +193,7 @@ TEST_F(ExportHistoryTest, TableCellsByRowType)
     history().setLastLogEntry(true, row::overwritePrevious);
     addFileRow(gone, DuplicateSkipped);
     addFileRow(gone, ExportOk, true);
-    history().addConclusionRows(1, false);
+    history().addConclusionRows(model::OutputType::PdfPerPage, false);
 
     const QString started = history().formattedDateWithSeconds(pinnedMoment());
     EXPECT_TRUE(started.contains(QStringLiteral("3/5/24")) && started.contains(QStringLiteral("2:07:09")))
@@ -249,11 +252,11 @@ TEST_F(ExportHistoryTest, OpenAndRevealOnlyFilesThatSucceededAndStillExist)
     addFileRow(b, PageFileNotCreated);
     addFileRow(c, ExportOk, true);
     addFileRow(QDir(folder.path()).filePath(QStringLiteral("gone.pdf")));
-    history().addConclusionRows(1, false);
-    EXPECT_EQ(history().filesToOpen({4, 3, 2, 1, 0, 5, 99}, 1), QStringList({a, c}));
+    history().addConclusionRows(model::OutputType::PdfPerPage, false);
+    EXPECT_EQ(history().filesToOpen({4, 3, 2, 1, 0, 5, 99}, model::OutputType::PdfPerPage), QStringList({a, c}));
     EXPECT_EQ(history().filesToReveal({3, 1}), QStringList({a, c}));
-    EXPECT_TRUE(history().filesToOpen({1}, 3).isEmpty());
-    EXPECT_TRUE(history().filesToOpen({}, 0).isEmpty());
+    EXPECT_TRUE(history().filesToOpen({1}, model::OutputType::Printing).isEmpty());
+    EXPECT_TRUE(history().filesToOpen({}, model::OutputType::SinglePdf).isEmpty());
 }
 
 TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
@@ -265,7 +268,7 @@ TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
     history().setLastLogEntry(qlonglong(512), row::fileSizeNumber);
     history().setLastLogEntry(QStringLiteral("0.25 s"), row::outputTime);
     addFileRow(QStringLiteral("/out/Holiday_002.pdf"), DuplicateSkipped);
-    history().addConclusionRows(1, false);
+    history().addConclusionRows(model::OutputType::PdfPerPage, false);
 
     const QString date = history().formattedDateWithSeconds(pinnedMoment());
     const QString expected =

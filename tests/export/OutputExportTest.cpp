@@ -265,7 +265,7 @@ TEST_F(OutputExportTest, OnePdfForTheDocument)
                                                    QStringLiteral("Image: 2.png"), QStringLiteral("Image: 3.png")}));
     EXPECT_TRUE(outputExport().exportAgainAvailable());
     EXPECT_FALSE(outputExport().exportStopped());
-    EXPECT_EQ(outputExport().exportOutputType(), 0);
+    EXPECT_EQ(outputExport().exportOutputType(), model::OutputType::SinglePdf);
 }
 
 // What the windows show along a run: the controls of a run under way from the start, Start
@@ -724,6 +724,22 @@ TEST_F(OutputExportTest, ADocumentWithoutPagesEndsNormally)
     EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(OutputExportTest, AStoredTypeNoExportMakesWritesNothing)
+{
+    // Printing is never an export setting; the others are damaged values.
+    for (int stored : {3, 7, -1, 100}) {
+        SCOPED_TRACE(stored);
+        setOutputType(stored);
+        runExport();
+        EXPECT_TRUE(fileRows().isEmpty());
+        EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+                  QStringLiteral(" completed"));
+        EXPECT_EQ(outputExport().exportOutputType(), OutputExport::kNoRunYet);
+        EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(outputExport().workingFolderPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
 TEST_F(OutputExportTest, AProtectedPdfOpensOnlyWithItsPassword)
 {
     setOutputType(0);
@@ -839,9 +855,9 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
         }
         const QList<QVariantMap> files = fileRows();
         ASSERT_EQ(files.size(), c.outputType == 0 ? 1 : 3);
-        const int code = c.outputType == 0   ? exporting::SingleFileNotCreated
-                         : c.outputType == 1 ? exporting::PageFileNotCreated
-                                             : exporting::ImageNotCreated;
+        const exporting::ExportErrorCode code = c.outputType == 0   ? exporting::SingleFileNotCreated
+                                                : c.outputType == 1 ? exporting::PageFileNotCreated
+                                                                    : exporting::ImageNotCreated;
         for (int i = 0; i < files.size(); ++i) {
             const QString message = files[i].value(row::customErrorMessage).toString();
             if (i < c.failedRows) {
@@ -901,7 +917,8 @@ TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
     }
 
     // Printing: the captions, and no header, footer or watermark.
-    exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
+    exporting::ExportSnapshot run =
+        exporting::ExportSnapshot::take(model::OutputType::Printing, globals(), output(), fileNaming());
     run.workingFolderPath = outputExport().workingFolderPath();
     run.documentName = QStringLiteral("Print");
     outputExport().exportDocument(run);
@@ -922,7 +939,8 @@ TEST_F(OutputExportTest, ThePrintRenderDrawsEveryPageAndWritesNoRows)
         EXPECT_EQ(count, 3);
         printed << page;
     });
-    exporting::ExportSnapshot run = exporting::ExportSnapshot::take(3, globals(), output(), fileNaming());
+    exporting::ExportSnapshot run =
+        exporting::ExportSnapshot::take(model::OutputType::Printing, globals(), output(), fileNaming());
     run.workingFolderPath = outputExport().workingFolderPath();
     run.documentName = QStringLiteral("Trip: day 1.vldoc");
     outputExport().exportDocument(run);
