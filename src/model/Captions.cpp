@@ -15,20 +15,18 @@ Captions::Captions(Globals &globals) : m_globals(globals) {}
 QVariant Captions::getGlobal(const QString &key) const
 {
     if (isColorKey(key))
-        return access::colorValue(m_globals.getCaptionsValue(), key);
-    return access::plainValue(m_globals.getCaptionsValue(), key);
+        return access::colorValue(*m_globals.areaValue(schema::Area::Captions), key);
+    return m_globals.value(schema::Area::Captions, key);
 }
 
-void Captions::setGlobal(const QVariant &value, const QString &key)
+SetResult Captions::setGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getCaptionsValue(), value, key, access::ColorStorage::Archived);
-    m_globals.recordGlobalChange();
-    m_globals.events().announceSetting(keys::area::captions, key);
+    return m_globals.setValue(schema::Area::Captions, value, key);
 }
 
 bool Captions::isColorKey(const QString &key)
 {
-    return key == keys::captions::textColor;
+    return schema::isColorKey(schema::Area::Captions, key);
 }
 
 CaptionSettings Captions::currentSettings() const

@@ -22,9 +22,9 @@ public:
     // The value under the key in the "Captions" area; invalid when absent. A colour key
     // gives its QColor: black when nothing readable is stored.
     QVariant getGlobal(const QString &key) const;
-    // Stores the value under the key and records a change, also when nothing was
-    // stored: a QColor goes in as its archive, and is not stored when it cannot be archived.
-    void setGlobal(const QVariant &value, const QString &key);
+    // Stores the value under the key as the area's schema keeps it (a QColor of a colour
+    // key as its archive) or refuses it with a reason; see Globals::setValue.
+    SetResult setGlobal(const QVariant &value, const QString &key);
 
     // Whether the key of this area holds an archived colour.
     static bool isColorKey(const QString &key);

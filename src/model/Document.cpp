@@ -15,23 +15,18 @@ Document::Document(Globals &globals) : m_globals(globals) {}
 QVariant Document::getGlobal(const QString &key) const
 {
     if (isColorKey(key))
-        return access::colorValue(m_globals.getDocumentValue(), key);
-    return access::plainValue(m_globals.getDocumentValue(), key);
+        return access::colorValue(*m_globals.areaValue(schema::Area::Document), key);
+    return m_globals.value(schema::Area::Document, key);
 }
 
-void Document::setGlobal(const QVariant &value, const QString &key)
+SetResult Document::setGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getDocumentValue(), value, key, access::ColorStorage::Archived);
-    m_globals.recordGlobalChange();
-    m_globals.events().announceSetting(keys::area::document, key);
+    return m_globals.setValue(schema::Area::Document, value, key);
 }
 
 bool Document::isColorKey(const QString &key)
 {
-    namespace d = keys::document;
-    return key == d::backgroundColor || key == d::pictureBoxColor || key == d::strokeColor
-        || key == d::headersColor || key == d::footersColor || key == d::picFrameShadowColor
-        || key == d::watermarkColor || key == d::polaroidColor;
+    return schema::isColorKey(schema::Area::Document, key);
 }
 
 QString Document::composeHAndFCaption(qint64 page, bool isHeader) const

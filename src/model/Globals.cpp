@@ -39,6 +39,68 @@ QVariantMap Globals::overlaid(const DefaultTable &table, const QString &areaKey)
     return result;
 }
 
+QVariantMap *Globals::areaValue(schema::Area area)
+{
+    return const_cast<QVariantMap *>(std::as_const(*this).areaValue(area));
+}
+
+const QVariantMap *Globals::areaValue(schema::Area area) const
+{
+    switch (area) {
+    case schema::Area::Document: return &m_document;
+    case schema::Area::Pictures: return &m_pictures;
+    case schema::Area::Captions: return &m_captions;
+    case schema::Area::Preferences: return &m_preferences;
+    case schema::Area::Output: return &m_output;
+    case schema::Area::PageInfo: return &m_pageInfo;
+    default: return nullptr;
+    }
+}
+
+QString Globals::areaName(schema::Area area)
+{
+    switch (area) {
+    case schema::Area::Document: return area::document;
+    case schema::Area::Pictures: return area::pictures;
+    case schema::Area::Captions: return area::captions;
+    case schema::Area::Preferences: return area::preferences;
+    case schema::Area::Output: return area::output;
+    case schema::Area::PageInfo: return area::pageInfo;
+    case schema::Area::FileNamingSlot: return area::fileNaming;
+    case schema::Area::FileListEntry: return area::folderFileList;
+    default: return {};
+    }
+}
+
+QVariant Globals::value(schema::Area area, const QString &key) const
+{
+    const QVariantMap *map = areaValue(area);
+    return map ? map->value(key) : QVariant();
+}
+
+SetResult Globals::setValue(schema::Area area, const QVariant &value, const QString &key)
+{
+    QVariantMap *map = areaValue(area);
+    if (!map)
+        return notAnArea(key);
+    return finishSet(area, key, access::storeValue(*map, area, key, value));
+}
+
+SetResult Globals::finishSet(schema::Area area, const QString &key, SetResult result)
+{
+    // Every write counts as an edit of the document, as it always has.
+    recordGlobalChange();
+    if (result.changed())
+        m_events->announceSetting(areaName(area), key);
+    return result;
+}
+
+SetResult Globals::notAnArea(const QString &key)
+{
+    return {SetResult::Status::Refused,
+            QStringLiteral("“%1” belongs to no settings area of the store.").arg(key)};
+}
+
 void Globals::loadDocumentGlobals()
 {
     setDocumentValue(overlaid(defaults::document(), area::document));

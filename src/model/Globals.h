@@ -3,6 +3,7 @@
 #include "model/DefaultSettings.h"
 #include "model/ModelEvents.h"
 #include "model/PageModelFlags.h"
+#include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
 #include <QString>
@@ -62,6 +63,37 @@ public:
     QVariantMap &getPageInfoValue() { return m_pageInfo; }
     const QVariantMap &getPageInfoValue() const { return m_pageInfo; }
 
+    // --- Typed access, key first: globals.set(schema::document::rowCount, 4) ---
+
+    // The value of a setting of a settings area; see access::get for absent values.
+    template <typename T>
+    T get(const schema::Setting<T> &setting) const
+    {
+        const QVariantMap *map = areaValue(setting.area);
+        return map ? access::get(*map, setting) : access::get(QVariantMap(), setting);
+    }
+    // Stores the value, records a change (also when the value stays or is refused) and
+    // announces the setting when its value changed.
+    template <typename T, typename V>
+        requires access::AssignableTo<T, V>
+    SetResult set(const schema::Setting<T> &setting, V &&value)
+    {
+        QVariantMap *map = areaValue(setting.area);
+        if (!map)
+            return notAnArea(setting.name());
+        return finishSet(setting.area, setting.name(), access::set(*map, setting, std::forward<V>(value)));
+    }
+    // The same by key, for the controllers' getGlobal/setGlobal: the value is converted to
+    // what the setting keeps, or refused (see access::storableValue).
+    SetResult setValue(schema::Area area, const QVariant &value, const QString &key);
+    QVariant value(schema::Area area, const QString &key) const;
+
+    // The live dictionary of a settings area; null for the records that are no area.
+    QVariantMap *areaValue(schema::Area area);
+    const QVariantMap *areaValue(schema::Area area) const;
+    // The user-defaults key the area is announced and kept under.
+    static QString areaName(schema::Area area);
+
     // Marks the current document as changed (the modified-document check picks it up).
     void recordGlobalChange() { m_settingsChanged = true; }
     bool settingsChanged() const { return m_settingsChanged; }
@@ -106,6 +138,9 @@ public:
     const platform::UserDefaults &userDefaults() const { return *m_userDefaults; }
 
 private:
+    SetResult finishSet(schema::Area area, const QString &key, SetResult result);
+    static SetResult notAnArea(const QString &key);
+
     // The defaults with every key the stored dictionary under areaKey also holds
     // replaced by the stored value, as it is.
     QVariantMap overlaid(const DefaultTable &table, const QString &areaKey) const;

@@ -34,9 +34,7 @@ QVariantMap pageCopiedFromStore(const QVariant &stored)
 
 void storeOutputSetting(Globals &globals, const QVariant &value, const QString &key)
 {
-    access::storeValue(globals.getOutputValue(), value, key, access::ColorStorage::AsGiven);
-    globals.recordGlobalChange();
-    globals.events().announceSetting(keys::area::output, key);
+    globals.setValue(schema::Area::Output, value, key);
 }
 
 int PageArray::rowCount() const

@@ -12,14 +12,12 @@ Pictures::Pictures(Globals &globals, Output &output)
 
 QVariant Pictures::getGlobal(const QString &key) const
 {
-    return access::plainValue(m_globals.getPicturesValue(), key);
+    return m_globals.value(schema::Area::Pictures, key);
 }
 
-void Pictures::setGlobal(const QVariant &value, const QString &key)
+SetResult Pictures::setGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getPicturesValue(), value, key, access::ColorStorage::AsGiven);
-    m_globals.recordGlobalChange();
-    m_globals.events().announceSetting(keys::area::pictures, key);
+    return m_globals.setValue(schema::Area::Pictures, value, key);
 }
 
 QVariant Pictures::getFolderFileListGlobal(const QString &key, qsizetype index) const
@@ -32,13 +30,12 @@ QVariant Pictures::getFolderFileListGlobal(const QString &key, qsizetype index) 
 
 QVariant Pictures::getCaptionsGlobal(const QString &key) const
 {
-    return access::plainValue(m_globals.getCaptionsValue(), key);
+    return m_globals.value(schema::Area::Captions, key);
 }
 
-void Pictures::setCaptionsGlobal(const QVariant &value, const QString &key)
+SetResult Pictures::setCaptionsGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getCaptionsValue(), value, key, access::ColorStorage::AsGiven);
-    m_globals.recordGlobalChange();
+    return m_globals.setValue(schema::Area::Captions, value, key);
 }
 
 } // namespace vellora::model

@@ -39,8 +39,8 @@ public:
 
     // The value under the key in the "Pictures" area; invalid when absent.
     QVariant getGlobal(const QString &key) const;
-    // Stores the value under the key (a QColor is kept as it is) and records a change.
-    void setGlobal(const QVariant &value, const QString &key);
+    // Stores the value under the key or refuses it with a reason; see Globals::setValue.
+    SetResult setGlobal(const QVariant &value, const QString &key);
 
     // The picture list itself (the "File List").
     const QVariantList &folderFileList() const { return fileList(); }
@@ -48,9 +48,9 @@ public:
     // an index outside the list.
     QVariant getFolderFileListGlobal(const QString &key, qsizetype index) const;
 
-    // A plain pair over the "Captions" area (no colour conversion).
+    // A second pair over the "Captions" area, the same as the caption controller's.
     QVariant getCaptionsGlobal(const QString &key) const;
-    void setCaptionsGlobal(const QVariant &value, const QString &key);
+    SetResult setCaptionsGlobal(const QVariant &value, const QString &key);
 
     // --- Adding (PictureList.cpp) ---
 

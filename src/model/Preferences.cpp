@@ -10,14 +10,12 @@ Preferences::Preferences(Globals &globals) : m_globals(globals) {}
 
 QVariant Preferences::getGlobal(const QString &key) const
 {
-    return access::plainValue(m_globals.getPreferencesValue(), key);
+    return m_globals.value(schema::Area::Preferences, key);
 }
 
-void Preferences::setGlobal(const QVariant &value, const QString &key)
+SetResult Preferences::setGlobal(const QVariant &value, const QString &key)
 {
-    access::storeValue(m_globals.getPreferencesValue(), value, key, access::ColorStorage::AsGiven);
-    m_globals.recordGlobalChange();
-    m_globals.events().announceSetting(keys::area::preferences, key);
+    return m_globals.setValue(schema::Area::Preferences, value, key);
 }
 
 double Preferences::convertedMeasure(double points) const

@@ -14,8 +14,8 @@ public:
 
     // The value under the key in the "Preferences" area; invalid when absent.
     QVariant getGlobal(const QString &key) const;
-    // Stores the value under the key (a QColor is kept as it is) and records a change.
-    void setGlobal(const QVariant &value, const QString &key);
+    // Stores the value under the key or refuses it with a reason; see Globals::setValue.
+    SetResult setGlobal(const QVariant &value, const QString &key);
 
     // A length in points shown in the unit the preferences choose (`unitsType`).
     double convertedMeasure(double points) const;

@@ -1,21 +1,32 @@
 #pragma once
 
+#include "model/Schema.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <type_traits>
+#include <utility>
+
 namespace vellora::model {
 
-// The one-value reads and writes that the controllers' getGlobal/setGlobal pairs share.
-namespace access {
+// What a write did. A refused value leaves the dictionary as it was; `reason` says why.
+struct SetResult
+{
+    enum class Status { Changed, Unchanged, Refused };
+    Status status = Status::Unchanged;
+    QString reason;
 
-// How a write treats a QColor value.
-enum class ColorStorage {
-    Archived, // kept as archived data (the areas with colour keys)
-    AsGiven,  // kept as the QColor itself
+    bool ok() const { return status != Status::Refused; }
+    bool changed() const { return status == Status::Changed; }
 };
+
+// The one-value reads and writes that typed access and the controllers' getGlobal/setGlobal
+// pairs share. The dictionary stays the truth; the schema says what each key may hold.
+namespace access {
 
 // The value under the key; an invalid QVariant when the key is absent.
 QVariant plainValue(const QVariantMap &area, const QString &key);
@@ -24,9 +35,52 @@ QVariant plainValue(const QVariantMap &area, const QString &key);
 // or unreadable data is stored there.
 QColor colorValue(const QVariantMap &area, const QString &key);
 
-// Stores the value under the key. With Archived, a colour is stored as its archive,
-// and a colour that cannot be archived leaves the old value in place.
-void storeValue(QVariantMap &area, const QVariant &value, const QString &key, ColorStorage colors);
+// What a document file or the user defaults can keep of the value under the key of the
+// dictionary: numbers converted to the kind of the setting (an integer setting takes no
+// fraction), a colour setting's QColor as its archive, a string list as a list. Refused
+// with a reason: an invalid value, a QColor elsewhere or one that cannot be archived,
+// and any value of another kind. A key the schema lacks takes any value a file can hold.
+struct Storable
+{
+    QVariant value; // invalid when refused
+    QString refusal;
+};
+Storable storableValue(schema::Area area, const QString &key, const QVariant &value);
+
+// Stores the value under the key when it is storable.
+SetResult storeValue(QVariantMap &map, schema::Area area, const QString &key, const QVariant &value);
+
+// Typed reads and writes of one dictionary (a page item, a list entry, a naming slot or a
+// settings area held apart). An absent key or a value of another kind reads as the
+// setting's default; a colour that cannot be read reads as black.
+template <typename T>
+T get(const QVariantMap &map, const schema::Setting<T> &setting)
+{
+    const QVariant stored = map.value(setting.name());
+    if constexpr (!std::is_same_v<T, QColor>) {
+        const schema::SettingInfo *info = schema::find(setting.area, setting.name());
+        if (info && !schema::holdsKind(stored, info->kind, true))
+            return schema::typedValue<T>(info->defaultValue);
+    }
+    return schema::typedValue<T>(stored);
+}
+
+// A value the setting's C++ type takes without narrowing: an enum setting takes its
+// enum, a colour setting a QColor, an integer setting no float.
+template <typename T, typename V>
+concept AssignableTo = requires(V &&value) { T{std::forward<V>(value)}; };
+
+template <typename T, typename V>
+    requires AssignableTo<T, V>
+SetResult set(QVariantMap &map, const schema::Setting<T> &setting, V &&value)
+{
+    const T typed{std::forward<V>(value)};
+    // A colour goes in as a QColor so that a failed archive is refused with its reason.
+    if constexpr (std::is_same_v<T, QColor>)
+        return storeValue(map, setting.area, setting.name(), QVariant(typed));
+    else
+        return storeValue(map, setting.area, setting.name(), schema::storedForm<T>(typed));
+}
 
 } // namespace access
 

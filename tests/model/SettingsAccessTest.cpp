@@ -165,26 +165,34 @@ TEST_F(SettingsAccessTest, EverySetRecordsAChangeAlsoForTheSameValue)
         EXPECT_TRUE(globals().settingsChanged());
         EXPECT_TRUE(testing::variantsIdentical(c.area().value(c.key), same));
 
-        // The kind given is the kind kept: a float is not widened, a string is a string.
-        c.set(2.5f, c.key);
-        EXPECT_TRUE(testing::variantsIdentical(c.area().value(c.key), 2.5f));
-        QString text = QStringLiteral("abc");
-        c.set(text, c.key);
-        text.append(QLatin1Char('d'));
-        EXPECT_TRUE(testing::variantsIdentical(c.area().value(c.key), QStringLiteral("abc")));
+        // A value of another kind is refused and leaves the stored one.
+        c.set(QStringLiteral("abc"), c.key);
+        EXPECT_TRUE(testing::variantsIdentical(c.area().value(c.key), same));
     }
 }
 
-TEST_F(SettingsAccessTest, AreasWithoutColourKeysKeepAColourAsItIs)
+TEST_F(SettingsAccessTest, StringsAreCopiedOnTheWayIn)
+{
+    QString text = QStringLiteral("Times");
+    document().setGlobal(text, doc::headersFont);
+    text.append(QLatin1Char('!'));
+    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(doc::headersFont),
+                                           QStringLiteral("Times")));
+}
+
+TEST_F(SettingsAccessTest, AColourOutsideAColourKeyIsRefused)
 {
     const QColor red(Qt::red);
+    const QVariant before = globals().getOutputValue().value(keys::output::pdfAuthor);
     output().setGlobal(red, keys::output::pdfAuthor);
-    EXPECT_EQ(globals().getOutputValue().value(keys::output::pdfAuthor).typeId(), QMetaType::QColor);
-    // The Pictures pair over the captions area does no colour conversion either, so the
-    // caption colour it stores is not data and reads as black through Captions.
-    pictures().setCaptionsGlobal(red, cap::textColor);
-    EXPECT_EQ(globals().getCaptionsValue().value(cap::textColor).typeId(), QMetaType::QColor);
-    EXPECT_EQ(captions().getGlobal(cap::textColor).value<QColor>(), QColor::fromRgbF(0.f, 0.f, 0.f));
+    EXPECT_TRUE(testing::variantsIdentical(globals().getOutputValue().value(keys::output::pdfAuthor), before));
+    const SetResult result = preferences().setGlobal(red, keys::preferences::destFolderPath);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.reason.contains(keys::preferences::destFolderPath)) << result.reason.toStdString();
+    // The Pictures pair over the captions area archives the caption colour as Captions does.
+    EXPECT_TRUE(pictures().setCaptionsGlobal(red, cap::textColor).changed());
+    EXPECT_EQ(globals().getCaptionsValue().value(cap::textColor).typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(captions().getGlobal(cap::textColor).value<QColor>(), red);
 }
 
 TEST_F(SettingsAccessTest, WritesGoToTheLiveAreaAndReadersSeeThemAtOnce)

@@ -46,6 +46,7 @@ TEST_F(PreferencesUnits, FollowTheUnitsPreference)
     preferences().setGlobal(2, prefs::unitsType);
     EXPECT_DOUBLE_EQ(preferences().convertedMeasure(72.0), 72.0 * 0.0138888889);
     EXPECT_DOUBLE_EQ(preferences().measureInPoints(1.0), 1.0 / 0.0138888889);
-    preferences().setGlobal(QStringLiteral("junk"), prefs::unitsType);
+    // A damaged stored value (the setter refuses text for a number).
+    globals().getPreferencesValue()[prefs::unitsType] = QStringLiteral("junk");
     EXPECT_DOUBLE_EQ(preferences().convertedMeasure(72.0), 72.0);
 }

@@ -2,22 +2,11 @@
 
 #include <QString>
 
-// Keys of the "Captions" area.
+// Keys of the "Captions" area, declared with their kinds and defaults in the schema.
 namespace vellora::model::keys::captions {
 
-inline const QString addCaptions = QStringLiteral("addCaptions");
-inline const QString textFrameWidth = QStringLiteral("textFrameWidth");
-inline const QString textFrameHeight = QStringLiteral("textFrameHeight");
-inline const QString sameWidthAsPictureFrame = QStringLiteral("sameWidthAsPictureFrame");
-inline const QString positioning = QStringLiteral("positioning");
-inline const QString textFrameOffset = QStringLiteral("textFrameOffset");
-inline const QString textJustification = QStringLiteral("textJustification");
-inline const QString textVertJustification = QStringLiteral("textVertJustification");
-inline const QString textFont = QStringLiteral("textFont");
-inline const QString textFontSize = QStringLiteral("textFontSize");
-inline const QString textColor = QStringLiteral("textColor");
-inline const QString formattedCaption = QStringLiteral("formattedCaption");
-inline const QString charStyleName = QStringLiteral("charStyleName");
-inline const QString paraStyleName = QStringLiteral("paraStyleName");
+#define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
+#include "model/SchemaCaptions.inc"
+#undef SETTING
 
 } // namespace vellora::model::keys::captions

@@ -2,98 +2,11 @@
 
 #include <QString>
 
-// Keys of the "Document" area: page, grid, frames, background, header, footer, watermark.
+// Keys of the "Document" area, declared with their kinds and defaults in the schema.
 namespace vellora::model::keys::document {
 
-inline const QString kind = QStringLiteral("kind");
-inline const QString pageType = QStringLiteral("pageType");
-inline const QString useFacingPages = QStringLiteral("useFacingPages");
-inline const QString autoSave = QStringLiteral("autoSave");
-inline const QString autoSaveType = QStringLiteral("autoSaveType");
-inline const QString leaveBlankPages = QStringLiteral("leaveBlankPages");
-inline const QString leaveBlankPagesAmount = QStringLiteral("leaveBlankPagesAmount");
-inline const QString width = QStringLiteral("width");
-inline const QString height = QStringLiteral("height");
-inline const QString topMargin = QStringLiteral("topMargin");
-inline const QString bottomMargin = QStringLiteral("bottomMargin");
-inline const QString leftMargin = QStringLiteral("leftMargin");
-inline const QString rightMargin = QStringLiteral("rightMargin");
-inline const QString pictureFrameWidth = QStringLiteral("pictureFrameWidth");
-inline const QString pictureFrameHeight = QStringLiteral("pictureFrameHeight");
-inline const QString pictureFittingType = QStringLiteral("pictureFittingType");
-inline const QString pictureScaling = QStringLiteral("pictureScaling");
-inline const QString pictureMoveType1 = QStringLiteral("pictureMoveType1");
-inline const QString pictureMoveType2 = QStringLiteral("pictureMoveType2");
-inline const QString pictureShapeType = QStringLiteral("pictureShapeType");
-inline const QString backgroundType = QStringLiteral("backgroundType");
-inline const QString backgroundColor = QStringLiteral("backgroundColor");
-inline const QString backgroundImageSpecified = QStringLiteral("backgroundImageSpecified");
-inline const QString backgroundImagePath = QStringLiteral("backgroundImagePath");
-inline const QString portrait = QStringLiteral("portrait");
-inline const QString backgroundFittingType = QStringLiteral("backgroundFittingType");
-inline const QString bleed = QStringLiteral("bleed");
-inline const QString pictureBoxColor = QStringLiteral("pictureBoxColor");
-inline const QString strokeColor = QStringLiteral("strokeColor");
-inline const QString strokeType = QStringLiteral("strokeType");
-inline const QString strokeWidth = QStringLiteral("strokeWidth");
-inline const QString headersOn = QStringLiteral("headersOn");
-inline const QString headersHeight = QStringLiteral("headersHeight");
-inline const QString headersCaption = QStringLiteral("headersCaption");
-inline const QString headersJustification = QStringLiteral("headersJustification");
-inline const QString headersVertJustification = QStringLiteral("headersVertJustification");
-inline const QString headersFont = QStringLiteral("headersFont");
-inline const QString headersFontSize = QStringLiteral("headersFontSize");
-inline const QString headersColor = QStringLiteral("headersColor");
-inline const QString headersDateFormat = QStringLiteral("headersDateFormat");
-inline const QString headersPageFormat = QStringLiteral("headersPageFormat");
-inline const QString footersOn = QStringLiteral("footersOn");
-inline const QString footersHeight = QStringLiteral("footersHeight");
-inline const QString footersCaption = QStringLiteral("footersCaption");
-inline const QString footersJustification = QStringLiteral("footersJustification");
-inline const QString footersVertJustification = QStringLiteral("footersVertJustification");
-inline const QString footersFont = QStringLiteral("footersFont");
-inline const QString footersFontSize = QStringLiteral("footersFontSize");
-inline const QString footersColor = QStringLiteral("footersColor");
-inline const QString footersDateFormat = QStringLiteral("footersDateFormat");
-inline const QString footersPageFormat = QStringLiteral("footersPageFormat");
-inline const QString pictureFrameAngle = QStringLiteral("pictureFrameAngle");
-inline const QString pictureFrameAngleRandomize = QStringLiteral("pictureFrameAngleRandomize");
-inline const QString picFrameShadowOn = QStringLiteral("picFrameShadowOn");
-inline const QString picFrameShadowColor = QStringLiteral("picFrameShadowColor");
-inline const QString picFrameShadowAngle = QStringLiteral("picFrameShadowAngle");
-inline const QString picFrameShadowOffset = QStringLiteral("picFrameShadowOffset");
-inline const QString picFrameShadowBlur = QStringLiteral("picFrameShadowBlur");
-inline const QString picFrameShadowOpacity = QStringLiteral("picFrameShadowOpacity");
-inline const QString pictureBoxOpacity = QStringLiteral("pictureBoxOpacity");
-inline const QString imageOpacity = QStringLiteral("imageOpacity");
-inline const QString breakByFoldersOn = QStringLiteral("breakByFoldersOn");
-inline const QString breakByFoldersType = QStringLiteral("breakByFoldersType");
-inline const QString backgroundImageBookmark = QStringLiteral("backgroundImageBookmark");
-inline const QString watermarkOn = QStringLiteral("watermarkOn");
-inline const QString watermarkHeight = QStringLiteral("watermarkHeight");
-inline const QString watermarkCaption = QStringLiteral("watermarkCaption");
-inline const QString watermarkJustification = QStringLiteral("watermarkJustification");
-inline const QString watermarkVertJustification = QStringLiteral("watermarkVertJustification");
-inline const QString watermarkFont = QStringLiteral("watermarkFont");
-inline const QString watermarkFontSize = QStringLiteral("watermarkFontSize");
-inline const QString watermarkColor = QStringLiteral("watermarkColor");
-inline const QString watermarkType = QStringLiteral("watermarkType");
-inline const QString watermarkAngle = QStringLiteral("watermarkAngle");
-inline const QString watermarkPlacement = QStringLiteral("watermarkPlacement");
-inline const QString watermarkOpacity = QStringLiteral("watermarkOpacity");
-inline const QString watermarkDateFormat = QStringLiteral("watermarkDateFormat");
-inline const QString watermarkPageFormat = QStringLiteral("watermarkPageFormat");
-inline const QString autoRotateToFit = QStringLiteral("autoRotateToFit");
-inline const QString picStrokeType = QStringLiteral("picStrokeType");
-inline const QString picStrokeOn = QStringLiteral("picStrokeOn");
-inline const QString backgroundOn = QStringLiteral("backgroundOn");
-inline const QString rowCount = QStringLiteral("rowCount");
-inline const QString columnCount = QStringLiteral("columnCount");
-inline const QString pictureBoxHasColorFill = QStringLiteral("pictureBoxHasColorFill");
-inline const QString polaroidWidth = QStringLiteral("polaroidWidth");
-inline const QString polaroidColor = QStringLiteral("polaroidColor");
-inline const QString imagePositioningType = QStringLiteral("imagePositioningType");
-inline const QString layoutType = QStringLiteral("layoutType");
-inline const QString cornerRadius = QStringLiteral("cornerRadius");
+#define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
+#include "model/SchemaDocument.inc"
+#undef SETTING
 
 } // namespace vellora::model::keys::document

@@ -2,20 +2,13 @@
 
 #include <QString>
 
-// Keys of one name-component slot of the "File Naming" area (slots "0" to "8").
+// Keys of one name-component slot of the "File Naming" area (slots "0" to "8"), declared in
+// the schema.
 namespace vellora::model::keys::fileNaming {
 
-inline const QString componentType = QStringLiteral("componentType");
-inline const QString leadingZeros = QStringLiteral("leadingZeros");
-inline const QString serialNumber = QStringLiteral("serialNumber");
-inline const QString serialFormat = QStringLiteral("serialFormat");
-inline const QString serialStart = QStringLiteral("serialStart");
-inline const QString serialStep = QStringLiteral("serialStep");
-inline const QString dateFormat = QStringLiteral("dateFormat");
-inline const QString timeFormat = QStringLiteral("timeFormat");
-inline const QString timeKind = QStringLiteral("timeKind");
-inline const QString userNameKind = QStringLiteral("userNameKind");
-inline const QString customText = QStringLiteral("customText");
+#define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
+#include "model/SchemaFileNamingSlot.inc"
+#undef SETTING
 
 } // namespace vellora::model::keys::fileNaming
 

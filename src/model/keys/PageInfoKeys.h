@@ -2,13 +2,12 @@
 
 #include <QString>
 
-// Keys of the "Page Info" area and of one page of its page array.
+// Keys of the "Page Info" area and of one page of its page array, declared in the schema.
 namespace vellora::model::keys::pageInfo {
 
-inline const QString pageInfoSavedRows = QStringLiteral("pageInfoSavedRows");
-inline const QString pageInfoSavedColumns = QStringLiteral("pageInfoSavedColumns");
-inline const QString pageInfoArray = QStringLiteral("pageInfoArray");
-inline const QString pageInfoType = QStringLiteral("pageInfoType");
-inline const QString pageInfoIsSelected = QStringLiteral("pageInfoIsSelected");
+#define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
+#include "model/SchemaPageInfo.inc"
+#include "model/SchemaPage.inc"
+#undef SETTING
 
 } // namespace vellora::model::keys::pageInfo

@@ -2,14 +2,11 @@
 
 #include <QString>
 
-// Keys of the "Pictures" area: picture list count, view and sorting.
+// Keys of the "Pictures" area, declared with their kinds and defaults in the schema.
 namespace vellora::model::keys::pictures {
 
-inline const QString fileListCount = QStringLiteral("fileListCount");
-inline const QString fileListSortOrderType = QStringLiteral("fileListSortOrderType");
-inline const QString fileListSortAttribute = QStringLiteral("fileListSortAttribute");
-inline const QString listType = QStringLiteral("listType");
-inline const QString folderListSortOrderType = QStringLiteral("folderListSortOrderType");
-inline const QString folderListSortAttribute = QStringLiteral("folderListSortAttribute");
+#define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
+#include "model/SchemaPictures.inc"
+#undef SETTING
 
 } // namespace vellora::model::keys::pictures
