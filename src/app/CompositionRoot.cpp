@@ -10,8 +10,9 @@
 namespace vellora::app {
 
 CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults,
-                                 const QString &workingFolderBase)
-    : m_workingFolder(workingFolderBase)
+                                 const QString &workingFolderBase, const PortOverrides &overrides)
+    : m_overrides(overrides)
+    , m_workingFolder(workingFolderBase)
     , m_quitAction([] { QCoreApplication::quit(); })
 {
     m_controllers = std::make_unique<exporting::ExportRoot>(std::move(userDefaults), modelPorts(), exportPorts());
@@ -48,6 +49,25 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                          });
     }
 #endif
+}
+
+model::ModelPorts CompositionRoot::modelPorts() const
+{
+    return {&userInteraction(),
+            m_overrides.documentDialogs ? m_overrides.documentDialogs : &m_documentDialogs,
+            m_overrides.addPagesSheet ? m_overrides.addPagesSheet : &m_addPagesSheet};
+}
+
+exporting::ExportPorts CompositionRoot::exportPorts() const
+{
+    return {&userInteraction(),
+            m_overrides.existingFileQuestion ? m_overrides.existingFileQuestion : &m_existingFileQuestion,
+            m_overrides.fileOpener ? m_overrides.fileOpener : &m_fileOpener};
+}
+
+model::UserInteraction &CompositionRoot::userInteraction() const
+{
+    return m_overrides.userInteraction ? *m_overrides.userInteraction : m_userInteraction;
 }
 
 CompositionRoot::~CompositionRoot()
@@ -96,7 +116,7 @@ void CompositionRoot::openWaitingFiles()
 bool CompositionRoot::applicationShouldTerminate()
 {
     if (m_controllers->outputExport().isOutputInProgress()) {
-        m_userInteraction.beep();
+        userInteraction().beep();
         return false;
     }
     if (!model().appDocuments().applicationIsAllowedToQuit())
@@ -114,7 +134,7 @@ void CompositionRoot::quit()
 bool CompositionRoot::windowShouldClose()
 {
     if (m_controllers->outputExport().isOutputInProgress()) {
-        m_userInteraction.beep();
+        userInteraction().beep();
         return false;
     }
     if (!model().appDocuments().mainWindowIsAllowedToClose())

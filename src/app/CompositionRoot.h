@@ -18,6 +18,16 @@
 
 namespace vellora::app {
 
+// Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
+struct PortOverrides
+{
+    model::UserInteraction *userInteraction = nullptr;
+    model::DocumentDialogs *documentDialogs = nullptr;
+    model::AddPagesSheet *addPagesSheet = nullptr;
+    exporting::ExistingFileQuestion *existingFileQuestion = nullptr;
+    exporting::FileOpener *fileOpener = nullptr;
+};
+
 // The one place that puts the program together: the main window, the widget
 // implementations of every port, and every controller (through ExportRoot, in the
 // start-up order), each handed the ports it uses; then the window and the menus load
@@ -30,7 +40,7 @@ public:
     // `userDefaults` null: the application's own user defaults. `workingFolderBase`
     // empty: the application's data folder.
     explicit CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults = nullptr,
-                             const QString &workingFolderBase = QString());
+                             const QString &workingFolderBase = QString(), const PortOverrides &overrides = {});
     ~CompositionRoot();
 
     CompositionRoot(const CompositionRoot &) = delete;
@@ -66,21 +76,24 @@ public:
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
 
     // The ports as handed out, for the check that none is missing.
-    model::ModelPorts modelPorts() { return {&m_userInteraction, &m_documentDialogs, &m_addPagesSheet}; }
-    exporting::ExportPorts exportPorts() { return {&m_userInteraction, &m_existingFileQuestion, &m_fileOpener}; }
+    model::ModelPorts modelPorts() const;
+    exporting::ExportPorts exportPorts() const;
 
 private:
     bool mayOpenFilesNow() const;
     void openWaitingFiles();
 
+    model::UserInteraction &userInteraction() const;
+
+    PortOverrides m_overrides;
     platform::WorkingFolder m_workingFolder;
     // The window comes first: the ports' dialogs are sheets on it.
     MainWindow m_window;
-    QtUserInteraction m_userInteraction{&m_window};
-    QtDocumentDialogs m_documentDialogs{&m_window};
-    AddPagesDialog m_addPagesSheet{&m_window};
-    QtExistingFileQuestion m_existingFileQuestion{&m_window};
-    DesktopFileOpener m_fileOpener;
+    mutable QtUserInteraction m_userInteraction{&m_window};
+    mutable QtDocumentDialogs m_documentDialogs{&m_window};
+    mutable AddPagesDialog m_addPagesSheet{&m_window};
+    mutable QtExistingFileQuestion m_existingFileQuestion{&m_window};
+    mutable DesktopFileOpener m_fileOpener;
     std::unique_ptr<exporting::ExportRoot> m_controllers;
     std::unique_ptr<Menu> m_menu;
     std::function<void()> m_quitAction;

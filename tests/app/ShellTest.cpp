@@ -1,0 +1,319 @@
+// The application shell built as the program builds it, with fake ports: its menus,
+// the gates of closing and quitting, and documents handed to it.
+#include "app/CompositionRoot.h"
+#include "app/DocumentButtonsBar.h"
+#include "app/MenuTags.h"
+#include "model/DocumentFile.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/PreferencesKeys.h"
+#include "support/FakeDocumentDialogs.h"
+#include "support/FakeExistingFileQuestion.h"
+#include "support/FakeUserInteraction.h"
+#include "support/RecordingFileOpener.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vellora;
+using app::MenuTag;
+using Beep = vellora::testing::FakeUserInteraction::Kind;
+namespace pref = model::keys::preferences;
+
+namespace {
+
+class Shell : public ::testing::Test
+{
+protected:
+    void SetUp() override { start(); }
+
+    void start()
+    {
+        root.reset();
+        root = std::make_unique<app::CompositionRoot>(
+            std::make_unique<platform::UserDefaults>(defaultsPath()), dir.filePath(QStringLiteral("data")),
+            app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
+        root->setQuitAction([this] { ++quits; });
+    }
+    QString defaultsPath() const { return dir.filePath(QStringLiteral("defaults.ini")); }
+
+    model::AppDocuments &documents() { return root->model().appDocuments(); }
+    app::Menu &menu() { return root->menu(); }
+    exporting::OutputExport &run() { return root->controllers().outputExport(); }
+    bool enabled(int tag) { return menu().actionForTag(tag)->isEnabled(); }
+    int beeps() const { return user.count(Beep::Beep); }
+
+    void newDocument() { ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({1, 0, true})); }
+    void markCurrentModified()
+    {
+        root->model().globals().recordGlobalChange();
+        documents().checkForModifiedDocument();
+    }
+    // A document file made by the program itself.
+    QString writeDocument(const QString &name)
+    {
+        newDocument();
+        const QString path = dir.filePath(name);
+        QString error;
+        EXPECT_TRUE(model::writeDocumentFile(path, documents().dictionaryForEntireDocument(), &error))
+            << error.toStdString();
+        documents().closeDocumentMenuAction();
+        EXPECT_EQ(documents().openDocumentCount(), 0);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    vellora::testing::FakeUserInteraction user;
+    vellora::testing::FakeDocumentDialogs dialogs;
+    vellora::testing::FakeExistingFileQuestion question;
+    vellora::testing::RecordingFileOpener opener;
+    int quits = 0;
+    std::unique_ptr<app::CompositionRoot> root;
+};
+
+TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
+{
+    const auto keys = [](std::initializer_list<const char *> texts) {
+        QList<QKeySequence> sequences;
+        for (const char *text : texts)
+            sequences.append(QKeySequence(QString::fromLatin1(text)));
+        return sequences;
+    };
+    const struct
+    {
+        int tag;
+        const char *menu;
+        QString title;
+        QList<QKeySequence> shortcuts;
+    } items[] = {
+        {MenuTag::New, "File", QStringLiteral("New"), keys({"Ctrl+N"})},
+        {MenuTag::Open, "File", QStringLiteral("Open…"), keys({"Ctrl+O"})},
+        {MenuTag::OpenRecent, "File", QStringLiteral("Open Recent"), {}},
+        {MenuTag::Close, "File", QStringLiteral("Close"), keys({"Ctrl+W"})},
+        {MenuTag::Save, "File", QStringLiteral("Save"), keys({"Ctrl+S"})},
+        {MenuTag::SaveAs, "File", QStringLiteral("Save As…"), keys({"Ctrl+Shift+S"})},
+        {MenuTag::Export, "File", QStringLiteral("Export…"), keys({"Ctrl+E"})},
+        {MenuTag::ExportAgain, "File", QStringLiteral("Export Again"), keys({"Ctrl+Shift+E"})},
+        {MenuTag::Print, "File", QStringLiteral("Print…"), keys({"Ctrl+P"})},
+        {MenuTag::Quit, "File", QStringLiteral("Quit Vellora Pro"), keys({"Ctrl+Q"})},
+        {MenuTag::Undo, "Edit", QStringLiteral("Undo"), keys({"Ctrl+Z"})},
+        {MenuTag::Redo, "Edit", QStringLiteral("Redo"), keys({"Ctrl+Shift+Z"})},
+        {MenuTag::Preferences, "Edit", QStringLiteral("Preferences…"), keys({"Ctrl+,"})},
+        {MenuTag::PlaceAndEmbed, "Image", QStringLiteral("Place & Embed…"), {}},
+        {MenuTag::ManualPositioningLabel, "Image", QStringLiteral("Manual Positioning Only:"), {}},
+        {MenuTag::RotateLeft, "Image", QStringLiteral("Rotate 1º ") + QString::fromUcs4(U"\U00100149"), {}},
+        {MenuTag::FlipHorizontally, "Image", QStringLiteral("Flip Horizontally"), {}},
+        {MenuTag::EnterFullScreen, "View", QStringLiteral("Enter Full Screen"), keys({"F11"})},
+        {MenuTag::ZoomIn, "View", QStringLiteral("Zoom In"), keys({"Ctrl+=", "Ctrl++"})},
+        {MenuTag::ZoomOut, "View", QStringLiteral("Zoom Out"), keys({"Ctrl+-"})},
+        {MenuTag::FitToWindow, "View", QStringLiteral("Fit to Window"), keys({"Ctrl+0"})},
+        {MenuTag::ShowAutoFlowLinks, "View", QStringLiteral("Show Auto-Flow Links"), {}},
+        {MenuTag::Minimize, "Window", QStringLiteral("Minimize"), {}},
+        {MenuTag::Zoom, "Window", QStringLiteral("Zoom"), {}},
+        {MenuTag::UsersGuide, "Help", QStringLiteral("Vellora Pro 8 Online User's Guide…"), keys({"F1"})},
+        {MenuTag::CheckForUpdates, "Help", QStringLiteral("Check for Updates…"), {}},
+        {MenuTag::About, "Help", QStringLiteral("About Vellora Pro"), {}},
+    };
+    QStringList menuTitles;
+    for (QAction *action : root->mainWindow().menuBar()->actions())
+        menuTitles.append(action->text());
+    EXPECT_EQ(menuTitles, (QStringList{"File", "Edit", "Image", "View", "Window", "Help"}));
+
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.title.toStdString());
+        QAction *action = menu().actionForTag(item.tag);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->data().toInt(), item.tag);
+        EXPECT_EQ(action->text(), item.title);
+        EXPECT_EQ(action->shortcuts(), item.shortcuts);
+        QStringList holders;
+        for (QObject *holder : action->associatedObjects()) {
+            if (auto *menuHolder = qobject_cast<QMenu *>(holder))
+                holders.append(menuHolder->title());
+        }
+        EXPECT_EQ(holders, QStringList{QString::fromLatin1(item.menu)});
+    }
+    for (int reserved : {504, 505, 506})
+        EXPECT_EQ(menu().actionForTag(reserved), nullptr);
+}
+
+TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
+{
+    app::MainWindow &window = root->mainWindow();
+    window.show();
+    const QList<int> documentItems{MenuTag::Close, MenuTag::Save, MenuTag::SaveAs, MenuTag::EnterFullScreen};
+    // Commands that later panels install stay off meanwhile, document or not.
+    const QList<int> notYetThere{MenuTag::Export, MenuTag::Print, MenuTag::Preferences, MenuTag::ZoomIn,
+                                 MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
+
+    const auto expectDocumentShown = [&](bool shown) {
+        for (int tag : documentItems)
+            EXPECT_EQ(enabled(tag), shown) << tag;
+        for (int tag : notYetThere)
+            EXPECT_FALSE(enabled(tag)) << tag;
+        EXPECT_EQ(window.generalSettingsButton()->isHidden(), !shown);
+        EXPECT_EQ(window.rightSidebarTabView()->isHidden(), !shown);
+        EXPECT_EQ(window.documentButtons()->documentButtons().size(), shown ? 1 : 0);
+        EXPECT_EQ(window.windowTitle().startsWith(QStringLiteral("Untitled")), shown);
+    };
+
+    expectDocumentShown(false);
+    EXPECT_TRUE(enabled(MenuTag::New));
+
+    // The splash is a sheet over the window: nothing opens beside it.
+    root->finishStartup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents().splashShown(); }));
+    for (int tag : {int(MenuTag::New), int(MenuTag::Open), int(MenuTag::Quit)})
+        EXPECT_FALSE(enabled(tag)) << tag;
+    documents().closeSplashWindowButtonAction();
+    EXPECT_TRUE(enabled(MenuTag::New));
+
+    newDocument();
+    expectDocumentShown(true);
+    EXPECT_FALSE(window.emptyStateShown());
+
+    ASSERT_TRUE(menu().run(MenuTag::Close));
+    expectDocumentShown(false);
+}
+
+TEST_F(Shell, WhileAnExportRunsNothingSavesClosesOpensOrQuits)
+{
+    const QString waiting = writeDocument(QStringLiteral("waiting.vldoc"));
+    newDocument();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QVariantMap &preferences = root->model().globals().getPreferencesValue();
+    preferences.insert(pref::destFolderPath, out);
+    preferences.insert(pref::warnBeforeReplacingFiles, true);
+
+    // The first run leaves the file that the second one asks about, while it runs.
+    ASSERT_TRUE(run().startExportingButtonAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run().isOutputInProgress(); }, 20000));
+    ASSERT_FALSE(QDir(out).isEmpty());
+
+    bool asked = false;
+    question.onAsk = [&] {
+        asked = true;
+        ASSERT_TRUE(run().isOutputInProgress());
+        const int before = beeps();
+        for (int tag : {MenuTag::New, MenuTag::Open, MenuTag::OpenRecent, MenuTag::Close, MenuTag::Save,
+                        MenuTag::SaveAs, MenuTag::Quit}) {
+            EXPECT_FALSE(enabled(tag)) << tag;
+            EXPECT_FALSE(menu().run(tag)) << tag;
+        }
+        EXPECT_TRUE(dialogs.saveCalls.isEmpty());
+        EXPECT_TRUE(dialogs.openMessages.isEmpty());
+
+        // A quit or a close that comes another way is refused with a beep.
+        root->quit();
+        EXPECT_FALSE(root->windowShouldClose());
+        EXPECT_EQ(beeps(), before + 2);
+        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(documents().openDocumentCount(), 1);
+
+        // A file handed over meanwhile waits for the run to end.
+        root->openFiles({waiting});
+        EXPECT_EQ(root->filesWaitingToOpen(), QStringList{waiting});
+        EXPECT_EQ(documents().openDocumentCount(), 1);
+    };
+    ASSERT_TRUE(run().startExportingButtonAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run().isOutputInProgress(); }, 20000));
+    EXPECT_TRUE(asked);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents().openDocumentCount() == 2; }));
+    EXPECT_TRUE(root->filesWaitingToOpen().isEmpty());
+    EXPECT_TRUE(enabled(MenuTag::Quit));
+}
+
+TEST_F(Shell, QuittingClosesLastToFirstAndWritesThePreferencesOnlyWhenAllClosed)
+{
+    newDocument();
+    markCurrentModified();
+    newDocument();
+    markCurrentModified();
+    root->model().globals().getPreferencesValue().insert(pref::unitsType, 3);
+    const auto storedUnits = [&] {
+        platform::UserDefaults stored(defaultsPath());
+        return stored.value(model::keys::area::preferences).toMap().value(pref::unitsType);
+    };
+
+    // Cancel at the first question (the last document): nothing closes, nothing is written.
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::Cancel);
+    root->quit();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(dialogs.saveChangesMessages.size(), 1);
+    EXPECT_EQ(documents().openDocumentCount(), 2);
+    EXPECT_NE(storedUnits(), QVariant(3));
+
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+    root->quit();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(documents().openDocumentCount(), 0);
+    EXPECT_EQ(storedUnits(), QVariant(3));
+}
+
+TEST_F(Shell, ClosingTheWindowClosesTheDocumentFirstAndQuitsWithoutOne)
+{
+    app::MainWindow &window = root->mainWindow();
+    window.show();
+    newDocument();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(documents().openDocumentCount(), 0);
+    EXPECT_EQ(quits, 0);
+
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(Shell, FilesGivenAtLaunchOpenAndNoSplashFollows)
+{
+    const QString path = writeDocument(QStringLiteral("sheet.vldoc"));
+    start();
+    root->mainWindow().show();
+    root->finishStartup();
+    root->openFiles({path});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(documents().openDocumentCount(), 1);
+    EXPECT_FALSE(documents().splashShown());
+    EXPECT_EQ(root->mainWindow().documentButtons()->state().titles, QStringList{QStringLiteral("sheet.vldoc")});
+    EXPECT_TRUE(root->mainWindow().windowTitle().startsWith(QStringLiteral("sheet")));
+
+    // A file that is no document gets its alert; the splash still follows a launch
+    // that opened nothing.
+    const QString bad = dir.filePath(QStringLiteral("bad.vldoc"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a document");
+    file.close();
+    start();
+    root->finishStartup();
+    root->openFiles({bad});
+    EXPECT_EQ(user.count(vellora::testing::FakeUserInteraction::Kind::ModalAlert), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents().splashShown(); }));
+}
+
+TEST_F(Shell, TheWindowTakesItsSizeOnceAndRecordsItWithoutChangingTheDocument)
+{
+    app::MainWindow &window = root->mainWindow();
+    QVariantMap &preferences = root->model().globals().getPreferencesValue();
+    EXPECT_FALSE(preferences.value(pref::isFreshInstall).toBool());
+    window.show();
+    EXPECT_EQ(preferences.value(pref::windowWidth), QVariant(window.width()));
+    EXPECT_EQ(preferences.value(pref::windowHeight), QVariant(window.height()));
+
+    newDocument();
+    window.resize(window.width() - 20, window.height() - 20);
+    EXPECT_EQ(preferences.value(pref::windowWidth), QVariant(window.width()));
+    EXPECT_FALSE(root->model().globals().settingsChanged());
+}
+
+} // namespace
