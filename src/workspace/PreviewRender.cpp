@@ -88,7 +88,7 @@ PreviewImage PreviewRenderer::render(const model::Globals &globals, const model:
 
     const QVariantMap page = pages.at(pageIndex).toMap();
     const int pageNumber = int(pageIndex + 1);
-    ThumbnailPictureSource pictures(cache, setup.frames, showPictures);
+    ThumbnailPictureSource pictures(cache, setup.frames, showPictures, pixelsPerPoint, &m_scaled);
     const render::PageComposer composer(setup.inputs());
     composer.drawPage(context, page, pageNumber, pictures);
     m_marks.draw(context, setup, page, pageNumber, pictures, pixelsPerPoint);

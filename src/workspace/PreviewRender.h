@@ -2,6 +2,7 @@
 
 #include "render/RenderContext.h"
 #include "workspace/PreviewMarks.h"
+#include "workspace/ThumbnailPictureSource.h"
 
 #include <QImage>
 #include <QRect>
@@ -51,6 +52,7 @@ public:
 
 private:
     PreviewMarks m_marks;
+    ThumbnailPictureSource::ScaledThumbnails m_scaled{ThumbnailPictureSource::kScaledThumbnailBudget};
 };
 
 } // namespace vellora::workspace

@@ -14,10 +14,40 @@ QSize previewThumbnailSize()
 }
 
 ThumbnailPictureSource::ThumbnailPictureSource(render::ImageCache &cache,
-                                               const render::FrameDrawingSettings &settings, bool showPictures)
-    : m_cache(cache), m_settings(settings), m_showPictures(showPictures)
+                                               const render::FrameDrawingSettings &settings, bool showPictures,
+                                               double pixelsPerPoint, ScaledThumbnails *scaled)
+    : m_cache(cache), m_settings(settings), m_showPictures(showPictures), m_pixelsPerPoint(pixelsPerPoint),
+      m_scaled(scaled)
 {
 }
+
+namespace {
+
+// The thumbnail at about the pixels its picture covers on the screen (never enlarged);
+// the thumbnail itself when it is not much larger.
+QImage thumbnailForPixels(const QString &path, const QImage &thumbnail, const QSizeF &drawnPoints,
+                          double pixelsPerPoint, ThumbnailPictureSource::ScaledThumbnails *scaled)
+{
+    if (!scaled || !(pixelsPerPoint > 0) || drawnPoints.isEmpty())
+        return thumbnail;
+    const QSize wanted(int(std::ceil(drawnPoints.width() * pixelsPerPoint)),
+                       int(std::ceil(drawnPoints.height() * pixelsPerPoint)));
+    if (wanted.width() * 3 > thumbnail.width() * 2 || wanted.height() * 3 > thumbnail.height() * 2)
+        return thumbnail;
+    const QString key = QStringLiteral("%1|%2|%3x%4")
+                            .arg(thumbnail.cacheKey())
+                            .arg(path)
+                            .arg(wanted.width())
+                            .arg(wanted.height());
+    if (const QImage *found = scaled->find(key))
+        return *found;
+    const QImage smaller = thumbnail.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    scaled->insert(key, smaller, smaller.sizeInBytes());
+    return smaller;
+}
+
+} // namespace
 
 const render::FramePicture *ThumbnailPictureSource::pictureFor(const render::FrameCell &cell, int index)
 {
@@ -65,6 +95,8 @@ const render::FramePicture *ThumbnailPictureSource::pictureFor(const render::Fra
     const QSizeF points(sourcePixels.width() * 72.0 / ppi, sourcePixels.height() * 72.0 / ppi);
     picture.layout = render::placePictureInFrame(render::pictureAreaForCell(cell, m_settings), points,
                                                  m_settings.frame, cell.placement);
+    thumbnail = thumbnailForPixels(cell.filePath, thumbnail, picture.layout.pictureRect.size(), m_pixelsPerPoint,
+                                   m_scaled);
     if (thumbnail.format() != QImage::Format_ARGB32_Premultiplied)
         thumbnail = thumbnail.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.sourcePixels = sourcePixels;

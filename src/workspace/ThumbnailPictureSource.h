@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/LruCache.h"
 #include "render/PageComposer.h"
 
 #include <QSize>
@@ -26,11 +27,19 @@ enum class PreviewPictureState {
 // resolution), so the preview shows the export's geometry. A thumbnail not yet cached is
 // asked of the cache's background pool and the frame is drawn without it; nothing is
 // decoded here. Main thread, for one render.
+//
+// Thumbnails far larger than the frame's pixels are drawn from a copy resampled to those
+// pixels, kept in `scaled` between renders, so a refresh does not resample every
+// thumbnail again.
 class ThumbnailPictureSource final : public render::PictureSource
 {
 public:
+    using ScaledThumbnails = render::LruCache<QString, QImage>;
+    static constexpr qint64 kScaledThumbnailBudget = qint64(64) << 20;
+
+    // `pixelsPerPoint`: the render's device pixels per page point; `scaled` may be null.
     ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings,
-                           bool showPictures);
+                           bool showPictures, double pixelsPerPoint = 0, ScaledThumbnails *scaled = nullptr);
 
     const render::FramePicture *pictureFor(const render::FrameCell &cell, int index) override;
 
@@ -43,6 +52,8 @@ private:
     render::ImageCache &m_cache;
     const render::FrameDrawingSettings &m_settings;
     const bool m_showPictures;
+    const double m_pixelsPerPoint;
+    ScaledThumbnails *m_scaled;
     std::vector<PreviewPictureState> m_states;
     std::deque<render::FramePicture> m_pictures; // kept until the page is drawn
 };

@@ -146,7 +146,8 @@ TEST_F(PreviewPanelTest, ThePreviewDrawsTheFramesWhereTheExportDoes)
         const QImage exported = rasterizePdfPage(files.next(), 0, 72 * scale).convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(exported.isNull());
 
-        workspace::Preview &preview = showPanel()->preview();
+        const auto panel = showPanel();
+        workspace::Preview &preview = panel->preview();
         const QSizeF pageView = preview.pageSize() * scale;
         const QRect whole(QPoint(0, 0), pageView.toSize());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.render(pageView, whole, 1).picturesPending; }, 5000));
