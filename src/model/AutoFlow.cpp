@@ -4,6 +4,7 @@
 
 #include "model/FileListEntry.h"
 #include "model/Port.h"
+#include "model/SettingEnums.h"
 #include "model/UserInteraction.h"
 #include "model/VariantAccess.h"
 #include "model/keys/CaptionsKeys.h"
@@ -27,14 +28,6 @@ namespace entryKeys = keys::fileList;
 namespace doc = keys::document;
 namespace cap = keys::captions;
 
-constexpr int kFoldersAndFilesView = 1;
-constexpr int kAddPagesAutomatically = 1;
-constexpr int kManualPlacement = 1;
-constexpr int kCustomCaption = 2;
-constexpr int kCaptionFromTemplate = 1;
-constexpr int kCaptionAbove = 0;
-constexpr int kCaptionBelow = 2;
-
 const QVariantMap &entryAt(const QVariantList &list, qsizetype index)
 {
     static const QVariantMap none;
@@ -48,7 +41,7 @@ void clearPicture(QVariantMap &cell)
     cell.insert(item::pictureFilePath, QString());
     cell.insert(item::pictureIndex, int(-1));
     cell.insert(item::imageSequence, int(-1));
-    cell.insert(item::captionType, int(0));
+    cell.insert(item::captionType, toInt(CaptionType::None));
     cell.insert(item::captionText, QString());
 }
 
@@ -56,7 +49,7 @@ void clearPicture(QVariantMap &cell)
 void emptyCell(QVariantMap &cell)
 {
     clearPicture(cell);
-    cell.insert(item::itemType, int(ItemType::EmptyAutoFlow));
+    cell.insert(item::itemType, toInt(ItemType::EmptyAutoFlow));
 }
 
 // The span brought into the grid: at most to the last row or column, never below 0.
@@ -71,7 +64,7 @@ int clampedSpan(qint64 span, qint64 position, qint64 count)
 // The manual placement travels with the picture.
 void copyPlacement(const QVariantMap &entry, int placement, QVariantMap &cell)
 {
-    if (placement == kManualPlacement) {
+    if (placement == toInt(PlacementType::Manual)) {
         for (const QString &key : {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale,
                                    item::imageCustomAngle, item::imageCustomHasHorFlip}) {
             const auto it = entry.constFind(key);
@@ -136,7 +129,7 @@ bool AutoFlow::updatePreviewNow()
 bool AutoFlow::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const
 {
     const QVariantList &list = m_globals.getFolderFileListValue();
-    if (m_globals.getPicturesValue().value(keys::pictures::listType).toInt() != kFoldersAndFilesView
+    if (m_globals.getPicturesValue().value(keys::pictures::listType).toInt() != toInt(ListType::FoldersAndFiles)
         || !m_globals.getDocumentValue().value(doc::breakByFoldersOn).toBool() || index < 1
         || index >= list.size())
         return false;
@@ -177,7 +170,7 @@ AutoFlow::Run AutoFlow::startRun()
     run.newCell = newPageItem();
     run.frameAngle = document.value(doc::pictureFrameAngle).toInt();
     run.randomAngles = document.value(doc::pictureFrameAngleRandomize).toBool();
-    run.breakByFolders = m_globals.getPicturesValue().value(keys::pictures::listType).toInt() == kFoldersAndFilesView
+    run.breakByFolders = m_globals.getPicturesValue().value(keys::pictures::listType).toInt() == toInt(ListType::FoldersAndFiles)
         && document.value(doc::breakByFoldersOn).toBool();
     // The list itself is the truth; fileListCount only mirrors its length.
     run.fileList = &m_globals.getFolderFileListValue();
@@ -196,7 +189,7 @@ void AutoFlow::updatePageInfoArray()
     Run run = startRun();
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
         && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
-            == kAddPagesAutomatically
+            == toInt(AddPagesAutoType::Automatically)
         && run.rows > 0 && run.columns > 0;
     const bool pagesAdded = flowAllPages(run, addPages);
 
@@ -261,7 +254,7 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
         m_pages.replaceByRegularPage(pageIndex);
         page = m_pages.mutablePage(pageIndex);
     }
-    page->insert(keys::pageInfo::pageInfoType, int(0));
+    page->insert(keys::pageInfo::pageInfoType, toInt(PageInfoType::Regular));
     PageState state;
     state.pageIndex = pageIndex;
 
@@ -295,15 +288,15 @@ QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qi
 void AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
 {
     switch (cell.value(item::itemType).toInt()) {
-    case int(ItemType::AutoFlowPicture):
-    case int(ItemType::EmptyAutoFlow):
+    case toInt(ItemType::AutoFlowPicture):
+    case toInt(ItemType::EmptyAutoFlow):
         placeNextPicture(run, state, cell);
         break;
-    case int(ItemType::Skipped):
-    case int(ItemType::CoveredBySpan):
+    case toInt(ItemType::Skipped):
+    case toInt(ItemType::CoveredBySpan):
         clearPicture(cell);
         break;
-    case int(ItemType::Embedded):
+    case toInt(ItemType::Embedded):
         refreshEmbeddedCell(run, state.pageIndex, cell);
         break;
     default:
@@ -335,12 +328,12 @@ void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
     const QString path = entry.value(entryKeys::filePath).toString();
     cell.insert(item::pictureFilePath, path);
     cell.insert(item::pictureIndex, int(index));
-    cell.insert(item::itemType, int(ItemType::AutoFlowPicture));
+    cell.insert(item::itemType, toInt(ItemType::AutoFlowPicture));
     cell.insert(item::imageSequence, int(run.sequence));
     copyPlacement(entry, entry.value(entryKeys::pageItemKey_placementType).toInt(), cell);
 
     const int captionType = entry.value(entryKeys::pageItemKey_captionType).toInt();
-    const QString caption = captionType == kCustomCaption
+    const QString caption = captionType == toInt(CaptionType::Custom)
         ? entry.value(entryKeys::pageItemKey_captionText).toString()
         : composedCaption(path, run.sequence, pageIndex);
     cell.insert(item::captionText, caption);
@@ -356,7 +349,7 @@ void AutoFlow::refreshEmbeddedCell(Run &run, qint64 pageIndex, QVariantMap &cell
 {
     cell.insert(item::pictureIndex, int(-1));
     cell.insert(item::imageSequence, int(run.sequence));
-    if (cell.value(item::captionType).toInt() != kCaptionFromTemplate)
+    if (cell.value(item::captionType).toInt() != toInt(CaptionType::Automatic))
         return;
     cell.insert(item::captionText,
                 composedCaption(cell.value(item::pictureFilePath).toString(), run.sequence, pageIndex));
@@ -440,7 +433,7 @@ void AutoFlow::rememberContentSize()
     m_previousContentHeight = height;
     const int positioning = captions.value(cap::positioning).toInt();
     m_previousCaptionBlockHeight = captions.value(cap::addCaptions).toBool()
-            && (positioning == kCaptionAbove || positioning == kCaptionBelow)
+            && (positioning == toInt(CaptionPositioning::Above) || positioning == toInt(CaptionPositioning::Below))
         ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
         : 0.0f;
 }

@@ -1,5 +1,6 @@
 #include "model/LayoutGeometry.h"
 
+#include "model/SettingEnums.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 
@@ -9,10 +10,13 @@ namespace {
 namespace doc = keys::document;
 namespace cap = keys::captions;
 
-constexpr int kPolaroidShape = 5;
-constexpr int kCaptionOverPicture = 1;
-constexpr int kCaptionAbove = 0;
-constexpr int kWatermarkInEachFrame = 1;
+// Coded settings are read as numbers like every other setting: only the exact code
+// counts, so a stored 1.5 is neither 1 nor 2.
+template <typename E>
+bool isCode(float stored, E code)
+{
+    return stored == float(toInt(code));
+}
 
 } // namespace
 
@@ -60,7 +64,7 @@ bool LayoutGeometry::captionInsideFrame() const
 
 bool LayoutGeometry::captionsTakeRoomBetweenRows() const
 {
-    return m_addCaptions && m_positioning != kCaptionOverPicture && !captionInsideFrame();
+    return m_addCaptions && !isCode(m_positioning, CaptionPositioning::Over) && !captionInsideFrame();
 }
 
 QRectF LayoutGeometry::firstPictureBoxBounds(qint64 pageNumber) const
@@ -71,7 +75,7 @@ QRectF LayoutGeometry::firstPictureBoxBounds(qint64 pageNumber) const
     double y = m_topMargin;
     if (m_headersOn)
         y += m_headersHeight;
-    if (m_addCaptions && m_positioning == kCaptionAbove && captionBlock() > 0.0f)
+    if (m_addCaptions && isCode(m_positioning, CaptionPositioning::Above) && captionBlock() > 0.0f)
         y += captionBlock();
     return QRectF(x, y, m_pictureFrameWidth, m_pictureFrameHeight);
 }
@@ -115,9 +119,9 @@ QRectF LayoutGeometry::footerBounds(qint64 pageNumber) const
 
 QRectF LayoutGeometry::watermarkBounds(qint64 pageNumber, const QRectF &pictureBoxRect) const
 {
-    if (m_watermarkPlacement == kWatermarkInEachFrame) {
+    if (isCode(m_watermarkPlacement, WatermarkPlacement::InEachFrame)) {
         QRectF box = pictureBoxRect;
-        if (m_pictureShapeType == kPolaroidShape)
+        if (isCode(m_pictureShapeType, PictureShapeType::Polaroid))
             box.setHeight(box.height() + box.height() / -5.0);
         return box;
     }

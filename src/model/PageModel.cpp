@@ -2,8 +2,6 @@
 
 #include "model/Output.h"
 #include "model/VariantAccess.h"
-#include "model/keys/DocumentKeys.h"
-#include "model/keys/OutputKeys.h"
 #include "model/keys/PageInfoKeys.h"
 #include "model/keys/PageKeys.h"
 #include "platform/RectString.h"
@@ -104,21 +102,21 @@ QString pageItemKey(qint64 row, qint64 column)
 DefaultTable pageItemDefaults()
 {
     return {
-        {item::itemType, QVariant(int(ItemType::EmptyAutoFlow))},
+        {item::itemType, QVariant(toInt(ItemType::EmptyAutoFlow))},
         {item::horizontalSpan, QVariant(int(0))},
         {item::verticalSpan, QVariant(int(0))},
         {item::pictureFilePath, QVariant(QString())},
         {item::pictureIndex, QVariant(int(-1))},
         {item::imageSequence, QVariant(int(-1))},
         {item::captionText, QVariant(QString())},
-        {item::captionType, QVariant(int(0))},
+        {item::captionType, QVariant(toInt(CaptionType::None))},
         {item::pictureBoxRect, QVariant(platform::stringFromRect(QRectF()))},
         {item::imageCustomOffsetX, QVariant(0.0f)},
         {item::imageCustomOffsetY, QVariant(0.0f)},
         {item::imageCustomAngle, QVariant(int(0))},
         {item::imagePreviousAngle, QVariant(int(0))},
         {item::imageCustomScale, QVariant(100.0f)},
-        {item::placementType, QVariant(int(0))},
+        {item::placementType, QVariant(toInt(PlacementType::Automatic))},
         {item::imageCustomHasHorFlip, QVariant(false)},
         {item::isLiveImageDrag, QVariant(false)},
         {item::pictureBoxAngle, QVariant(int(0))},
@@ -132,7 +130,7 @@ QVariantMap newPageItem()
 
 QVariantMap makeRegularPageInfo()
 {
-    return {{page::pageInfoType, QVariant(int(0))}, {page::pageInfoIsSelected, QVariant(false)}};
+    return {{page::pageInfoType, QVariant(toInt(PageInfoType::Regular))}, {page::pageInfoIsSelected, QVariant(false)}};
 }
 
 QString firstImageOnPage(qint64 pageIndex)

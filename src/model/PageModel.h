@@ -17,7 +17,7 @@ namespace vellora::model {
 // A cell holds a picture exactly when its type is 0 or 4; every picture test uses this.
 inline bool itemTypeHoldsPicture(qint64 type)
 {
-    return type == 0 || type == 4;
+    return type == toInt(ItemType::AutoFlowPicture) || type == toInt(ItemType::Embedded);
 }
 
 // The most pages a document may have. A page count read from a file or typed in is

@@ -280,9 +280,9 @@ QVariantList &PageOperations::pageInfoArrayStrippingContentForTemplate(QVariantL
                 return;
             cell->insert(item::pictureFilePath, QString());
             cell->insert(item::pictureIndex, int(-1));
-            cell->insert(item::itemType, int(ItemType::EmptyAutoFlow));
+            cell->insert(item::itemType, toInt(ItemType::EmptyAutoFlow));
             cell->insert(item::imageSequence, int(-1));
-            cell->insert(item::captionType, int(0));
+            cell->insert(item::captionType, toInt(CaptionType::None));
             cell->insert(item::captionText, QString());
         });
     }
