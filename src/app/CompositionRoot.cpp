@@ -2,6 +2,8 @@
 
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "workspace/PreviewPanel.h"
+#include "workspace/PreviewZoom.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -25,9 +27,12 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // The controls load in the start-up order: the open documents (with the model),
     // then the window; the panels that come later follow it.
     m_window.loadWindowControlsAtStartup(model, run);
+    auto *preview = new workspace::PreviewPanel(model, m_controllers->imageCache());
+    m_window.setPreviewWidget(preview);
     m_window.setCloseGate([this] { return windowShouldClose(); });
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });
+    hostPreviewCommands(*preview);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
@@ -49,6 +54,33 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                          });
     }
 #endif
+}
+
+void CompositionRoot::hostPreviewCommands(workspace::PreviewPanel &panel)
+{
+    // The panel's own zoom actions, so that each shortcut belongs to one action.
+    workspace::Preview &preview = panel.preview();
+    m_menu->adoptAction(MenuTag::ZoomIn, panel.zoomInAction(),
+                        [&preview] { return workspace::canZoomIn(preview.zoomFactor()); });
+    m_menu->adoptAction(MenuTag::ZoomOut, panel.zoomOutAction(),
+                        [&preview] { return workspace::canZoomOut(preview.zoomFactor()); });
+    m_menu->adoptAction(MenuTag::FitToWindow, panel.fitAction());
+    const struct
+    {
+        int tag;
+        void (workspace::Preview::*toggle)();
+        bool (workspace::Preview::*shown)() const;
+    } toggles[] = {
+        {MenuTag::ShowImagePreviews, &workspace::Preview::toggleImages, &workspace::Preview::imagesShown},
+        {MenuTag::ShowGuidesAndMarkers, &workspace::Preview::toggleGuides, &workspace::Preview::guidesShown},
+        {MenuTag::ShowAutoFlowLinks, &workspace::Preview::toggleLinks, &workspace::Preview::linksShown},
+    };
+    for (const auto &toggle : toggles) {
+        m_menu->setCommand(toggle.tag, [&preview, f = toggle.toggle] { (preview.*f)(); });
+        m_menu->setCheckedState(toggle.tag, [&preview, f = toggle.shown] { return (preview.*f)(); });
+    }
+    QObject::connect(&preview, &workspace::Preview::togglesChanged, m_menu.get(), &Menu::updateEnabling);
+    QObject::connect(&preview, &workspace::Preview::pageChanged, m_menu.get(), &Menu::updateEnabling);
 }
 
 model::ModelPorts CompositionRoot::modelPorts() const

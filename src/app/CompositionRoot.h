@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+namespace vellora::workspace {
+class PreviewPanel;
+}
+
 namespace vellora::app {
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
@@ -81,6 +85,7 @@ public:
 
 private:
     bool mayOpenFilesNow() const;
+    void hostPreviewCommands(workspace::PreviewPanel &panel);
     void openWaitingFiles();
 
     model::UserInteraction &userInteraction() const;

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/DocumentButtonsBar.h"
+#include "app/EmptyStateView.h"
+#include "app/SplashSheet.h"
 #include "app/WindowGeometry.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
@@ -74,13 +76,12 @@ MainWindow::MainWindow(QWidget *parent)
     leftLayout->addWidget(m_pictureList);
     m_leftPane->setMinimumWidth(220);
 
-    m_centre = new QStackedWidget(m_splitter);
+    m_centre = new QWidget(m_splitter);
     m_centre->setObjectName(QStringLiteral("centreArea"));
+    auto *centreLayout = new QVBoxLayout(m_centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
     m_preview = placeholder(QStringLiteral("previewPlaceholder"), m_centre);
-    m_emptyState = placeholder(QStringLiteral("emptyStatePlaceholder"), m_centre);
-    m_centre->addWidget(m_preview);
-    m_centre->addWidget(m_emptyState);
-    m_centre->setCurrentWidget(m_preview);
+    centreLayout->addWidget(m_preview);
 
     m_rightPane = new QWidget(m_splitter);
     m_rightPane->setObjectName(QStringLiteral("rightPane"));
@@ -147,6 +148,9 @@ void MainWindow::loadWindowControlsAtStartup(model::ModelRoot &model, exporting:
     });
     connect(m_documentButtons, &DocumentButtonsBar::addRequested, this,
             [&documents] { documents.addAppDocumentButtonAction(); });
+    // Both follow the open documents by themselves.
+    setEmptyStateWidget(new EmptyStateView(documents, model.globals().events(), m_centre));
+    new SplashSheet(documents, model.preferences(), model.globals().events(), this);
 
     // The stored size, on the screen the window will show on.
     QVariantMap &preferences = model.globals().getPreferencesValue();
@@ -180,8 +184,6 @@ void MainWindow::showDocumentsState()
     m_flowImagesButton->setHidden(hide);
     m_rightTabs->setHidden(hide);
 
-    m_centre->setCurrentWidget(documents.emptyStateHidden() ? m_preview : m_emptyState);
-
     setWindowTitle(documents.atLeastOneDocumentIsOpen()
                        ? tr("%1[*] — Vellora Pro").arg(documents.currentAppDocumentName())
                        : tr("Vellora Pro"));
@@ -190,29 +192,23 @@ void MainWindow::showDocumentsState()
 
 bool MainWindow::emptyStateShown() const
 {
-    return m_centre->currentWidget() == m_emptyState;
-}
-
-void MainWindow::replaceInCentre(QWidget *&slot, QWidget *widget)
-{
-    const bool current = m_centre->currentWidget() == slot;
-    const int index = m_centre->indexOf(slot);
-    m_centre->insertWidget(index, widget);
-    m_centre->removeWidget(slot);
-    slot->deleteLater();
-    slot = widget;
-    if (current)
-        m_centre->setCurrentWidget(widget);
+    return m_emptyState && !m_emptyState->isHidden();
 }
 
 void MainWindow::setPreviewWidget(QWidget *preview)
 {
-    replaceInCentre(m_preview, preview);
+    m_centre->layout()->replaceWidget(m_preview, preview);
+    m_preview->deleteLater();
+    m_preview = preview;
+    // The empty state stays over the preview.
+    if (m_emptyState)
+        m_emptyState->raise();
 }
 
 void MainWindow::setEmptyStateWidget(QWidget *emptyState)
 {
-    replaceInCentre(m_emptyState, emptyState);
+    m_emptyState = emptyState;
+    m_emptyState->raise();
 }
 
 void MainWindow::setPictureListWidget(QWidget *pictureList)

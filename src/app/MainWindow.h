@@ -40,7 +40,8 @@ public:
     // Asked whenever the window is about to close; false keeps it open.
     void setCloseGate(std::function<bool()> gate) { m_closeGate = std::move(gate); }
 
-    // The panels that later fill the window take the placeholders' places.
+    // The panels that fill the window take the placeholders' places. The empty state
+    // is a child of the centre area that covers it while it shows.
     void setPreviewWidget(QWidget *preview);
     void setEmptyStateWidget(QWidget *emptyState);
     void setPictureListWidget(QWidget *pictureList);
@@ -57,7 +58,7 @@ public:
 
     DocumentButtonsBar *documentButtons() const { return m_documentButtons; }
     QWidget *leftPane() const { return m_leftPane; }
-    QStackedWidget *centreArea() const { return m_centre; }
+    QWidget *centreArea() const { return m_centre; }
     QWidget *rightPane() const { return m_rightPane; }
     QStackedWidget *rightSidebarTabView() const { return m_rightTabs; }
     QToolButton *generalSettingsButton() const { return m_generalSettingsButton; }
@@ -75,7 +76,6 @@ protected:
 private:
     void showDocumentsState();
     void recordWindowSize();
-    void replaceInCentre(QWidget *&slot, QWidget *widget);
     static void fillBox(QWidget *box, const QColor &color);
     static void unfillBox(QWidget *box);
 
@@ -92,7 +92,7 @@ private:
     QSplitter *m_splitter = nullptr;
     QWidget *m_leftPane = nullptr;
     QWidget *m_pictureList = nullptr;
-    QStackedWidget *m_centre = nullptr;
+    QWidget *m_centre = nullptr;
     QWidget *m_preview = nullptr;
     QWidget *m_emptyState = nullptr;
     QWidget *m_rightPane = nullptr;

@@ -150,6 +150,35 @@ void Menu::setCommand(int tag, std::function<void()> command)
     updateEnabling();
 }
 
+void Menu::adoptAction(int tag, QAction *action, std::function<bool()> available)
+{
+    QAction *own = m_actions.value(tag);
+    if (!own || !action)
+        return;
+    action->setText(own->text());
+    action->setData(tag);
+    for (QObject *holder : own->associatedObjects()) {
+        if (auto *menu = qobject_cast<QMenu *>(holder)) {
+            menu->insertAction(own, action);
+            menu->removeAction(own);
+        }
+    }
+    m_window.removeAction(own);
+    delete own;
+    m_actions.insert(tag, action);
+    if (available)
+        m_available.insert(tag, std::move(available));
+    setCommand(tag, [action] { action->trigger(); });
+}
+
+void Menu::setCheckedState(int tag, std::function<bool()> checked)
+{
+    if (QAction *action = m_actions.value(tag))
+        action->setCheckable(true);
+    m_checked.insert(tag, std::move(checked));
+    updateEnabling();
+}
+
 void Menu::setInspectorWanted(int tag, bool enabled)
 {
     m_inspectorWanted.insert(tag, enabled);
@@ -175,7 +204,9 @@ MenuFacts Menu::facts() const
 
 bool Menu::mayRun(int tag) const
 {
-    return m_commands.contains(tag) && isMenuItemEnabled(tag, facts());
+    const auto available = m_available.constFind(tag);
+    return m_commands.contains(tag) && isMenuItemEnabled(tag, facts()) &&
+           (available == m_available.cend() || (*available)());
 }
 
 bool Menu::run(int tag)
@@ -193,8 +224,13 @@ bool Menu::run(int tag)
 void Menu::updateEnabling()
 {
     const MenuFacts now = facts();
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        it.value()->setEnabled(m_commands.contains(it.key()) && isMenuItemEnabled(it.key(), now));
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const auto available = m_available.constFind(it.key());
+        it.value()->setEnabled(m_commands.contains(it.key()) && isMenuItemEnabled(it.key(), now) &&
+                               (available == m_available.cend() || (*available)()));
+        if (const auto checked = m_checked.constFind(it.key()); checked != m_checked.cend())
+            it.value()->setChecked((*checked)());
+    }
     Q_EMIT enablingChanged();
 }
 

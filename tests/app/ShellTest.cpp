@@ -141,15 +141,37 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
     }
     for (int reserved : {504, 505, 506})
         EXPECT_EQ(menu().actionForTag(reserved), nullptr);
+
+    // One action per shortcut in the window: Qt runs neither of two that share one.
+    QHash<QKeySequence, QAction *> owners;
+    for (QAction *action : root->mainWindow().findChildren<QAction *>()) {
+        for (const QKeySequence &sequence : action->shortcuts()) {
+            QAction *&owner = owners[sequence];
+            EXPECT_TRUE(!owner || owner == action) << sequence.toString().toStdString();
+            owner = action;
+        }
+    }
+}
+
+TEST_F(Shell, TheViewTogglesShowThePreviewsState)
+{
+    newDocument();
+    QAction *images = menu().actionForTag(MenuTag::ShowImagePreviews);
+    ASSERT_TRUE(images->isCheckable());
+    const bool before = images->isChecked();
+    images->trigger();
+    EXPECT_NE(images->isChecked(), before);
+    EXPECT_EQ(root->model().globals().getPreferencesValue().value(pref::previewImages).toBool(), !before);
 }
 
 TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
 {
     app::MainWindow &window = root->mainWindow();
     window.show();
-    const QList<int> documentItems{MenuTag::Close, MenuTag::Save, MenuTag::SaveAs, MenuTag::EnterFullScreen};
+    const QList<int> documentItems{MenuTag::Close,          MenuTag::Save,        MenuTag::SaveAs,
+                                   MenuTag::EnterFullScreen, MenuTag::FitToWindow, MenuTag::ShowImagePreviews};
     // Commands that later panels install stay off meanwhile, document or not.
-    const QList<int> notYetThere{MenuTag::Export, MenuTag::Print, MenuTag::Preferences, MenuTag::ZoomIn,
+    const QList<int> notYetThere{MenuTag::Export, MenuTag::Print, MenuTag::Preferences,
                                  MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
 
     const auto expectDocumentShown = [&](bool shown) {
