@@ -216,11 +216,13 @@ void PreviewPanel::updateToggles()
 
 void PreviewPanel::updateZoomButtons()
 {
+    // Without a page shown there is nothing to zoom; fit stays as the window decides.
     const double factor = m_preview.zoomFactor();
-    m_zoomInButton->setEnabled(canZoomIn(factor));
-    m_zoomOutButton->setEnabled(canZoomOut(factor));
-    m_zoomIn->setEnabled(canZoomIn(factor));
-    m_zoomOut->setEnabled(canZoomOut(factor));
+    const bool page = m_preview.hasPage();
+    m_zoomInButton->setEnabled(page && canZoomIn(factor));
+    m_zoomOutButton->setEnabled(page && canZoomOut(factor));
+    m_zoomIn->setEnabled(page && canZoomIn(factor));
+    m_zoomOut->setEnabled(page && canZoomOut(factor));
     m_fitButton->setEnabled(true);
 }
 
@@ -231,6 +233,7 @@ void PreviewPanel::showNoticeOrPage()
     m_pageView->setVisible(m_preview.hasPage());
     if (m_preview.hasPage() && m_baseFitSize.isEmpty())
         applyZoom(false);
+    updateZoomButtons();
     m_pageView->invalidate();
 }
 
