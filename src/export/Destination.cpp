@@ -1,5 +1,6 @@
 #include "export/Destination.h"
 
+#include "model/keys/AreaNames.h"
 #include "model/keys/PreferencesKeys.h"
 #include "model/keys/RecentFolderKeys.h"
 #include "platform/FileAttributes.h"
@@ -18,10 +19,9 @@ QVariant Destination::getGlobal(const QString &key) const
     return m_globals.getPreferencesValue().value(key);
 }
 
-void Destination::setGlobal(const QVariant &value, const QString &key)
+model::SetResult Destination::setGlobal(const QVariant &value, const QString &key)
 {
-    m_globals.getPreferencesValue().insert(key, value);
-    m_globals.recordGlobalChange();
+    return m_globals.setValue(model::schema::Area::Preferences, value, key);
 }
 
 QVariant Destination::getRecentFoldersGlobal(const QString &key, qsizetype index) const
@@ -38,9 +38,12 @@ void Destination::setRecentFoldersGlobal(const QVariant &value, const QString &k
     if (index < 0 || index >= list.size())
         return;
     QVariantMap entry = list.at(index).toMap();
+    const bool changed = !entry.contains(key) || entry.value(key) != value;
     entry.insert(key, value);
     list[index] = entry;
     m_globals.recordGlobalChange();
+    if (changed)
+        m_globals.events().announceSetting(model::keys::area::recentFolders, key);
 }
 
 int Destination::recentFoldersLimit(int countIndex)

@@ -35,12 +35,13 @@ public:
 
     // One preference.
     QVariant getGlobal(const QString &key) const;
-    void setGlobal(const QVariant &value, const QString &key);
+    // Through the preferences' schema: announced when the value changed.
+    model::SetResult setGlobal(const QVariant &value, const QString &key);
 
     // One key of one recent folder; invalid outside the list.
     QVariant getRecentFoldersGlobal(const QString &key, qsizetype index) const;
-    // Replaces the entry by a copy with the key set and records a global change;
-    // nothing happens outside the list.
+    // Replaces the entry by a copy with the key set, records a global change and
+    // announces it; nothing happens outside the list.
     void setRecentFoldersGlobal(const QVariant &value, const QString &key, qsizetype index);
 
     // The number of recent folders kept for a `recentFoldersCount` index.

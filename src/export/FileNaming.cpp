@@ -1,5 +1,6 @@
 #include "export/FileNaming.h"
 
+#include "model/keys/AreaNames.h"
 #include "model/keys/FileNamingKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/DateFormat.h"
@@ -243,14 +244,18 @@ QVariant FileNaming::getGlobal(const QString &key, int slot) const
     return m_globals.getFileNamingValue().value(QString::number(slot)).toMap().value(key);
 }
 
-void FileNaming::setGlobal(const QVariant &value, const QString &key, int slot)
+model::SetResult FileNaming::setGlobal(const QVariant &value, const QString &key, int slot)
 {
     QVariantMap &area = m_globals.getFileNamingValue();
     const QString slotKey = QString::number(slot);
     QVariantMap entry = area.value(slotKey).toMap();
-    entry.insert(key, value);
-    area.insert(slotKey, entry);
+    const model::SetResult result = model::access::storeValue(entry, model::schema::Area::FileNamingSlot, key, value);
+    if (result.changed()) {
+        area.insert(slotKey, entry);
+        m_globals.events().announceSetting(model::keys::area::fileNaming, key);
+    }
     m_globals.recordGlobalChange();
+    return result;
 }
 
 QVariant FileNaming::getPreferenceGlobal(const QString &key) const
@@ -258,10 +263,9 @@ QVariant FileNaming::getPreferenceGlobal(const QString &key) const
     return m_globals.getPreferencesValue().value(key);
 }
 
-void FileNaming::setPreferenceGlobal(const QVariant &value, const QString &key)
+model::SetResult FileNaming::setPreferenceGlobal(const QVariant &value, const QString &key)
 {
-    m_globals.getPreferencesValue().insert(key, value);
-    m_globals.recordGlobalChange();
+    return m_globals.setValue(model::schema::Area::Preferences, value, key);
 }
 
 FileNameComposer FileNaming::snapshot() const

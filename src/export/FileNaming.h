@@ -112,10 +112,11 @@ public:
 
     // One key of one slot; invalid when the slot or key is absent.
     QVariant getGlobal(const QString &key, int slot) const;
-    // Replaces the slot's entry by a copy with the key set. Records a global change.
-    void setGlobal(const QVariant &value, const QString &key, int slot);
+    // Replaces the slot's entry by a copy with the key set, or refuses a value the slot
+    // cannot keep. Records a global change; announces the key when its value changed.
+    model::SetResult setGlobal(const QVariant &value, const QString &key, int slot);
     QVariant getPreferenceGlobal(const QString &key) const;
-    void setPreferenceGlobal(const QVariant &value, const QString &key);
+    model::SetResult setPreferenceGlobal(const QVariant &value, const QString &key);
 
     QString composedFileName(int mode, const QVariantMap &arguments) const;
     std::optional<QString> componentString(int slot, int mode, const QVariantMap &arguments) const;

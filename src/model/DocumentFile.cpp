@@ -3,6 +3,7 @@
 #include "model/DefaultSettings.h"
 #include "model/PageModel.h"
 #include "model/Pictures.h"
+#include "model/Schema.h"
 #include "model/VariantAccess.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentFileKeys.h"
@@ -69,13 +70,14 @@ DocumentReadResult notADocument()
                    Texts::tr("The file does not appear to be a valid Vellora Pro document. (-2)"));
 }
 
-// The stored dictionary with every key of the defaults present and of the defaults' kind.
-QVariantMap repairedArea(QVariantMap stored, const QVariantMap &defaults)
+// The stored dictionary with every setting of the schema present and of its kind; a
+// missing or unusable value takes the default (by default the schema's).
+QVariantMap repairedArea(QVariantMap stored, schema::Area area, const QVariantMap &defaults = {})
 {
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        const auto found = stored.constFind(it.key());
-        if (found == stored.cend() || kindOf(found.value()) != kindOf(it.value()))
-            stored.insert(it.key(), it.value());
+    for (const schema::SettingInfo &setting : schema::settingsOf(area)) {
+        const auto found = stored.constFind(setting.key);
+        if (found == stored.cend() || !schema::holdsKind(found.value(), setting.kind, true))
+            stored.insert(setting.key, defaults.value(setting.key, setting.defaultValue));
     }
     return stored;
 }
@@ -85,8 +87,9 @@ QVariantMap repairedFileNaming(QVariantMap stored)
     const QVariantMap defaults = defaults::fileNaming();
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
         const QVariant slot = stored.value(it.key());
-        stored.insert(it.key(), kindOf(slot) == Kind::Map ? repairedArea(slot.toMap(), it.value().toMap())
-                                                          : it.value());
+        stored.insert(it.key(), kindOf(slot) == Kind::Map
+                                    ? repairedArea(slot.toMap(), schema::Area::FileNamingSlot, it.value().toMap())
+                                    : it.value());
     }
     return stored;
 }
@@ -220,16 +223,11 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFile
                            Texts::tr("Dictionary missing.(-5)"));
     }
 
-    document.insert(area::document, repairedArea(document.value(area::document).toMap(),
-                                                 defaults::toMap(defaults::document())));
-    document.insert(area::pictures, repairedArea(document.value(area::pictures).toMap(),
-                                                 defaults::toMap(defaults::pictures())));
-    document.insert(area::captions, repairedArea(document.value(area::captions).toMap(),
-                                                 defaults::toMap(defaults::captions())));
-    document.insert(area::output, repairedArea(document.value(area::output).toMap(),
-                                               defaults::toMap(defaults::output())));
-    QVariantMap pageInfo = repairedArea(document.value(area::pageInfo).toMap(),
-                                        defaults::toMap(defaults::pageInfo()));
+    document.insert(area::document, repairedArea(document.value(area::document).toMap(), schema::Area::Document));
+    document.insert(area::pictures, repairedArea(document.value(area::pictures).toMap(), schema::Area::Pictures));
+    document.insert(area::captions, repairedArea(document.value(area::captions).toMap(), schema::Area::Captions));
+    document.insert(area::output, repairedArea(document.value(area::output).toMap(), schema::Area::Output));
+    QVariantMap pageInfo = repairedArea(document.value(area::pageInfo).toMap(), schema::Area::PageInfo);
     pageInfo.insert(keys::pageInfo::pageInfoArray,
                     repairedPageArray(pageInfo.value(keys::pageInfo::pageInfoArray).toList()));
     document.insert(area::pageInfo, pageInfo);
@@ -271,23 +269,22 @@ bool writeDocumentFile(const QString &path, const QVariantMap &document, QString
 void normalizeFileListArrayIfNeeded(QVariantList &fileList)
 {
     namespace f = keys::fileList;
-    static const std::pair<const QString *, QVariant> missingDefaults[] = {
-        {&f::pageItemKey_imageCustomOffsetX, QVariant(0.0f)},
-        {&f::pageItemKey_imageCustomOffsetY, QVariant(0.0f)},
-        {&f::pageItemKey_imageCustomAngle, QVariant(int(0))},
-        {&f::pageItemKey_imageCustomScale, QVariant(100.0f)},
-        {&f::pageItemKey_placementType, QVariant(int(0))},
-        {&f::pageItemKey_captionType, QVariant(int(1))},
-        {&f::pageItemKey_captionText, QVariant(QString())},
-        {&f::pageItemKey_imageCustomHasHorFlip, QVariant(false)},
-    };
+    // The per-picture placement and caption keys came later than the others.
+    static const QList<schema::SettingInfo> missingDefaults = [] {
+        QList<schema::SettingInfo> later;
+        for (const schema::SettingInfo &setting : schema::settingsOf(schema::Area::FileListEntry)) {
+            if (setting.key.startsWith(QLatin1String("pageItemKey_")))
+                later.append(setting);
+        }
+        return later;
+    }();
     for (QVariant &value : fileList) {
         QVariantMap *entry = mapIn(value);
         if (!entry)
             continue;
-        for (const auto &[key, defaultValue] : missingDefaults) {
-            if (!entry->contains(*key))
-                entry->insert(*key, defaultValue);
+        for (const schema::SettingInfo &setting : missingDefaults) {
+            if (!entry->contains(setting.key))
+                entry->insert(setting.key, setting.defaultValue);
         }
         const auto size = entry->find(f::fileSizeNumber);
         if (size != entry->end() && (size->typeId() == QMetaType::Int || size->typeId() == QMetaType::UInt))
