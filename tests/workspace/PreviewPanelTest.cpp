@@ -99,6 +99,22 @@ TEST_F(PreviewPanelTest, ActionsAndTheWheelZoomAroundTheMiddleAndFitAgain)
     EXPECT_EQ(page->size(), fitted);
 }
 
+TEST_F(PreviewPanelTest, ZoomActsOnlyWhileAPageIsShown)
+{
+    makeDocument(8); // two pages
+    output().setPageInfoSelectedFlag(true, 0);
+    output().setPageInfoSelectedFlag(true, 1);
+    const auto panel = showPanel();
+    ASSERT_TRUE(panel->preview().multiplePagesSelected());
+    EXPECT_FALSE(panel->zoomInAction()->isEnabled());
+    EXPECT_FALSE(panel->zoomOutAction()->isEnabled());
+
+    output().setPageInfoSelectedFlag(false, 1);
+    panel->preview().updatePreview();
+    EXPECT_TRUE(panel->zoomInAction()->isEnabled());
+    EXPECT_TRUE(panel->zoomOutAction()->isEnabled());
+}
+
 // The colour runs of `colour` along a line through the image: first and last pixel.
 std::pair<int, int> run(const QImage &image, const QColor &colour, int fixed, bool horizontal)
 {
