@@ -1,5 +1,6 @@
 #include "app/CompositionRoot.h"
 
+#include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
 #include "workspace/PreviewPanel.h"
@@ -120,7 +121,12 @@ void CompositionRoot::finishStartup()
 
 bool CompositionRoot::mayOpenFilesNow() const
 {
-    return !m_controllers->outputExport().isOutputInProgress() && !QApplication::activeModalWidget();
+    if (m_controllers->outputExport().isOutputInProgress())
+        return false;
+    // The new-document sheet gives way to a file handed over; any other dialog is
+    // answered first.
+    const QWidget *modal = QApplication::activeModalWidget();
+    return !modal || qobject_cast<const SplashSheet *>(modal);
 }
 
 void CompositionRoot::openFiles(const QStringList &paths)
@@ -138,11 +144,15 @@ void CompositionRoot::openWaitingFiles()
     if (m_waitingFiles.isEmpty() || !mayOpenFilesNow())
         return;
     model::AppDocuments &documents = model().appDocuments();
+    if (documents.splashShown())
+        documents.closeSplashWindowButtonAction();
     const QStringList paths = std::exchange(m_waitingFiles, {});
-    for (const QString &path : paths) {
-        if (documents.openAppDocument(path) && documents.splashShown())
-            documents.closeSplashWindowButtonAction();
-    }
+    bool opened = false;
+    for (const QString &path : paths)
+        opened = documents.openAppDocument(path) || opened;
+    // Nothing opened and nothing open: the sheet comes back.
+    if (!opened && !documents.atLeastOneDocumentIsOpen() && model().globals().pageModelFlags().startupFinished)
+        documents.showSplashWindow();
 }
 
 bool CompositionRoot::applicationShouldTerminate()

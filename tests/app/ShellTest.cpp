@@ -12,6 +12,7 @@
 #include "support/RecordingFileOpener.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -321,6 +322,20 @@ TEST_F(Shell, FilesGivenAtLaunchOpenAndNoSplashFollows)
     root->openFiles({bad});
     EXPECT_EQ(user.count(vellora::testing::FakeUserInteraction::Kind::ModalAlert), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return documents().splashShown(); }));
+}
+
+TEST_F(Shell, AFileHandedOverWhileTheNewDocumentSheetShowsOpensInItsPlace)
+{
+    const QString path = writeDocument(QStringLiteral("handed.vldoc"));
+    root->mainWindow().show();
+    root->finishStartup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return documents().splashShown() && QApplication::activeModalWidget(); }));
+
+    root->openFiles({path});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents().openDocumentCount() == 1; }));
+    EXPECT_FALSE(documents().splashShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(root->filesWaitingToOpen().isEmpty());
 }
 
 TEST_F(Shell, TheWindowTakesItsSizeOnceAndRecordsItWithoutChangingTheDocument)
