@@ -6,6 +6,7 @@
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
 #include "render/SettingsValues.h"
+#include "workspace/PlacementWriteBack.h"
 #include "workspace/PreviewZoom.h"
 
 namespace vellora::workspace {
@@ -117,6 +118,8 @@ void Preview::refreshView()
         const int count = int(std::min<qint64>(output.pageCount(), INT_MAX));
         const int number = selected.isEmpty() ? 1 : selected.first() + 1;
         output.setPreviewPageNumber(std::clamp(number, 1, std::max(count, 1)));
+        if (imagesShown())
+            writeBackAutomaticPlacement(m_model.globals(), output, m_cache, output.previewPageNumber() - 1);
         const QSizeF size = pageSize();
         if (size != m_lastPageSize) {
             m_lastPageSize = size;

@@ -37,10 +37,10 @@ qint64 cellType(const QVariantMap &cell)
     return render::numberOr<qint64>(cell, item::itemType, -1);
 }
 
-void strokeFrameGuide(cairo_t *cr, const render::RenderContext &context, int shape, float cornerRadius,
+void strokeFrameGuide(cairo_t *cr, const render::RenderContext &context, const render::FrameSettings &frame,
                       const QRectF &area)
 {
-    const QPainterPath outline = render::bezierPathWithShape(shape, area, cornerRadius);
+    const QPainterPath outline = render::bezierPathWithShape(frame.shape, area, frame.cornerRadius);
     if (outline.isEmpty())
         return;
     const double w = context.guideLineWidth();
@@ -232,7 +232,7 @@ void PreviewMarks::draw(const render::RenderContext &context, const render::Page
 
                 cairo_save(cr);
                 render::applyRotationAndTranslationForPictureBox(cr, area, cell.angle);
-                strokeFrameGuide(cr, context, setup.frames.frame.shape, setup.frames.frame.cornerRadius, area);
+                strokeFrameGuide(cr, context, setup.frames.frame, area);
                 const QRectF square = dropZoneSquare(area);
                 if (!square.isEmpty() && type != qint64(model::ItemType::Skipped)) {
                     if (!holdsPicture || cell.isEmpty()) {

@@ -5,6 +5,8 @@
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "model/keys/FileListKeys.h"
+#include "workspace/PlacementWriteBack.h"
 #include "workspace/Preview.h"
 #include "workspace/ThumbnailPictureSource.h"
 
@@ -184,6 +186,51 @@ TEST_F(PreviewControllerTest, ArrivingThumbnailsRedrawAWaitingPageOnceAndNeverCh
     EXPECT_TRUE(QTest::qWaitFor([&] { return redraws.count() > 0; }, 2000));
     QTest::qWait(2 * Preview::kThumbnailRefreshMs);
     EXPECT_EQ(redraws.count(), 1);
+    EXPECT_FALSE(globals().settingsChanged());
+}
+
+TEST(AutomaticPlacement, ThePictureIsPlacedByItsRealSizeAndResolution)
+{
+    render::FrameDrawingSettings settings;
+    settings.frame.fittingType = decltype(settings.frame.fittingType)(1); // scale to fit
+    render::FrameCell cell;
+    cell.filePath = QStringLiteral("picture.jpg");
+    cell.frame = QRectF(30, 40, 150, 120);
+    // 3000 × 2000 pixels at 300 per inch: 720 × 480 points, fitted at 0.2083 into the frame.
+    const auto placement = workspace::automaticPlacement(cell, settings, {3000, 2000, 300});
+    ASSERT_TRUE(placement);
+    EXPECT_NEAR(placement->offsetX, 0, 1e-4);
+    EXPECT_NEAR(placement->offsetY, 10, 1e-4);
+    EXPECT_NEAR(placement->scalePercent, 150.0 / 720 * 100, 1e-3);
+
+    cell.placement.placementType = decltype(cell.placement.placementType)(1);
+    EXPECT_FALSE(workspace::automaticPlacement(cell, settings, {3000, 2000, 300}));
+    cell.placement.placementType = decltype(cell.placement.placementType)(0);
+    EXPECT_FALSE(workspace::automaticPlacement(cell, settings, {0, 0, 72}));
+}
+
+TEST_F(PreviewControllerTest, ARefreshWritesEachPicturesPlacementIntoItsCellAndListEntry)
+{
+    namespace item = model::keys::pageItem;
+    namespace entry = model::keys::fileList;
+    globals().getDocumentValue().insert(model::keys::document::pictureFittingType, 1);
+    makeDocument(4, QSize(200, 50)); // wide pictures: fitted with space above and below
+    Preview preview(model(), cache());
+    globals().clearSettingsChanged();
+    preview.updatePreview();
+    for (int i = 0; i < 4; ++i) {
+        const QVariantMap cell = output().pageItemDictionaryForItem(0, i / 2, i % 2);
+        const QVariantMap listed = globals().getFolderFileListValue().at(i).toMap();
+        const QRectF frame = frameRect(0, i / 2, i % 2);
+        const double scale = frame.width() / 200.0;
+        EXPECT_NEAR(cell.value(item::imageCustomScale).toDouble(), scale * 100, 1e-3) << i;
+        EXPECT_NEAR(cell.value(item::imageCustomOffsetY).toDouble(), (frame.height() - 50 * scale) / 2, 1e-3) << i;
+        for (const auto &[cellKey, listKey] :
+             {std::pair{item::imageCustomScale, entry::pageItemKey_imageCustomScale},
+              std::pair{item::imageCustomOffsetX, entry::pageItemKey_imageCustomOffsetX},
+              std::pair{item::imageCustomOffsetY, entry::pageItemKey_imageCustomOffsetY}})
+            EXPECT_EQ(listed.value(listKey), cell.value(cellKey)) << i << ' ' << listKey.toStdString();
+    }
     EXPECT_FALSE(globals().settingsChanged());
 }
 

@@ -1,0 +1,78 @@
+#include "workspace/PlacementWriteBack.h"
+
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/PageKeys.h"
+#include "render/ImageCache.h"
+#include "render/SettingsValues.h"
+
+#include <QFileInfo>
+
+namespace vellora::workspace {
+
+namespace item = model::keys::pageItem;
+namespace entry = model::keys::fileList;
+
+std::optional<AutomaticPlacement> automaticPlacement(const render::FrameCell &cell,
+                                                     const render::FrameDrawingSettings &settings,
+                                                     const render::ImageInfo &info)
+{
+    if (cell.placement.isManual() || !(info.width > 0) || !(info.height > 0))
+        return std::nullopt;
+    const double ppi = info.ppi > 0 ? info.ppi : 72.0;
+    const QSizeF points(info.width * 72.0 / ppi, info.height * 72.0 / ppi);
+    const QRectF area = render::pictureAreaForCell(cell, settings);
+    const render::PictureLayout layout = render::placePictureInFrame(area, points, settings.frame, cell.placement);
+    if (layout.isEmpty())
+        return std::nullopt;
+    AutomaticPlacement placement;
+    placement.offsetX = float(layout.pictureRect.x() - area.x());
+    placement.offsetY = float(layout.pictureRect.y() - area.y());
+    placement.scalePercent = float(layout.pictureRect.width() / points.width() * 100.0);
+    return placement;
+}
+
+void writeBackAutomaticPlacement(model::Globals &globals, model::Output &output, render::ImageCache &cache,
+                                 qint64 pageIndex)
+{
+    const QVariantMap page = output.pageInfo(pageIndex);
+    if (page.isEmpty())
+        return;
+    const render::FrameDrawingSettings settings = render::FrameDrawingSettings::fromSettings(
+        render::OutputType::Preview, globals.getDocumentValue(), globals.getCaptionsValue(),
+        globals.getOutputValue(), globals.getPreferencesValue());
+    QVariantList &list = globals.getFolderFileListValue();
+    for (qint64 r = 0; r < output.rowCount(); ++r) {
+        for (qint64 c = 0; c < output.columnCount(); ++c) {
+            const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
+            const qint64 type = render::numberOr<qint64>(cellItem, item::itemType, -1);
+            if (!model::itemTypeHoldsPicture(type))
+                continue;
+            const render::FrameCell cell = render::FrameCell::fromPageItem(cellItem);
+            if (cell.isEmpty() || !QFileInfo(cell.filePath).isFile())
+                continue;
+            const std::optional<AutomaticPlacement> placement =
+                automaticPlacement(cell, settings, cache.imageInfoForPath(cell.filePath));
+            if (!placement)
+                continue;
+            const std::pair<QString, float> values[] = {{item::imageCustomOffsetX, placement->offsetX},
+                                                        {item::imageCustomOffsetY, placement->offsetY},
+                                                        {item::imageCustomScale, placement->scalePercent}};
+            for (const auto &[key, value] : values)
+                output.setPageItemObject(QVariant(value), key, pageIndex, r, c);
+            const qint64 index = render::numberOr<qint64>(cellItem, item::pictureIndex, -1);
+            if (type != qint64(model::ItemType::AutoFlowPicture) || index < 0 || index >= list.size())
+                continue;
+            // In place: the entry keeps the placement; no change of the document is recorded.
+            QVariantMap listEntry = list.at(index).toMap();
+            listEntry.insert(entry::pageItemKey_imageCustomOffsetX, QVariant(placement->offsetX));
+            listEntry.insert(entry::pageItemKey_imageCustomOffsetY, QVariant(placement->offsetY));
+            listEntry.insert(entry::pageItemKey_imageCustomScale, QVariant(placement->scalePercent));
+            list[index] = listEntry;
+        }
+    }
+}
+
+} // namespace vellora::workspace
