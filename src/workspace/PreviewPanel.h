@@ -27,15 +27,14 @@ class PreviewPageView;
 // several pages are selected. Its controller (Preview) decides what is shown; the panel
 // lays the page out for the zoom and draws the visible part of it.
 //
-// Hosting: the main window makes it with the controllers the composition root owns,
-//     auto *preview = new workspace::PreviewPanel(root.controllers().model(),
-//                                                 root.controllers().imageCache(), this);
-// places it as its central widget (or in its splitter), and puts zoomInAction(),
-// zoomOutAction() and fitAction() into its View menu: they carry Ctrl+= (Ctrl++),
-// Ctrl+- and Ctrl+0 and act while the window is active, so the menu must add these same
-// actions rather than actions of its own with the same shortcuts (Qt would find the
-// shortcut ambiguous and run neither). A menu may also call the slots directly. The
-// window's resize needs nothing more: the panel lays the page out again itself.
+// Hosting: the composition root makes it with the controllers it owns,
+//     auto *preview = new workspace::PreviewPanel(controllers.model(), controllers.imageCache());
+// and hands it to the main window (MainWindow::setPreviewWidget). The menus take over
+// zoomInAction(), zoomOutAction() and fitAction() themselves: they carry Ctrl+= (Ctrl++),
+// Ctrl+- and Ctrl+0 and act while the window is active, so no other action may carry
+// these shortcuts (Qt would find them ambiguous and run neither). The slots zoomIn(),
+// zoomOut() and fitToWindow() may also be called directly. A window resize needs nothing
+// more: the panel lays the page out again itself.
 //
 // Main thread only.
 class PreviewPanel : public QWidget
