@@ -138,16 +138,22 @@ void MainWindow::loadWindowControlsAtStartup(model::ModelRoot &model, exporting:
     model::AppDocuments &documents = model.appDocuments();
     connect(&model.globals().events(), &model::ModelEvents::openDocumentsChanged, this,
             &MainWindow::showDocumentsState);
-    connect(m_documentButtons, &DocumentButtonsBar::documentChosen, this,
-            [&documents](int index) { documents.appDocumentSelectionAction(index); });
-    connect(m_documentButtons, &DocumentButtonsBar::closeRequested, this, [this, &documents](int index) {
-        // Closing asks to save; it may not start while an export runs.
-        if (m_run && m_run->isOutputInProgress())
-            return;
-        documents.closeAppDocumentButtonAction(index);
+    // The buttons change the current document, which an export under way must keep.
+    const auto outputRuns = [this] { return m_run && m_run->isOutputInProgress(); };
+    connect(m_documentButtons, &DocumentButtonsBar::documentChosen, this, [&documents, outputRuns](int index) {
+        if (!outputRuns())
+            documents.appDocumentSelectionAction(index);
+        else
+            documents.updateAllDocumentButtons();
     });
-    connect(m_documentButtons, &DocumentButtonsBar::addRequested, this,
-            [&documents] { documents.addAppDocumentButtonAction(); });
+    connect(m_documentButtons, &DocumentButtonsBar::closeRequested, this, [&documents, outputRuns](int index) {
+        if (!outputRuns())
+            documents.closeAppDocumentButtonAction(index);
+    });
+    connect(m_documentButtons, &DocumentButtonsBar::addRequested, this, [&documents, outputRuns] {
+        if (!outputRuns())
+            documents.addAppDocumentButtonAction();
+    });
     // Both follow the open documents by themselves.
     setEmptyStateWidget(new EmptyStateView(documents, model.globals().events(), m_centre));
     new SplashSheet(documents, model.preferences(), model.globals().events(), this);

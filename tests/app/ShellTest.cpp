@@ -240,6 +240,13 @@ TEST_F(Shell, WhileAnExportRunsNothingSavesClosesOpensOrQuits)
         EXPECT_EQ(quits, 0);
         EXPECT_EQ(documents().openDocumentCount(), 1);
 
+        // Nor do the document buttons close or add a document.
+        app::DocumentButtonsBar *buttons = root->mainWindow().documentButtons();
+        Q_EMIT buttons->closeRequested(0);
+        Q_EMIT buttons->addRequested();
+        EXPECT_EQ(documents().openDocumentCount(), 1);
+        EXPECT_FALSE(documents().splashShown());
+
         // A file handed over meanwhile waits for the run to end.
         root->openFiles({waiting});
         EXPECT_EQ(root->filesWaitingToOpen(), QStringList{waiting});

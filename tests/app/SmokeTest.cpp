@@ -216,8 +216,13 @@ TEST(Smoke, TheProgramOpensTheDocumentItIsGivenAndQuitsOnControlQ)
 
     const xcb_keycode_t q = x.keycodeOf(0x71); // XK_q
     ASSERT_NE(q, 0);
-    x.sendControlKey(window, q);
-    ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not quit";
+    // Sent again until it lands: the window may not be active yet when first seen.
+    const QDeadlineTimer quitting(20000);
+    while (program.state() == QProcess::Running && !quitting.hasExpired()) {
+        x.sendControlKey(window, q);
+        program.waitForFinished(1000);
+    }
+    ASSERT_EQ(program.state(), QProcess::NotRunning) << "the program did not quit";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
