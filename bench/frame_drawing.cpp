@@ -80,7 +80,7 @@ QStringList corpus(int count, int width, int height)
 render::FrameDrawingSettings settings()
 {
     render::FrameDrawingSettings s;
-    s.frame.fittingType = int(render::PictureFittingType::ScaleToFill);
+    s.frame.fittingType = render::PictureFittingType::ScaleToFill;
     s.decorations.strokeOn = true;
     s.decorations.strokeColor = QColor(Qt::black);
     s.dpi = kDpi;

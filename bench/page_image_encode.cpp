@@ -44,16 +44,16 @@ bool drawSheet(const render::RenderContext &context)
 }
 
 // One case, in this process: prints seconds and file size.
-int runCase(int format, int dpi, int model)
+int runCase(int format, int dpi, int colorModel)
 {
     QTemporaryDir dir;
     render::PageImageSettings settings;
-    settings.format = format;
+    settings.format = model::fromInt<model::ImagesFormat>(format);
     settings.resolution = float(dpi);
-    settings.colorModelType = model;
-    settings.qualityType = 2;
-    settings.compressionType = 1;
-    const QString path = dir.filePath(QStringLiteral("page") + render::imageFileExtension(format));
+    settings.colorModelType = model::fromInt<model::ImagesColorModel>(colorModel);
+    settings.qualityType = model::ImageQuality::High;
+    settings.compressionType = model::ImagesCompression::Lzw;
+    const QString path = dir.filePath(QStringLiteral("page") + render::imageFileExtension(settings.format));
     QElapsedTimer timer;
     timer.start();
     QString error;

@@ -199,6 +199,14 @@ enum class CaptionType : int {
 
 // --- conversions -----------------------------------------------------------------
 
+// The coded value of a stored number; a number outside the enum is kept as it is.
+template <typename E>
+constexpr E fromInt(int stored)
+{
+    static_assert(std::is_enum_v<E>);
+    return static_cast<E>(stored);
+}
+
 // The stored number of a coded value.
 template <typename E>
 constexpr int toInt(E value)

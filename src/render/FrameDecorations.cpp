@@ -87,7 +87,7 @@ FrameDecorationSettings FrameDecorationSettings::fromDocument(const QVariantMap 
 {
     namespace d = model::keys::document;
     FrameDecorationSettings s;
-    s.shape = numberOr<int>(document, d::pictureShapeType, s.shape);
+    s.shape = enumOr(document, d::pictureShapeType, s.shape);
     s.cornerRadius = numberOr<float>(document, d::cornerRadius, s.cornerRadius);
     s.shadowOn = document.value(d::picFrameShadowOn).toBool();
     s.shadowColor = storedColorValue(document.value(d::picFrameShadowColor));
@@ -99,7 +99,7 @@ FrameDecorationSettings FrameDecorationSettings::fromDocument(const QVariantMap 
     s.fillColor = storedColorValue(document.value(d::pictureBoxColor));
     s.fillOpacity = numberOr<float>(document, d::pictureBoxOpacity, s.fillOpacity);
     s.strokeOn = document.value(d::picStrokeOn).toBool();
-    s.strokeType = numberOr<int>(document, d::picStrokeType, s.strokeType);
+    s.strokeType = enumOr(document, d::picStrokeType, s.strokeType);
     s.strokeWidth = numberOr<float>(document, d::strokeWidth, s.strokeWidth);
     s.strokeColor = storedColorValue(document.value(d::strokeColor));
     s.polaroidWidth = numberOr<float>(document, d::polaroidWidth, s.polaroidWidth);
@@ -243,7 +243,7 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
         if (!outline.isEmpty()) {
             cairo_save(cr);
             cairo_set_line_width(cr, width);
-            if (!polaroid && settings.strokeType == 1) {
+            if (!polaroid && settings.strokeType == model::StrokeType::Dashed) {
                 const double dashes[] = {2.0 * width, 2.0 * width};
                 cairo_set_dash(cr, dashes, 2, 0);
             }
@@ -258,7 +258,7 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
         const QRectF strip(polaroidBox.x(), polaroidBox.y() + polaroidBox.height() - stripHeight,
                            polaroidBox.width(), stripHeight);
         // The strip turns about the picture area's centre, together with the border.
-        const QPainterPath path = rotatePath(bezierPathWithShape(5, strip, settings.cornerRadius), angle, frame);
+        const QPainterPath path = rotatePath(bezierPathWithShape(PictureShapeType::Polaroid, strip, settings.cornerRadius), angle, frame);
         cairo_save(cr);
         setSource(cr, settings.polaroidColor, 1.0);
         appendPathToCairo(cr, path);

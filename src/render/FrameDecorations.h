@@ -32,7 +32,7 @@ namespace vellora::render {
 // is absent or cannot be read is black.
 struct FrameDecorationSettings
 {
-    int shape = 0;              // `pictureShapeType`
+    model::PictureShapeType shape = model::PictureShapeType::Rectangle; // `pictureShapeType`
     float cornerRadius = 9.0f;  // `cornerRadius`
 
     bool shadowOn = false;                 // `picFrameShadowOn`
@@ -47,7 +47,7 @@ struct FrameDecorationSettings
     float fillOpacity = 100;               // `pictureBoxOpacity`, percent
 
     bool strokeOn = false;                 // `picStrokeOn`
-    int strokeType = 0;                    // `picStrokeType`: 1 dashed, else solid
+    model::StrokeType strokeType = model::StrokeType::Solid; // `picStrokeType`: any other value solid
     float strokeWidth = 1.0f;              // `strokeWidth`
     QColor strokeColor = Qt::black;        // `strokeColor`, drawn opaque
 
@@ -55,7 +55,7 @@ struct FrameDecorationSettings
     QColor polaroidColor = Qt::black;      // `polaroidColor`, drawn opaque
 
     static FrameDecorationSettings fromDocument(const QVariantMap &document);
-    bool isPolaroid() const { return shape == 5; }
+    bool isPolaroid() const { return shape == model::PictureShapeType::Polaroid; }
 };
 
 // The shadow of a frame: nothing when shadows are off. `frame` is the picture area

@@ -76,9 +76,9 @@ double pictureResolutionForOutput(OutputType type, const QVariantMap &output, co
         dpi = numberOr<double>(output, o::imagesResolution, 72);
         break;
     case OutputType::Printing:
-        switch (numberOr<int>(preferences, model::keys::preferences::printQuality, 1)) {
-        case 0: dpi = 100; break;
-        case 2: dpi = 200; break;
+        switch (enumOr(preferences, model::keys::preferences::printQuality, model::PrintQuality::Normal)) {
+        case model::PrintQuality::Draft: dpi = 100; break;
+        case model::PrintQuality::High: dpi = 200; break;
         default: dpi = 150; break;
         }
         break;
@@ -93,10 +93,10 @@ double pictureCompressionFactorForOutput(OutputType type, const QVariantMap &out
 {
     if (type == OutputType::Printing)
         return 0.9;
-    switch (numberOr<int>(output, model::keys::output::pdfExportImageQualityType, 1)) {
-    case 0: return 0.0;
-    case 2: return 0.75;
-    case 3: return 1.0;
+    switch (enumOr(output, model::keys::output::pdfExportImageQualityType, model::ImageQuality::Medium)) {
+    case model::ImageQuality::Low: return 0.0;
+    case model::ImageQuality::High: return 0.75;
+    case model::ImageQuality::Best: return 1.0;
     default: return 0.5;
     }
 }
@@ -120,7 +120,7 @@ FramePlacement framePlacementFromPageItem(const QVariantMap &item)
 {
     namespace k = model::keys::pageItem;
     FramePlacement p;
-    p.placementType = numberOr<int>(item, k::placementType, 0);
+    p.placementType = enumOr(item, k::placementType, model::PlacementType::Automatic);
     p.offsetX = numberOr<float>(item, k::imageCustomOffsetX, 0);
     p.offsetY = numberOr<float>(item, k::imageCustomOffsetY, 0);
     p.scalePercent = numberOr<float>(item, k::imageCustomScale, 100);
@@ -145,7 +145,7 @@ FrameCell FrameCell::fromPageItem(const QVariantMap &item)
 
 QRectF pictureAreaForCell(const FrameCell &cell, const FrameDrawingSettings &settings)
 {
-    if (settings.frame.shape == int(PictureShapeType::Polaroid))
+    if (settings.frame.shape == PictureShapeType::Polaroid)
         return polaroidInnerRectFromPictureBoxRect(cell.frame, cell.verticalSpan, settings.verticalGutter);
     return cell.frame;
 }

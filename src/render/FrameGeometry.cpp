@@ -32,11 +32,11 @@ FrameSettings FrameSettings::fromDocument(const QVariantMap &document)
 {
     namespace d = model::keys::document;
     FrameSettings settings;
-    settings.shape = numberOr<int>(document, d::pictureShapeType, settings.shape);
+    settings.shape = enumOr(document, d::pictureShapeType, settings.shape);
     settings.cornerRadius = numberOr<float>(document, d::cornerRadius, settings.cornerRadius);
-    settings.fittingType = numberOr<int>(document, d::pictureFittingType, settings.fittingType);
+    settings.fittingType = enumOr(document, d::pictureFittingType, settings.fittingType);
     settings.pictureScaling = numberOr<float>(document, d::pictureScaling, settings.pictureScaling);
-    settings.positioningType = numberOr<int>(document, d::imagePositioningType, settings.positioningType);
+    settings.positioningType = enumOr(document, d::imagePositioningType, settings.positioningType);
     return settings;
 }
 
@@ -44,7 +44,7 @@ CaptionBoxSettings CaptionBoxSettings::fromCaptions(const QVariantMap &captions)
 {
     namespace c = model::keys::captions;
     CaptionBoxSettings settings;
-    settings.positioning = numberOr<int>(captions, c::positioning, settings.positioning);
+    settings.positioning = enumOr(captions, c::positioning, settings.positioning);
     settings.textFrameHeight = numberOr<float>(captions, c::textFrameHeight, settings.textFrameHeight);
     settings.textFrameOffset = numberOr<float>(captions, c::textFrameOffset, settings.textFrameOffset);
     return settings;
@@ -94,7 +94,7 @@ double cairoRadiansForDegrees(double degrees)
 
 // --- outlines -----------------------------------------------------------------
 
-QPainterPath bezierPathWithShape(int shape, const QRectF &rectIn, double cornerRadius)
+QPainterPath bezierPathWithShape(PictureShapeType shape, const QRectF &rectIn, double cornerRadius)
 {
     QPainterPath path;
     if (!finiteRect(rectIn))
@@ -105,7 +105,7 @@ QPainterPath bezierPathWithShape(int shape, const QRectF &rectIn, double cornerR
     // Corners larger than half a side would make the outline cross itself.
     c = std::clamp(c, 0.0, std::min(w, h) * 0.5);
 
-    switch (PictureShapeType(shape)) {
+    switch (shape) {
     case PictureShapeType::Rectangle:
     case PictureShapeType::Polaroid:
         path.moveTo(x, y);
@@ -130,7 +130,7 @@ QPainterPath bezierPathWithShape(int shape, const QRectF &rectIn, double cornerR
         break;
     case PictureShapeType::InverseRounded:
         if (c <= 0)
-            return bezierPathWithShape(int(PictureShapeType::Rectangle), rect, 0);
+            return bezierPathWithShape(PictureShapeType::Rectangle, rect, 0);
         // Each corner is a concave quarter circle centred on the corner itself.
         path.moveTo(x, y + c);
         path.arcTo(QRectF(x - c, y - c, 2 * c, 2 * c), 270, 90);
@@ -149,7 +149,7 @@ QPainterPath bezierPathWithShape(int shape, const QRectF &rectIn, double cornerR
     return path;
 }
 
-QPainterPath bezierPathWithShapeConsideringInternalScale(int shape, const QRectF &rect, double cornerRadius,
+QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect, double cornerRadius,
                                                          double internalScale)
 {
     float radius = float(cornerRadius);
@@ -239,14 +239,14 @@ QPointF pointOfRotatedRect(const QRectF &rect, double degrees, RectPoint which, 
 
 // --- automatic scale and position ---------------------------------------------
 
-float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, int fittingType,
+float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, PictureFittingType fittingType,
                                  float pictureScaling)
 {
     if (!(imageWidth > 0) || !(imageHeight > 0) || !std::isfinite(imageWidth) || !std::isfinite(imageHeight))
         return 1.0f;
     const double sx = rect.width() / double(imageWidth);
     const double sy = rect.height() / double(imageHeight);
-    switch (PictureFittingType(fittingType)) {
+    switch (fittingType) {
     case PictureFittingType::ScaleToFit:
     case PictureFittingType::StretchToFill:
         return float(std::min(sx, sy));
@@ -260,11 +260,12 @@ float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float ima
     return 1.0f;
 }
 
-QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, float scaledHeight, int type)
+QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, float scaledHeight,
+                                         ImagePositioningType type)
 {
     const double spareX = rect.width() - scaledWidth;
     const double spareY = rect.height() - scaledHeight;
-    switch (ImagePositioningType(type)) {
+    switch (type) {
     case ImagePositioningType::Centred: return {spareX * 0.5, spareY * 0.5};
     case ImagePositioningType::CentreLeft: return {0, spareY * 0.5};
     case ImagePositioningType::CentreRight: return {spareX, spareY * 0.5};
@@ -281,18 +282,18 @@ QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, 
 // --- the picture-unit form ----------------------------------------------------
 
 void computeInternalScalingAndCropBox(const QRectF &frame, float imageWidth, float imageHeight,
-                                      const QSizeF &originalImageSize, int widthToUse, int placementType,
-                                      int fittingType, float imageCustomScale, float pictureScaling,
+                                      const QSizeF &originalImageSize, int widthToUse, PlacementType placementType,
+                                      PictureFittingType fittingType, float imageCustomScale, float pictureScaling,
                                       float *internalScaling, QRectF *cropBox)
 {
     // Points of the original per pixel in use; 1 when no pixel width is known.
     const double perPixel = widthToUse > 0 ? originalImageSize.width() / widthToUse : 1.0;
     float s;
-    if (placementType == int(PlacementType::Manual)) {
+    if (placementType == PlacementType::Manual) {
         s = float((imageCustomScale / 100.0) * perPixel);
     } else {
         s = automaticImageScaleForRect(frame, imageWidth, imageHeight, fittingType, pictureScaling);
-        if (fittingType == int(PictureFittingType::FixedScale))
+        if (fittingType == PictureFittingType::FixedScale)
             s = float(s * perPixel);
     }
     if (internalScaling)
@@ -302,19 +303,19 @@ void computeInternalScalingAndCropBox(const QRectF &frame, float imageWidth, flo
 }
 
 QRectF destinationImageRectForMaskSize(const QSizeF &maskSize, const QRectF &rotatedImageRect, float offsetX,
-                                       float offsetY, int placementType, int fittingType)
+                                       float offsetY, PlacementType placementType, PictureFittingType fittingType)
 {
-    if (fittingType == int(PictureFittingType::StretchToFill) && placementType == int(PlacementType::Automatic))
+    if (fittingType == PictureFittingType::StretchToFill && placementType == PlacementType::Automatic)
         return QRectF(QPointF(0, 0), maskSize);
     return QRectF(offsetX, offsetY, rotatedImageRect.width(), rotatedImageRect.height());
 }
 
-double adjustOffsetsForManualRotationWithPlacementType(int placementType, int imageCustomAngle,
+double adjustOffsetsForManualRotationWithPlacementType(PlacementType placementType, int imageCustomAngle,
                                                        int imagePreviousAngle, float imageWidth,
                                                        float imageHeight, float internalScaling,
                                                        float *imageCustomOffsetX, float *imageCustomOffsetY)
 {
-    if (placementType != int(PlacementType::Manual))
+    if (placementType != PlacementType::Manual)
         return 0.0;
     if (imageCustomAngle == imagePreviousAngle)
         return imageCustomAngle;
@@ -395,7 +396,7 @@ QRectF textBoxRectForCaption(const QRectF &pictureBox, int angle, const CaptionB
 
     // The anchor: the caption box's centre before the frame turns.
     QPointF anchor;
-    switch (CaptionPositioning(settings.positioning)) {
+    switch (settings.positioning) {
     case CaptionPositioning::Above:
         anchor = pointOfRotatedRect(QRectF(x, y - d, w, h + 2.0 * d), 0, RectPoint::TopCentre, pictureBox);
         break;
@@ -467,7 +468,7 @@ PictureLayout placePictureInFrame(const QRectF &frame, const QSizeF &picturePoin
         return layout;
     }
 
-    if (settings.fittingType == int(PictureFittingType::StretchToFill)) {
+    if (settings.fittingType == PictureFittingType::StretchToFill) {
         layout.pictureRect = frame;
         layout.boundingRect = frame;
         return layout;

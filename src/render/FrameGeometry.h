@@ -47,11 +47,11 @@ constexpr qint64 kMaxPicturePixels = qint64(64) * 1000 * 1000;
 // The document-wide settings the frame geometry reads ("Document" area).
 struct FrameSettings
 {
-    int shape = 0;             // `pictureShapeType`
+    PictureShapeType shape = PictureShapeType::Rectangle; // `pictureShapeType`
     float cornerRadius = 9.0f; // `cornerRadius`, points
-    int fittingType = 2;       // `pictureFittingType`
+    PictureFittingType fittingType = PictureFittingType::ScaleToFill; // `pictureFittingType`
     float pictureScaling = 100; // `pictureScaling`, percent (fixed scale)
-    int positioningType = 0;   // `imagePositioningType`
+    ImagePositioningType positioningType = ImagePositioningType::Centred; // `imagePositioningType`
 
     static FrameSettings fromDocument(const QVariantMap &document);
 };
@@ -59,7 +59,7 @@ struct FrameSettings
 // The caption settings the caption box reads ("Captions" area).
 struct CaptionBoxSettings
 {
-    int positioning = 2;          // `positioning`
+    CaptionPositioning positioning = CaptionPositioning::Below; // `positioning`
     float textFrameHeight = 45.0f; // `textFrameHeight`, points
     float textFrameOffset = 3.0f; // `textFrameOffset`, points
 
@@ -69,7 +69,7 @@ struct CaptionBoxSettings
 // A page item's own placement of its picture (its `pageItemKey_…` values).
 struct FramePlacement
 {
-    int placementType = 0;      // 0 automatic, 1 manual
+    PlacementType placementType = PlacementType::Automatic;
     float offsetX = 0;          // manual: frame's left edge to the (turned) picture's left edge
     float offsetY = 0;          // manual: frame's top edge to the (turned) picture's top edge
     float scalePercent = 100;   // manual: percent of the picture's point size
@@ -77,7 +77,7 @@ struct FramePlacement
     int previousAngle = 0;      // manual: the angle before the last turn edit
     bool flipHorizontal = false; // mirror the picture (before it turns)
 
-    bool isManual() const { return placementType == int(PlacementType::Manual); }
+    bool isManual() const { return placementType == PlacementType::Manual; }
 };
 
 // --- angles and turns ---------------------------------------------------------
@@ -97,10 +97,10 @@ double cairoRadiansForDegrees(double degrees);
 // straight line, 3 cuts a concave quarter circle centred on each corner, 4 is the
 // inscribed ellipse. The corner size is clamped to half the shorter side and to 0 from
 // below. Any other shape gives an empty path.
-QPainterPath bezierPathWithShape(int shape, const QRectF &rect, double cornerRadius);
+QPainterPath bezierPathWithShape(PictureShapeType shape, const QRectF &rect, double cornerRadius);
 // The same with the corner size divided by `internalScale` (an outline drawn in
 // picture units keeps its corners' size on the page); a scale of 0 or less keeps it.
-QPainterPath bezierPathWithShapeConsideringInternalScale(int shape, const QRectF &rect, double cornerRadius,
+QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect, double cornerRadius,
                                                          double internalScale);
 // `path` turned by `degrees` about the centre of `boxRect`.
 QPainterPath rotatePath(const QPainterPath &path, double degrees, const QRectF &boxRect);
@@ -123,11 +123,12 @@ QPointF pointOfRotatedRect(const QRectF &rect, double degrees, RectPoint which, 
 // The scale of a w × h picture in `rect` for a fitting type: fit and stretch the
 // smaller ratio, fill the larger, fixed scale `pictureScaling` ÷ 100, anything else 1.
 // A picture without width or height gives 1.
-float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, int fittingType,
+float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, PictureFittingType fittingType,
                                  float pictureScaling);
 // Offsets (from the frame's top-left) of a w × h scaled picture for a positioning
 // type; only the frame's size counts. Negative when the picture is larger.
-QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, float scaledHeight, int type);
+QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, float scaledHeight,
+                                         ImagePositioningType type);
 
 // --- the picture-unit form (for drawing through an offscreen mask) -------------
 
@@ -135,17 +136,17 @@ QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, 
 // frame's size in picture units. `widthToUse` is the pixel width of the resampled
 // picture. Either out-parameter may be null.
 void computeInternalScalingAndCropBox(const QRectF &frame, float imageWidth, float imageHeight,
-                                      const QSizeF &originalImageSize, int widthToUse, int placementType,
-                                      int fittingType, float imageCustomScale, float pictureScaling,
+                                      const QSizeF &originalImageSize, int widthToUse, PlacementType placementType,
+                                      PictureFittingType fittingType, float imageCustomScale, float pictureScaling,
                                       float *internalScaling, QRectF *cropBox);
 // Where the (turned) picture lies in a mask of `maskSize`, y downward: its top-left
 // corner at the offsets; the whole mask for automatic stretch to fill.
 QRectF destinationImageRectForMaskSize(const QSizeF &maskSize, const QRectF &rotatedImageRect, float offsetX,
-                                       float offsetY, int placementType, int fittingType);
+                                       float offsetY, PlacementType placementType, PictureFittingType fittingType);
 // The angle a picture is drawn at in its frame: 0 for automatic placement (such
 // pictures never turn in their frame); for manual placement the manual angle, with the
 // offsets moved so that a picture turned from `previousAngle` keeps its centre.
-double adjustOffsetsForManualRotationWithPlacementType(int placementType, int imageCustomAngle,
+double adjustOffsetsForManualRotationWithPlacementType(PlacementType placementType, int imageCustomAngle,
                                                        int imagePreviousAngle, float imageWidth,
                                                        float imageHeight, float internalScaling,
                                                        float *imageCustomOffsetX, float *imageCustomOffsetY);

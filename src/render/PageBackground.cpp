@@ -46,15 +46,15 @@ PageBackgroundSettings PageBackgroundSettings::fromDocument(const QVariantMap &d
     PageBackgroundSettings settings;
     settings.pageSize = QSizeF(document.value(d::width).toDouble(), document.value(d::height).toDouble());
     settings.on = document.value(d::backgroundOn).toBool();
-    settings.type = document.value(d::backgroundType).toInt();
+    settings.type = enumOr(document, d::backgroundType, settings.type);
     settings.color = storedColorValue(document.value(d::backgroundColor));
     settings.imageSpecified = document.value(d::backgroundImageSpecified).toBool();
     settings.imagePath = document.value(d::backgroundImagePath).toString();
-    settings.fittingType = document.value(d::backgroundFittingType, settings.fittingType).toInt();
+    settings.fittingType = enumOr(document, d::backgroundFittingType, settings.fittingType);
     return settings;
 }
 
-QRectF backgroundImageRect(int fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled)
+QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled)
 {
     if (tiled)
         *tiled = false;
@@ -65,7 +65,7 @@ QRectF backgroundImageRect(int fittingType, const QSizeF &imageSize, const QSize
     auto centred = [&](double scale) {
         return QRectF(-(w * scale - pw) / 2.0, -(h * scale - ph) / 2.0, w * scale, h * scale);
     };
-    switch (BackgroundFittingType(fittingType)) {
+    switch (fittingType) {
     case BackgroundFittingType::OriginalSize:
         return QRectF(0, 0, w, h);
     case BackgroundFittingType::ScaleToFit:
@@ -114,7 +114,7 @@ BackgroundImage loadBackgroundImage(const PageBackgroundSettings &settings, doub
     // is then drawn onto the page itself.
     platform::DecodeRequest request;
     const QSize source = isPdf ? QSize() : QSize(int(info.width), int(info.height));
-    switch (BackgroundFittingType(settings.fittingType)) {
+    switch (settings.fittingType) {
     case BackgroundFittingType::ScaleToFill: {
         const double scale = dest.width() / points.width(); // page points per picture point
         const double pixelsPerPoint = info.width / points.width();
@@ -182,17 +182,17 @@ void addPDFPageBackground(const RenderContext &context, const PageBackgroundSett
     const QSizeF page = validSize(settings.pageSize) ? settings.pageSize : context.target->pageSize();
     const bool preview = context.isPreview();
 
-    if (!settings.on || (settings.type == 1 && !settings.imageSpecified)) {
+    if (!settings.on || (settings.type == BackgroundType::Picture && !settings.imageSpecified)) {
         if (preview)
             fillPage(cr, page, 1, 1, 1);
         return;
     }
-    if (settings.type == 0) {
+    if (settings.type == BackgroundType::Colour) {
         const QColor rgb = settings.color.isValid() ? settings.color.toRgb() : QColor(Qt::black);
         fillPage(cr, page, rgb.redF(), rgb.greenF(), rgb.blueF());
         return;
     }
-    if (settings.type != 1)
+    if (settings.type != BackgroundType::Picture)
         return;
     if (preview && !context.flags.testFlag(RenderFlag::PreviewImages)) {
         fillPage(cr, page, 1, 1, 1);

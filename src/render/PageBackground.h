@@ -28,15 +28,15 @@ struct PageBackgroundSettings
 {
     QSizeF pageSize;           // `width` × `height`, points
     bool on = false;           // `backgroundOn`
-    int type = 0;              // `backgroundType`: 0 colour, 1 picture
+    BackgroundType type = BackgroundType::Colour; // `backgroundType`
     QColor color = Qt::black;  // `backgroundColor`; black when it cannot be read
     bool imageSpecified = false; // `backgroundImageSpecified`
     QString imagePath;         // `backgroundImagePath`
-    int fittingType = 2;       // `backgroundFittingType`
+    BackgroundFittingType fittingType = BackgroundFittingType::ScaleToFill; // `backgroundFittingType`
 
     static PageBackgroundSettings fromDocument(const QVariantMap &document);
     // Whether a picture is to be drawn (so the caller should get one).
-    bool wantsImage() const { return on && type == 1 && imageSpecified && !imagePath.isEmpty(); }
+    bool wantsImage() const { return on && type == BackgroundType::Picture && imageSpecified && !imagePath.isEmpty(); }
 };
 
 // A background picture ready to draw, with its natural size in points.
@@ -52,7 +52,7 @@ struct BackgroundImage
 
 // Where a picture of `imageSize` points lands on the page for a fitting type; `tiled`
 // tells that the rectangle is the first tile. Empty for unknown types.
-QRectF backgroundImageRect(int fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled = nullptr);
+QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled = nullptr);
 
 // For an export or a print: the picture file decoded at the size it is drawn at `dpi`
 // (never above its own pixels, within the picture bounds), an opaque one carrying JPEG

@@ -28,7 +28,7 @@ const FramePicture *DecodingPictureSource::pictureFor(const FrameCell &cell, int
 void PageComposer::drawPage(const RenderContext &context, const QVariantMap &page, int pageNumber,
                             PictureSource &pictures) const
 {
-    const int watermarkPage = watermarkPageNumber(int(m_in.outputType), 0, pageNumber);
+    const int watermarkPage = watermarkPageNumber(m_in.outputType, 0, pageNumber);
     const TextBoxTarget textTarget = textBoxTarget(context);
     const model::PageTextComposer &texts = m_in.texts;
     auto watermarkText = [&texts](int p) { return texts.composeWatermarkCaption(p); };
@@ -61,12 +61,12 @@ void PageComposer::drawPage(const RenderContext &context, const QVariantMap &pag
                 drawTextBox(textTarget, box, cellItem.value(item::captionText).toString(), m_in.captionStyle,
                             cell.angle);
             }
-            if (m_in.watermarkPlacement == 1)
+            if (m_in.watermarkPlacement == model::WatermarkPlacement::InEachFrame)
                 placeWatermark(textTarget, m_in.document, watermarkPage,
                                watermarkSource(m_in.geometry, cell.frame, watermarkText));
         }
     }
-    if (m_in.watermarkPlacement == 0)
+    if (m_in.watermarkPlacement == model::WatermarkPlacement::OnPage)
         placeWatermark(textTarget, m_in.document, watermarkPage,
                        watermarkSource(m_in.geometry, QRectF(), watermarkText));
 }

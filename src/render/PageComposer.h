@@ -73,7 +73,7 @@ struct PageComposerInputs
     qint64 rowCount = 0;
     qint64 columnCount = 0;
     bool addCaptions = false;
-    int watermarkPlacement = 0; // 0 once on the page, 1 on each picture
+    model::WatermarkPlacement watermarkPlacement = model::WatermarkPlacement::OnPage;
 };
 
 class PageComposer

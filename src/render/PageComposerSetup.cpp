@@ -21,7 +21,7 @@ PageComposerSetup::PageComposerSetup(OutputType type_, const QVariantMap &docume
       rowCount(rowCount_),
       columnCount(columnCount_),
       addCaptions(captions.value(model::keys::captions::addCaptions).toBool()),
-      watermarkPlacement(numberOr<int>(document_, model::keys::document::watermarkPlacement, 0))
+      watermarkPlacement(enumOr(document_, model::keys::document::watermarkPlacement, model::WatermarkPlacement::OnPage))
 {
 }
 

@@ -37,7 +37,7 @@ struct PageComposerSetup
     const qint64 rowCount;
     const qint64 columnCount;
     const bool addCaptions;
-    const int watermarkPlacement;
+    const model::WatermarkPlacement watermarkPlacement;
 };
 
 } // namespace vellora::render

@@ -51,11 +51,15 @@ void setError(QString *errorText, const QString &text)
 PageImageSettings PageImageSettings::fromOutputSettings(const QVariantMap &output)
 {
     PageImageSettings settings;
-    settings.format = output.value(keys::imagesFormat, settings.format).toInt();
+    // Read as stored: a value of another kind counts as 0.
+    const auto coded = [&output](const QString &key, auto fallback) {
+        return static_cast<decltype(fallback)>(output.value(key, model::toInt(fallback)).toInt());
+    };
+    settings.format = coded(keys::imagesFormat, settings.format);
     settings.resolution = output.value(keys::imagesResolution, settings.resolution).toFloat();
-    settings.colorModelType = output.value(keys::imagesColorModelType, settings.colorModelType).toInt();
-    settings.qualityType = output.value(keys::imagesQualityType, settings.qualityType).toInt();
-    settings.compressionType = output.value(keys::imagesCompressionType, settings.compressionType).toInt();
+    settings.colorModelType = coded(keys::imagesColorModelType, settings.colorModelType);
+    settings.qualityType = coded(keys::imagesQualityType, settings.qualityType);
+    settings.compressionType = coded(keys::imagesCompressionType, settings.compressionType);
     return settings;
 }
 
@@ -63,42 +67,42 @@ platform::ImageEncoding PageImageSettings::encoding() const
 {
     platform::ImageEncoding encoding;
     switch (format) {
-    case 0: encoding.format = platform::ImageFileFormat::Jpeg; break;
-    case 1: encoding.format = platform::ImageFileFormat::Tiff; break;
+    case model::ImagesFormat::Jpeg: encoding.format = platform::ImageFileFormat::Jpeg; break;
+    case model::ImagesFormat::Tiff: encoding.format = platform::ImageFileFormat::Tiff; break;
     default: encoding.format = platform::ImageFileFormat::Png; break;
     }
     switch (colorModelType) {
-    case 0: encoding.colorModel = platform::ImageColorModel::Gray; break;
-    case 1: encoding.colorModel = platform::ImageColorModel::Rgb; break;
-    case 2: encoding.colorModel = platform::ImageColorModel::Cmyk; break;
+    case model::ImagesColorModel::Gray: encoding.colorModel = platform::ImageColorModel::Gray; break;
+    case model::ImagesColorModel::Rgb: encoding.colorModel = platform::ImageColorModel::Rgb; break;
+    case model::ImagesColorModel::Cmyk: encoding.colorModel = platform::ImageColorModel::Cmyk; break;
     default: encoding.colorModel = platform::ImageColorModel::AsDrawn; break;
     }
     encoding.jpegQuality = int(std::lround(jpegCompressionFactor(qualityType) * 100.0));
     switch (compressionType) {
-    case 1: encoding.tiffCompression = platform::TiffCompression::Lzw; break;
-    case 2: encoding.tiffCompression = platform::TiffCompression::PackBits; break;
+    case model::ImagesCompression::Lzw: encoding.tiffCompression = platform::TiffCompression::Lzw; break;
+    case model::ImagesCompression::PackBits: encoding.tiffCompression = platform::TiffCompression::PackBits; break;
     default: encoding.tiffCompression = platform::TiffCompression::None; break;
     }
     encoding.dotsPerInch = resolution;
     return encoding;
 }
 
-QString imageFileExtension(int imagesFormat)
+QString imageFileExtension(model::ImagesFormat imagesFormat)
 {
     switch (imagesFormat) {
-    case 0: return QStringLiteral(".jpg");
-    case 1: return QStringLiteral(".tiff");
-    case 2: return QStringLiteral(".png");
+    case model::ImagesFormat::Jpeg: return QStringLiteral(".jpg");
+    case model::ImagesFormat::Tiff: return QStringLiteral(".tiff");
+    case model::ImagesFormat::Png: return QStringLiteral(".png");
     default: return {};
     }
 }
 
-double jpegCompressionFactor(int qualityType)
+double jpegCompressionFactor(model::ImageQuality qualityType)
 {
     switch (qualityType) {
-    case 0: return 0.0;
-    case 1: return 0.5;
-    case 2: return 0.8;
+    case model::ImageQuality::Low: return 0.0;
+    case model::ImageQuality::Medium: return 0.5;
+    case model::ImageQuality::High: return 0.8;
     default: return 1.0;
     }
 }
@@ -128,7 +132,7 @@ PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &
                                const PageImageSettings &settings, QString *errorText)
 {
     if (!settings.hasKnownFormat()) {
-        setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
+        setError(errorText, QStringLiteral("Unknown image format %1.").arg(model::toInt(settings.format)));
         return PageImageResult::Failed;
     }
     return platform::writeImageFile(path, page, settings.encoding(), errorText)
@@ -147,7 +151,7 @@ PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, c
                                 const PageDrawer &drawPage, QString *errorText, const PageBands &bands)
 {
     if (!settings.hasKnownFormat()) {
-        setError(errorText, QStringLiteral("Unknown image format %1.").arg(settings.format));
+        setError(errorText, QStringLiteral("Unknown image format %1.").arg(model::toInt(settings.format)));
         return PageImageResult::Failed;
     }
     const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);

@@ -26,17 +26,21 @@ enum class PageImageResult : int {
 // The image options of the "Output" area, as stored.
 struct PageImageSettings
 {
-    int format = 0;          // imagesFormat: 0 JPEG, 1 TIFF, 2 PNG
-    float resolution = 72.f; // imagesResolution, dots per inch
-    int colorModelType = 1;  // imagesColorModelType: 0 gray, 1 RGB, 2 CMYK
-    int qualityType = 1;     // imagesQualityType: JPEG quality index
-    int compressionType = 0; // imagesCompressionType: TIFF compression index
+    model::ImagesFormat format = model::ImagesFormat::Jpeg;                 // imagesFormat
+    float resolution = 72.f;                                                // imagesResolution, dots per inch
+    model::ImagesColorModel colorModelType = model::ImagesColorModel::Rgb;  // imagesColorModelType
+    model::ImageQuality qualityType = model::ImageQuality::Medium;          // imagesQualityType (JPEG)
+    model::ImagesCompression compressionType = model::ImagesCompression::None; // imagesCompressionType (TIFF)
 
     // From the "Output" area (on the export thread: the run's snapshot of it).
     static PageImageSettings fromOutputSettings(const QVariantMap &output);
 
     // JPEG, TIFF or PNG; anything else encodes nothing.
-    bool hasKnownFormat() const { return format >= 0 && format <= 2; }
+    bool hasKnownFormat() const
+    {
+        return format == model::ImagesFormat::Jpeg || format == model::ImagesFormat::Tiff
+            || format == model::ImagesFormat::Png;
+    }
     // The encoder's options by the tables of the export settings. Only meaningful
     // with a known format.
     platform::ImageEncoding encoding() const;
@@ -44,10 +48,10 @@ struct PageImageSettings
 
 // The extension of an image file by `imagesFormat`: ".jpg", ".tiff", ".png"; empty
 // for any other value (the name gets none).
-QString imageFileExtension(int imagesFormat);
+QString imageFileExtension(model::ImagesFormat imagesFormat);
 
-// JPEG compression factor by `imagesQualityType`: 0 → 0.0, 1 → 0.5, 2 → 0.8, else 1.0.
-double jpegCompressionFactor(int qualityType);
+// JPEG compression factor by `imagesQualityType`: low 0.0, medium 0.5, high 0.8, else 1.0.
+double jpegCompressionFactor(model::ImageQuality qualityType);
 
 // Pixel size of a page of `pagePoints` at `dotsPerInch`: each side is the page
 // length in inches times the resolution, rounded up. A side that lands within a

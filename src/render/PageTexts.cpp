@@ -40,19 +40,20 @@ PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRec
             std::move(compose)};
 }
 
-bool drawsHeadersAndFooters(int outputType)
+bool drawsHeadersAndFooters(OutputType outputType)
 {
-    return outputType == 0 || outputType == 1 || outputType == 2 || outputType == 100;
+    return outputType == OutputType::SinglePdf || outputType == OutputType::PdfPerPage
+        || outputType == OutputType::ImagePerPage || outputType == OutputType::Preview;
 }
 
-bool drawsWatermark(int outputType)
+bool drawsWatermark(OutputType outputType)
 {
     return drawsHeadersAndFooters(outputType);
 }
 
-int watermarkPageNumber(int outputType, int previewPage, int exportPageNumber)
+int watermarkPageNumber(OutputType outputType, int previewPage, int exportPageNumber)
 {
-    return outputType == 100 ? previewPage : exportPageNumber;
+    return outputType == OutputType::Preview ? previewPage : exportPageNumber;
 }
 
 void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page,

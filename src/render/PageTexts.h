@@ -15,12 +15,12 @@ namespace vellora::render {
 
 // Headers, footers and the watermark on the page being drawn. Exports (output types
 // 0, 1, 2) and the preview (100) carry them; printing (3) carries none of them.
-bool drawsHeadersAndFooters(int outputType);
-bool drawsWatermark(int outputType);
+bool drawsHeadersAndFooters(OutputType outputType);
+bool drawsWatermark(OutputType outputType);
 
 // The page a watermark is composed and placed for: the preview's own page in the
 // preview, the page being exported in every other render.
-int watermarkPageNumber(int outputType, int previewPage, int exportPageNumber);
+int watermarkPageNumber(OutputType outputType, int previewPage, int exportPageNumber);
 
 // Where one page text comes from, for a 1-based page number: its box in page points
 // (from the layout geometry) and its composed text with style markers. Neither is

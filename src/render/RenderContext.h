@@ -45,13 +45,17 @@ struct RenderContext
 // Stored output types outside the known values read as nothing known.
 inline bool outputTypeFromInt(int value, OutputType *type)
 {
-    switch (value) {
-    case 0: case 1: case 2: case 3: case 100:
-        *type = static_cast<OutputType>(value);
+    const auto stored = static_cast<OutputType>(value);
+    switch (stored) {
+    case OutputType::SinglePdf:
+    case OutputType::PdfPerPage:
+    case OutputType::ImagePerPage:
+    case OutputType::Printing:
+    case OutputType::Preview:
+        *type = stored;
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 } // namespace vellora::render

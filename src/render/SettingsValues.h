@@ -29,6 +29,15 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     return static_cast<T>(number);
 }
 
+// A coded value read from a settings area: its stored number, whatever it is (code that
+// switches over one keeps a default branch); the fallback where numberOr() falls back.
+template <typename E>
+E enumOr(const QVariantMap &area, const QString &key, E fallback)
+{
+    static_assert(std::is_enum_v<E>);
+    return static_cast<E>(numberOr<int>(area, key, static_cast<int>(fallback)));
+}
+
 // A colour as a settings area stores it: archived data (or a QColor held as it is).
 // Black when it is absent or cannot be read, as the settings' colour getters answer.
 QColor storedColorValue(const QVariant &stored);

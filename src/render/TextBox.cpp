@@ -31,8 +31,9 @@ TextBoxStyle readStyle(const QVariantMap &area, const StyleKeys &keys)
     style.fontName = area.value(keys.font).toString();
     style.fontSize = area.value(keys.fontSize).toDouble();
     style.color = model::access::colorValue(area, keys.color);
-    style.justification = area.value(keys.justification).toInt();
-    style.verticalJustification = area.value(keys.verticalJustification).toInt();
+    style.justification = static_cast<model::TextJustification>(area.value(keys.justification).toInt());
+    style.verticalJustification =
+        static_cast<model::VerticalJustification>(area.value(keys.verticalJustification).toInt());
     return style;
 }
 
@@ -45,7 +46,7 @@ struct BoxDrawing
 {
     double angleDegrees = 0;
     double alpha = 1.0;
-    int justification = 0;
+    model::TextJustification justification = model::TextJustification::Left;
     Guide guide = Guide::Dashed;
 };
 
@@ -55,19 +56,22 @@ bool finiteRect(const QRectF &r)
         && std::isfinite(r.height());
 }
 
-void setAlignment(PangoLayout *layout, int justification)
+void setAlignment(PangoLayout *layout, model::TextJustification justification)
 {
-    // Stated alignments hold for right-to-left text too; only "natural" follows
-    // the text's direction.
-    pango_layout_set_auto_dir(layout, justification < 0 || justification > 3);
+    using J = model::TextJustification;
+    // Stated alignments hold for right-to-left text too; only "natural" (a stored value
+    // outside the enum) follows the text's direction.
+    const bool stated = justification == J::Left || justification == J::Centre || justification == J::Right
+        || justification == J::Justified;
+    pango_layout_set_auto_dir(layout, !stated);
     switch (justification) {
-    case 1:
+    case J::Centre:
         pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
         break;
-    case 2:
+    case J::Right:
         pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
         break;
-    case 3:
+    case J::Justified:
         pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
         pango_layout_set_justify(layout, TRUE);
         break;
@@ -164,9 +168,9 @@ void drawText(cairo_t *cr, platform::TextEngine &engine, const QRectF &box, cons
     const double used = double(bottom) / PANGO_SCALE;
     double top = box.y();
     if (!overflow && used < h) {
-        if (style.verticalJustification == 1)
+        if (style.verticalJustification == model::VerticalJustification::Middle)
             top += (h - used) / 2;
-        else if (style.verticalJustification == 2)
+        else if (style.verticalJustification == model::VerticalJustification::Bottom)
             top += h - used;
     }
 
@@ -221,7 +225,7 @@ void drawBox(const TextBoxTarget &target, const QRectF &box, const QString &text
         cairo_translate(cr, -centre.x(), -centre.y());
     }
     drawText(cr, engine, box, text, style, how);
-    if (target.outputType == 100 && target.previewGuides)
+    if (target.outputType == OutputType::Preview && target.previewGuides)
         strokeGuide(cr, box, how.guide, target.zoom);
     cairo_restore(cr);
 }
@@ -232,7 +236,7 @@ TextBoxTarget textBoxTarget(const RenderContext &render)
 {
     TextBoxTarget target;
     target.cr = render.canDraw() ? render.cr() : nullptr;
-    target.outputType = static_cast<int>(render.outputType);
+    target.outputType = render.outputType;
     target.zoom = render.zoom;
     target.previewGuides = render.flags.testFlag(RenderFlag::PreviewGuides);
     return target;
@@ -262,14 +266,16 @@ TextBoxStyle watermarkTextStyle(const QVariantMap &documentArea)
                                     d::watermarkJustification, d::watermarkVertJustification});
 }
 
-int facingPagesJustification(int justification, bool useFacingPages, int currentPage)
+model::TextJustification facingPagesJustification(model::TextJustification justification, bool useFacingPages,
+                                                  int currentPage)
 {
+    using J = model::TextJustification;
     if (!useFacingPages || currentPage % 2 != 0)
         return justification;
-    if (justification == 0)
-        return 2;
-    if (justification == 2)
-        return 0;
+    if (justification == J::Left)
+        return J::Right;
+    if (justification == J::Right)
+        return J::Left;
     return justification;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/RenderContext.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -21,8 +23,9 @@ struct TextBoxStyle
     QString fontName = QStringLiteral("Helvetica"); // as stored: family or PostScript-style name
     double fontSize = 12.0;                         // points
     QColor color = Qt::black;
-    int justification = 0;         // 0 left, 1 centre, 2 right, 3 justified; other: natural
-    int verticalJustification = 0; // 0 top, 1 middle, 2 bottom; other: top
+    // A stored value outside the enum: natural alignment; top.
+    model::TextJustification justification = model::TextJustification::Left;
+    model::VerticalJustification verticalJustification = model::VerticalJustification::Top;
 };
 
 // The settings of each kind of box, read from a settings area dictionary: the live one
@@ -38,7 +41,7 @@ struct TextBoxTarget
     // The page being drawn, set up in page points: origin at the top-left corner,
     // y growing downward. Nothing is drawn without it.
     cairo_t *cr = nullptr;
-    int outputType = 100;       // OutputType as stored: 0, 1, 2 exports, 3 printing, 100 preview
+    OutputType outputType = OutputType::Preview;
     double zoom = 1.0;          // the preview's zoom factor, for guide widths
     bool previewGuides = false; // the previewGuides preference
     // The thread's own text engine when null; never one of another thread.
@@ -77,6 +80,7 @@ void drawWatermarkTextBox(const TextBoxTarget &target, const QRectF &box, const 
                           const TextBoxStyle &style, double angleDegrees, double opacityPercent);
 
 // The justification a header or footer uses on a page.
-int facingPagesJustification(int justification, bool useFacingPages, int currentPage);
+model::TextJustification facingPagesJustification(model::TextJustification justification, bool useFacingPages,
+                                                  int currentPage);
 
 } // namespace vellora::render

@@ -19,6 +19,7 @@
 #include <vips/vips8>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 using vellora::testing::isBluish;
 using vellora::testing::isReddish;
 using vellora::testing::rasterizePdfPage;
@@ -56,7 +57,7 @@ bool writeHalves(const QString &path, int width, int height, QColor left, QColor
 FrameDrawingSettings baseSettings()
 {
     FrameDrawingSettings s;
-    s.frame.fittingType = int(PictureFittingType::ScaleToFill);
+    s.frame.fittingType = PictureFittingType::ScaleToFill;
     s.frame.cornerRadius = 20;
     s.decorations.shadowColor = QColor(Qt::black);
     s.decorations.fillColor = QColor(Qt::white);
@@ -171,7 +172,7 @@ TEST_F(ExportFrames, TestPageOfShapesTurnsFlipsPlacementsFillsStrokesPolaroidsAn
         // Row 1: the six shapes, 80 × 80, filled by a red picture.
         for (int shape = 0; shape <= 5; ++shape) {
             FrameDrawingSettings s = baseSettings();
-            s.frame.shape = s.decorations.shape = shape;
+            s.frame.shape = s.decorations.shape = model::fromInt<PictureShapeType>(shape);
             draw(s, cell(red, QRectF(20 + shape * 95, 20, 80, 80)));
         }
         FrameDrawingSettings s = baseSettings();
@@ -182,13 +183,13 @@ TEST_F(ExportFrames, TestPageOfShapesTurnsFlipsPlacementsFillsStrokesPolaroidsAn
         flipped.placement.flipHorizontal = true;
         draw(s, flipped);
         FrameCell placed = cell(halves, QRectF(320, 150, 120, 100));
-        placed.placement.placementType = 1;
+        placed.placement.placementType = PlacementType::Manual;
         placed.placement.scalePercent = 10; // 40 × 20 points
         placed.placement.offsetX = 30;
         placed.placement.offsetY = 40;
         draw(s, placed);
         FrameDrawingSettings filled = baseSettings();
-        filled.frame.fittingType = int(PictureFittingType::ScaleToFit);
+        filled.frame.fittingType = PictureFittingType::ScaleToFit;
         filled.decorations.hasFill = true;
         filled.decorations.fillColor = QColor(Qt::black);
         filled.decorations.fillOpacity = 50;
@@ -196,7 +197,7 @@ TEST_F(ExportFrames, TestPageOfShapesTurnsFlipsPlacementsFillsStrokesPolaroidsAn
         // Row 3: a dashed stroke; a shadow; a picture at 50 %; a filled ellipse.
         FrameDrawingSettings dashed = baseSettings();
         dashed.decorations.strokeOn = true;
-        dashed.decorations.strokeType = 1;
+        dashed.decorations.strokeType = model::StrokeType::Dashed;
         dashed.decorations.strokeWidth = 3;
         draw(dashed, cell(red, QRectF(20, 300, 120, 100)));
         FrameDrawingSettings shadow = baseSettings();
@@ -206,8 +207,8 @@ TEST_F(ExportFrames, TestPageOfShapesTurnsFlipsPlacementsFillsStrokesPolaroidsAn
         half.imageOpacity = 50;
         draw(half, cell(blue, QRectF(320, 300, 100, 100)));
         FrameDrawingSettings ellipse = filled;
-        ellipse.frame.fittingType = int(PictureFittingType::ScaleToFill);
-        ellipse.frame.shape = ellipse.decorations.shape = 4;
+        ellipse.frame.fittingType = PictureFittingType::ScaleToFill;
+        ellipse.frame.shape = ellipse.decorations.shape = PictureShapeType::Ellipse;
         draw(ellipse, cell(red, QRectF(470, 300, 100, 100)));
     });
     ASSERT_FALSE(pdf.isEmpty());
@@ -273,7 +274,7 @@ TEST_F(ExportFrames, PictureKeepsToTheFrameShapeWithOrWithoutFill)
 {
     for (bool fill : {false, true}) {
         FrameDrawingSettings s = baseSettings();
-        s.frame.shape = s.decorations.shape = 4;
+        s.frame.shape = s.decorations.shape = PictureShapeType::Ellipse;
         s.decorations.hasFill = fill;
         s.decorations.fillColor = QColor(Qt::white);
         s.decorations.fillOpacity = 30;
@@ -294,7 +295,7 @@ TEST_F(ExportFrames, UnknownShapeMasksNothingAndOutlinesNothing)
     // A shape from a damaged or newer document: no outline to mask, fill or stroke with,
     // so the picture fills its frame's rectangle, and nothing else is drawn.
     FrameDrawingSettings s = baseSettings();
-    s.frame.shape = s.decorations.shape = 9;
+    s.frame.shape = s.decorations.shape = model::fromInt<PictureShapeType>(9);
     s.decorations.hasFill = true;
     s.decorations.fillColor = QColor(Qt::black);
     s.decorations.strokeOn = true;
@@ -333,8 +334,8 @@ TEST_F(ExportFrames, PicturesAreResampledToTheOutputResolution)
     };
     for (const Case &c : cases) {
         FrameDrawingSettings s = baseSettings();
-        s.frame.fittingType = c.fitting;
-        s.frame.positioningType = int(ImagePositioningType::TopLeft);
+        s.frame.fittingType = model::fromInt<PictureFittingType>(c.fitting);
+        s.frame.positioningType = ImagePositioningType::TopLeft;
         s.dpi = c.dpi;
         const QByteArray pdf = drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
             EXPECT_EQ(drawPictureBox(context, s, cell(c.path, c.frame)), FrameDrawResult::Drawn);
@@ -360,10 +361,10 @@ TEST_F(ExportFrames, HandPlacedPictureInAnOriginalSizeDocumentKeepsItsSizeAtEver
     std::vector<QRect> boxes;
     for (double dpi : {72.0, 150.0, 300.0}) {
         FrameDrawingSettings s = baseSettings();
-        s.frame.fittingType = int(PictureFittingType::OriginalSize);
+        s.frame.fittingType = PictureFittingType::OriginalSize;
         s.dpi = dpi;
         FrameCell c = cell(dense, QRectF(20, 20, 250, 150));
-        c.placement.placementType = 1;
+        c.placement.placementType = PlacementType::Manual;
         c.placement.scalePercent = 150;
         c.placement.offsetX = 10;
         c.placement.offsetY = 20;
@@ -494,14 +495,14 @@ TEST_F(ExportFrames, MissingUnreadableAndEmptyCells)
 TEST_F(ExportFrames, StretchFillsTheFrameOnlyWhenPlacedAutomatically)
 {
     FrameDrawingSettings s = baseSettings();
-    s.frame.fittingType = int(PictureFittingType::StretchToFill);
+    s.frame.fittingType = PictureFittingType::StretchToFill;
     const QRectF frame(20, 20, 200, 50); // the picture is 2:1, the frame 4:1
     const QImage automatic = rasterizePdfPage(drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
         drawPictureBox(context, s, cell(halves, frame));
     }), 0, 72);
     EXPECT_EQ(redBox(automatic), QRect(20, 20, 100, 50)) << "the red half fills the left half";
     FrameCell placed = cell(halves, frame);
-    placed.placement.placementType = 1;
+    placed.placement.placementType = PlacementType::Manual;
     placed.placement.scalePercent = 25; // 100 × 50 points
     const QImage manual = rasterizePdfPage(drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
         drawPictureBox(context, s, placed);
@@ -518,7 +519,7 @@ TEST_F(ExportFrames, PdfPictureIsRasterisedAtTheOutputResolution)
         cairo_fill(cr);
     }));
     FrameDrawingSettings s = baseSettings();
-    s.frame.fittingType = int(PictureFittingType::ScaleToFit);
+    s.frame.fittingType = PictureFittingType::ScaleToFit;
     s.dpi = 288;
     const QByteArray pdf = drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
         EXPECT_EQ(drawPictureBox(context, s, cell(pdfPicture, QRectF(20, 20, 100, 50))), FrameDrawResult::Drawn);
@@ -558,7 +559,7 @@ TEST(ExportFrameCells, CellFromAPageItem)
     EXPECT_TRUE(c.placement.flipHorizontal);
 
     FrameDrawingSettings s;
-    s.frame.shape = 5;
+    s.frame.shape = PictureShapeType::Polaroid;
     s.verticalGutter = 20;
     // Spanning one further row: a row's frame is (200 - 20) / 2 = 90 high, its strip 18.
     EXPECT_EQ(pictureAreaForCell(c, s), QRectF(10, 20, 300, 182));

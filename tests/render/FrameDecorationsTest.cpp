@@ -12,6 +12,7 @@
 #include <functional>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 using vellora::testing::rasterizePdfPage;
 
 namespace {
@@ -141,7 +142,7 @@ TEST(FrameDecorations, DashedAndSolidStrokes)
     for (int type : {0, 1}) {
         FrameDecorationSettings s = plain();
         s.strokeOn = true;
-        s.strokeType = type;
+        s.strokeType = model::fromInt<model::StrokeType>(type);
         s.strokeWidth = 3;
         const QImage page = drawPage(QSizeF(300, 200), [&](RenderContext &context) {
             drawPictureBoxStrokeAndPolaroid(context, s, frame, frame, 20, 0);
@@ -164,9 +165,9 @@ TEST(FrameDecorations, DashedAndSolidStrokes)
 TEST(FrameDecorations, PolaroidBorderAndStripAreAlwaysDrawnAndNeverDashed)
 {
     FrameDecorationSettings s = plain();
-    s.shape = 5;
+    s.shape = PictureShapeType::Polaroid;
     s.strokeOn = false;
-    s.strokeType = 1;
+    s.strokeType = model::StrokeType::Dashed;
     s.polaroidWidth = 4;
     const QRectF whole(100, 100, 100, 100);
     const QRectF area(100, 100, 100, 80);
@@ -186,7 +187,7 @@ TEST(FrameDecorations, TurnedPolaroidTurnsBorderStripAndShadowTogether)
     // Picture area 100 × 80 about (150, 140), strip 20 below it, turned by 90 degrees:
     // the strip goes to the right, the whole frame spans x 110-210 and y 90-190.
     FrameDecorationSettings s = plain();
-    s.shape = 5;
+    s.shape = PictureShapeType::Polaroid;
     s.shadowOn = true;
     s.shadowOffset = 0;
     s.shadowBlur = 0;
@@ -233,7 +234,7 @@ TEST(FrameDecorations, NothingWhileFastPreview)
     ASSERT_FALSE(fast.isNull());
     EXPECT_TRUE(blank(fast));
     FrameDecorationSettings polaroid = on;
-    polaroid.shape = 5;
+    polaroid.shape = PictureShapeType::Polaroid;
     EXPECT_TRUE(blank(drawPage(QSizeF(300, 300), drawAll(polaroid), RenderFlag::FastPreview)));
     EXPECT_FALSE(blank(drawPage(QSizeF(300, 300), drawAll(on))));
 }
@@ -294,7 +295,7 @@ TEST(FrameDecorations, SettingsFromTheDocumentArea)
     EXPECT_TRUE(s.isPolaroid());
     EXPECT_TRUE(s.shadowOn);
     EXPECT_EQ(s.shadowColor, QColor(Qt::blue));
-    EXPECT_EQ(s.strokeType, 1);
+    EXPECT_EQ(s.strokeType, model::StrokeType::Dashed);
     EXPECT_FLOAT_EQ(s.strokeWidth, 2.5f);
     EXPECT_EQ(s.polaroidColor, QColor(Qt::black)) << "an unreadable colour reads black";
     EXPECT_FLOAT_EQ(s.shadowOffset, 10) << "defaults where nothing is stored";

@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 using vellora::testing::rasterizePdfPage;
 
 namespace {
@@ -50,10 +51,10 @@ TEST(FrameDrawing, FrameAt30DegreesLeansToTheLeftAtItsTop)
             if (turnContext) {
                 cairo_save(cr);
                 applyRotationAndTranslationForPictureBox(cr, frame, 30);
-                fillPath(cr, bezierPathWithShape(0, frame, 0));
+                fillPath(cr, bezierPathWithShape(PictureShapeType::Rectangle, frame, 0));
                 cairo_restore(cr);
             } else {
-                fillPath(cr, rotatePath(bezierPathWithShape(0, frame, 0), 30, frame));
+                fillPath(cr, rotatePath(bezierPathWithShape(PictureShapeType::Rectangle, frame, 0), 30, frame));
             }
         });
         ASSERT_FALSE(page.isNull());
@@ -70,7 +71,7 @@ TEST(FrameDrawing, CaptionBelowAFrameAt90DegreesLandsOnItsRight)
 {
     const QRectF frame(100, 100, 100, 60);
     CaptionBoxSettings settings;
-    settings.positioning = int(CaptionPositioning::Below);
+    settings.positioning = CaptionPositioning::Below;
     settings.textFrameHeight = 20;
     settings.textFrameOffset = 10;
     const QRectF box = textBoxRectForCaption(frame, 90, settings);
@@ -78,7 +79,7 @@ TEST(FrameDrawing, CaptionBelowAFrameAt90DegreesLandsOnItsRight)
         // The text drawing turns the box with the frame angle about the box's centre.
         cairo_save(cr);
         applyRotationAndTranslationForPictureBox(cr, box, 90);
-        fillPath(cr, bezierPathWithShape(0, box, 0));
+        fillPath(cr, bezierPathWithShape(PictureShapeType::Rectangle, box, 0));
         cairo_restore(cr);
     });
     ASSERT_FALSE(page.isNull());
@@ -104,7 +105,7 @@ TEST(FrameDrawing, ShapeCornersOnTheRasterisedPage)
     };
     for (const auto &[shape, expected] : cases) {
         const QImage page = drawPage(QSizeF(300, 200), [&](cairo_t *cr) {
-            fillPath(cr, bezierPathWithShape(shape, rect, 20));
+            fillPath(cr, bezierPathWithShape(model::fromInt<PictureShapeType>(shape), rect, 20));
         });
         ASSERT_FALSE(page.isNull());
         for (size_t i = 0; i < std::size(probes); ++i)
@@ -117,7 +118,7 @@ TEST(FrameDrawing, StrokedOutlineIsClosedAtItsStartCorner)
     // A thick stroke: an unclosed start corner would leave its outer tip uninked.
     const QRectF rect(50, 50, 100, 100);
     const QImage page = drawPage(QSizeF(200, 200), [&](cairo_t *cr) {
-        appendPathToCairo(cr, bezierPathWithShape(0, rect, 0));
+        appendPathToCairo(cr, bezierPathWithShape(PictureShapeType::Rectangle, rect, 0));
         cairo_set_line_width(cr, 10);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -143,7 +144,7 @@ TEST(FrameDrawing, FlippedTurnedPictureLandsWhereTheLayoutSays)
 
     const QRectF frame(100, 100, 200, 200);
     FramePlacement placement;
-    placement.placementType = 1;
+    placement.placementType = PlacementType::Manual;
     placement.scalePercent = 50;
     placement.offsetX = 50;
     placement.offsetY = 0;
@@ -182,7 +183,7 @@ TEST(FrameDrawing, OnlyTheShownPartOfAFilledPictureIsDecoded)
     // Fill, centred: a 400 × 200 point picture of 4000 × 2000 pixels in a 200 × 200 frame
     // shows its middle half; at 72 dpi that part is resampled to 200 × 200 pixels.
     FrameSettings settings;
-    settings.fittingType = int(PictureFittingType::ScaleToFill);
+    settings.fittingType = PictureFittingType::ScaleToFill;
     const QRectF frame(50, 50, 200, 200);
     const PictureLayout layout = placePictureInFrame(frame, QSizeF(400, 200), settings, {});
     const PictureDecodePlan plan = decodePlanForLayout(layout, QSize(4000, 2000), 72);
@@ -200,7 +201,7 @@ TEST(FrameDrawing, OnlyTheShownPartOfAFilledPictureIsDecoded)
     const auto surface = vellora::platform::surfaceForImage(part);
     const QImage page = drawPage(QSizeF(300, 300), [&](cairo_t *cr) {
         cairo_save(cr);
-        appendPathToCairo(cr, bezierPathWithShape(0, frame, 0));
+        appendPathToCairo(cr, bezierPathWithShape(PictureShapeType::Rectangle, frame, 0));
         cairo_clip(cr);
         applyPictureTransform(cr, layout, QSize(4000, 2000), plan);
         cairo_set_source_surface(cr, surface.get(), 0, 0);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 
 namespace {
 
@@ -50,10 +51,10 @@ TEST(FrameGeometry, AutomaticScaleForEveryFitting)
         {9, 100, 1.0f},
     };
     for (const auto &[fitting, scaling, expected] : cases)
-        EXPECT_FLOAT_EQ(automaticImageScaleForRect(frame, 400, 400, fitting, scaling), expected) << fitting;
+        EXPECT_FLOAT_EQ(automaticImageScaleForRect(frame, 400, 400, model::fromInt<PictureFittingType>(fitting), scaling), expected) << fitting;
     // A picture without size cannot be scaled: 1, never infinity.
-    EXPECT_EQ(automaticImageScaleForRect(frame, 0, 400, 1, 100), 1.0f);
-    EXPECT_EQ(automaticImageScaleForRect(frame, 400, -1, 2, 100), 1.0f);
+    EXPECT_EQ(automaticImageScaleForRect(frame, 0, 400, PictureFittingType::ScaleToFit, 100), 1.0f);
+    EXPECT_EQ(automaticImageScaleForRect(frame, 400, -1, PictureFittingType::ScaleToFill, 100), 1.0f);
 }
 
 TEST(FrameGeometry, AutomaticPositionsOfAWiderPicture)
@@ -65,7 +66,7 @@ TEST(FrameGeometry, AutomaticPositionsOfAWiderPicture)
         {5, -100, 0}, {6, -50, 60}, {7, 0, 60}, {8, -100, 60}, {42, 0, 0},
     };
     for (const auto &[type, x, y] : cases) {
-        const QPointF offset = automaticImagePositioningForRect(frame, 300, 40, type);
+        const QPointF offset = automaticImagePositioningForRect(frame, 300, 40, model::fromInt<ImagePositioningType>(type));
         EXPECT_DOUBLE_EQ(offset.x(), x) << type;
         EXPECT_DOUBLE_EQ(offset.y(), y) << type;
     }
@@ -82,14 +83,14 @@ TEST(FrameGeometry, RotatedBoundingSizes)
 TEST(FrameGeometry, ManualRotationKeepsThePictureCentre)
 {
     float x = 10, y = 20;
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(1, 90, 0, 200, 100, 1.0f, &x, &y), 90.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 90, 0, 200, 100, 1.0f, &x, &y), 90.0);
     EXPECT_FLOAT_EQ(x, 60);
     EXPECT_FLOAT_EQ(y, -30);
     // No change when the angle did not change; automatic pictures never turn.
     x = 10, y = 20;
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(1, 30, 30, 200, 100, 1.0f, &x, &y), 30.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 30, 30, 200, 100, 1.0f, &x, &y), 30.0);
     EXPECT_FLOAT_EQ(x, 10);
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(0, 90, 0, 200, 100, 1.0f, &x, &y), 0.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Automatic, 90, 0, 200, 100, 1.0f, &x, &y), 0.0);
     EXPECT_FLOAT_EQ(x, 10);
     EXPECT_FLOAT_EQ(y, 20);
 }
@@ -115,11 +116,11 @@ TEST(FrameGeometry, CaptionBoxesAboveOverAndBelow)
         {int(CaptionPositioning::Below), QRectF(100, 260, 200, 30)},
     };
     for (const auto &[positioning, expected] : cases) {
-        settings.positioning = positioning;
+        settings.positioning = model::fromInt<CaptionPositioning>(positioning);
         expectRect(textBoxRectForCaption(frame, 0, settings), expected, "positioning " + std::to_string(positioning));
     }
     // A frame turned half round carries its caption from below to the same distance above.
-    settings.positioning = int(CaptionPositioning::Below);
+    settings.positioning = CaptionPositioning::Below;
     expectRect(textBoxRectForCaption(frame, 180, settings), QRectF(100, 60, 200, 30), "below at 180");
     // A quarter turn (counter-clockwise) carries the caption below to the frame's right.
     expectRect(textBoxRectForCaption(frame, 90, settings), QRectF(200, 160, 200, 30), "below at 90");
@@ -152,42 +153,42 @@ TEST(FrameGeometry, OutlineProbesOfEveryShape)
         {6, {false, false, false, false, false, false}},
     };
     for (const auto &[shape, inside] : cases) {
-        const QPainterPath path = bezierPathWithShape(shape, rect, 20);
+        const QPainterPath path = bezierPathWithShape(model::fromInt<PictureShapeType>(shape), rect, 20);
         for (size_t i = 0; i < std::size(probes); ++i)
             EXPECT_EQ(path.contains(probes[i]), inside[i]) << "shape " << shape << " probe " << i;
     }
-    EXPECT_TRUE(bezierPathWithShape(6, rect, 20).isEmpty());
+    EXPECT_TRUE(bezierPathWithShape(model::fromInt<PictureShapeType>(6), rect, 20).isEmpty());
 }
 
 TEST(FrameGeometry, OutlineEdgeCases)
 {
     // The rectangle starts at the top-left corner and runs clockwise on the page.
-    const QPainterPath rectangle = bezierPathWithShape(0, QRectF(10, 20, 30, 40), 5);
+    const QPainterPath rectangle = bezierPathWithShape(PictureShapeType::Rectangle, QRectF(10, 20, 30, 40), 5);
     ASSERT_GE(rectangle.elementCount(), 4);
     EXPECT_EQ(QPointF(rectangle.elementAt(0)), QPointF(10, 20));
     EXPECT_EQ(QPointF(rectangle.elementAt(1)), QPointF(40, 20));
     EXPECT_EQ(QPointF(rectangle.elementAt(2)), QPointF(40, 60));
     // Corner radius 0: the bevelled outline is the plain rectangle.
-    const QPainterPath bevel = bezierPathWithShape(2, QRectF(10, 20, 30, 40), 0);
+    const QPainterPath bevel = bezierPathWithShape(PictureShapeType::Bevelled, QRectF(10, 20, 30, 40), 0);
     EXPECT_EQ(bevel.boundingRect(), QRectF(10, 20, 30, 40));
     EXPECT_TRUE(bevel.contains(QPointF(10.5, 20.5)));
     // A corner larger than the frame is held to half its shorter side: the outline
     // stays simple (its centre is inside).
     for (int shape : {1, 2, 3}) {
-        const QPainterPath big = bezierPathWithShape(shape, QRectF(0, 0, 40, 20), 500);
+        const QPainterPath big = bezierPathWithShape(model::fromInt<PictureShapeType>(shape), QRectF(0, 0, 40, 20), 500);
         EXPECT_TRUE(big.contains(QPointF(20, 10))) << shape;
         EXPECT_LE(big.boundingRect().width(), 40.001) << shape;
     }
     // The mask outline's corner is divided by the internal scale.
-    const QPainterPath scaled = bezierPathWithShapeConsideringInternalScale(2, QRectF(0, 0, 100, 100), 20, 2);
+    const QPainterPath scaled = bezierPathWithShapeConsideringInternalScale(PictureShapeType::Bevelled, QRectF(0, 0, 100, 100), 20, 2);
     EXPECT_TRUE(scaled.contains(QPointF(7, 7))) << "corner 10 cuts less than 20 would";
-    EXPECT_FALSE(bezierPathWithShape(2, QRectF(0, 0, 100, 100), 20).contains(QPointF(7, 7)));
+    EXPECT_FALSE(bezierPathWithShape(PictureShapeType::Bevelled, QRectF(0, 0, 100, 100), 20).contains(QPointF(7, 7)));
 }
 
 TEST(FrameGeometry, TurningAPathAboutTheFrameCentre)
 {
     const QRectF frame(100, 100, 200, 40);
-    const QPainterPath turned = rotatePath(bezierPathWithShape(0, frame, 0), 90, frame);
+    const QPainterPath turned = rotatePath(bezierPathWithShape(PictureShapeType::Rectangle, frame, 0), 90, frame);
     expectRect(turned.boundingRect(), QRectF(180, 20, 40, 200), "turned bounds");
 }
 
@@ -220,8 +221,8 @@ TEST(FrameGeometry, PictureRectanglesForFittingsAndPositions)
     FramePlacement automatic;
     for (const Case &c : cases) {
         FrameSettings settings;
-        settings.fittingType = c.fitting;
-        settings.positioningType = c.positioning;
+        settings.fittingType = model::fromInt<PictureFittingType>(c.fitting);
+        settings.positioningType = model::fromInt<ImagePositioningType>(c.positioning);
         settings.pictureScaling = 25;
         const PictureLayout layout = placePictureInFrame(frame, picture, settings, automatic);
         const std::string what = "fitting " + std::to_string(c.fitting) + " pos " + std::to_string(c.positioning);
@@ -235,9 +236,9 @@ TEST(FrameGeometry, ManualPlacementOffsetsScaleAngleAndFlip)
 {
     const QRectF frame(100, 50, 200, 200);
     FrameSettings settings;
-    settings.fittingType = int(PictureFittingType::OriginalSize); // manual ignores the fitting
+    settings.fittingType = PictureFittingType::OriginalSize; // manual ignores the fitting
     FramePlacement manual;
-    manual.placementType = 1;
+    manual.placementType = PlacementType::Manual;
     manual.offsetX = -20;
     manual.offsetY = 30;
     manual.scalePercent = 50;
@@ -270,11 +271,11 @@ TEST(FrameGeometry, VisiblePartOfAFilledPicture)
 {
     // Fill, centred: a 400 × 200 picture in a 200 × 200 frame shows its middle half.
     FrameSettings settings;
-    settings.fittingType = int(PictureFittingType::ScaleToFill);
+    settings.fittingType = PictureFittingType::ScaleToFill;
     const PictureLayout layout = placePictureInFrame(QRectF(0, 0, 200, 200), QSizeF(400, 200), settings, {});
     expectRect(layout.visibleSourceRect(QSizeF(4000, 2000)), QRectF(1000, 0, 2000, 2000), "middle half");
     // Fit shows all of it.
-    settings.fittingType = int(PictureFittingType::ScaleToFit);
+    settings.fittingType = PictureFittingType::ScaleToFit;
     const PictureLayout fit = placePictureInFrame(QRectF(0, 0, 200, 200), QSizeF(400, 200), settings, {});
     expectRect(fit.visibleSourceRect(QSizeF(4000, 2000)), QRectF(0, 0, 4000, 2000), "all");
 }
@@ -284,24 +285,29 @@ TEST(FrameGeometry, PictureUnitFormMatchesTheDrawnSize)
     // Fit at 300 dpi: the resampled picture is P pixels wide and the internal scale maps
     // it back onto its drawn size in points.
     const QRectF frame(0, 0, 200, 100);
-    const float scale = automaticImageScaleForRect(frame, 400, 400, 1, 100);
+    const float scale = automaticImageScaleForRect(frame, 400, 400, PictureFittingType::ScaleToFit, 100);
     const QSize pixels = resamplingPixelSize(QSizeF(400 * scale, 400 * scale), 300);
     EXPECT_EQ(pixels, QSize(417, 417)); // ceil(100 × 300 / 72)
     float internal = 0;
     QRectF crop;
-    computeInternalScalingAndCropBox(frame, pixels.width(), pixels.height(), QSizeF(400, 400), pixels.width(), 0, 1,
+    computeInternalScalingAndCropBox(frame, pixels.width(), pixels.height(), QSizeF(400, 400), pixels.width(),
+                                     PlacementType::Automatic, PictureFittingType::ScaleToFit,
                                      100, 100, &internal, &crop);
     EXPECT_NEAR(pixels.width() * internal, 100, 0.01);
     EXPECT_NEAR(crop.width() * internal, 200, 0.01);
     // Manual: percent of the original point size.
-    computeInternalScalingAndCropBox(frame, 1000, 1000, QSizeF(400, 400), 1000, 1, 1, 50, 100, &internal, nullptr);
+    computeInternalScalingAndCropBox(frame, 1000, 1000, QSizeF(400, 400), 1000, PlacementType::Manual,
+                                     PictureFittingType::ScaleToFit, 50, 100, &internal, nullptr);
     EXPECT_NEAR(1000 * internal, 200, 0.01);
     // The destination in the mask: at the offsets, or the whole mask for automatic stretch.
-    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, 0, 1),
+    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, PlacementType::Automatic,
+                                               PictureFittingType::ScaleToFit),
                QRectF(3, 4, 10, 20), "offsets");
-    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, 0, 3),
+    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, PlacementType::Automatic,
+                                               PictureFittingType::StretchToFill),
                QRectF(0, 0, 50, 60), "stretch");
-    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, 1, 3),
+    expectRect(destinationImageRectForMaskSize(QSizeF(50, 60), QRectF(0, 0, 10, 20), 3, 4, PlacementType::Manual,
+                                               PictureFittingType::StretchToFill),
                QRectF(3, 4, 10, 20), "manual stretch keeps proportions");
 }
 

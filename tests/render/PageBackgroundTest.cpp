@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 using vellora::testing::isBluish;
 using vellora::testing::isReddish;
 using vellora::testing::rasterizePdfPage;
@@ -155,10 +156,10 @@ TEST_F(PageBackgroundTest, PictureRectanglesOfEveryFitting)
     };
     for (const auto &[fitting, expected, tiled] : cases) {
         bool isTiled = !tiled;
-        EXPECT_EQ(backgroundImageRect(fitting, picture, kPage, &isTiled), expected) << fitting;
+        EXPECT_EQ(backgroundImageRect(model::fromInt<BackgroundFittingType>(fitting), picture, kPage, &isTiled), expected) << fitting;
         EXPECT_EQ(isTiled, tiled) << fitting;
     }
-    EXPECT_TRUE(backgroundImageRect(0, QSizeF(0, 50), kPage).isEmpty());
+    EXPECT_TRUE(backgroundImageRect(BackgroundFittingType::OriginalSize, QSizeF(0, 50), kPage).isEmpty());
 }
 
 TEST_F(PageBackgroundTest, PictureFittingsOnTheRasterisedPage)

@@ -28,11 +28,11 @@ PageImageSettings settingsFor(int format, float resolution, int colorModel = 1, 
                               int compression = 0)
 {
     PageImageSettings s;
-    s.format = format;
+    s.format = model::fromInt<model::ImagesFormat>(format);
     s.resolution = resolution;
-    s.colorModelType = colorModel;
-    s.qualityType = quality;
-    s.compressionType = compression;
+    s.colorModelType = model::fromInt<model::ImagesColorModel>(colorModel);
+    s.qualityType = model::fromInt<model::ImageQuality>(quality);
+    s.compressionType = model::fromInt<model::ImagesCompression>(compression);
     return s;
 }
 
@@ -139,20 +139,20 @@ TEST(PageImagePixelSize, RoundsEachSideUpFromPointsAndResolution)
 
 TEST(PageImageNames, ExtensionAndJpegFactorByIndex)
 {
-    EXPECT_EQ(render::imageFileExtension(0), ".jpg");
-    EXPECT_EQ(render::imageFileExtension(1), ".tiff");
-    EXPECT_EQ(render::imageFileExtension(2), ".png");
-    EXPECT_EQ(render::imageFileExtension(3), "");
-    EXPECT_EQ(render::imageFileExtension(-1), "");
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Jpeg), ".jpg");
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Tiff), ".tiff");
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Png), ".png");
+    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)), "");
+    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(-1)), "");
 
     const double factors[] = {0.0, 0.5, 0.8, 1.0, 1.0};
     for (int i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ(render::jpegCompressionFactor(i), factors[i]) << i;
+        EXPECT_DOUBLE_EQ(render::jpegCompressionFactor(model::fromInt<model::ImageQuality>(i)), factors[i]) << i;
 }
 
 TEST_F(PageImageTest, UsLetterAt300DpiIsAFullSizeJpegThatReads300Dpi)
 {
-    const QString file = path("Page 1" + render::imageFileExtension(0));
+    const QString file = path("Page 1" + render::imageFileExtension(model::ImagesFormat::Jpeg));
     ASSERT_EQ(render::renderPageImage(file, usLetter, settingsFor(0, 300), filledPage(usLetter, 0, 0, 1)),
               PageImageResult::Written);
 
@@ -237,7 +237,7 @@ TEST_F(PageImageTest, ColourModelsGiveTheirBands)
     };
     int n = 0;
     for (const Case &c : cases) {
-        const QString file = path(QStringLiteral("m%1%2").arg(n++).arg(render::imageFileExtension(c.format)));
+        const QString file = path(QStringLiteral("m%1%2").arg(n++).arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
         const QSizeF page(100, 50);
         const render::PageDrawer draw =
             c.transparent ? mostlyTransparentPage() : filledPage(page, 0.5, 0.5, 0.5);
@@ -319,7 +319,7 @@ TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
 TEST_F(PageImageTest, FailuresWriteNothing)
 {
     // An unknown format encodes nothing.
-    const QString unknown = path("Page 1" + render::imageFileExtension(3));
+    const QString unknown = path("Page 1" + render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)));
     QString error;
     EXPECT_EQ(render::renderPageImage(unknown, usLetter, settingsFor(3, 72), filledPage(usLetter, 1, 1, 1),
                                       &error),
@@ -396,7 +396,7 @@ TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
     const QString picture = path("picture.jpg");
     ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(picture, vellora::testing::JpegSpec{}));
     render::FrameDrawingSettings frames;
-    frames.frame.fittingType = 2;
+    frames.frame.fittingType = model::PictureFittingType::ScaleToFill;
     frames.decorations.shadowOn = true;
     frames.decorations.shadowBlur = 6;
     frames.decorations.shadowOffset = 4;
@@ -421,7 +421,7 @@ TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
     render::TextBoxStyle watermark = caption;
     watermark.fontSize = 22;
     watermark.color = QColor(200, 30, 30);
-    watermark.justification = 1;
+    watermark.justification = model::TextJustification::Centre;
 
     const QSizeF page(200, 150);
     const render::PageDrawer draw = [&](const render::RenderContext &context) {
@@ -538,7 +538,7 @@ TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawin
         {2, QSizeF(14400, 1), 99999, false, "4000000"},
     };
     for (const Case &c : cases) {
-        const QString file = path(QStringLiteral("wide%1").arg(render::imageFileExtension(c.format)));
+        const QString file = path(QStringLiteral("wide%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
         int calls = 0;
         QString error;
         const PageImageResult result =

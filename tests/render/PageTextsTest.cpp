@@ -51,7 +51,7 @@ protected:
         return probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
-            TextBoxTarget target{cr, outputType, 1.0, false, nullptr};
+            TextBoxTarget target{cr, model::fromInt<OutputType>(outputType), 1.0, false, nullptr};
             placeHeaders(target, area(), pageNumber, source(QStringLiteral("HEADER"), headerBox, &composed));
             placeFooters(target, area(), pageNumber, source(QStringLiteral("FOOTER"), footerBox, &composed));
             placeWatermark(target, area(), pageNumber, source(QStringLiteral("MARK"), watermarkBox, &composed));
@@ -134,10 +134,10 @@ TEST_F(PageTextsTest, FacingPagesSwapLeftAndRightOnEvenPages)
 
 TEST_F(PageTextsTest, TheWatermarkPageIsThePreviewsOwnOnlyInThePreview)
 {
-    EXPECT_EQ(watermarkPageNumber(100, 2, 7), 2);
+    EXPECT_EQ(watermarkPageNumber(OutputType::Preview, 2, 7), 2);
     for (int type : {0, 1, 2, 3})
-        EXPECT_EQ(watermarkPageNumber(type, 2, 7), 7) << type;
-    page(0, watermarkPageNumber(0, 2, 7));
+        EXPECT_EQ(watermarkPageNumber(model::fromInt<OutputType>(type), 2, 7), 7) << type;
+    page(0, watermarkPageNumber(OutputType::SinglePdf, 2, 7));
     EXPECT_EQ(lastPage, 7);
 }
 
@@ -153,15 +153,15 @@ TEST_F(PageTextsTest, AHalfOpaqueWatermarkIsMidwayGreyAndWhatFollowsIsOpaque)
     const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        TextBoxTarget target{cr, 0, 1.0, false, nullptr};
+        TextBoxTarget target{cr, OutputType::SinglePdf, 1.0, false, nullptr};
         int n = 0;
         placeWatermark(target, area(), 1, source(block, box, &n));
         // drawn after the watermark: a caption and a plain fill
         TextBoxStyle caption;
         caption.fontName = QStringLiteral("DejaVu Sans");
         caption.fontSize = 60;
-        caption.justification = 1;
-        caption.verticalJustification = 1;
+        caption.justification = model::TextJustification::Centre;
+        caption.verticalJustification = model::VerticalJustification::Middle;
         drawTextBox(target, box.translated(0, 200), block, caption, 0);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_rectangle(cr, 400, 100, 50, 50);
@@ -198,7 +198,7 @@ TEST_F(PageTextsTest, ColoursComeFromTheSettingsAndPreviewGuidesAreBlue)
     const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        TextBoxTarget target{cr, 100, 1.0, true, nullptr};
+        TextBoxTarget target{cr, OutputType::Preview, 1.0, true, nullptr};
         int n = 0;
         placeHeaders(target, area(), 1, source(QString(QChar(0x2588)), box, &n));
     });
@@ -225,7 +225,7 @@ TEST_F(PageTextsTest, FacingPagesWithTheLayoutGeometry)
     const model::LayoutGeometry geometry(area(), globals().getCaptionsValue());
     const auto header = [&](int pageNumber) {
         const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
-            placeHeaders(TextBoxTarget{cr, 0, 1.0, false, nullptr}, area(), pageNumber,
+            placeHeaders(TextBoxTarget{cr, OutputType::SinglePdf, 1.0, false, nullptr}, area(), pageNumber,
                          headerSource(geometry, [](int) { return QStringLiteral("HEADER"); }));
         });
         return probe::readPage(pdf).wordBox(QStringLiteral("HEADER"));
@@ -246,8 +246,8 @@ TEST_F(PageTextsTest, AnExportedWatermarkMatchesThePreviewOfTheSamePage)
         const model::LayoutGeometry geometry(area(), globals().getCaptionsValue());
         const auto draw = [&](int outputType, int previewPage, int exportPage) {
             const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
-                const int pageNumber = watermarkPageNumber(outputType, previewPage, exportPage);
-                placeWatermark(TextBoxTarget{cr, outputType, 1.0, false, nullptr}, area(), pageNumber,
+                const int pageNumber = watermarkPageNumber(model::fromInt<OutputType>(outputType), previewPage, exportPage);
+                placeWatermark(TextBoxTarget{cr, model::fromInt<OutputType>(outputType), 1.0, false, nullptr}, area(), pageNumber,
                                watermarkSource(geometry, frame, [](int p) { return QStringLiteral("Page %1").arg(p); }));
             });
             return probe::readPage(pdf);
@@ -274,14 +274,14 @@ TEST(TextBoxTargetTest, TakesTheRenderContextsPageTypeZoomAndGuides)
     render.flags = RenderFlag::PreviewGuides | RenderFlag::PreviewImages;
     TextBoxTarget target = textBoxTarget(render);
     EXPECT_EQ(target.cr, render.cr());
-    EXPECT_EQ(target.outputType, 100);
+    EXPECT_EQ(target.outputType, OutputType::Preview);
     EXPECT_DOUBLE_EQ(target.zoom, 2.5);
     EXPECT_TRUE(target.previewGuides);
 
     render.outputType = OutputType::Printing;
     render.flags = RenderFlag::PreviewImages;
     target = textBoxTarget(render);
-    EXPECT_EQ(target.outputType, 3);
+    EXPECT_EQ(target.outputType, OutputType::Printing);
     EXPECT_FALSE(target.previewGuides);
 
     render.target->endPage();

@@ -8,13 +8,14 @@
 #include <gtest/gtest.h>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 
 namespace {
 
 FrameDrawingSettings settings()
 {
     FrameDrawingSettings s;
-    s.frame.fittingType = int(PictureFittingType::ScaleToFit);
+    s.frame.fittingType = PictureFittingType::ScaleToFit;
     s.dpi = 150;
     return s;
 }

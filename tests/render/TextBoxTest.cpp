@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellora::render;
+namespace model = vellora::model;
 namespace probe = vellora::testing::textpdf;
 
 namespace {
@@ -25,8 +26,8 @@ TextBoxStyle style(int justification = 0, int vertical = 0, double size = 20,
     TextBoxStyle s;
     s.fontName = font;
     s.fontSize = size;
-    s.justification = justification;
-    s.verticalJustification = vertical;
+    s.justification = model::fromInt<model::TextJustification>(justification);
+    s.verticalJustification = model::fromInt<model::VerticalJustification>(vertical);
     return s;
 }
 
@@ -39,7 +40,7 @@ QByteArray caption(const QRectF &box, const QString &text, const TextBoxStyle &s
         cairo_paint(cr);
         TextBoxTarget target;
         target.cr = cr;
-        target.outputType = outputType;
+        target.outputType = model::fromInt<OutputType>(outputType);
         target.previewGuides = guides;
         target.zoom = zoom;
         drawTextBox(target, box, text, s, angle);
