@@ -69,7 +69,7 @@ QString Destination::destFolderPath() const
 
 void Destination::setCustomDestinationFolder(const QString &path)
 {
-    setGlobal(int(DestinationRecentFolder), pref::destFoldersType);
+    m_globals.set(model::schema::preferences::destFoldersType, DestinationRecentFolder);
     setGlobal(path, pref::destFolderPath);
     addFolderToList(path);
 }
@@ -123,8 +123,9 @@ void Destination::validateRecentFoldersList()
     }
 
     setGlobal(int(list.size()), pref::destFoldersCount);
-    if (getGlobal(pref::destFoldersType).toInt() == DestinationRecentFolder && selectedRecentFolderIndex() < 0)
-        setGlobal(int(DestinationNone), pref::destFoldersType);
+    if (m_globals.get(model::schema::preferences::destFoldersType) == DestinationRecentFolder
+        && selectedRecentFolderIndex() < 0)
+        m_globals.set(model::schema::preferences::destFoldersType, DestinationNone);
 }
 
 QStringList Destination::recentFolderPaths() const
@@ -155,7 +156,7 @@ qsizetype Destination::selectedRecentFolderIndex() const
 
 int Destination::selectedMenuItem() const
 {
-    switch (getGlobal(pref::destFoldersType).toInt()) {
+    switch (m_globals.get(model::schema::preferences::destFoldersType)) {
     case DestinationNone:
         return DestinationMenuNone;
     case DestinationRecentFolder: {
@@ -170,7 +171,7 @@ int Destination::selectedMenuItem() const
 bool Destination::chooseMenuItem(int item)
 {
     if (item == DestinationMenuNone) {
-        setGlobal(int(DestinationNone), pref::destFoldersType);
+        m_globals.set(model::schema::preferences::destFoldersType, DestinationNone);
         setGlobal(QString(), pref::destFolderPath);
         return true;
     }
@@ -178,7 +179,7 @@ bool Destination::chooseMenuItem(int item)
     const QVariantList &list = m_globals.getRecentFoldersValue();
     if (item < DestinationMenuFirstFolder || index >= list.size())
         return false;
-    setGlobal(int(DestinationRecentFolder), pref::destFoldersType);
+    m_globals.set(model::schema::preferences::destFoldersType, DestinationRecentFolder);
     for (qsizetype i = 0; i < list.size(); ++i)
         setRecentFoldersGlobal(false, recent::isSelected, i);
     setRecentFoldersGlobal(true, recent::isSelected, index);

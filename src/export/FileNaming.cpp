@@ -95,7 +95,7 @@ QString formattedDate(const QDateTime &moment, int index, const QLocale &locale)
 
 QString formattedTime(const QDateTime &moment, int index, int kind, const QLocale &locale)
 {
-    return textInPatternOrLongStyles(moment, timePattern(index, kind == 1), locale);
+    return textInPatternOrLongStyles(moment, timePattern(index, kind == model::toInt(model::TimeKind::WithMarker)), locale);
 }
 
 QString safeComponentText(const QString &text)
@@ -161,7 +161,7 @@ void FileNameComposer::advanceSerialNumbers()
             saturatingAdd(m_counters[size_t(slot)], slotEntry(slot).value(f::serialStep).toLongLong());
 }
 
-QString FileNameComposer::exportText(int type, int slot, const QVariantMap &entry,
+QString FileNameComposer::exportText(ComponentType type, int slot, const QVariantMap &entry,
                                      const QVariantMap &arguments) const
 {
     const int width = entry.value(f::leadingZeros).toInt();
@@ -195,7 +195,7 @@ std::optional<QString> FileNameComposer::componentString(int slot, int mode,
     if (slot < 0 || slot >= fileNameSlotCount)
         return std::nullopt;
     const QVariantMap entry = slotEntry(slot);
-    const int type = entry.value(f::componentType).toInt();
+    const ComponentType type = model::access::get(entry, model::schema::fileNaming::componentType);
     if (type == ComponentOff)
         return std::nullopt;
 

@@ -92,7 +92,7 @@ public:
 
 private:
     QVariantMap slotEntry(int slot) const;
-    QString exportText(int type, int slot, const QVariantMap &entry, const QVariantMap &arguments) const;
+    QString exportText(ComponentType type, int slot, const QVariantMap &entry, const QVariantMap &arguments) const;
 
     QVariantMap m_settings;
     QString m_destFolderPath;

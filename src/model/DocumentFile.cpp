@@ -298,13 +298,13 @@ QVariantMap templateDocumentFrom(const QVariantMap &document, const TemplateStri
     result.insert(area::folderFileList, QVariantList());
 
     QVariantMap pictures = result.value(area::pictures).toMap();
-    pictures.insert(keys::pictures::fileListCount, QVariant(int(0)));
+    access::set(pictures, schema::pictures::fileListCount, 0);
     result.insert(area::pictures, pictures);
 
     QVariantMap output = result.value(area::output).toMap();
-    output.insert(keys::output::pdfPassword, QVariant(QString()));
+    access::set(output, schema::output::pdfPassword, QString());
     // Encryption without a password would export unprotected files as if protected.
-    output.insert(keys::output::encrypt, QVariant(false));
+    access::set(output, schema::output::encrypt, false);
     result.insert(area::output, output);
 
     QVariantMap pageInfo = result.value(area::pageInfo).toMap();
