@@ -203,7 +203,7 @@ bool MainWindow::emptyStateShown() const
 
 void MainWindow::setPreviewWidget(QWidget *preview)
 {
-    m_centre->layout()->replaceWidget(m_preview, preview);
+    delete m_centre->layout()->replaceWidget(m_preview, preview);
     m_preview->deleteLater();
     m_preview = preview;
     // The empty state stays over the preview.
@@ -219,7 +219,7 @@ void MainWindow::setEmptyStateWidget(QWidget *emptyState)
 
 void MainWindow::setPictureListWidget(QWidget *pictureList)
 {
-    m_leftPane->layout()->replaceWidget(m_pictureList, pictureList);
+    delete m_leftPane->layout()->replaceWidget(m_pictureList, pictureList);
     m_pictureList->deleteLater();
     m_pictureList = pictureList;
 }

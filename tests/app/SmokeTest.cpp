@@ -191,6 +191,9 @@ TEST(Smoke, TheProgramOpensTheDocumentItIsGivenAndQuitsOnControlQ)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Under LeakSanitizer, what the system's libraries keep is not the program's.
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=" VELLORA_FIXTURES_DIR "/../app/smoke-lsan.supp"));
     for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = home.filePath(QString::fromLatin1(variable));
         ASSERT_TRUE(QDir().mkpath(folder));
