@@ -11,6 +11,8 @@ NumericField::NumericField(model::NumericEntry entry, bool hasStepper, QWidget *
     setButtonSymbols(hasStepper ? UpDownArrows : NoButtons);
     setAccelerated(false);
     setKeyboardTracking(false);
+    // The spin box sizes itself from texts it is never given: room for a long value instead.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000.00")) + (hasStepper ? 28 : 12));
     // Return and leaving the field both end editing here.
     connect(this, &QAbstractSpinBox::editingFinished, this, &NumericField::commitPending);
     // The line edit's own modified mark is cleared by Return before editing ends.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -112,4 +113,25 @@ TEST(NumericField, SteppingCommitsTypingFirstAndStopsAtTheRange)
     w.field->refresh();
     w.field->stepBy(1);
     EXPECT_EQ(settings.values.value(kKey).toInt(), 99999);
+}
+
+TEST(NumericField, IsWideEnoughToShowALongValueWhole)
+{
+    FakeSettings settings;
+    settings.values.insert(kKey, 612.5);
+    for (bool stepper : {false, true}) {
+        QWidget window;
+        auto *field = new controls::NumericField(
+            NumericEntry({NumericKind::Float, 0, 999999, {}, 2}, model::settingStore(settings, kKey, NumericKind::Float),
+                         [] { return 0; }, QLocale(QLocale::English, QLocale::UnitedStates)),
+            stepper, &window);
+        auto *layout = new QHBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addStretch(1); // a layout that gives the field only what it asks for
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(QStringLiteral("99999.99"))) << stepper;
+    }
 }
