@@ -27,7 +27,8 @@ EmptyStateButton::EmptyStateButton(const QString &title, Symbol symbol, QWidget 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     QFont font = this->font();
-    font.setPointSize(18);
+    // 18 device-independent pixels: the size the layout of 210 × 90 buttons was made for.
+    font.setPixelSize(18);
     font.setWeight(QFont::Medium);
     setFont(font);
     auto *shadow = new QGraphicsDropShadowEffect(this);

@@ -189,6 +189,9 @@ void MainWindow::showDocumentsState()
     m_generalSettingsButton->setHidden(hide);
     m_flowImagesButton->setHidden(hide);
     m_rightTabs->setHidden(hide);
+    // Nor has the preview: the empty state stands alone instead of over the last page shown.
+    if (m_preview)
+        m_preview->setHidden(hide);
 
     setWindowTitle(documents.atLeastOneDocumentIsOpen()
                        ? tr("%1[*] — Vellora Pro").arg(documents.currentAppDocumentName())
@@ -209,6 +212,7 @@ void MainWindow::setPreviewWidget(QWidget *preview)
     // The empty state stays over the preview.
     if (m_emptyState)
         m_emptyState->raise();
+    showDocumentsState();
 }
 
 void MainWindow::setEmptyStateWidget(QWidget *emptyState)

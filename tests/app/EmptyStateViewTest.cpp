@@ -2,6 +2,7 @@
 #include "app/EmptyStateView.h"
 #include "support/DialogDriver.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,9 @@ TEST_F(EmptyStateViewTest, CoversThePreviewAreaWithThePairInItsMiddle)
     EXPECT_EQ(view->openButton()->geometry(), QRect(518, 255, 210, 90));
     EXPECT_EQ(view->newButton()->text(), QStringLiteral("New Document…"));
     EXPECT_EQ(view->openButton()->text(), QStringLiteral("Open Document…"));
+    for (QAbstractButton *button : {view->newButton(), view->openButton()})
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width() - 16)
+            << qPrintable(button->text()) << " does not fit its button";
 
     area.resize(800, 400);
     EXPECT_EQ(view->size(), QSize(800, 400));

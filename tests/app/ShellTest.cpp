@@ -182,6 +182,8 @@ TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
             EXPECT_FALSE(enabled(tag)) << tag;
         EXPECT_EQ(window.generalSettingsButton()->isHidden(), !shown);
         EXPECT_EQ(window.rightSidebarTabView()->isHidden(), !shown);
+        // Without a document the empty state stands alone, not over the last page shown.
+        EXPECT_EQ(window.previewWidget()->isHidden(), !shown);
         EXPECT_EQ(window.documentButtons()->documentButtons().size(), shown ? 1 : 0);
         EXPECT_EQ(window.windowTitle().startsWith(QStringLiteral("Untitled")), shown);
     };
