@@ -158,6 +158,9 @@ public:
     void storeListRowSelections(const QList<int> &fileRows);
     // The rows whose "rowSelected" is set.
     QList<int> restoreListRowSelections() const;
+    // Sets "rowSelected" on exactly the rows in every view, the grid's own selection
+    // included (selection mirror; records no change).
+    void storeSelectionFlags(const QList<int> &rows);
     // The file sort menu and the folder sort pop-up: store the setting the item index
     // stands for, sort and refresh the preview.
     ListSelection handleSortMenuSelection(int itemIndex, const ListSelection &selection);
@@ -181,8 +184,6 @@ private:
     bool beginImportIndex();
     // Keeps the rows not marked.
     void removeRows(const std::vector<bool> &removed);
-    // Sets "rowSelected" on exactly the rows (selection mirror; records no change).
-    void storeSelectionFlags(const QList<int> &rows);
     void appendEntry(const QString &path);
     void addFilesInFolder(const QString &folder, QSet<QString> &enteredFolders);
     ListSelection moveRows(const ListSelection &selection, bool down);
