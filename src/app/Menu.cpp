@@ -104,6 +104,8 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     setCommand(Save, [&documents] { documents.saveCurrentAppDocumentAction(); });
     setCommand(SaveAs, [&documents] { documents.saveAppDocumentAs(); });
     setCommand(ExportAgain, [&run] { run.exportAgainAction(); });
+    model::Pictures &pictures = m_model.pictures();
+    setCommand(AddToAutoFlow, [&pictures] { pictures.addFilesButtonAction(); });
     QUndoStack &undo = m_model.undoStack().stack();
     setCommand(Undo, [&undo] { undo.undo(); });
     setCommand(Redo, [&undo] { undo.redo(); });
@@ -133,7 +135,8 @@ QMenu *Menu::addMenu(const QString &title)
 
 QAction *Menu::addItem(QMenu *menu, int tag, const QString &title, const QList<QKeySequence> &shortcuts)
 {
-    QAction *action = menu->addAction(title);
+    // Titles are shown as they stand: "Place & Embed…" has no keyboard mnemonic.
+    QAction *action = menu->addAction(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
     action->setData(tag);
     action->setShortcuts(shortcuts);
     // The shortcuts work while the menu bar is hidden in full screen too.

@@ -131,7 +131,8 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         QAction *action = menu().actionForTag(item.tag);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), item.tag);
-        EXPECT_EQ(action->text(), item.title);
+        // Shown as it stands: an ampersand in a title is no keyboard mnemonic.
+        EXPECT_EQ(action->text(), QString(item.title).replace(QLatin1Char('&'), QLatin1String("&&")));
         EXPECT_EQ(action->shortcuts(), item.shortcuts);
         QStringList holders;
         for (QObject *holder : action->associatedObjects()) {
