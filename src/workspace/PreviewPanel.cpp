@@ -321,6 +321,17 @@ bool PreviewPanel::eventFilter(QObject *watched, QEvent *event)
                     zoomOut();
                 return true;
             }
+            if (m_preview.zoomFactor() == 1.0) {
+                // Fitted, the page has nothing to scroll: the wheel turns pages.
+                const WheelTurn turn = m_wheel.feed(*wheel);
+                if (m_preview.hasPage()) {
+                    if (turn == WheelTurn::Previous)
+                        m_preview.previousPage();
+                    else if (turn == WheelTurn::Next)
+                        m_preview.nextPage();
+                }
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workspace/Preview.h"
+#include "workspace/WheelPaging.h"
 
 #include <QAction>
 #include <QWidget>
@@ -77,6 +78,7 @@ private:
     Preview m_preview;
     QSizeF m_baseFitSize;
     bool m_fittedOnce = false;
+    WheelPaging m_wheel;
 
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;
