@@ -1,0 +1,185 @@
+// The pages table: one row per page, its selection mirrored into the pages' flags, the
+// page buttons, and the wheel turning pages over the table and the fitted preview.
+#include "PreviewFixture.h"
+
+#include "model/AddPagesSheet.h"
+#include "render/ImageCache.h"
+#include "workspace/PagesTable.h"
+#include "workspace/PreviewPanel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoCommand>
+#include <QWheelEvent>
+
+namespace vellora::testing {
+namespace {
+
+using workspace::PagesTable;
+using workspace::PreviewPanel;
+
+class PagesTableTest : public PreviewTest
+{
+protected:
+    // A document of `pages` pages, its first page selected, with the preview panel and the
+    // table beside it as the window hosts them.
+    void build(int pages)
+    {
+        makeDocument(4);
+        if (pages > 1) {
+            ASSERT_TRUE(output().addPages(pages - 1, model::AddPagesPlace::EndOfDocument));
+        }
+        output().removeAllPageInfoSelectedFlag();
+        output().setPageInfoSelectedFlag(true, 0);
+        m_panel = std::make_unique<PreviewPanel>(model(), root().imageCache());
+        m_table = std::make_unique<PagesTable>(model(), m_panel->preview());
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_table->listModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_panel->preview().updatePreview();
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QListView *view = m_table->view();
+        const QRect rect = view->visualRect(m_table->listModel()->index(row));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+    static void turnWheel(QWidget *target, int delta, ulong timestamp)
+    {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setTimestamp(timestamp);
+        QApplication::sendEvent(target, &wheel);
+    }
+    void showTable()
+    {
+        m_table->resize(140, 300);
+        m_table->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_table.get()));
+    }
+    QStringList labels() const
+    {
+        QStringList texts;
+        for (int row = 0; row < m_table->listModel()->rowCount(); ++row)
+            texts.append(m_table->listModel()->index(row).data().toString());
+        return texts;
+    }
+
+    std::unique_ptr<PreviewPanel> m_panel;
+    std::unique_ptr<PagesTable> m_table;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+};
+
+TEST_F(PagesTableTest, ARowPerPageAndAClickedRowBecomesThePageShownAlone)
+{
+    build(3);
+    showTable();
+    EXPECT_EQ(labels(), QStringList({QStringLiteral("Page 1"), QStringLiteral("Page 2"), QStringLiteral("Page 3")}));
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{0});
+
+    // What a page carried goes with it.
+    model().undoStack().stack().push(new QUndoCommand(QStringLiteral("edit")));
+    output().itemSelection().setItemSelectionArray({QVariantMap{{QStringLiteral("page"), 0}}});
+    clickRow(1);
+    EXPECT_EQ(output().selectedPageIndexes(), QList<int>{1});
+    EXPECT_EQ(output().previewPageNumber(), 2);
+    EXPECT_EQ(model().undoStack().stack().count(), 0);
+    EXPECT_TRUE(output().itemSelection().itemSelectionArray().isEmpty());
+    EXPECT_TRUE(m_table->listModel()->index(1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m_table->listModel()->index(0).data(Qt::FontRole).value<QFont>().bold());
+
+    // Several rows: several flags, and the preview shows its notice.
+    clickRow(2, Qt::ShiftModifier);
+    EXPECT_EQ(output().selectedPageIndexes(), QList<int>({1, 2}));
+    EXPECT_TRUE(m_panel->preview().multiplePagesSelected());
+    clickRow(0);
+    EXPECT_FALSE(m_panel->preview().multiplePagesSelected());
+    EXPECT_EQ(output().previewPageNumber(), 1);
+}
+
+TEST_F(PagesTableTest, TheTableFollowsTheFlagsThroughReloadsAndTakesItsSelectionBack)
+{
+    build(4);
+    output().removeAllPageInfoSelectedFlag();
+    output().setPageInfoSelectedFlag(true, 1);
+    output().setPageInfoSelectedFlag(true, 3);
+    globals().events().announcePages(model::PageChange::Count);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>({1, 3}));
+
+    // A turn the preview makes selects its row.
+    output().removeAllPageInfoSelectedFlag();
+    output().setPageInfoSelectedFlag(true, 2);
+    globals().events().announcePages(model::PageChange::Selection);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{2});
+
+    // Emptied, the table selects again what the flags hold.
+    m_table->view()->clearSelection();
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{2});
+    EXPECT_EQ(output().selectedPageIndexes(), QList<int>{2});
+}
+
+TEST_F(PagesTableTest, TheButtonsAddAndRemovePages)
+{
+    build(2);
+    showTable();
+    addPagesSheet().answer = model::AddPagesChoice{2, model::AddPagesPlace::EndOfDocument};
+    QTest::mouseClick(m_table->addButton(), Qt::LeftButton);
+    EXPECT_EQ(m_table->listModel()->rowCount(), 4);
+
+    clickRow(1);
+    clickRow(3, Qt::ShiftModifier);
+    QTest::mouseClick(m_table->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::CautionAlert), 1);
+    EXPECT_EQ(output().pageCount(), 1);
+    EXPECT_EQ(m_table->listModel()->rowCount(), 1);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{0});
+
+    // One page of pictures and two empty ones: the empty ones go.
+    ASSERT_TRUE(output().addPages(2, model::AddPagesPlace::EndOfDocument));
+    m_table->removeEmptyPagesAction()->trigger();
+    EXPECT_EQ(m_table->listModel()->rowCount(), 1);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{0});
+}
+
+TEST_F(PagesTableTest, TheWheelTurnsOnePagePerGestureOverTheTableAndTheFittedPreview)
+{
+    build(3);
+    showTable();
+    QWidget *tableViewport = m_table->view()->viewport();
+    turnWheel(tableViewport, -120, 1000);
+    EXPECT_EQ(output().previewPageNumber(), 2);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{1});
+    // The rest of the same gesture turns nothing.
+    turnWheel(tableViewport, -120, 1050);
+    EXPECT_EQ(output().previewPageNumber(), 2);
+    turnWheel(tableViewport, 120, 2000);
+    EXPECT_EQ(output().previewPageNumber(), 1);
+    turnWheel(tableViewport, 120, 3000);
+    EXPECT_EQ(output().previewPageNumber(), 1);
+
+    // The fitted preview turns pages too.
+    m_panel->resize(500, 500);
+    m_panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    QWidget *previewViewport = m_panel->findChild<QScrollArea *>()->viewport();
+    turnWheel(previewViewport, -120, 4000);
+    EXPECT_EQ(output().previewPageNumber(), 2);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{1});
+
+    // Two pages selected: nothing turns and the table does not scroll.
+    clickRow(0);
+    clickRow(2, Qt::ShiftModifier);
+    const int scrolled = m_table->view()->verticalScrollBar()->value();
+    turnWheel(tableViewport, -120, 5000);
+    turnWheel(previewViewport, -120, 6000);
+    EXPECT_EQ(output().selectedPageIndexes(), QList<int>({0, 1, 2}));
+    EXPECT_EQ(m_table->view()->verticalScrollBar()->value(), scrolled);
+}
+
+} // namespace
+} // namespace vellora::testing
