@@ -3,10 +3,12 @@
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "workspace/PagesTable.h"
 #include "workspace/PreviewPanel.h"
 #include "workspace/PreviewZoom.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -29,7 +31,14 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // then the window; the panels that come later follow it.
     m_window.loadWindowControlsAtStartup(model, run);
     auto *preview = new workspace::PreviewPanel(model, m_controllers->imageCache());
-    m_window.setPreviewWidget(preview);
+    // The pages table stands beside the page it turns and hides with it.
+    auto *pagesAndPreview = new QWidget;
+    auto *pagesRow = new QHBoxLayout(pagesAndPreview);
+    pagesRow->setContentsMargins(0, 0, 0, 0);
+    pagesRow->setSpacing(0);
+    pagesRow->addWidget(new workspace::PagesTable(model, preview->preview(), pagesAndPreview));
+    pagesRow->addWidget(preview, 1);
+    m_window.setPreviewWidget(pagesAndPreview);
     m_window.setCloseGate([this] { return windowShouldClose(); });
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });

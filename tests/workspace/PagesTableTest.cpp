@@ -121,6 +121,12 @@ TEST_F(PagesTableTest, TheTableFollowsTheFlagsThroughReloadsAndTakesItsSelection
     m_table->view()->clearSelection();
     EXPECT_EQ(m_table->selectedRows(), QList<int>{2});
     EXPECT_EQ(output().selectedPageIndexes(), QList<int>{2});
+
+    // A document that comes in with no page selected shows its first page.
+    output().removeAllPageInfoSelectedFlag();
+    globals().events().announcePages(model::PageChange::Geometry);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{0});
+    EXPECT_EQ(output().selectedPageIndexes(), QList<int>{0});
 }
 
 TEST_F(PagesTableTest, TheButtonsAddAndRemovePages)
