@@ -4,6 +4,7 @@
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
 #include "workspace/PagesTable.h"
+#include "workspace/PictureListPanel.h"
 #include "workspace/PreviewPanel.h"
 #include "workspace/PreviewZoom.h"
 
@@ -39,6 +40,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     pagesRow->addWidget(new workspace::PagesTable(model, preview->preview(), pagesAndPreview));
     pagesRow->addWidget(preview, 1);
     m_window.setPreviewWidget(pagesAndPreview);
+    m_window.setPictureListWidget(new workspace::PictureListPanel(model, m_controllers->imageCache()));
     m_window.setCloseGate([this] { return windowShouldClose(); });
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });

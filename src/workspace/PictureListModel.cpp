@@ -1,0 +1,344 @@
+#include "workspace/PictureListModel.h"
+
+#include "model/Pictures.h"
+#include "model/keys/FileListKeys.h"
+#include "render/ImageCache.h"
+#include "workspace/PictureListDrag.h"
+#include "workspace/PictureListText.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSize>
+#include <QUrl>
+
+namespace vellora::workspace {
+
+namespace k = model::keys::fileList;
+namespace f = model::keys::folderList;
+
+namespace {
+
+QString fileNameOf(const QVariantMap &entry)
+{
+    return QFileInfo(entry.value(k::filePath).toString()).fileName();
+}
+
+QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
+{
+    QHash<QString, QList<int>> rows;
+    for (qsizetype row = 0; row < list.size(); ++row)
+        rows[list.at(row).toMap().value(k::filePath).toString()].append(int(row));
+    return rows;
+}
+
+} // namespace
+
+// --- Files ---
+
+PictureListFileModel::PictureListFileModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent)
+    : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache)
+{
+    m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+}
+
+int PictureListFileModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pictures.folderFileList().size());
+}
+
+QVariantMap PictureListFileModel::entry(int row) const
+{
+    return m_pictures.folderFileList().value(row).toMap();
+}
+
+bool PictureListFileModel::fileExists(int row) const
+{
+    // One look at the disk per row and reload, not one per paint.
+    const auto it = m_exists.constFind(row);
+    if (it != m_exists.constEnd())
+        return it.value();
+    const QFileInfo info(entry(row).value(k::filePath).toString());
+    const bool exists = info.exists() && !info.isDir();
+    m_exists.insert(row, exists);
+    return exists;
+}
+
+QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        return fileNameOf(entry(row));
+    case Qt::ToolTipRole:
+        return entry(row).value(k::filePath).toString();
+    case Qt::DecorationRole: {
+        const QString path = entry(row).value(k::filePath).toString();
+        if (path.isEmpty())
+            return {};
+        return m_cache.displayThumbnail(path, m_scrollPaused);
+    }
+    case Qt::SizeHintRole:
+        return QSize(-1, m_rowHeight);
+    case EntryRole:
+        return entry(row);
+    case EntryIndexRole:
+        return row;
+    case FileExistsRole:
+        return fileExists(row);
+    case SelectedRole:
+        return entry(row).value(k::rowSelected).toBool();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PictureListFileModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+Qt::DropActions PictureListFileModel::supportedDropActions() const
+{
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions PictureListFileModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList PictureListFileModel::mimeTypes() const
+{
+    return {kPictureRowsMimeType, QStringLiteral("text/uri-list")};
+}
+
+QMimeData *PictureListFileModel::mimeData(const QModelIndexList &indexes) const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid())
+            rows.append(index.row());
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    auto *data = new QMimeData;
+    data->setData(kPictureRowsMimeType, encodePictureRows(rows));
+    return data;
+}
+
+bool PictureListFileModel::canDropMimeData(const QMimeData *data, Qt::DropAction action, int, int,
+                                           const QModelIndex &) const
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(kPictureRowsMimeType))
+        return action == Qt::MoveAction;
+    if (!data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+bool PictureListFileModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                        const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    if (data->hasFormat(kPictureRowsMimeType)) {
+        const auto rows = decodePictureRows(data->data(kPictureRowsMimeType), rowCount());
+        if (!rows)
+            return false;
+        // Dropped on a row: above it; on the empty space below the rows: at the end.
+        const int target = row >= 0 ? row : parent.isValid() ? parent.row() : rowCount();
+        // The panel moves them once the drop has ended; the model removes no rows, so the
+        // view's own clean-up after a move leaves the list alone.
+        Q_EMIT rowsDropped(*rows, target);
+        return true;
+    }
+    QStringList paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    Q_EMIT filesDropped(paths);
+    return true;
+}
+
+void PictureListFileModel::reload()
+{
+    beginResetModel();
+    m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+    m_exists.clear();
+    endResetModel();
+}
+
+void PictureListFileModel::setRowHeight(int height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::SizeHintRole});
+    Q_EMIT layoutChanged();
+}
+
+void PictureListFileModel::setScrollPaused(bool paused)
+{
+    m_scrollPaused = paused;
+}
+
+void PictureListFileModel::thumbnailArrived(const QString &path)
+{
+    for (int row : m_rowsOfPath.value(path))
+        if (row < rowCount())
+            Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
+}
+
+// --- Folders ---
+
+PictureListFolderModel::PictureListFolderModel(model::Pictures &pictures, QObject *parent)
+    : QAbstractListModel(parent), m_pictures(pictures)
+{
+}
+
+int PictureListFolderModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_pictures.enclosedFolderArray().size());
+}
+
+QVariant PictureListFolderModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QVariantMap run = m_pictures.enclosedFolderArray().value(index.row()).toMap();
+    const QString folder = run.value(f::folderPath).toString();
+    switch (role) {
+    case Qt::DisplayRole:
+        return QFileInfo(folder).fileName();
+    case Qt::ToolTipRole:
+    case FolderPathRole:
+        return folder;
+    case FileCountRole:
+        return run.value(f::fileCount).toInt();
+    case Qt::SizeHintRole:
+        return QSize(-1, m_rowHeight * std::max(1, run.value(f::fileCount).toInt()));
+    default:
+        return {};
+    }
+}
+
+void PictureListFolderModel::reload()
+{
+    beginResetModel();
+    m_pictures.initEnclosedFolderArray();
+    endResetModel();
+}
+
+void PictureListFolderModel::setRowHeight(int height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::SizeHintRole});
+    Q_EMIT layoutChanged();
+}
+
+// --- Grid ---
+
+PictureListGridModel::PictureListGridModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent)
+    : QAbstractTableModel(parent), m_pictures(pictures), m_cache(cache)
+{
+}
+
+int PictureListGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int PictureListGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+int PictureListGridModel::entryIndex(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const int entry = index.row() * m_columns + index.column();
+    return entry < m_count && entry < m_pictures.folderFileList().size() ? entry : -1;
+}
+
+QModelIndex PictureListGridModel::indexOfEntry(int entry) const
+{
+    if (entry < 0 || entry >= m_count)
+        return {};
+    return index(entry / m_columns, entry % m_columns);
+}
+
+QVariant PictureListGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int entryRow = entryIndex(index);
+    if (entryRow < 0)
+        return role == EntryIndexRole ? QVariant(-1) : QVariant();
+    const QVariantMap entry = m_pictures.folderFileList().at(entryRow).toMap();
+    switch (role) {
+    case Qt::DisplayRole:
+        return fileNameOf(entry);
+    case Qt::DecorationRole: {
+        const QString path = entry.value(k::filePath).toString();
+        return path.isEmpty() ? QVariant() : QVariant(m_cache.displayThumbnail(path, m_scrollPaused));
+    }
+    case Qt::SizeHintRole:
+        return QSize(std::max(1, m_rowSize - 35), m_rowSize);
+    case EntryRole:
+        return entry;
+    case EntryIndexRole:
+        return entryRow;
+    case SelectedRole:
+        return entry.value(k::rowSelected).toBool();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PictureListGridModel::flags(const QModelIndex &index) const
+{
+    // The grid keeps its selection in the entries' flags, never in the view.
+    return entryIndex(index) >= 0 ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void PictureListGridModel::reload(int width, int rowSize)
+{
+    beginResetModel();
+    m_count = int(m_pictures.folderFileList().size());
+    m_rowSize = rowSize;
+    const PictureGridGeometry geometry = pictureGridGeometry(width, rowSize, m_count);
+    m_columns = geometry.columns;
+    m_rows = geometry.rows;
+    m_entriesOfPath = rowsByPath(m_pictures.folderFileList());
+    endResetModel();
+}
+
+void PictureListGridModel::thumbnailArrived(const QString &path)
+{
+    for (int entry : m_entriesOfPath.value(path)) {
+        const QModelIndex at = indexOfEntry(entry);
+        if (at.isValid())
+            Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
+    }
+}
+
+void PictureListGridModel::selectionChanged()
+{
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {SelectedRole});
+}
+
+} // namespace vellora::workspace

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QImage>
+
+namespace vellora::model {
+class Pictures;
+}
+namespace vellora::render {
+class ImageCache;
+}
+
+namespace vellora::workspace {
+
+// What the picture list's cells read from their models besides the name (display
+// role), the path (tool tip) and the thumbnail (decoration).
+enum PictureListRole {
+    EntryRole = Qt::UserRole + 1, // the entry's dictionary
+    EntryIndexRole,               // its position in the list
+    FileExistsRole,               // a file (not a folder) is at its path
+    SelectedRole,                 // its "rowSelected" flag
+    FolderPathRole,               // a folder row's folder
+    FileCountRole,                // a folder row's number of files
+};
+
+// The entries of the picture list, one row each, read live from the list controller.
+// Thumbnails come from the image cache: the placeholder until one arrives (or while the
+// list scrolls), then the cached image. Dragged rows travel as their list positions
+// (PictureListDrag); dropped files are added to the list. The panel resets the model
+// when the list's entries or order change.
+class PictureListFileModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    PictureListFileModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // The entries are read afresh (the list changed).
+    void reload();
+    void setRowHeight(int height);
+    int rowHeight() const { return m_rowHeight; }
+    // While set, no thumbnail is made: uncached rows show the placeholder.
+    void setScrollPaused(bool paused);
+    bool scrollPaused() const { return m_scrollPaused; }
+    // The rows of the path show its thumbnail now.
+    void thumbnailArrived(const QString &path);
+
+Q_SIGNALS:
+    // Rows of the list (checked positions, ascending) were dropped above `target` (0 …
+    // the list's length), or files and folders were dropped from elsewhere.
+    void rowsDropped(const QList<int> &rows, int target);
+    void filesDropped(const QStringList &paths);
+
+private:
+    QVariantMap entry(int row) const;
+    bool fileExists(int row) const;
+
+    model::Pictures &m_pictures;
+    render::ImageCache &m_cache;
+    int m_rowHeight = 32;
+    bool m_scrollPaused = false;
+    QHash<QString, QList<int>> m_rowsOfPath;
+    mutable QHash<int, bool> m_exists;
+};
+
+// The folder runs of the picture list, one row each, as tall as their run of file rows.
+class PictureListFolderModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureListFolderModel(model::Pictures &pictures, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    // The runs are rebuilt from the list.
+    void reload();
+    void setRowHeight(int height);
+
+private:
+    model::Pictures &m_pictures;
+    int m_rowHeight = 32;
+};
+
+// The grid: entries row by row, as many columns as fit the width; cells past the last
+// entry are empty.
+class PictureListGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    PictureListGridModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The geometry for the width and the row size, from the list as it is now.
+    void reload(int width, int rowSize);
+    int columns() const { return m_columns; }
+    int rowSize() const { return m_rowSize; }
+    // The list position of a cell; -1 for an empty cell.
+    int entryIndex(const QModelIndex &index) const;
+    QModelIndex indexOfEntry(int entry) const;
+    void setScrollPaused(bool paused) { m_scrollPaused = paused; }
+    void thumbnailArrived(const QString &path);
+    // The cells show the selection flags as they are now.
+    void selectionChanged();
+
+private:
+    model::Pictures &m_pictures;
+    render::ImageCache &m_cache;
+    int m_columns = 1;
+    int m_rows = 0;
+    int m_count = 0;
+    int m_rowSize = 150;
+    bool m_scrollPaused = false;
+    QHash<QString, QList<int>> m_entriesOfPath;
+};
+
+} // namespace vellora::workspace
