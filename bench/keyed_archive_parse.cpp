@@ -156,17 +156,17 @@ QByteArray deepArchive()
 
 QVariantMap pictureEntry(int i)
 {
-    return QVariantMap{{"filePath", QStringLiteral("/home/user/Pictures/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
-                       {"picturePageIndex", i / 20},
-                       {"rowSelected", false},
-                       {"pageItemKey_imageCustomOffsetX", float(i % 7)},
-                       {"pageItemKey_imageCustomOffsetY", 0.0f},
-                       {"pageItemKey_imageCustomAngle", i % 4 * 90},
-                       {"pageItemKey_imageCustomScale", 100.0f},
-                       {"pageItemKey_placementType", 0},
-                       {"pageItemKey_imageCustomHasHorFlip", false},
-                       {"pageItemKey_captionType", 1},
-                       {"pageItemKey_captionText", QStringLiteral("Caption %1").arg(i)}};
+    return QVariantMap{{QStringLiteral("filePath"), QStringLiteral("/home/user/Pictures/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
+                       {QStringLiteral("picturePageIndex"), i / 20},
+                       {QStringLiteral("rowSelected"), false},
+                       {QStringLiteral("pageItemKey_imageCustomOffsetX"), float(i % 7)},
+                       {QStringLiteral("pageItemKey_imageCustomOffsetY"), 0.0f},
+                       {QStringLiteral("pageItemKey_imageCustomAngle"), i % 4 * 90},
+                       {QStringLiteral("pageItemKey_imageCustomScale"), 100.0f},
+                       {QStringLiteral("pageItemKey_placementType"), 0},
+                       {QStringLiteral("pageItemKey_imageCustomHasHorFlip"), false},
+                       {QStringLiteral("pageItemKey_captionType"), 1},
+                       {QStringLiteral("pageItemKey_captionText"), QStringLiteral("Caption %1").arg(i)}};
 }
 
 QByteArray wideArchive(int entries)
@@ -175,7 +175,7 @@ QByteArray wideArchive(int entries)
     list.reserve(entries);
     for (int i = 0; i < entries; ++i)
         list.append(pictureEntry(i));
-    return encodeKeyedArchive(QVariantMap{{"documentVersion", 8.0}, {"File List", list}}).value();
+    return encodeKeyedArchive(QVariantMap{{QStringLiteral("documentVersion"), 8.0}, {QStringLiteral("File List"), list}}).value();
 }
 
 // A document of about kWideBytes as made by toBytes: the size grows about linearly with the entries.

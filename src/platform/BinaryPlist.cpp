@@ -198,7 +198,7 @@ private:
         if (!offsetOf(ref, offset))
             return false;
         if ((m_data[offset] >> 4) != type)
-            return fail(Code::WrongKind, QStringLiteral("object %1 is no %2").arg(ref).arg(type == 0xA ? "array" : "dictionary"));
+            return fail(Code::WrongKind, QStringLiteral("object %1 is no %2").arg(ref).arg(type == 0xA ? QLatin1String("array") : QLatin1String("dictionary")));
         const int perEntry = type == 0xA ? 1 : 2;
         if (!count(offset, n, start))
             return false;

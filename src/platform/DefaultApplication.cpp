@@ -60,10 +60,10 @@ QString unescaped(const QString &value)
             continue;
         }
         const QChar next = value[++i];
-        text.append(next == QLatin1Char('s')   ? QChar(' ')
-                    : next == QLatin1Char('n') ? QChar('\n')
-                    : next == QLatin1Char('t') ? QChar('\t')
-                    : next == QLatin1Char('r') ? QChar('\r')
+        text.append(next == QLatin1Char('s')   ? QChar(u' ')
+                    : next == QLatin1Char('n') ? QChar(u'\n')
+                    : next == QLatin1Char('t') ? QChar(u'\t')
+                    : next == QLatin1Char('r') ? QChar(u'\r')
                                                : next);
     }
     return text;

@@ -64,11 +64,11 @@ TEST_F(ExportHistoryTest, AFileRowStartsWithItsDefaultsAndTheStartTime)
 TEST_F(ExportHistoryTest, ErrorMessagesOfOneFileJoinOnNewLinesAndOKReplaces)
 {
     const struct { QStringList messages; const char *stored; } cases[] = {
-        {{"first", "second"}, "first\rsecond"},
-        {{"first", "second", "third"}, "first\rsecond\rthird"},
-        {{"first", "OK"}, "OK"},
-        {{"OK", "first"}, "first"},
-        {{"first", "OK", "second"}, "second"},
+        {{QStringLiteral("first"), QStringLiteral("second")}, "first\rsecond"},
+        {{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}, "first\rsecond\rthird"},
+        {{QStringLiteral("first"), QStringLiteral("OK")}, "OK"},
+        {{QStringLiteral("OK"), QStringLiteral("first")}, "first"},
+        {{QStringLiteral("first"), QStringLiteral("OK"), QStringLiteral("second")}, "second"},
     };
     for (const auto &c : cases) {
         history().clearOutputLog();
@@ -291,7 +291,7 @@ TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), expected.toUtf8());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Untitled History.txt"}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Untitled History.txt")}));
 }
 
 TEST_F(ExportHistoryTest, AnEmptyHistorySavesTheHeaderAloneAndAFailedSaveWritesNothing)

@@ -178,7 +178,7 @@ TEST_F(FileNamingTest, SerialCountersAdvancePerFileAndCountIndependently)
         names.append(exportName()); // composing twice changes nothing
         fileNaming().advanceSerialNumbers();
     }
-    EXPECT_EQ(names, QStringList({"1-000", "1-000", "6-00A", "6-00A", "11-00B", "11-00B"}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("1-000"), QStringLiteral("1-000"), QStringLiteral("6-00A"), QStringLiteral("6-00A"), QStringLiteral("11-00B"), QStringLiteral("11-00B")}));
     // The counter of a slot that is no serial slot grows too.
     EXPECT_EQ(fileNaming().serialCounter(1), 4);
     fileNaming().resetSerialNumbers();

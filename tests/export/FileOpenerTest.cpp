@@ -43,13 +43,13 @@ protected:
     // file still there), page 3 with a warning, page 4 written and since removed.
     QVariantList twoRuns()
     {
-        const QString old = makeFile("old.pdf");
-        const QString p1 = makeFile("Page 1.pdf");
-        const QString p2 = makeFile("Page 2.pdf");
-        const QString p3 = makeFile("Page 3.pdf");
+        const QString old = makeFile(QStringLiteral("old.pdf"));
+        const QString p1 = makeFile(QStringLiteral("Page 1.pdf"));
+        const QString p2 = makeFile(QStringLiteral("Page 2.pdf"));
+        const QString p3 = makeFile(QStringLiteral("Page 3.pdf"));
         return {row(RowStart), row(RowFile, old), row(RowConclusion), row(RowTrailer), row(RowSeparator), row(RowStart),
                 row(RowFile, p1), row(RowFile, p2, exporting::DuplicateSkipped), row(RowFileWithWarnings, p3),
-                row(RowFile, m_dir.filePath("Page 4.pdf")), row(RowFile, p1, exporting::ImageNotCreated)};
+                row(RowFile, m_dir.filePath(QStringLiteral("Page 4.pdf"))), row(RowFile, p1, exporting::ImageNotCreated)};
     }
 
     QTemporaryDir m_dir;
@@ -62,7 +62,7 @@ TEST_F(FileOpenerTest, OpensTheRunsGoodFilesLastFirst)
 {
     const QVariantList log = twoRuns();
     EXPECT_EQ(exporting::openAllExportedFiles(opener, log), 2);
-    EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath("Page 3.pdf"), m_dir.filePath("Page 1.pdf")}));
+    EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath(QStringLiteral("Page 3.pdf")), m_dir.filePath(QStringLiteral("Page 1.pdf"))}));
 }
 
 TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)
@@ -81,7 +81,7 @@ TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)
 
 TEST_F(FileOpenerTest, ImageFilesOfARunOpenToo)
 {
-    const QString image = makeFile("Page 1.jpg");
+    const QString image = makeFile(QStringLiteral("Page 1.jpg"));
     EXPECT_EQ(exporting::openAllExportedFiles(opener, {row(RowStart), row(RowFile, image)}), 1);
     EXPECT_EQ(opener.openedFiles, QStringList{image});
 }

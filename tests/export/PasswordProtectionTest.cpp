@@ -62,7 +62,7 @@ class PasswordProtectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pdf = m_dir.filePath("Export.pdf");
+        m_pdf = m_dir.filePath(QStringLiteral("Export.pdf"));
         writePdf(m_pdf);
         m_original = contents(m_pdf);
         ASSERT_FALSE(m_original.isEmpty());
@@ -82,7 +82,7 @@ protected:
 TEST_F(PasswordProtectionTest, ProtectsWithAes256UnderTheOnePassword)
 {
     QString error;
-    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, "secret"), &error),
+    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, QStringLiteral("secret")), &error),
               PdfFilterResult::Protected)
         << error.toStdString();
 
@@ -102,7 +102,7 @@ TEST_F(PasswordProtectionTest, ProtectsWithAes256UnderTheOnePassword)
     EXPECT_EQ(popplerPages(m_pdf, nullptr), -1);
     EXPECT_EQ(popplerPages(m_pdf, "wrong"), -1);
     EXPECT_EQ(popplerPages(m_pdf, "secret"), 1);
-    EXPECT_EQ(folderEntries(), QStringList{"Export.pdf"});
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Export.pdf")});
 }
 
 TEST_F(PasswordProtectionTest, PasswordWithAccentsOpensTheFile)
@@ -121,7 +121,7 @@ TEST_F(PasswordProtectionTest, LeavesTheFileAsDrawnUnlessAPasswordIsSetAndOn)
         bool encrypt;
         QString password;
     };
-    const Case cases[] = {{false, "secret"}, {true, ""}, {false, ""}};
+    const Case cases[] = {{false, QStringLiteral("secret")}, {true, QStringLiteral("")}, {false, QStringLiteral("")}};
     for (const Case &c : cases) {
         EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(c.encrypt, c.password)),
                   PdfFilterResult::NotRequested);
@@ -134,19 +134,19 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
 {
     // The history row of such a file does not read "OK".
     EXPECT_EQ(exporting::exportErrorMessage(exporting::PdfNotProtected),
-              "Cannot protect the PDF file with a password.");
+              QStringLiteral("Cannot protect the PDF file with a password."));
 
-    const QVariantMap protect = outputSettings(true, "secret");
+    const QVariantMap protect = outputSettings(true, QStringLiteral("secret"));
     QString error;
 
     // Nothing at the path: reported, and nothing is created there.
-    const QString missing = m_dir.filePath("Missing.pdf");
+    const QString missing = m_dir.filePath(QStringLiteral("Missing.pdf"));
     EXPECT_EQ(exporting::applyPDFFilterToFile(missing, protect, &error), PdfFilterResult::Failed);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
 
     // Not a PDF.
-    const QString text = m_dir.filePath("Notes.pdf");
+    const QString text = m_dir.filePath(QStringLiteral("Notes.pdf"));
     {
         QFile file(text);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -164,10 +164,10 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
     }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(contents(m_pdf), m_original);
-    EXPECT_EQ(folderEntries(), QStringList{"Export.pdf"}); // no temporary file left
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Export.pdf")}); // no temporary file left
 
     // Already protected under another password: cannot be read, stays as it is.
-    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, "first")), PdfFilterResult::Protected);
+    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, QStringLiteral("first"))), PdfFilterResult::Protected);
     const QByteArray protectedOnce = contents(m_pdf);
     EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, protect), PdfFilterResult::Failed);
     EXPECT_EQ(contents(m_pdf), protectedOnce);
@@ -179,24 +179,24 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
 // the protected one is complete.
 TEST_F(PasswordProtectionTest, ProtectsADrawnFileIntoPlaceOrLeavesTheEarlierOne)
 {
-    const QString destination = m_dir.filePath("Final.pdf");
+    const QString destination = m_dir.filePath(QStringLiteral("Final.pdf"));
     {
         QFile earlier(destination);
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    const QVariantMap protect = outputSettings(true, "secret");
+    const QVariantMap protect = outputSettings(true, QStringLiteral("secret"));
     QString error;
     {
         FileSizeLimit full;
         EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, destination, protect, &error), PdfFilterResult::Failed);
     }
-    EXPECT_EQ(error, "File too large"); // the system's reason, not a bare failure
+    EXPECT_EQ(error, QStringLiteral("File too large")); // the system's reason, not a bare failure
     EXPECT_EQ(contents(destination), QByteArray("earlier"));
 
     EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, destination, protect), PdfFilterResult::Protected);
     EXPECT_EQ(popplerPages(destination, nullptr), -1);
     EXPECT_EQ(popplerPages(destination, "secret"), 1);
     EXPECT_EQ(contents(m_pdf), m_original); // the drawn file is only read
-    EXPECT_EQ(folderEntries(), (QStringList{"Export.pdf", "Final.pdf"}));
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("Export.pdf"), QStringLiteral("Final.pdf")}));
 }

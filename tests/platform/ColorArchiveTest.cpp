@@ -75,7 +75,7 @@ TEST(ColorArchive, WritesAnNSColorRecordWithTenSignificantDigits)
         EXPECT_TRUE(reader.ok());
         QString className;
         const plist::Dict *rec = reader.value().record(reader.value().root(), &className);
-        EXPECT_EQ(className, "NSColor");
+        EXPECT_EQ(className, QStringLiteral("NSColor"));
         EXPECT_EQ(rec->find(u"NSColorSpace")->asInteger(), 1);
         return *rec->find(u"NSRGB")->asData();
     };
@@ -232,7 +232,7 @@ TEST(ColorArchive, UnreadableDataIsNoColour)
         QByteArray(71, '\xff'),
         archivedDataForObject(Qt::red).left(60),
         encodeKeyedArchive(QStringLiteral("NSColor")).value(),
-        encodeKeyedArchive(QVariantMap{{"NSRGB", QByteArray("1 0 0")}}).value(),
+        encodeKeyedArchive(QVariantMap{{QStringLiteral("NSRGB"), QByteArray("1 0 0")}}).value(),
         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("1 x 0")}}),
         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("nan 0 0")}}),
         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("1 0")}}),

@@ -65,11 +65,11 @@ TEST(FileSizeText, UnitsAndThresholds)
 
 TEST_F(FileAttributes, ExistenceOfFilesFoldersAndPackages)
 {
-    const QString file = writeFile("a.txt", "text");
-    const QString folder = makeFolder("plain");
-    const QString rtfd = makeFolder("Notes.rtfd");
-    const QString pages = makeFolder("Letter.pages");
-    const QString other = makeFolder("Photos.photoslibrary");
+    const QString file = writeFile(QStringLiteral("a.txt"), "text");
+    const QString folder = makeFolder(QStringLiteral("plain"));
+    const QString rtfd = makeFolder(QStringLiteral("Notes.rtfd"));
+    const QString pages = makeFolder(QStringLiteral("Letter.pages"));
+    const QString other = makeFolder(QStringLiteral("Photos.photoslibrary"));
 
     struct Case { QString path; bool isFile; bool isFolder; };
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST_F(FileAttributes, ExistenceOfFilesFoldersAndPackages)
         {rtfd, true, true},
         {pages, true, true},
         {other, false, true},
-        {path("missing"), false, false},
+        {path(QStringLiteral("missing")), false, false},
         {QString(), false, false},
     };
     for (const Case &c : cases) {
@@ -89,7 +89,7 @@ TEST_F(FileAttributes, ExistenceOfFilesFoldersAndPackages)
 
 TEST_F(FileAttributes, DatesAndSizeOfAFile)
 {
-    const QString file = writeFile("a.txt", "0123456789");
+    const QString file = writeFile(QStringLiteral("a.txt"), "0123456789");
     const QDateTime modified(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
     {
         QFile handle(file);
@@ -108,7 +108,7 @@ TEST_F(FileAttributes, DatesAndSizeOfAFile)
 
 TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
 {
-    for (const QString &missing : {path("gone.jpg"), QString()}) {
+    for (const QString &missing : {path(QStringLiteral("gone.jpg")), QString()}) {
         expectNow(fileCreationDate(missing));
         expectNow(fileModifiedDate(missing));
         EXPECT_EQ(fileSize(missing), 0);
@@ -118,32 +118,32 @@ TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
 TEST_F(FileAttributes, KindComesFromTheMimeDatabase)
 {
     const QMimeDatabase database;
-    const QString jpegKind = database.mimeTypeForName("image/jpeg").comment();
+    const QString jpegKind = database.mimeTypeForName(QStringLiteral("image/jpeg")).comment();
     ASSERT_FALSE(jpegKind.isEmpty());
 
     // A missing file still has the kind of its extension, whatever its case.
-    EXPECT_EQ(fileKind(path("Holiday.JPG")), jpegKind);
-    EXPECT_EQ(fileKind(path("no-extension")),
-              database.mimeTypeForName("application/octet-stream").comment());
+    EXPECT_EQ(fileKind(path(QStringLiteral("Holiday.JPG"))), jpegKind);
+    EXPECT_EQ(fileKind(path(QStringLiteral("no-extension"))),
+              database.mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
     EXPECT_EQ(fileKind(QString()), QStringLiteral("Unknown Kind"));
 
     // An existing file is judged by its content where the name says nothing.
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
-    ASSERT_TRUE(image.save(path("picture.data"), "PNG"));
-    EXPECT_EQ(fileKind(path("picture.data")), database.mimeTypeForName("image/png").comment());
-    EXPECT_EQ(fileKind(makeFolder("folder")), database.mimeTypeForName("inode/directory").comment());
+    ASSERT_TRUE(image.save(path(QStringLiteral("picture.data")), "PNG"));
+    EXPECT_EQ(fileKind(path(QStringLiteral("picture.data"))), database.mimeTypeForName(QStringLiteral("image/png")).comment());
+    EXPECT_EQ(fileKind(makeFolder(QStringLiteral("folder"))), database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
 }
 
 TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
 {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(path("tiny.png"), "PNG"));
-    ASSERT_TRUE(image.save(path("unnamed-png"), "PNG"));
-    ASSERT_TRUE(image.save(path("tiny.jpg"), "JPEG"));
+    ASSERT_TRUE(image.save(path(QStringLiteral("tiny.png")), "PNG"));
+    ASSERT_TRUE(image.save(path(QStringLiteral("unnamed-png")), "PNG"));
+    ASSERT_TRUE(image.save(path(QStringLiteral("tiny.jpg")), "JPEG"));
 
-    const QByteArray pdfPath = path("page.pdf").toLocal8Bit();
+    const QByteArray pdfPath = path(QStringLiteral("page.pdf")).toLocal8Bit();
     cairo_surface_t *surface = cairo_pdf_surface_create(pdfPath.constData(), 72, 72);
     cairo_t *cr = cairo_create(surface);
     cairo_rectangle(cr, 10, 10, 20, 20);
@@ -151,17 +151,17 @@ TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 
-    writeFile("drawing.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
-    writeFile("layers.psd", QByteArray("8BPS\x00\x01", 6) + QByteArray(20, '\0'));
-    writeFile("notes.txt", "just some words\n");
+    writeFile(QStringLiteral("drawing.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
+    writeFile(QStringLiteral("layers.psd"), QByteArray("8BPS\x00\x01", 6) + QByteArray(20, '\0'));
+    writeFile(QStringLiteral("notes.txt"), "just some words\n");
 
     struct Case { QString name; bool picture; };
     const Case cases[] = {
-        {"tiny.png", true}, {"unnamed-png", true}, {"tiny.jpg", true}, {"page.pdf", true},
-        {"drawing.eps", true}, {"layers.psd", true}, {"notes.txt", false}, {"missing.png", false},
+        {QStringLiteral("tiny.png"), true}, {QStringLiteral("unnamed-png"), true}, {QStringLiteral("tiny.jpg"), true}, {QStringLiteral("page.pdf"), true},
+        {QStringLiteral("drawing.eps"), true}, {QStringLiteral("layers.psd"), true}, {QStringLiteral("notes.txt"), false}, {QStringLiteral("missing.png"), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fileConformsToPicture(path(c.name)), c.picture) << c.name.toStdString();
-    EXPECT_FALSE(fileConformsToPicture(makeFolder("pictures.png")));
+    EXPECT_FALSE(fileConformsToPicture(makeFolder(QStringLiteral("pictures.png"))));
     EXPECT_FALSE(fileConformsToPicture(QString()));
 }

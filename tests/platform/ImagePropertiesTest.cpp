@@ -129,8 +129,8 @@ TEST_F(ImagePropertiesTest, ReadsTheTagsOfAJpegBack)
     EXPECT_EQ(p.gps.latitudeRef, QStringLiteral("N"));
     EXPECT_EQ(p.gps.longitudeRef, QStringLiteral("E"));
 
-    EXPECT_EQ(p.iptc.keywords, QStringList({"Paris", "tower", "Été"}));
-    EXPECT_EQ(p.iptc.byline, QStringList({"Ada Lovelace", "Second Author"}));
+    EXPECT_EQ(p.iptc.keywords, QStringList({QStringLiteral("Paris"), QStringLiteral("tower"), QStringLiteral("Été")}));
+    EXPECT_EQ(p.iptc.byline, QStringList({QStringLiteral("Ada Lovelace"), QStringLiteral("Second Author")}));
     EXPECT_EQ(p.iptc.captionAbstract, QStringLiteral("The tower at dusk"));
     EXPECT_EQ(p.iptc.city, QStringLiteral("Paris"));
     EXPECT_EQ(p.iptc.provinceState, QStringLiteral("Île-de-France"));
@@ -161,13 +161,13 @@ TEST_F(ImagePropertiesTest, KeywordsKeptOnlyInXmpCount)
     const QString xmpOnly = file(QStringLiteral("xmp.jpg"));
     ASSERT_TRUE(writePicture(xmpOnly));
     ASSERT_TRUE(tagPicture(xmpOnly, {{"Xmp.dc.subject", {"harbour", "boats"}}}));
-    EXPECT_EQ(readImageProperties(xmpOnly).iptc.keywords, QStringList({"harbour", "boats"}));
+    EXPECT_EQ(readImageProperties(xmpOnly).iptc.keywords, QStringList({QStringLiteral("harbour"), QStringLiteral("boats")}));
 
     // Where both exist, the IPTC keywords are the ones shown.
     const QString both = file(QStringLiteral("both.jpg"));
     ASSERT_TRUE(writePicture(both));
     ASSERT_TRUE(tagPicture(both, {{"Xmp.dc.subject", {"harbour"}}, {"Iptc.Application2.Keywords", {"quay"}}}));
-    EXPECT_EQ(readImageProperties(both).iptc.keywords, QStringList({"quay"}));
+    EXPECT_EQ(readImageProperties(both).iptc.keywords, QStringList({QStringLiteral("quay")}));
 }
 
 TEST_F(ImagePropertiesTest, PictureWithoutMetadataHasOnlyItsSize)
@@ -308,5 +308,5 @@ TEST_F(ImagePropertiesTest, OldIptcTextsInLatin1)
                                   {"Iptc.Application2.Keywords", {"\xC9t\xE9", "Caf\xC3\xA9"}}}));
     const ImageProperties p = readImageProperties(path);
     EXPECT_EQ(p.iptc.city, QStringLiteral("Zürich"));
-    EXPECT_EQ(p.iptc.keywords, QStringList({"Été", "Café"}));
+    EXPECT_EQ(p.iptc.keywords, QStringList({QStringLiteral("Été"), QStringLiteral("Café")}));
 }

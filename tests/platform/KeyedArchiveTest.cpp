@@ -25,24 +25,24 @@ const QDateTime kDate = QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20, 125), Q
 // Every kind a document holds, nested, with the number kinds that must survive.
 QVariantMap everyKind()
 {
-    QVariantMap item{{"int", 42},
-                     {"negative", -7},
-                     {"longlong", qlonglong(1) << 40},
-                     {"negativeLonglong", -(qlonglong(1) << 40)},
-                     {"bool", true},
-                     {"false", false},
-                     {"float", 0.1f},
-                     {"double", 0.1},
-                     {"date", kDate},
-                     {"data", QByteArray("\x00\xff", 2)},
-                     {"emptyData", QByteArray()},
-                     {"ascii", QStringLiteral("plain")},
-                     {"unicode", QStringLiteral("Grüße 🌍 “quoted”")},
-                     {"empty", QString()}};
-    return QVariantMap{{"item", item},
-                       {"list", QVariantList{item, QVariantList{}, QVariantMap{}, 1, 1, QStringLiteral("plain")}},
-                       {"emptyMap", QVariantMap{}},
-                       {"emptyList", QVariantList{}}};
+    QVariantMap item{{QStringLiteral("int"), 42},
+                     {QStringLiteral("negative"), -7},
+                     {QStringLiteral("longlong"), qlonglong(1) << 40},
+                     {QStringLiteral("negativeLonglong"), -(qlonglong(1) << 40)},
+                     {QStringLiteral("bool"), true},
+                     {QStringLiteral("false"), false},
+                     {QStringLiteral("float"), 0.1f},
+                     {QStringLiteral("double"), 0.1},
+                     {QStringLiteral("date"), kDate},
+                     {QStringLiteral("data"), QByteArray("\x00\xff", 2)},
+                     {QStringLiteral("emptyData"), QByteArray()},
+                     {QStringLiteral("ascii"), QStringLiteral("plain")},
+                     {QStringLiteral("unicode"), QStringLiteral("Grüße 🌍 “quoted”")},
+                     {QStringLiteral("empty"), QString()}};
+    return QVariantMap{{QStringLiteral("item"), item},
+                       {QStringLiteral("list"), QVariantList{item, QVariantList{}, QVariantMap{}, 1, 1, QStringLiteral("plain")}},
+                       {QStringLiteral("emptyMap"), QVariantMap{}},
+                       {QStringLiteral("emptyList"), QVariantList{}}};
 }
 
 // Compares values and their kinds all the way down (QVariant's == converts between numbers).
@@ -116,59 +116,59 @@ QVariantMap storedDocumentTree()
     QVariantList fileList;
     for (int i = 0; i < 40; ++i)
         fileList.append(QVariantMap{
-            {"filePath", QStringLiteral("/home/someone/Pictures/Trip %1/IMG_%2.jpg").arg(i / 10).arg(i, 4, 10, QLatin1Char('0'))},
-            {"fileSizeNumber", qlonglong(4'000'000 + i)},
-            {"modifiedDate", base.addSecs(i)},
-            {"creationDate", base.addSecs(-86400)},
-            {"rowSelected", i % 3 == 0},
-            {"pageItemKey_imageCustomScale", 100.0f},
-            {"pageItemKey_captionType", 1},
-            {"pageItemKey_captionText", i % 2 ? QStringLiteral("Café №%1").arg(i) : QString()}});
+            {QStringLiteral("filePath"), QStringLiteral("/home/someone/Pictures/Trip %1/IMG_%2.jpg").arg(i / 10).arg(i, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("fileSizeNumber"), qlonglong(4'000'000 + i)},
+            {QStringLiteral("modifiedDate"), base.addSecs(i)},
+            {QStringLiteral("creationDate"), base.addSecs(-86400)},
+            {QStringLiteral("rowSelected"), i % 3 == 0},
+            {QStringLiteral("pageItemKey_imageCustomScale"), 100.0f},
+            {QStringLiteral("pageItemKey_captionType"), 1},
+            {QStringLiteral("pageItemKey_captionText"), i % 2 ? QStringLiteral("Café №%1").arg(i) : QString()}});
     QVariantList pages;
     for (int p = 0; p < 3; ++p) {
         QVariantList cells;
         for (int c = 0; c < 4; ++c)
-            cells.append(QVariantMap{{"pictureIndex", p * 4 + c},
-                                     {"frameAngle", float(c) - 1.5f},
-                                     {"frame", QStringLiteral("{{%1, 20}, {180, 120}}").arg(c * 200)}});
-        pages.append(QVariantMap{{"cells", cells}, {"pageNumber", p + 1}});
+            cells.append(QVariantMap{{QStringLiteral("pictureIndex"), p * 4 + c},
+                                     {QStringLiteral("frameAngle"), float(c) - 1.5f},
+                                     {QStringLiteral("frame"), QStringLiteral("{{%1, 20}, {180, 120}}").arg(c * 200)}});
+        pages.append(QVariantMap{{QStringLiteral("cells"), cells}, {QStringLiteral("pageNumber"), p + 1}});
     }
-    QVariantMap numbers{{"zero", 0},           {"byte", 255},
-                        {"twoBytes", 256},     {"twoBytesTop", 65535},
-                        {"fourBytes", 65536},  {"fourBytesTop", qlonglong(0xffffffffLL)},
-                        {"eightBytes", qlonglong(1) << 32}, {"minusOne", -1},
-                        {"lowest", std::numeric_limits<qlonglong>::min()},
-                        {"highest", std::numeric_limits<qlonglong>::max()},
-                        {"sameAsInt", qlonglong(7)}, {"int", 7},
-                        {"archiveVersion", 100000},
-                        {"float", 0.1f},       {"negativeZeroFloat", -0.0f},
-                        {"zeroFloat", 0.0f},   {"double", 0.1},
-                        {"negativeZero", -0.0}, {"infinity", std::numeric_limits<double>::infinity()},
-                        {"halfSecond", 0.5},   {"dateOfHalfSecond", QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
-                        {"beforeEpoch", QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
-                        {"true", true},        {"false", false}};
-    QVariantMap texts{{"empty", QString()},
-                      {"fourteen", QStringLiteral("abcdefghijklmn")},
-                      {"fifteen", QStringLiteral("abcdefghijklmno")},
-                      {"long", QString(300, QLatin1Char('x'))},
-                      {"unicode", QStringLiteral("Grüße 🌍 “quoted”")},
-                      {"unicodeFifteen", QStringLiteral("ééééééééééééééé")},
-                      {"archiveNames", QVariantList{QStringLiteral("$null"), QStringLiteral("NSObject"),
+    QVariantMap numbers{{QStringLiteral("zero"), 0},           {QStringLiteral("byte"), 255},
+                        {QStringLiteral("twoBytes"), 256},     {QStringLiteral("twoBytesTop"), 65535},
+                        {QStringLiteral("fourBytes"), 65536},  {QStringLiteral("fourBytesTop"), qlonglong(0xffffffffLL)},
+                        {QStringLiteral("eightBytes"), qlonglong(1) << 32}, {QStringLiteral("minusOne"), -1},
+                        {QStringLiteral("lowest"), std::numeric_limits<qlonglong>::min()},
+                        {QStringLiteral("highest"), std::numeric_limits<qlonglong>::max()},
+                        {QStringLiteral("sameAsInt"), qlonglong(7)}, {QStringLiteral("int"), 7},
+                        {QStringLiteral("archiveVersion"), 100000},
+                        {QStringLiteral("float"), 0.1f},       {QStringLiteral("negativeZeroFloat"), -0.0f},
+                        {QStringLiteral("zeroFloat"), 0.0f},   {QStringLiteral("double"), 0.1},
+                        {QStringLiteral("negativeZero"), -0.0}, {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
+                        {QStringLiteral("halfSecond"), 0.5},   {QStringLiteral("dateOfHalfSecond"), QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
+                        {QStringLiteral("beforeEpoch"), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
+                        {QStringLiteral("true"), true},        {QStringLiteral("false"), false}};
+    QVariantMap texts{{QStringLiteral("empty"), QString()},
+                      {QStringLiteral("fourteen"), QStringLiteral("abcdefghijklmn")},
+                      {QStringLiteral("fifteen"), QStringLiteral("abcdefghijklmno")},
+                      {QStringLiteral("long"), QString(300, QLatin1Char('x'))},
+                      {QStringLiteral("unicode"), QStringLiteral("Grüße 🌍 “quoted”")},
+                      {QStringLiteral("unicodeFifteen"), QStringLiteral("ééééééééééééééé")},
+                      {QStringLiteral("archiveNames"), QVariantList{QStringLiteral("$null"), QStringLiteral("NSObject"),
                                                     QStringLiteral("NS.keys"), QStringLiteral("$class"),
                                                     QStringLiteral("NSKeyedArchiver"), QStringLiteral("root"),
                                                     QStringLiteral("NSMutableArray"), QStringLiteral("$objects")}},
-                      {"emptyData", QByteArray()},
-                      {"data", QByteArray("\x00\x01\xff", 3)},
-                      {"dataFifteen", QByteArray(15, '\x7f')},
-                      {"dataLong", QByteArray(300, '\x02')},
-                      {"sameAsData", QByteArray("\x00\x01\xff", 3)}};
-    return QVariantMap{{"documentVersion", 8.0},
-                       {"Numbers", numbers},
-                       {"Texts", texts},
-                       {"File List", fileList},
-                       {"Page Info", QVariantMap{{"pageInfoArray", pages}, {"emptyList", QVariantList{}},
-                                                 {"emptyMap", QVariantMap{}}}},
-                       {"Shared", QVariantList{numbers, texts.value("unicode"), 7, qlonglong(7), 0.1f, 0.1}}};
+                      {QStringLiteral("emptyData"), QByteArray()},
+                      {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
+                      {QStringLiteral("dataFifteen"), QByteArray(15, '\x7f')},
+                      {QStringLiteral("dataLong"), QByteArray(300, '\x02')},
+                      {QStringLiteral("sameAsData"), QByteArray("\x00\x01\xff", 3)}};
+    return QVariantMap{{QStringLiteral("documentVersion"), 8.0},
+                       {QStringLiteral("Numbers"), numbers},
+                       {QStringLiteral("Texts"), texts},
+                       {QStringLiteral("File List"), fileList},
+                       {QStringLiteral("Page Info"), QVariantMap{{QStringLiteral("pageInfoArray"), pages}, {QStringLiteral("emptyList"), QVariantList{}},
+                                                 {QStringLiteral("emptyMap"), QVariantMap{}}}},
+                       {QStringLiteral("Shared"), QVariantList{numbers, texts.value(QStringLiteral("unicode")), 7, qlonglong(7), 0.1f, 0.1}}};
 }
 
 // Where two byte strings first differ, for a message shorter than both.
@@ -194,24 +194,24 @@ TEST(KeyedArchive, EveryValueKindSurvivesARoundTrip)
 
 TEST(KeyedArchive, ObjectsTakeTheirIdsInEncodeOrder)
 {
-    const QVariantMap tree{{"k", QVariantList{QStringLiteral("x"), QVariantList{}}}};
+    const QVariantMap tree{{QStringLiteral("k"), QVariantList{QStringLiteral("x"), QVariantList{}}}};
     const auto top = plist::readBinaryPlist(encodeKeyedArchive(tree).value());
     ASSERT_TRUE(top.ok());
     const plist::Array &o = *top.value().asDict()->find(u"$objects")->asArray();
     ASSERT_EQ(o.size(), 8u);
     // $null, the map, its key, the outer list, "x", the inner list; a class record
     // follows the children of the first object that needed it.
-    EXPECT_EQ(*o[0].asString(), "$null");
+    EXPECT_EQ(*o[0].asString(), QStringLiteral("$null"));
     EXPECT_EQ(o[1].asDict()->find(u"NS.keys")->asArray()->front().asUid(), plist::Uid{2});
     EXPECT_EQ(o[1].asDict()->find(u"NS.objects")->asArray()->front().asUid(), plist::Uid{3});
-    EXPECT_EQ(*o[2].asString(), "k");
-    EXPECT_EQ(*o[4].asString(), "x");
+    EXPECT_EQ(*o[2].asString(), QStringLiteral("k"));
+    EXPECT_EQ(*o[4].asString(), QStringLiteral("x"));
     EXPECT_EQ(o[3].asDict()->find(u"NS.objects")->asArray()->back().asUid(), plist::Uid{5});
     EXPECT_EQ(o[5].asDict()->find(u"$class")->asUid(), plist::Uid{6});
     EXPECT_EQ(o[3].asDict()->find(u"$class")->asUid(), plist::Uid{6}); // recorded once
-    EXPECT_EQ(*o[6].asDict()->find(u"$classname")->asString(), "NSMutableArray");
+    EXPECT_EQ(*o[6].asDict()->find(u"$classname")->asString(), QStringLiteral("NSMutableArray"));
     EXPECT_EQ(o[1].asDict()->find(u"$class")->asUid(), plist::Uid{7});
-    EXPECT_EQ(*o[7].asDict()->find(u"$classname")->asString(), "NSMutableDictionary");
+    EXPECT_EQ(*o[7].asDict()->find(u"$classname")->asString(), QStringLiteral("NSMutableDictionary"));
 }
 
 TEST(KeyedArchive, ReadsImmutableClassesAndMutableStringAndDataRecords)
@@ -242,11 +242,11 @@ TEST(KeyedArchive, ReadsImmutableClassesAndMutableStringAndDataRecords)
     const auto decoded = decodeKeyedArchive(bytes, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
     expectSame(decoded.value(),
-               QVariantMap{{"name", QStringLiteral("Ré")},
-                           {"blob", QByteArray("\x01\x02")},
-                           {"when", QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
-                           {"list", QVariantList{QStringLiteral("name"), 2.5f}},
-                           {"scale", 2.5f}});
+               QVariantMap{{QStringLiteral("name"), QStringLiteral("Ré")},
+                           {QStringLiteral("blob"), QByteArray("\x01\x02")},
+                           {QStringLiteral("when"), QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
+                           {QStringLiteral("list"), QVariantList{QStringLiteral("name"), 2.5f}},
+                           {QStringLiteral("scale"), 2.5f}});
 }
 
 TEST(KeyedArchive, PythonPlistlibReadsOurArchives)
@@ -254,15 +254,15 @@ TEST(KeyedArchive, PythonPlistlibReadsOurArchives)
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         GTEST_SKIP() << "python3 is not installed";
-    const QVariantMap tree{{"int", -7},
-                           {"big", qlonglong(1) << 40},
-                           {"bool", true},
-                           {"float", 0.5f},
-                           {"double", 2.25},
-                           {"text", QStringLiteral("Grüße 🌍")},
-                           {"data", QByteArray("\x00\xff", 2)},
-                           {"date", QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
-                           {"list", QVariantList{1, QVariantList{}, QVariantMap{}}}};
+    const QVariantMap tree{{QStringLiteral("int"), -7},
+                           {QStringLiteral("big"), qlonglong(1) << 40},
+                           {QStringLiteral("bool"), true},
+                           {QStringLiteral("float"), 0.5f},
+                           {QStringLiteral("double"), 2.25},
+                           {QStringLiteral("text"), QStringLiteral("Grüße 🌍")},
+                           {QStringLiteral("data"), QByteArray("\x00\xff", 2)},
+                           {QStringLiteral("date"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
+                           {QStringLiteral("list"), QVariantList{1, QVariantList{}, QVariantMap{}}}};
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("tree.archive")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -344,10 +344,10 @@ open(sys.argv[1], 'wb').write(plistlib.dumps(top, fmt=plistlib.FMT_BINARY))
     const auto decoded = decodeKeyedArchive(file.readAll(), documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
     expectSame(decoded.value(),
-               QVariantMap{{"name", QStringLiteral("Grüße")},
-                           {"blob", QByteArray("\x01\x02")},
-                           {"when", QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
-                           {"list", QVariantList{QStringLiteral("name"), -(qlonglong(1) << 40), true, 2.25}}});
+               QVariantMap{{QStringLiteral("name"), QStringLiteral("Grüße")},
+                           {QStringLiteral("blob"), QByteArray("\x01\x02")},
+                           {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
+                           {QStringLiteral("list"), QVariantList{QStringLiteral("name"), -(qlonglong(1) << 40), true, 2.25}}});
 }
 
 TEST(KeyedArchive, RefusesValuesItCannotArchive)
@@ -362,7 +362,7 @@ TEST(KeyedArchive, RefusesValuesItCannotArchive)
                  {QVariant(QPointF(1, 2)), Code::Unsupported},
                  {QVariant(QDateTime()), Code::Unsupported},
                  {QVariant(5u), Code::Unsupported},
-                 {QVariantMap{{"deep", QVariantList{QVariant::fromValue(QPointF())}}}, Code::Unsupported},
+                 {QVariantMap{{QStringLiteral("deep"), QVariantList{QVariant::fromValue(QPointF())}}}, Code::Unsupported},
                  {deep, Code::TooDeep}};
     for (const auto &c : cases) {
         const auto bytes = encodeKeyedArchive(c.value);
@@ -579,9 +579,9 @@ TEST(KeyedArchive, TheValueBoundCountsTheValuesOfTheTree)
         QVariant tree;
         qint64 values;
     } cases[] = {
-        {"a flat dictionary", QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}, {"c", 1}}, 7},
+        {"a flat dictionary", QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("x")}, {QStringLiteral("c"), 1}}, 7},
         {"a flat array", QVariantList{1, 1, 2.5}, 4},
-        {"nested", QVariantMap{{"list", QVariantList{QVariantMap{}, kDate}}}, 5},
+        {"nested", QVariantMap{{QStringLiteral("list"), QVariantList{QVariantMap{}, kDate}}}, 5},
     };
     for (const auto &c : cases) {
         const QByteArray bytes = encodeKeyedArchive(c.tree).value();
@@ -696,9 +696,9 @@ TEST(KeyedArchive, ReadsArchivesStoredAsXml)
 )";
     const auto decoded = decodeKeyedArchive(written, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
-    expectSame(decoded.value(), QVariantMap{{"documentVersion", 8.0},
-                                            {"name", QStringLiteral("Grüße & 🌍")},
-                                            {"when", QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)}});
+    expectSame(decoded.value(), QVariantMap{{QStringLiteral("documentVersion"), 8.0},
+                                            {QStringLiteral("name"), QStringLiteral("Grüße & 🌍")},
+                                            {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)}});
 
     // The same files in both layouts read the same, colours included.
     const QByteArray binaryDocument = fixture("document.archive"), xmlDocument = fixture("document.xml");
@@ -748,10 +748,10 @@ sys.stdout.buffer.write(plistlib.dumps(xml(plistlib.load(open(sys.argv[1], 'rb')
 
 TEST(DeepCopy, CopiesEveryKindAndRefusesWhatCannotBeArchived)
 {
-    const QVariantList pages{everyKind(), everyKind().value("list")};
+    const QVariantList pages{everyKind(), everyKind().value(QStringLiteral("list"))};
     const auto copy = deepCopyArray(pages);
     ASSERT_TRUE(copy.has_value());
     expectSame(*copy, pages);
     EXPECT_EQ(deepCopyArray({}), QVariantList{});
-    EXPECT_FALSE(deepCopyArray({QVariantMap{{"at", QPointF(1, 1)}}}).has_value());
+    EXPECT_FALSE(deepCopyArray({QVariantMap{{QStringLiteral("at"), QPointF(1, 1)}}}).has_value());
 }

@@ -19,15 +19,15 @@ protected:
 TEST_F(LocaleNumbers, ParsesInTheUsersLocale)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(numberFromStringConsideringLocale("1,234.5"), 1234.5);
-    EXPECT_EQ(numberFromStringConsideringLocale(" 12.25 "), 12.25);
-    EXPECT_EQ(numberFromStringConsideringLocale("-3"), -3.0);
+    EXPECT_EQ(numberFromStringConsideringLocale(QStringLiteral("1,234.5")), 1234.5);
+    EXPECT_EQ(numberFromStringConsideringLocale(QStringLiteral(" 12.25 ")), 12.25);
+    EXPECT_EQ(numberFromStringConsideringLocale(QStringLiteral("-3")), -3.0);
     for (const char *bad : {"", "abc", "12abc", "1e999"})
-        EXPECT_EQ(numberFromStringConsideringLocale(bad), 0.0) << bad;
+        EXPECT_EQ(numberFromStringConsideringLocale(QString::fromUtf8(bad)), 0.0) << bad;
 
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(numberFromStringConsideringLocale("1,5"), 1.5);
-    EXPECT_EQ(numberFromStringConsideringLocale("1.234,5"), 1234.5);
+    EXPECT_EQ(numberFromStringConsideringLocale(QStringLiteral("1,5")), 1.5);
+    EXPECT_EQ(numberFromStringConsideringLocale(QStringLiteral("1.234,5")), 1234.5);
 }
 
 TEST_F(LocaleNumbers, WritesInTheUsersLocale)

@@ -22,11 +22,11 @@ protected:
         m_hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         m_savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
-        QDir(m_dir.path()).mkpath("Trash/files/album");
-        QDir(m_dir.path()).mkpath("Trashcan");
-        QDir(m_dir.path()).mkpath("pictures");
+        QDir(m_dir.path()).mkpath(QStringLiteral("Trash/files/album"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("Trashcan"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("pictures"));
         for (const char *name : {"Trash/files/album/a.jpg", "Trashcan/b.jpg", "pictures/c.jpg"}) {
-            QFile file(m_dir.filePath(name));
+            QFile file(m_dir.filePath(QString::fromUtf8(name)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
     }
@@ -48,18 +48,18 @@ protected:
 TEST_F(Trash, OnlyPathsInsideTheTrashAreTrashed)
 {
     const QString root = m_dir.path();
-    ASSERT_TRUE(QFile::link(root + "/Trash/files", root + "/shortcut"));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/Trash/files"), root + QStringLiteral("/shortcut")));
 
     struct Case { QString path; bool trashed; };
     const Case cases[] = {
-        {root + "/Trash/files/album/a.jpg", true},
-        {root + "/Trash/files/album/../album/a.jpg", true},
-        {root + "/Trash/files/gone.jpg", true},       // already removed from the trash
-        {root + "/shortcut/album/a.jpg", true},        // through a link
-        {root + "/Trash", false},                      // the trash itself is not in it
-        {root + "/Trashcan/b.jpg", false},             // a name that only starts alike
-        {root + "/pictures/c.jpg", false},
-        {root + "/pictures/../Trash/files/album/a.jpg", true},
+        {root + QStringLiteral("/Trash/files/album/a.jpg"), true},
+        {root + QStringLiteral("/Trash/files/album/../album/a.jpg"), true},
+        {root + QStringLiteral("/Trash/files/gone.jpg"), true},       // already removed from the trash
+        {root + QStringLiteral("/shortcut/album/a.jpg"), true},        // through a link
+        {root + QStringLiteral("/Trash"), false},                      // the trash itself is not in it
+        {root + QStringLiteral("/Trashcan/b.jpg"), false},             // a name that only starts alike
+        {root + QStringLiteral("/pictures/c.jpg"), false},
+        {root + QStringLiteral("/pictures/../Trash/files/album/a.jpg"), true},
         {QString(), false},
     };
     for (const Case &c : cases)
@@ -68,13 +68,13 @@ TEST_F(Trash, OnlyPathsInsideTheTrashAreTrashed)
 
 TEST_F(Trash, VolumeTrashFoldersAreAtTheTopOfTheVolume)
 {
-    const QString file = m_dir.filePath("pictures/c.jpg");
+    const QString file = m_dir.filePath(QStringLiteral("pictures/c.jpg"));
     QString top = QStorageInfo(file).rootPath();
-    if (!top.endsWith('/'))
-        top += '/';
+    if (!top.endsWith(QLatin1Char('/')))
+        top += QLatin1Char('/');
     const QString uid = QString::number(::getuid());
     const QStringList folders = trashFoldersForPath(file);
-    EXPECT_TRUE(folders.contains(QDir(m_dir.path()).canonicalPath() + "/Trash"));
-    EXPECT_TRUE(folders.contains(top + ".Trash-" + uid));
-    EXPECT_TRUE(folders.contains(top + ".Trash/" + uid));
+    EXPECT_TRUE(folders.contains(QDir(m_dir.path()).canonicalPath() + QStringLiteral("/Trash")));
+    EXPECT_TRUE(folders.contains(top + QStringLiteral(".Trash-") + uid));
+    EXPECT_TRUE(folders.contains(top + QStringLiteral(".Trash/") + uid));
 }

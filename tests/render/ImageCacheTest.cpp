@@ -60,10 +60,10 @@ TEST_F(ImageCacheTest, ThumbnailsEvictLeastRecentlyUsedByBytes)
         QStringList remaining;
     };
     const Case cases[] = {
-        {"all fit", 30000, {"a", "b", "c"}, {"a", "b", "c"}},
-        {"oldest goes", 25000, {"a", "b", "c"}, {"b", "c"}},
-        {"looked-up survives", 25000, {"a", "b", "?a", "c"}, {"a", "c"}},
-        {"too small for one", 5000, {"a"}, {}},
+        {"all fit", 30000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"oldest goes", 25000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("b"), QStringLiteral("c")}},
+        {"looked-up survives", 25000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("?a"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("c")}},
+        {"too small for one", 5000, {QStringLiteral("a")}, {}},
     };
     for (const Case &c : cases) {
         ImageCache cache;

@@ -10,6 +10,8 @@ namespace {
 // One step: insert (cost >= 0), look up (cost -1) or shrink the budget (cost -2, key = new budget).
 struct Step
 {
+    Step(const char *key, qint64 cost) : key(QString::fromLatin1(key)), cost(cost) {}
+
     QString key;
     qint64 cost;
 };
@@ -28,15 +30,15 @@ struct Case
 TEST(LruCache, EvictsLeastRecentlyUsedByCost)
 {
     const Case cases[] = {
-        {"fits", 100, {{"a", 40}, {"b", 40}}, {"b", "a"}, 80},
-        {"oldest goes", 100, {{"a", 40}, {"b", 40}, {"c", 40}}, {"c", "b"}, 80},
-        {"a look-up saves it", 100, {{"a", 40}, {"b", 40}, {"a", -1}, {"c", 40}}, {"c", "a"}, 80},
-        {"one big entry clears many", 100, {{"a", 30}, {"b", 30}, {"c", 30}, {"d", 90}}, {"d"}, 90},
-        {"exactly the budget", 100, {{"a", 50}, {"b", 50}}, {"b", "a"}, 100},
-        {"replacing updates the cost", 100, {{"a", 40}, {"b", 40}, {"a", 10}, {"c", 50}}, {"c", "a", "b"}, 100},
-        {"too big is refused and drops the old entry", 100, {{"a", 40}, {"b", 40}, {"a", 101}}, {"b"}, 40},
-        {"shrinking the budget evicts", 100, {{"a", 40}, {"b", 40}, {"c", 20}, {"50", -2}}, {"c"}, 20},
-        {"zero budget keeps only free entries", 0, {{"a", 1}, {"b", 0}}, {"b"}, 0},
+        {"fits", 100, {{"a", 40}, {"b", 40}}, {QStringLiteral("b"), QStringLiteral("a")}, 80},
+        {"oldest goes", 100, {{"a", 40}, {"b", 40}, {"c", 40}}, {QStringLiteral("c"), QStringLiteral("b")}, 80},
+        {"a look-up saves it", 100, {{"a", 40}, {"b", 40}, {"a", -1}, {"c", 40}}, {QStringLiteral("c"), QStringLiteral("a")}, 80},
+        {"one big entry clears many", 100, {{"a", 30}, {"b", 30}, {"c", 30}, {"d", 90}}, {QStringLiteral("d")}, 90},
+        {"exactly the budget", 100, {{"a", 50}, {"b", 50}}, {QStringLiteral("b"), QStringLiteral("a")}, 100},
+        {"replacing updates the cost", 100, {{"a", 40}, {"b", 40}, {"a", 10}, {"c", 50}}, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}, 100},
+        {"too big is refused and drops the old entry", 100, {{"a", 40}, {"b", 40}, {"a", 101}}, {QStringLiteral("b")}, 40},
+        {"shrinking the budget evicts", 100, {{"a", 40}, {"b", 40}, {"c", 20}, {"50", -2}}, {QStringLiteral("c")}, 20},
+        {"zero budget keeps only free entries", 0, {{"a", 1}, {"b", 0}}, {QStringLiteral("b")}, 0},
     };
     for (const Case &c : cases) {
         LruCache<QString, int> cache(c.budget);
@@ -57,16 +59,16 @@ TEST(LruCache, EvictsLeastRecentlyUsedByCost)
 TEST(LruCache, PeekDoesNotRefreshAndRemoveFreesCost)
 {
     LruCache<QString, int> cache(100);
-    cache.insert("a", 1, 50);
-    cache.insert("b", 2, 50);
-    ASSERT_NE(cache.peek("a"), nullptr);
-    EXPECT_EQ(*cache.peek("a"), 1);
-    cache.insert("c", 3, 50); // "a" is still the oldest
-    EXPECT_FALSE(cache.contains("a"));
-    EXPECT_TRUE(cache.remove("b"));
-    EXPECT_FALSE(cache.remove("b"));
+    cache.insert(QStringLiteral("a"), 1, 50);
+    cache.insert(QStringLiteral("b"), 2, 50);
+    ASSERT_NE(cache.peek(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(*cache.peek(QStringLiteral("a")), 1);
+    cache.insert(QStringLiteral("c"), 3, 50); // "a" is still the oldest
+    EXPECT_FALSE(cache.contains(QStringLiteral("a")));
+    EXPECT_TRUE(cache.remove(QStringLiteral("b")));
+    EXPECT_FALSE(cache.remove(QStringLiteral("b")));
     EXPECT_EQ(cache.totalCost(), 50);
     cache.clear();
     EXPECT_EQ(cache.totalCost(), 0);
-    EXPECT_EQ(cache.find("c"), nullptr);
+    EXPECT_EQ(cache.find(QStringLiteral("c")), nullptr);
 }

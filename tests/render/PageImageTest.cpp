@@ -139,11 +139,11 @@ TEST(PageImagePixelSize, RoundsEachSideUpFromPointsAndResolution)
 
 TEST(PageImageNames, ExtensionAndJpegFactorByIndex)
 {
-    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Jpeg), ".jpg");
-    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Tiff), ".tiff");
-    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Png), ".png");
-    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)), "");
-    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(-1)), "");
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Jpeg), QStringLiteral(".jpg"));
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Tiff), QStringLiteral(".tiff"));
+    EXPECT_EQ(render::imageFileExtension(model::ImagesFormat::Png), QStringLiteral(".png"));
+    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)), QString());
+    EXPECT_EQ(render::imageFileExtension(model::fromInt<model::ImagesFormat>(-1)), QString());
 
     const double factors[] = {0.0, 0.5, 0.8, 1.0, 1.0};
     for (int i = 0; i < 5; ++i)
@@ -152,7 +152,7 @@ TEST(PageImageNames, ExtensionAndJpegFactorByIndex)
 
 TEST_F(PageImageTest, UsLetterAt300DpiIsAFullSizeJpegThatReads300Dpi)
 {
-    const QString file = path("Page 1" + render::imageFileExtension(model::ImagesFormat::Jpeg));
+    const QString file = path(QStringLiteral("Page 1") + render::imageFileExtension(model::ImagesFormat::Jpeg));
     ASSERT_EQ(render::renderPageImage(file, usLetter, settingsFor(0, 300), filledPage(usLetter, 0, 0, 1)),
               PageImageResult::Written);
 
@@ -162,7 +162,7 @@ TEST_F(PageImageTest, UsLetterAt300DpiIsAFullSizeJpegThatReads300Dpi)
     EXPECT_EQ(image.bands(), 3);
     EXPECT_NEAR(image.xres() * 25.4, 300.0, 0.01);
     EXPECT_NEAR(image.yres() * 25.4, 300.0, 0.01);
-    EXPECT_EQ(QString::fromUtf8(image.get_string("vips-loader")), "jpegload");
+    EXPECT_EQ(QString::fromUtf8(image.get_string("vips-loader")), QStringLiteral("jpegload"));
 }
 
 TEST_F(PageImageTest, PageDrawnIntoItsTargetFillsEveryPixelOfARoundedUpSurface)
@@ -177,7 +177,7 @@ TEST_F(PageImageTest, PageDrawnIntoItsTargetFillsEveryPixelOfARoundedUpSurface)
     target = std::move(context.target);
     target->endPage();
 
-    const QString file = path("a4.png");
+    const QString file = path(QStringLiteral("a4.png"));
     ASSERT_EQ(render::writePageImage(file, *target, settingsFor(2, 72)), PageImageResult::Written);
     vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
     EXPECT_EQ(image.width(), 596);
@@ -251,7 +251,7 @@ TEST_F(PageImageTest, ColourModelsGiveTheirBands)
 
 TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
 {
-    const QString jpeg = path("t.jpg");
+    const QString jpeg = path(QStringLiteral("t.jpg"));
     ASSERT_EQ(render::renderPageImage(jpeg, QSizeF(100, 100), settingsFor(0, 72, 1, 3),
                                       mostlyTransparentPage()),
               PageImageResult::Written);
@@ -261,7 +261,7 @@ TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
         EXPECT_LE(v, 5.0);
 
     // Half-transparent black over white is mid gray, not black.
-    const QString half = path("h.jpg");
+    const QString half = path(QStringLiteral("h.jpg"));
     ASSERT_EQ(render::renderPageImage(half, QSizeF(20, 20), settingsFor(0, 72, 1, 3),
                                       filledPage(QSizeF(20, 20), 0, 0, 0, 0.5)),
               PageImageResult::Written);
@@ -269,7 +269,7 @@ TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
         EXPECT_NEAR(v, 128.0, 4.0);
 
     // CMYK: no ink where the page is transparent.
-    const QString cmyk = path("t.tiff");
+    const QString cmyk = path(QStringLiteral("t.tiff"));
     ASSERT_EQ(render::renderPageImage(cmyk, QSizeF(100, 100), settingsFor(1, 72, 2),
                                       mostlyTransparentPage()),
               PageImageResult::Written);
@@ -279,7 +279,7 @@ TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
 
 TEST_F(PageImageTest, KeptTransparencyIsUnpremultiplied)
 {
-    const QString file = path("half.png");
+    const QString file = path(QStringLiteral("half.png"));
     ASSERT_EQ(render::renderPageImage(file, QSizeF(20, 20), settingsFor(2, 72),
                                       filledPage(QSizeF(20, 20), 1, 0, 0, 0.5)),
               PageImageResult::Written);
@@ -319,7 +319,7 @@ TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
 TEST_F(PageImageTest, FailuresWriteNothing)
 {
     // An unknown format encodes nothing.
-    const QString unknown = path("Page 1" + render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)));
+    const QString unknown = path(QStringLiteral("Page 1") + render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)));
     QString error;
     EXPECT_EQ(render::renderPageImage(unknown, usLetter, settingsFor(3, 72), filledPage(usLetter, 1, 1, 1),
                                       &error),
@@ -327,19 +327,19 @@ TEST_F(PageImageTest, FailuresWriteNothing)
     EXPECT_FALSE(error.isEmpty());
 
     // A page with no pixels, a page that could not be drawn, a folder that is not there.
-    EXPECT_EQ(render::renderPageImage(path("zero.png"), QSizeF(0, 0), settingsFor(2, 72),
+    EXPECT_EQ(render::renderPageImage(path(QStringLiteral("zero.png")), QSizeF(0, 0), settingsFor(2, 72),
                                       filledPage(usLetter, 1, 1, 1)),
               PageImageResult::Failed);
-    EXPECT_EQ(render::renderPageImage(path("undrawn.png"), usLetter, settingsFor(2, 72),
+    EXPECT_EQ(render::renderPageImage(path(QStringLiteral("undrawn.png")), usLetter, settingsFor(2, 72),
                                       [](const render::RenderContext &) { return false; }),
               PageImageResult::Failed);
-    EXPECT_EQ(render::renderPageImage(path("missing/p.png"), usLetter, settingsFor(2, 72),
+    EXPECT_EQ(render::renderPageImage(path(QStringLiteral("missing/p.png")), usLetter, settingsFor(2, 72),
                                       filledPage(usLetter, 1, 1, 1)),
               PageImageResult::Failed);
-    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(", ").toStdString();
+    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QStringLiteral(", ")).toStdString();
 
     // A disk that takes only part of the file: reported, and an existing file stays.
-    const QString existing = path("Page 1.png");
+    const QString existing = path(QStringLiteral("Page 1.png"));
     {
         QFile old(existing);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -351,7 +351,7 @@ TEST_F(PageImageTest, FailuresWriteNothing)
                                           filledPage(QSizeF(40, 40), 1, 0, 0)),
                   PageImageResult::Failed);
     }
-    EXPECT_EQ(folderEntries(), QStringList{"Page 1.png"});
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Page 1.png")});
     QFile old(existing);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
@@ -359,14 +359,14 @@ TEST_F(PageImageTest, FailuresWriteNothing)
     QFile::remove(existing);
 
     // Pixels that cannot be read.
-    EXPECT_EQ(render::writePageImage(path("none.png"), platform::ArgbPixels{}, settingsFor(2, 72)),
+    EXPECT_EQ(render::writePageImage(path(QStringLiteral("none.png")), platform::ArgbPixels{}, settingsFor(2, 72)),
               PageImageResult::Failed);
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
 TEST_F(PageImageTest, ReplacesAnExistingFileWhole)
 {
-    const QString file = path("Page 1.png");
+    const QString file = path(QStringLiteral("Page 1.png"));
     {
         QFile old(file);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -375,14 +375,14 @@ TEST_F(PageImageTest, ReplacesAnExistingFileWhole)
     ASSERT_EQ(render::renderPageImage(file, QSizeF(30, 20), settingsFor(2, 72), filledPage(QSizeF(30, 20), 0, 1, 0)),
               PageImageResult::Written);
     EXPECT_EQ(vips::VImage::new_from_file(file.toUtf8().constData()).width(), 30);
-    EXPECT_EQ(folderEntries(), QStringList{"Page 1.png"}); // no temporary file left behind
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Page 1.png")}); // no temporary file left behind
 }
 
 TEST_F(PageImageTest, PixelsOfAQImageEncodeLikeASurface)
 {
     QImage image(4, 3, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0, 128, 255));
-    const QString file = path("q.png");
+    const QString file = path(QStringLiteral("q.png"));
     ASSERT_EQ(render::writePageImage(file, platform::pixelsOfImage(image), settingsFor(2, 72)),
               PageImageResult::Written);
     EXPECT_EQ(pixelAt(file, 3, 2), (std::vector<double>{0, 128, 255}));
@@ -393,7 +393,7 @@ TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
 {
     // Pictures turned and shadowed, a turned caption and a half-opaque watermark: every
     // one crosses the borders of bands of 37 rows drawn in parts 53 pixels wide.
-    const QString picture = path("picture.jpg");
+    const QString picture = path(QStringLiteral("picture.jpg"));
     ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(picture, vellora::testing::JpegSpec{}));
     render::FrameDrawingSettings frames;
     frames.frame.fittingType = model::PictureFittingType::ScaleToFill;
@@ -443,9 +443,9 @@ TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
     context.target = std::move(whole);
     ASSERT_TRUE(draw(context));
     context.target->endPage();
-    ASSERT_EQ(render::writePageImage(path("whole.png"), *context.target, settings), PageImageResult::Written);
+    ASSERT_EQ(render::writePageImage(path(QStringLiteral("whole.png")), *context.target, settings), PageImageResult::Written);
 
-    const vips::VImage a = vips::VImage::new_from_file(path("whole.png").toUtf8().constData());
+    const vips::VImage a = vips::VImage::new_from_file(path(QStringLiteral("whole.png")).toUtf8().constData());
     ASSERT_EQ(a.width(), 417);
     ASSERT_EQ(a.height(), 313);
     EXPECT_GT(a[3].avg(), 40.0) << "the page holds something drawn";
@@ -552,6 +552,6 @@ TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawin
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
             EXPECT_EQ(calls, 0);
         }
-        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(", ").toStdString();
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QStringLiteral(", ")).toStdString();
     }
 }

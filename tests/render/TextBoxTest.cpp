@@ -119,7 +119,7 @@ TEST(TextBoxMarkers, AFamilyWithoutABoldFaceKeepsMarkedLettersRegular)
     const QString text = boldOn + QStringLiteral("abc") + boldOff;
     const QStringList fonts = probe::embeddedFonts(caption({50, 50, 300, 40}, text, style(0, 0, 20, QStringLiteral("D050000L"))));
     ASSERT_FALSE(fonts.isEmpty());
-    EXPECT_TRUE(fonts.contains(QStringLiteral("D050000L"))) << fonts.join(',').toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("D050000L"))) << fonts.join(QLatin1Char(',')).toStdString();
 }
 
 TEST(TextBoxJustification, LinesSitAtTheLeftCentreOrRightOfTheBox)
