@@ -1,10 +1,13 @@
-// The real program under a virtual X server: started with a document on its command
-// line, it shows that document and quits on Ctrl+Q, writing its preferences. Skipped
-// where no X server can start. Every wait is bounded, so it never hangs.
+// The real program under a virtual X server: started with a document of solid-colour
+// pictures on its command line, it shows that document with the pictures' colours on
+// the screen and quits on Ctrl+Q, writing its preferences. Skipped where no X server
+// can start. Every wait is bounded, so it never hangs.
 #include "model/DocumentFile.h"
+#include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
 #include "model/RecentDocuments.h"
 #include "model/keys/AreaNames.h"
+#include "model/keys/PicturesKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeAddPagesSheet.h"
 #include "support/FakeDocumentDialogs.h"
@@ -12,7 +15,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QColor>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,16 +34,33 @@ namespace {
 
 #ifdef VELLORA_HAVE_XCB
 
-// A document as the program writes it.
+// Colours no part of the window's own frame or controls is drawn in.
+const QList<QColor> kPictureColours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 50, 220),
+                                    QColor(230, 200, 20)};
+
+// A document as the program writes it, its first page holding a picture of each colour.
 QString makeDocument(const QString &folder)
 {
     vellora::testing::FakeUserInteraction user;
     vellora::testing::FakeDocumentDialogs dialogs;
     vellora::testing::FakeAddPagesSheet addPages;
-    model::ModelRoot model(std::make_unique<platform::UserDefaults>(QDir(folder).filePath("maker.ini")),
+    model::ModelRoot model(std::make_unique<platform::UserDefaults>(QDir(folder).filePath(QStringLiteral("maker.ini"))),
                            {&user, &dialogs, &addPages});
     if (!model.appDocuments().createNewAppDocumentSplashScreen({2, 0, true}))
         return {};
+    QVariantList list;
+    for (qsizetype i = 0; i < kPictureColours.size(); ++i) {
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(kPictureColours[i]);
+        const QString path = QDir(folder).filePath(QStringLiteral("colour-%1.png").arg(i + 1));
+        if (!picture.save(path))
+            return {};
+        list.append(model::fileListEntry::create(path));
+    }
+    model.globals().setFolderFileListValue(list);
+    model.globals().getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+    model.globals().pageModelFlags().autoAddPagesRequested = true;
+    model.output().updatePageInfoArray();
     const QString path = QDir(folder).filePath(QStringLiteral("smoke.vldoc"));
     QString error;
     return model::writeDocumentFile(path, model.appDocuments().dictionaryForEntireDocument(), &error) ? path
@@ -119,6 +141,37 @@ public:
         return code;
     }
 
+    // How many pixels of the screen lie near each colour; empty when the screen cannot
+    // be read. (Reading the root window includes what every window on it shows.)
+    QList<int> countColours(const QList<QColor> &colours, int slack = 24)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, ~0u),
+            nullptr);
+        QList<int> counts;
+        // A 24-bit TrueColor screen hands 32-bit pixels, blue in the lowest byte.
+        if (image && image->depth == 24
+            && xcb_get_image_data_length(image) >= int(screen->width_in_pixels) * screen->height_in_pixels * 4) {
+            counts.fill(0, colours.size());
+            const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image));
+            const qsizetype total = qsizetype(screen->width_in_pixels) * screen->height_in_pixels;
+            for (qsizetype p = 0; p < total; ++p) {
+                const QRgb pixel = pixels[p];
+                for (qsizetype c = 0; c < colours.size(); ++c) {
+                    if (std::abs(qRed(pixel) - colours[c].red()) < slack
+                        && std::abs(qGreen(pixel) - colours[c].green()) < slack
+                        && std::abs(qBlue(pixel) - colours[c].blue()) < slack)
+                        ++counts[c];
+                }
+            }
+        }
+        free(image);
+        return counts;
+    }
+
     // A key press and release with Ctrl held, sent to the window.
     void sendControlKey(xcb_window_t window, xcb_keycode_t code)
     {
@@ -160,7 +213,7 @@ struct ProcessGuard
 
 #endif
 
-TEST(Smoke, TheProgramOpensTheDocumentItIsGivenAndQuitsOnControlQ)
+TEST(Smoke, TheProgramShowsThePicturesOfTheDocumentItIsGivenAndQuitsOnControlQ)
 {
 #ifndef VELLORA_HAVE_XCB
     GTEST_SKIP() << "built without xcb";
@@ -216,6 +269,22 @@ TEST(Smoke, TheProgramOpensTheDocumentItIsGivenAndQuitsOnControlQ)
             QTest::qWait(100);
     }
     ASSERT_NE(window, 0u) << "no window titled after the document";
+
+    // Each picture shows in its frame once its thumbnail has arrived: a patch of its
+    // colour, not a stray pixel.
+    constexpr int kPatch = 200;
+    QList<int> counts;
+    const auto allShown = [&] {
+        counts = x.countColours(kPictureColours);
+        return !counts.isEmpty() && std::all_of(counts.begin(), counts.end(), [](int n) { return n >= kPatch; });
+    };
+    const QDeadlineTimer drawn(30000);
+    while (!allShown() && !drawn.hasExpired() && program.state() == QProcess::Running)
+        QTest::qWait(200);
+    ASSERT_FALSE(counts.isEmpty()) << "the screen could not be read";
+    for (qsizetype c = 0; c < kPictureColours.size(); ++c)
+        EXPECT_GE(counts[c], kPatch) << "picture " << c + 1 << " (" << qPrintable(kPictureColours[c].name())
+                                     << ") is not on the screen";
 
     const xcb_keycode_t q = x.keycodeOf(0x71); // XK_q
     ASSERT_NE(q, 0);
