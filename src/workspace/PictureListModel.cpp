@@ -39,6 +39,7 @@ PictureListFileModel::PictureListFileModel(model::Pictures &pictures, render::Im
     : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache)
 {
     m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+    connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListFileModel::thumbnailArrived);
 }
 
 int PictureListFileModel::rowCount(const QModelIndex &parent) const
@@ -183,7 +184,6 @@ void PictureListFileModel::setRowHeight(int height)
     m_rowHeight = height;
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::SizeHintRole});
-    Q_EMIT layoutChanged();
 }
 
 void PictureListFileModel::setScrollPaused(bool paused)
@@ -245,7 +245,6 @@ void PictureListFolderModel::setRowHeight(int height)
     m_rowHeight = height;
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::SizeHintRole});
-    Q_EMIT layoutChanged();
 }
 
 // --- Grid ---
@@ -253,6 +252,7 @@ void PictureListFolderModel::setRowHeight(int height)
 PictureListGridModel::PictureListGridModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent)
     : QAbstractTableModel(parent), m_pictures(pictures), m_cache(cache)
 {
+    connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListGridModel::thumbnailArrived);
 }
 
 int PictureListGridModel::rowCount(const QModelIndex &parent) const

@@ -57,7 +57,7 @@ public:
     // While set, no thumbnail is made: uncached rows show the placeholder.
     void setScrollPaused(bool paused);
     bool scrollPaused() const { return m_scrollPaused; }
-    // The rows of the path show its thumbnail now.
+    // The rows of the path show its thumbnail now (the cache tells when one arrives).
     void thumbnailArrived(const QString &path);
 
 Q_SIGNALS:

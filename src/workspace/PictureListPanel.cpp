@@ -375,10 +375,6 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     const model::ModelEvents &events = m_model.globals().events();
     connect(&events, &model::ModelEvents::pictureListChanged, this, &PictureListPanel::onPictureListChanged);
     connect(&events, &model::ModelEvents::openDocumentsChanged, this, &PictureListPanel::onDocumentsChanged);
-    connect(&m_cache, &render::ImageCache::thumbnailReady, this, [this](const QString &path) {
-        m_fileModel->thumbnailArrived(path);
-        m_gridModel->thumbnailArrived(path);
-    });
 
     loadForDocument();
 }
