@@ -1,0 +1,113 @@
+// A typeface chosen in the typeface panel reaches the fonts of exactly the popovers that
+// are open, stored as names the text drawing resolves back to that typeface.
+#include "app/FontRouting.h"
+
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "platform/FontResolver.h"
+#include "support/ModelFixture.h"
+
+#include <QFontDatabase>
+
+namespace vellora::testing {
+namespace {
+
+using app::FontRouting;
+using app::OpenFontPopovers;
+using app::Typeface;
+namespace d = model::keys::document;
+namespace c = model::keys::captions;
+
+class FontRoutingTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        for (const char *family : {"DejaVu Serif", "Liberation Sans"})
+            if (!QFontDatabase::families().contains(QLatin1String(family)))
+                GTEST_SKIP() << family << " is not installed";
+    }
+
+    // Every routed font as stored: headers, footers, watermark, caption text.
+    QStringList storedFonts()
+    {
+        return {document().getGlobal(d::headersFont).toString(), document().getGlobal(d::footersFont).toString(),
+                document().getGlobal(d::watermarkFont).toString(), captions().getGlobal(c::textFont).toString()};
+    }
+};
+
+TEST_F(FontRoutingTest, OnlyTheFontsOfOpenPopoversTakeTheTypeface)
+{
+    struct Case
+    {
+        const char *name;
+        OpenFontPopovers open;
+        QStringList changedKeys;
+    };
+    const Case cases[] = {
+        {"none open", {}, {}},
+        {"headers", {true, false, false, false}, {d::headersFont}},
+        {"footers", {false, true, false, false}, {d::footersFont}},
+        {"watermark", {false, false, true, false}, {d::watermarkFont}},
+        {"caption text formats", {false, false, false, true}, {c::textFont}},
+        {"headers and watermark", {true, false, true, false}, {d::headersFont, d::watermarkFont}},
+        {"all four", {true, true, true, true}, {d::headersFont, d::footersFont, d::watermarkFont, c::textFont}},
+    };
+    const QStringList keys{d::headersFont, d::footersFont, d::watermarkFont, c::textFont};
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(document().setGlobal(QStringLiteral("Helvetica"), keys[i]).ok());
+        ASSERT_TRUE(captions().setGlobal(QStringLiteral("Helvetica"), c::textFont).ok());
+        const QVariant headerSize = document().getGlobal(d::headersFontSize);
+
+        FontRouting routing(model());
+        EXPECT_EQ(routing.newFontSelected(test.open, {QStringLiteral("DejaVu Serif"), QStringLiteral("Bold")}),
+                  test.changedKeys);
+        const QStringList stored = storedFonts();
+        for (int i = 0; i < 4; ++i) {
+            if (test.changedKeys.contains(keys[i])) {
+                EXPECT_EQ(stored[i], QStringLiteral("DejaVuSerif-Bold")) << qPrintable(keys[i]);
+            } else {
+                EXPECT_EQ(stored[i], QStringLiteral("Helvetica")) << qPrintable(keys[i]);
+            }
+        }
+        EXPECT_EQ(document().getGlobal(d::headersFontSize), headerSize);
+    }
+}
+
+TEST_F(FontRoutingTest, StoredNamesResolveToTheChosenTypeface)
+{
+    struct Case
+    {
+        const char *stored;
+        Typeface typeface;
+        const char *family;
+        int weight;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Helvetica", {QStringLiteral("DejaVu Serif"), QStringLiteral("Bold Italic")}, "DejaVu Serif", 700, true},
+        {"Helvetica-Bold", {QStringLiteral("Liberation Sans"), QStringLiteral("Regular")}, "Liberation Sans", 400,
+         false},
+        // A family without a style keeps the weight and slant of the stored font.
+        {"Helvetica-BoldOblique", {QStringLiteral("Liberation Sans"), QString()}, "Liberation Sans", 700, true},
+        // A name nothing answers stands for the regular system font.
+        {"NoSuchFont-Bold", {QStringLiteral("DejaVu Serif"), QString()}, "DejaVu Serif", 400, false},
+    };
+    platform::FontResolver resolver;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.stored);
+        ASSERT_TRUE(document().setGlobal(QLatin1String(test.stored), d::headersFont).ok());
+        FontRouting(model()).newFontSelected({true, false, false, false}, test.typeface);
+        const platform::ResolvedFont font = resolver.resolve(document().getGlobal(d::headersFont).toString());
+        EXPECT_EQ(font.family, QLatin1String(test.family));
+        EXPECT_EQ(font.weight, test.weight);
+        EXPECT_EQ(font.italic, test.italic);
+        EXPECT_FALSE(font.fellBack);
+    }
+}
+
+} // namespace
+} // namespace vellora::testing
