@@ -27,9 +27,8 @@ namespace vellora::workspace {
 namespace {
 
 // A sheet with a folded corner: filled while selected, outlined otherwise.
-QIcon pageIcon(bool selected)
+QIcon pageIcon(bool selected, bool dark)
 {
-    const bool dark = controls::Appearance::isRunningDarkMode();
     QColor tint = dark ? QColor(230, 230, 230) : QColor(128, 128, 128);
     if (!selected)
         tint.setAlphaF(dark ? 0.55f : 0.6f);
@@ -78,8 +77,14 @@ QVariant PagesListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return tr("Page %1").arg(row + 1);
-    case Qt::DecorationRole:
-        return pageIcon(m_output.getPageInfoSelectedFlagForPageIndex(row));
+    case Qt::DecorationRole: {
+        const bool selected = m_output.getPageInfoSelectedFlagForPageIndex(row);
+        const int dark = controls::Appearance::isRunningDarkMode() ? 1 : 0;
+        QIcon &icon = m_icons[dark][selected ? 1 : 0];
+        if (icon.isNull())
+            icon = pageIcon(selected, dark != 0);
+        return icon;
+    }
     case Qt::FontRole: {
         QFont font;
         font.setBold(m_output.getPageInfoSelectedFlagForPageIndex(row));

@@ -4,6 +4,7 @@
 #include "workspace/WheelPaging.h"
 
 #include <QAbstractListModel>
+#include <QIcon>
 #include <QList>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
 
 private:
     model::Output &m_output;
+    // By appearance (light, dark) and state (not selected, selected), made when first shown.
+    mutable QIcon m_icons[2][2];
 };
 
 // The pages table beside the preview, with the add and remove buttons and the pages
