@@ -1,0 +1,378 @@
+// The picture list panel offscreen, driven through its buttons, views and menus with
+// the controllers the program builds.
+#include "PreviewFixture.h"
+
+#include "model/keys/FileListKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
+#include "render/ImageCache.h"
+#include "workspace/PictureListModel.h"
+#include "workspace/PictureListPanel.h"
+#include "workspace/PictureListText.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace vellora::testing {
+namespace {
+
+using workspace::PictureListPanel;
+namespace k = model::keys::fileList;
+namespace p = model::keys::pictures;
+namespace prefs = model::keys::preferences;
+
+class PictureListPanelTest : public PreviewTest
+{
+protected:
+    std::unique_ptr<PictureListPanel> showPanel()
+    {
+        auto panel = std::make_unique<PictureListPanel>(model(), root().imageCache());
+        workspace::PictureListDesktop desktop;
+        desktop.showItems = [this](const QStringList &paths) {
+            m_shown.append(paths);
+            return true;
+        };
+        desktop.openPath = [this](const QString &path) {
+            m_opened.append(path);
+            return true;
+        };
+        panel->setDesktop(desktop);
+        panel->resize(360, 600);
+        panel->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        return panel;
+    }
+    // Two folders of pictures: a/ with `inA`, b/ with `inB`.
+    QStringList writeFolders(int inA, int inB)
+    {
+        QStringList written;
+        for (const auto &[name, count] : {std::pair{QStringLiteral("a"), inA}, std::pair{QStringLiteral("b"), inB}}) {
+            QDir(folder()).mkpath(name);
+            for (int i = 0; i < count; ++i) {
+                const QString path = QDir(folder()).filePath(QStringLiteral("%1/%1-%2.png").arg(name).arg(i));
+                EXPECT_TRUE(writeSolidPicture(path, kColours[i % kColours.size()]));
+                written.append(path);
+            }
+        }
+        return written;
+    }
+    QList<int> selectedFileRows(PictureListPanel &panel)
+    {
+        QList<int> rows;
+        for (const QModelIndex &index : panel.fileView()->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QList<int> selectedFolderRows(PictureListPanel &panel)
+    {
+        QList<int> rows;
+        for (const QModelIndex &index : panel.folderView()->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    void clickRow(QTableView *view, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+    int gridEntryAt(PictureListPanel &panel, int entry)
+    {
+        return panel.gridModel()->entryIndex(panel.gridModel()->indexOfEntry(entry));
+    }
+
+    QStringList m_shown;
+    QStringList m_opened;
+};
+
+TEST_F(PictureListPanelTest, AddedPicturesShowAsRowsWithBadgesAndTotals)
+{
+    makeDocument(1);
+    pictures().removeAllFiles(); // a document with its page and no pictures
+    const auto panel = showPanel();
+    EXPECT_TRUE(panel->dropMessage()->isVisible());
+    EXPECT_FALSE(panel->removeButton()->isEnabled());
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("0 files"));
+
+    writeFolders(3, 2);
+    user().chosenFiles.enqueue({QDir(folder()).filePath(QStringLiteral("a")),
+                                QDir(folder()).filePath(QStringLiteral("b/b-1.png"))});
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+
+    ASSERT_EQ(panel->fileModel()->rowCount(), 4);
+    EXPECT_FALSE(panel->dropMessage()->isVisible());
+    // The added pictures come back selected, flowed into the page's four frames.
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(panel->removeButton()->isEnabled());
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("4 files, 4 selected"));
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(workspace::pictureListPageBadge(panel->fileModel()->index(row).data(workspace::EntryRole).toMap()),
+                  QStringLiteral("1"))
+            << row;
+
+    // Removing the selection empties the list and shows the drop message again.
+    QTest::mouseClick(panel->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(panel->fileModel()->rowCount(), 0);
+    EXPECT_TRUE(panel->dropMessage()->isVisible());
+    EXPECT_FALSE(panel->removeButton()->isEnabled());
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("0 files"));
+}
+
+TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflown)
+{
+    makeDocument(6); // 2 × 2 frames on the pages the flow made
+    globals().getDocumentValue().insert(model::keys::document::rowCount, 1);
+    const auto panel = showPanel();
+    QVariantList list = pictures().folderFileList();
+    QVariantMap last = list.last().toMap();
+    last.insert(k::picturePageIndex, -1);
+    list.last() = last;
+    globals().setFolderFileListValue(list);
+    globals().events().announcePictureList(model::ListChange::Entries);
+
+    const QModelIndex row = panel->fileModel()->index(5);
+    EXPECT_EQ(workspace::pictureListPageBadge(row.data(workspace::EntryRole).toMap()),
+              QStringLiteral("\u2666\uFE0F"));
+    EXPECT_TRUE(panel->totalsLabel()->text().endsWith(QStringLiteral("1 overflown")))
+        << panel->totalsLabel()->text().toStdString();
+}
+
+TEST_F(PictureListPanelTest, TheFlagsAreTheSelectionAndTheViewsMirrorThem)
+{
+    makeDocument(5);
+    const auto panel = showPanel();
+    ASSERT_TRUE(selectedFileRows(*panel).isEmpty());
+
+    // A click stores the selection into the flags.
+    clickRow(panel->fileView(), 1);
+    clickRow(panel->fileView(), 3, Qt::ControlModifier);
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{1, 3}));
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("5 files, 2 selected"));
+
+    // The model sets flags and announces them: the view follows.
+    pictures().storeSelectionFlags({0, 4});
+    globals().events().announcePictureList(model::ListChange::Selection);
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{0, 4}));
+    // They survive a reload and a switch to the grid and back.
+    globals().events().announcePictureList(model::ListChange::Entries);
+    panel->setListType(2);
+    panel->setListType(0);
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{0, 4}));
+}
+
+TEST_F(PictureListPanelTest, FindSelectsMatchingNamesAndClearsAfterEditing)
+{
+    makeDocument(4);
+    const auto panel = showPanel();
+    QTest::keyClicks(panel->findField(), QStringLiteral("PICTURE-3"));
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{2}));
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{2}));
+    // Editing ends: the field empties a while later; the selection stays.
+    panel->findClearTimer().setInterval(10);
+    QMetaObject::invokeMethod(panel->findField(), "editingFinished");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->findField()->text().isEmpty(); }, 2000));
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{2}));
+
+    QTest::keyClicks(panel->findField(), QStringLiteral("e-"));
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{0, 1, 2, 3}));
+    // Clearing the field deselects all; a click in the list empties the field.
+    panel->findField()->clear();
+    QTest::keyClick(panel->findField(), Qt::Key_Backspace);
+    QTest::keyClicks(panel->findField(), QStringLiteral("x"));
+    EXPECT_TRUE(pictures().restoreListRowSelections().isEmpty());
+    clickRow(panel->fileView(), 0);
+    EXPECT_TRUE(panel->findField()->text().isEmpty());
+}
+
+TEST_F(PictureListPanelTest, FolderRowsSpanTheirRunsSelectThemAndScrollTogether)
+{
+    const QStringList written = writeFolders(4, 3);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
+                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    panel->setListType(1);
+    ASSERT_TRUE(panel->folderView()->isVisible());
+    ASSERT_EQ(panel->folderModel()->rowCount(), 2);
+    EXPECT_EQ(panel->folderView()->rowHeight(0), 4 * 40);
+    EXPECT_EQ(panel->folderView()->rowHeight(1), 3 * 40);
+    EXPECT_TRUE(panel->totalsLabel()->text().startsWith(QStringLiteral("2 folders, 7 files, 7 selected")));
+
+    // A folder row selects exactly its run; a file row selects its folder row alone.
+    clickRow(panel->folderView(), 1);
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{4, 5, 6}));
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{4, 5, 6}));
+    clickRow(panel->fileView(), 2);
+    EXPECT_EQ(selectedFolderRows(*panel), (QList<int>{0}));
+
+    // Scrolling either list moves the other by as many pixels, never sideways.
+    panel->resize(360, 200);
+    QCoreApplication::processEvents();
+    QScrollBar *files = panel->fileView()->verticalScrollBar();
+    QScrollBar *folders = panel->folderView()->verticalScrollBar();
+    ASSERT_GT(files->maximum(), 100);
+    files->setValue(100);
+    EXPECT_EQ(folders->value(), 100);
+    folders->setValue(37);
+    EXPECT_EQ(files->value(), 37);
+    const int sideways = panel->folderView()->horizontalScrollBar()->value();
+    panel->fileView()->horizontalScrollBar()->setValue(panel->fileView()->horizontalScrollBar()->maximum());
+    EXPECT_EQ(panel->folderView()->horizontalScrollBar()->value(), sideways);
+}
+
+TEST_F(PictureListPanelTest, TheGridFollowsThePaneWidthAndSelectsByClicks)
+{
+    makeDocument(7);
+    globals().getPreferencesValue().insert(prefs::gridViewRowSize, 150);
+    const auto panel = showPanel();
+    globals().clearSettingsChanged();
+    panel->setListType(2);
+    EXPECT_TRUE(panel->gridView()->isVisible());
+    EXPECT_EQ(panel->rowSizeSlider()->minimum(), 80);
+    EXPECT_EQ(panel->rowSizeSlider()->maximum(), 800);
+
+    panel->resize(16 + 3 * 115 + 4, 600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->gridModel()->columns() == 3; }, 2000));
+    EXPECT_EQ(panel->gridModel()->rowCount(), 3);
+
+    // Clicks select by the flags alone, the view never.
+    auto click = [&](int entry, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect rect = panel->gridView()->visualRect(panel->gridModel()->indexOfEntry(entry));
+        QTest::mouseClick(panel->gridView()->viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    click(4);
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{4}));
+    click(1, Qt::ShiftModifier);
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{1, 2, 3, 4}));
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{1, 3, 4}));
+    EXPECT_TRUE(panel->gridModel()->indexOfEntry(3).data(workspace::SelectedRole).toBool());
+    // The empty cell after the last entry clears the selection.
+    const QRect empty = panel->gridView()->visualRect(panel->gridModel()->index(2, 2));
+    QTest::mouseClick(panel->gridView()->viewport(), Qt::LeftButton, {}, empty.center());
+    EXPECT_TRUE(pictures().restoreListRowSelections().isEmpty());
+
+    // The slider sets the grid's row size as a preference: the document is unchanged.
+    const bool changedBefore = globals().settingsChanged();
+    panel->rowSizeSlider()->setValue(300);
+    EXPECT_EQ(globals().getPreferencesValue().value(prefs::gridViewRowSize).toInt(), 300);
+    EXPECT_EQ(panel->gridModel()->columns(), 1);
+    EXPECT_EQ(globals().settingsChanged(), changedBefore);
+    EXPECT_EQ(pictures().getGlobal(p::listType).toInt(), 2);
+}
+
+TEST_F(PictureListPanelTest, WheelEventsPauseThumbnailsUntilTheListRests)
+{
+    makeDocument(40);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    panel->scrollPauseTimer().setInterval(50);
+    QWidget *viewport = panel->fileView()->viewport();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    EXPECT_TRUE(panel->scrollPaused());
+    // Rows drawn now make no thumbnails.
+    root().imageCache().createNewImageCache();
+    panel->fileView()->viewport()->repaint();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(root().imageCache().isThumbnailPending(picturePath(i))) << i;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->scrollPaused(); }, 2000));
+    // Once it rests, the visible rows ask for theirs.
+    const int shown = panel->fileView()->rowAt(panel->fileView()->viewport()->height() / 2);
+    ASSERT_GE(shown, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return root().imageCache().isThumbnailPending(picturePath(shown))
+                || !root().imageCache().cachedImageForPath(picturePath(shown)).isNull();
+        },
+        2000));
+}
+
+TEST_F(PictureListPanelTest, ContextMenuSelectsTheClickedRowAndShowsFilesInTheFileManager)
+{
+    makeDocument(4);
+    const auto panel = showPanel();
+    pictures().storeSelectionFlags({1, 2});
+    globals().events().announcePictureList(model::ListChange::Selection);
+
+    // A selected row keeps the selection; an unselected one is selected alone.
+    QMenu *menu = panel->fileContextMenu(2);
+    EXPECT_EQ(pictures().restoreListRowSelections(), (QList<int>{1, 2}));
+    EXPECT_TRUE(menu->actions().at(5)->isEnabled());
+    panel->fileContextMenu(3);
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{3}));
+    // Below the last row: nothing selected, the row items disabled.
+    menu = panel->fileContextMenu(-1);
+    EXPECT_TRUE(selectedFileRows(*panel).isEmpty());
+    for (int item : {2, 5, 6})
+        EXPECT_FALSE(menu->actions().at(item)->isEnabled()) << item;
+    EXPECT_TRUE(menu->actions().at(0)->isEnabled());
+    EXPECT_TRUE(menu->actions().at(3)->isEnabled());
+
+    // No selection: a beep. Existing files are shown together; a missing one shows
+    // its nearest existing folder.
+    const int beeps = user().count(FakeUserInteraction::Kind::Beep);
+    panel->showSelectedFilesInFileManager();
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), beeps + 1);
+    pictures().storeSelectionFlags({0, 3});
+    panel->showSelectedFilesInFileManager();
+    EXPECT_EQ(m_shown, (QStringList{picturePath(0), picturePath(3)}));
+    panel->openSelectedFiles();
+    EXPECT_EQ(m_opened, (QStringList{picturePath(0), picturePath(3)}));
+
+    m_opened.clear();
+    QVariantList list = pictures().folderFileList();
+    QVariantMap gone = list.at(1).toMap();
+    gone.insert(k::filePath, QDir(folder()).filePath(QStringLiteral("no/such/file.png")));
+    list[1] = gone;
+    globals().setFolderFileListValue(list);
+    pictures().storeSelectionFlags({1});
+    panel->showSelectedFilesInFileManager();
+    EXPECT_EQ(m_opened, QStringList{folder()});
+}
+
+TEST_F(PictureListPanelTest, TheSortMenuTicksTheAttributeAndOrder)
+{
+    makeDocument(3);
+    const auto panel = showPanel();
+    QList<QAction *> items = panel->sortMenu()->actions();
+    items.prepend(nullptr); // item 0 is the button's title
+    QMetaObject::invokeMethod(panel->sortMenu(), "aboutToShow");
+    // Manual order: item 2 ticked, the orders disabled.
+    EXPECT_TRUE(items.at(2)->isChecked());
+    EXPECT_FALSE(items.at(10)->isEnabled());
+    EXPECT_FALSE(items.at(11)->isEnabled());
+    EXPECT_FALSE(items.at(1)->isEnabled());
+
+    items.at(3)->trigger(); // file name
+    QMetaObject::invokeMethod(panel->sortMenu(), "aboutToShow");
+    ASSERT_TRUE(items.at(11)->isEnabled());
+    items.at(11)->trigger(); // descending
+    QMetaObject::invokeMethod(panel->sortMenu(), "aboutToShow");
+    EXPECT_FALSE(items.at(2)->isChecked());
+    EXPECT_TRUE(items.at(3)->isChecked());
+    EXPECT_TRUE(items.at(11)->isChecked());
+    EXPECT_FALSE(items.at(10)->isChecked());
+    EXPECT_EQ(panel->fileModel()->index(0).data().toString(), QStringLiteral("picture-3.png"));
+
+    QList<QAction *> folderItems = panel->folderSortMenu()->actions();
+    folderItems.prepend(nullptr);
+    pictures().setGlobal(int(model::SortFolderLevel), p::folderListSortAttribute);
+    QMetaObject::invokeMethod(panel->folderSortMenu(), "aboutToShow");
+    EXPECT_TRUE(folderItems.at(7)->isChecked());
+}
+
+} // namespace
+} // namespace vellora::testing
