@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -119,6 +120,7 @@ PagesTable::PagesTable(model::ModelRoot &model, Preview &preview, QWidget *paren
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setUniformItemSizes(true);
     m_view->viewport()->installEventFilter(this);
+    m_view->verticalScrollBar()->installEventFilter(this);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PagesTable::onSelectionChanged);
 
     m_addButton = new QToolButton(this);
@@ -267,7 +269,7 @@ void PagesTable::onSelectionChanged()
 
 bool PagesTable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+    if ((watched == m_view->viewport() || watched == m_view->verticalScrollBar()) && event->type() == QEvent::Wheel) {
         // The table follows the pages; the wheel turns them and never scrolls it.
         const WheelTurn turn = m_wheel.feed(*static_cast<QWheelEvent *>(event));
         if (m_model.output().numberOfSelectedPages() < 2) {

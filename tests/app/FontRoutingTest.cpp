@@ -1,6 +1,7 @@
 // A typeface chosen in the typeface panel reaches the fonts of exactly the popovers that
 // are open, stored as names the text drawing resolves back to that typeface.
 #include "app/FontRouting.h"
+#include "app/TypefacePanel.h"
 
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -8,6 +9,7 @@
 #include "support/ModelFixture.h"
 
 #include <QFontDatabase>
+#include <QListWidget>
 
 namespace vellora::testing {
 namespace {
@@ -107,6 +109,36 @@ TEST_F(FontRoutingTest, StoredNamesResolveToTheChosenTypeface)
         EXPECT_EQ(font.italic, test.italic);
         EXPECT_FALSE(font.fellBack);
     }
+}
+
+TEST_F(FontRoutingTest, ThePanelShowsTheEditedFontAndAnnouncesEachChoice)
+{
+    app::TypefacePanel panel;
+    QList<Typeface> chosen;
+    QObject::connect(&panel, &app::TypefacePanel::typefaceChosen, &panel,
+                     [&](const Typeface &typeface) { chosen.append(typeface); });
+    auto *families = panel.findChild<QListWidget *>(QStringLiteral("families"));
+    auto *styles = panel.findChild<QListWidget *>(QStringLiteral("styles"));
+    ASSERT_TRUE(families && styles);
+
+    // Showing the edited font chooses nothing.
+    panel.setCurrentFont(FontRouting::fontForStoredName(QStringLiteral("LiberationSans-Italic")));
+    EXPECT_EQ(panel.currentTypeface().family, QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(panel.currentTypeface().style, QStringLiteral("Italic"));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    // Another family keeps the style where it has one of that name.
+    families->setCurrentItem(families->findItems(QStringLiteral("DejaVu Serif"), Qt::MatchExactly).value(0));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.last().family, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(chosen.last().style, QStringLiteral("Italic"));
+    styles->setCurrentItem(styles->findItems(QStringLiteral("Bold"), Qt::MatchExactly).value(0));
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen.last().style, QStringLiteral("Bold"));
+
+    // Routed to the open headers popover, the choice is what the headers font becomes.
+    FontRouting(model()).newFontSelected({true, false, false, false}, chosen.last());
+    EXPECT_EQ(document().getGlobal(d::headersFont).toString(), QStringLiteral("DejaVuSerif-Bold"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -177,14 +178,20 @@ TEST_F(PagesTableTest, TheWheelTurnsOnePagePerGestureOverTheTableAndTheFittedPre
     EXPECT_EQ(output().previewPageNumber(), 2);
     EXPECT_EQ(m_table->selectedRows(), QList<int>{1});
 
-    // Two pages selected: nothing turns and the table does not scroll.
-    clickRow(0);
-    clickRow(2, Qt::ShiftModifier);
-    const int scrolled = m_table->view()->verticalScrollBar()->value();
+    // Pages selected: nothing turns and the table, too short for its rows, does not scroll.
+    QListView *view = m_table->view();
+    view->selectionModel()->select(QItemSelection(m_table->listModel()->index(0), m_table->listModel()->index(2)),
+                                   QItemSelectionModel::ClearAndSelect);
+    m_table->resize(140, view->sizeHintForRow(0) * 2 + 40);
+    QApplication::processEvents();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
     turnWheel(tableViewport, -120, 5000);
-    turnWheel(previewViewport, -120, 6000);
+    turnWheel(bar, -120, 6000);
+    turnWheel(previewViewport, -120, 7000);
     EXPECT_EQ(output().selectedPageIndexes(), QList<int>({0, 1, 2}));
-    EXPECT_EQ(m_table->view()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 } // namespace
