@@ -9,7 +9,9 @@
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListText.h"
 
-#include <QAbstractEventDispatcher>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -20,7 +22,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -84,20 +85,16 @@ QList<int> selectedRowsOf(const QTableView *view)
     return rows;
 }
 
-bool dbusShowItems(const QStringList &paths)
+void openFoldersOf(const QStringList &paths)
 {
-    QStringList urls;
-    for (const QString &path : paths)
-        // dbus-send separates array items with commas.
-        urls.append(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()).replace(QLatin1Char(','),
-                                                                                      QStringLiteral("%2C")));
-    QProcess process;
-    process.start(QStringLiteral("dbus-send"),
-                  {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--reply-timeout=3000"),
-                   QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-                   QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                   QStringLiteral("array:string:") + urls.join(QLatin1Char(',')), QStringLiteral("string:")});
-    return process.waitForFinished(4000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QStringList folders;
+    for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder)) {
+            folders.append(folder);
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        }
+    }
 }
 
 } // namespace
@@ -107,19 +104,27 @@ PictureListDesktop systemPictureListDesktop()
     PictureListDesktop desktop;
     desktop.openPath = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     desktop.showItems = [](const QStringList &paths) {
-        if (dbusShowItems(paths))
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) {
+            openFoldersOf(paths);
             return true;
-        // No file manager answers: the folders are opened instead.
-        bool opened = false;
-        QStringList folders;
-        for (const QString &path : paths) {
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!folders.contains(folder)) {
-                folders.append(folder);
-                opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) || opened;
-            }
         }
-        return opened;
+        QStringList uris;
+        for (const QString &path : paths)
+            uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << uris << QString();
+        // Without a file manager that answers, the folders are opened instead.
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [paths](QDBusPendingCallWatcher *finished) {
+                             if (finished->isError())
+                                 openFoldersOf(paths);
+                             finished->deleteLater();
+                         });
+        return true;
     };
     return desktop;
 }
@@ -541,18 +546,19 @@ model::ListSelection PictureListPanel::currentSelection() const
     return {rows, folders};
 }
 
-void PictureListPanel::applySelectionFromFlags()
+void PictureListPanel::applySelectionFromFlags(bool fileView)
 {
     const QList<int> rows = flaggedRows();
-    applySelection({rows, m_model.pictures().folderRowsForFileRows(rows)});
+    applySelection({rows, m_model.pictures().folderRowsForFileRows(rows)}, fileView);
 }
 
-void PictureListPanel::applySelection(const model::ListSelection &selection)
+void PictureListPanel::applySelection(const model::ListSelection &selection, bool fileView)
 {
     const bool tracking = m_tracking;
     m_tracking = false;
-    m_fileView->selectionModel()->select(rowsSelection(m_fileModel, selection.fileRows),
-                                         QItemSelectionModel::ClearAndSelect);
+    if (fileView)
+        m_fileView->selectionModel()->select(rowsSelection(m_fileModel, selection.fileRows),
+                                             QItemSelectionModel::ClearAndSelect);
     m_folderView->selectionModel()->select(rowsSelection(m_folderModel, selection.folderRows),
                                            QItemSelectionModel::ClearAndSelect);
     m_gridModel->selectionChanged();
@@ -568,7 +574,8 @@ void PictureListPanel::fileSelectionChanged()
     const QList<int> rows = selectedRowsOf(m_fileView);
     m_model.pictures().storeSelectionFlags(rows);
     m_find->clear();
-    selectionFlagsChanged();
+    // The file list keeps the selection the user is making (a drag or Shift-click goes on).
+    selectionFlagsChanged(false);
 }
 
 void PictureListPanel::folderSelectionChanged()
@@ -596,11 +603,11 @@ void PictureListPanel::folderSelectionChanged()
     selectionFlagsChanged();
 }
 
-void PictureListPanel::selectionFlagsChanged()
+void PictureListPanel::selectionFlagsChanged(bool fileView)
 {
     // The views show the flags (the folder rows of the selected files with them), and
     // the frames of the selected pictures follow.
-    applySelectionFromFlags();
+    applySelectionFromFlags(fileView);
     const bool tracking = m_tracking;
     m_tracking = false;
     m_model.globals().events().announcePictureList(model::ListChange::Selection);

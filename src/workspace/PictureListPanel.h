@@ -119,12 +119,13 @@ private:
     void onDocumentsChanged(model::DocumentsChanges changes);
     void showListType();
     void reloadGrid();
-    // Shows the flags in the views without taking it for a user's change.
-    void applySelectionFromFlags();
-    void applySelection(const model::ListSelection &selection);
+    // Shows the flags in the views without taking it for a user's change; the file list
+    // is left as it is when it made the change.
+    void applySelectionFromFlags(bool fileView = true);
+    void applySelection(const model::ListSelection &selection, bool fileView = true);
     void fileSelectionChanged();
     void folderSelectionChanged();
-    void selectionFlagsChanged();
+    void selectionFlagsChanged(bool fileView = true);
     model::ListSelection currentSelection() const;
     QList<int> flaggedRows() const;
     void updateTotals();

@@ -48,8 +48,9 @@ TEST(PictureListText, InformationLinesFollowTheRowHeight)
         const QString info = pictureListInfoText(entry, true, c.height);
         EXPECT_EQ(info.isEmpty() ? 0 : info.count(QLatin1Char('\n')) + 1, c.lines) << c.height;
         EXPECT_EQ(info.count(QStringLiteral(" | ")), c.bars) << c.height;
-        if (c.lines > 0)
+        if (c.lines > 0) {
             EXPECT_TRUE(info.startsWith(QStringLiteral("JPEG image"))) << c.height;
+        }
     }
     // A file that is gone shows the notice instead, and nothing in low rows.
     EXPECT_EQ(pictureListInfoText(entry, false, 40), QStringLiteral(" \u26A0\uFE0F Missing Image"));
