@@ -196,6 +196,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_folderView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_folderView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_folderView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_folderView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_folderView->setFixedWidth(96);
 
     m_fileView = makeTable(this);
@@ -211,6 +212,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_fileView->setDragDropMode(QAbstractItemView::DragDrop);
     m_fileView->setDragDropOverwriteMode(false);
     m_fileView->setDefaultDropAction(Qt::MoveAction);
+    m_fileView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     m_gridView = makeTable(this);
     m_gridView->setObjectName(QStringLiteral("pictureGrid"));

@@ -10,7 +10,10 @@
 #include "workspace/PictureListPanel.h"
 #include "workspace/PictureListText.h"
 
+#include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUndoStack>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -372,6 +375,51 @@ TEST_F(PictureListPanelTest, TheSortMenuTicksTheAttributeAndOrder)
     pictures().setGlobal(int(model::SortFolderLevel), p::folderListSortAttribute);
     QMetaObject::invokeMethod(panel->folderSortMenu(), "aboutToShow");
     EXPECT_TRUE(folderItems.at(7)->isChecked());
+}
+
+TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
+{
+    makeDocument(5);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    QWidget *viewport = panel->fileView()->viewport();
+    auto drop = [](QWidget *target, QMimeData *data, QPoint at, Qt::DropAction action) {
+        QDragEnterEvent enter(at, action, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, action, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, action, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+
+    // Rows 0 and 1 dropped on the upper edge of row 4: they land above it, once.
+    std::unique_ptr<QMimeData> rows(
+        panel->fileModel()->mimeData({panel->fileModel()->index(0), panel->fileModel()->index(1)}));
+    const QRect row4 = panel->fileView()->visualRect(panel->fileModel()->index(4));
+    EXPECT_TRUE(drop(viewport, rows.get(), QPoint(row4.center().x(), row4.top() + 2), Qt::MoveAction));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures().folderFileList().first().toMap().value(k::filePath)
+                                                 != picturePath(0); },
+                                2000));
+    QStringList order;
+    for (const QVariant &entry : pictures().folderFileList())
+        order.append(QFileInfo(entry.toMap().value(k::filePath).toString()).fileName());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("picture-3.png"), QStringLiteral("picture-4.png"),
+                                  QStringLiteral("picture-1.png"), QStringLiteral("picture-2.png"),
+                                  QStringLiteral("picture-5.png")}));
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{2, 3}));
+    EXPECT_EQ(undoStack().count(), 1);
+
+    // A folder dropped on the grid from a file manager adds its pictures.
+    const QStringList written = writeFolders(2, 0);
+    panel->setListType(2);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QDir(folder()).filePath(QStringLiteral("a")))});
+    EXPECT_TRUE(drop(panel->gridView()->viewport(), &files, QPoint(10, 10), Qt::CopyAction));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures().folderFileList().size() == 7; }, 2000));
+    EXPECT_EQ(pictures().restoreListRowSelections().size(), 2);
+    // Rows of the list are never taken by the grid.
+    EXPECT_FALSE(drop(panel->gridView()->viewport(), rows.get(), QPoint(10, 10), Qt::MoveAction));
 }
 
 } // namespace
