@@ -6,6 +6,7 @@
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "workspace/ListCellDelegate.h"
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PictureListText.h"
@@ -20,7 +21,9 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -147,6 +150,18 @@ TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflow
               QStringLiteral("\u2666\uFE0F"));
     EXPECT_TRUE(panel->totalsLabel()->text().endsWith(QStringLiteral("1 overflown")))
         << panel->totalsLabel()->text().toStdString();
+
+    // The badge explains itself; the rest of the row shows the path.
+    auto tipAt = [&](int row, bool onBadge) {
+        const QRect rect = panel->fileView()->visualRect(panel->fileModel()->index(row));
+        const QPoint at = onBadge ? workspace::ListCellDelegate::badgeRect(rect).center() : rect.center();
+        QHelpEvent help(QEvent::ToolTip, at, panel->fileView()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(panel->fileView()->viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(5, true), QStringLiteral("No page for this image"));
+    EXPECT_EQ(tipAt(0, true), QStringLiteral("Page number"));
+    EXPECT_EQ(tipAt(0, false), picturePath(0));
 }
 
 TEST_F(PictureListPanelTest, TheFlagsAreTheSelectionAndTheViewsMirrorThem)
