@@ -120,7 +120,7 @@ QFont FontRouting::convertFont(const QFont &font, const Typeface &typeface)
     }
     // A family alone keeps the weight and slant the font had.
     QFont converted = font;
-    converted.setFamilies({typeface.family});
+    converted.setFamily(typeface.family);
     converted.setStyleName(QString());
     return converted;
 }
