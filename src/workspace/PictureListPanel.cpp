@@ -207,7 +207,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_fileView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fileView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_fileView->setDragEnabled(true);
-    m_fileView->setAcceptDrops(true);
+    m_fileView->viewport()->setAcceptDrops(true);
     m_fileView->setDropIndicatorShown(true);
     m_fileView->setDragDropMode(QAbstractItemView::DragDrop);
     m_fileView->setDragDropOverwriteMode(false);
@@ -222,7 +222,8 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_gridView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_gridView->horizontalHeader()->setMinimumSectionSize(1);
     m_gridView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridView->setAcceptDrops(true);
+    m_gridView->viewport()->setAcceptDrops(true);
+    m_folderView->viewport()->setAcceptDrops(true);
 
     auto *lists = new QWidget(this);
     auto *listsLayout = new QHBoxLayout(lists);
@@ -874,35 +875,30 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-        if (watched != m_fileView->viewport()) {
-            auto *drag = static_cast<QDropEvent *>(event);
-            if (drag->mimeData()->hasUrls() && !drag->mimeData()->hasFormat(kPictureRowsMimeType)) {
-                drag->setDropAction(Qt::CopyAction);
-                drag->accept();
-            } else {
-                drag->ignore();
-            }
+    case QEvent::Drop: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        // Rows of the list move only within the file list, which handles them itself.
+        if (drag->mimeData()->hasFormat(kPictureRowsMimeType)) {
+            if (watched == m_fileView->viewport())
+                break;
+            drag->ignore();
             return true;
         }
-        break;
-    case QEvent::Drop:
-        if (watched != m_fileView->viewport()) {
-            auto *drop = static_cast<QDropEvent *>(event);
-            QStringList paths;
-            if (!drop->mimeData()->hasFormat(kPictureRowsMimeType))
-                for (const QUrl &url : drop->mimeData()->urls())
-                    if (url.isLocalFile())
-                        paths.append(url.toLocalFile());
-            if (paths.isEmpty()) {
-                drop->ignore();
-                return true;
-            }
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
+        QStringList paths;
+        for (const QUrl &url : drag->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        if (paths.isEmpty()) {
+            drag->ignore();
+            return true;
+        }
+        // Always a copy: a file manager must never take a dropped file away.
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        if (event->type() == QEvent::Drop)
             QMetaObject::invokeMethod(this, [this, paths] { importFlowImagesFromPaths(paths); }, Qt::QueuedConnection);
-            return true;
-        }
-        break;
+        return true;
+    }
     default:
         break;
     }

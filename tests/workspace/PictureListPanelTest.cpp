@@ -398,13 +398,16 @@ TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
     globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
     const auto panel = showPanel();
     QWidget *viewport = panel->fileView()->viewport();
-    auto drop = [](QWidget *target, QMimeData *data, QPoint at, Qt::DropAction action) {
-        QDragEnterEvent enter(at, action, data, Qt::LeftButton, Qt::NoModifier);
+    Qt::DropAction performed = Qt::IgnoreAction;
+    auto drop = [&performed](QWidget *target, QMimeData *data, QPoint at, Qt::DropActions actions,
+                             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(at, action, data, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at, actions, data, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(target, &move);
-        QDropEvent dropped(at, action, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(at, actions, data, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(target, &dropped);
+        performed = dropped.dropAction();
         return dropped.isAccepted();
     };
 
@@ -435,6 +438,14 @@ TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
     EXPECT_EQ(pictures().restoreListRowSelections().size(), 2);
     // Rows of the list are never taken by the grid.
     EXPECT_FALSE(drop(panel->gridView()->viewport(), rows.get(), QPoint(10, 10), Qt::MoveAction));
+
+    // Files offered for moving are only ever copied: the file manager keeps them.
+    panel->setListType(0);
+    QMimeData moved;
+    moved.setUrls({QUrl::fromLocalFile(written.first())});
+    EXPECT_TRUE(drop(panel->fileView()->viewport(), &moved, QPoint(10, 10), Qt::CopyAction | Qt::MoveAction,
+                     Qt::ShiftModifier));
+    EXPECT_EQ(performed, Qt::CopyAction);
 }
 
 } // namespace
