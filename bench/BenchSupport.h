@@ -70,7 +70,7 @@ inline double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The number written after `word` in a child's line ("decode 1.25 s, …"), or 0.
@@ -85,7 +85,7 @@ inline double figure(const QString &line, const QString &word)
 struct ExportLayout
 {
     std::optional<QSizeF> page; // points; the default page where empty
-    int rows = 0; // 0: the default grid
+    int rows = 0;               // 0: the default grid
     int columns = 0;
     int dpi = 300;
     int qualityType = -1; // index of the picture quality; the default where negative
@@ -166,8 +166,7 @@ struct ExportDocument
 // false when it did not start.
 inline bool exportToEnd(exporting::OutputExport &run)
 {
-    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(),
-                     &QCoreApplication::quit);
+    QObject::connect(&run, &exporting::OutputExport::runEnded, QCoreApplication::instance(), &QCoreApplication::quit);
     if (!run.startExportingButtonAction())
         return false;
     QCoreApplication::exec();

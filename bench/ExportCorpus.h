@@ -31,7 +31,7 @@ struct ExportCorpusOptions
 {
     int width = 4000; // JPEG size: 12 megapixels
     int height = 3000;
-    int pngEvery = 20; // every 20th picture is a PNG, smaller, as screenshots and scans are
+    int pngEvery = 20;  // every 20th picture is a PNG, smaller, as screenshots and scans are
     int pdfEvery = 100; // every 100th picture (from the 50th) is a one-page PDF
 };
 
@@ -66,8 +66,7 @@ inline vips::VImage corpusPicture(int width, int height, int variant, const vips
     const vips::VImage r = x * (200.0 / width) + ((y * (0.002 + (variant % 13) * 0.0003) + phase).sin() * 25.0);
     const vips::VImage g = y * (180.0 / height) + ((x * (0.003 + (variant % 7) * 0.0002) + phase).sin() * 30.0) + 20;
     const vips::VImage b = (x + y) * (160.0 / (width + height)) + 40 + (variant % 5) * 8;
-    const vips::VImage grain = grainTile
-                                   .replicate(width / grainTile.width() + 2, height / grainTile.height() + 2)
+    const vips::VImage grain = grainTile.replicate(width / grainTile.width() + 2, height / grainTile.height() + 2)
                                    .crop(variant % 64, variant % 32, width, height);
     return vips::VImage::bandjoin({r + grain, g + grain, b + grain})
         .cast(VIPS_FORMAT_UCHAR)

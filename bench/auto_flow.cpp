@@ -41,8 +41,8 @@ QVariantList pictureList()
     QVariantList list;
     list.reserve(kPictures);
     for (int i = 0; i < kPictures; ++i) {
-        QVariantMap entry = model::fileListEntry::createWith(
-            QStringLiteral("/bench/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i), {});
+        QVariantMap entry =
+            model::fileListEntry::createWith(QStringLiteral("/bench/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i), {});
         entry.insert(k::rowSelected, false);
         entry.insert(k::pageItemKey_placementType, int(i % 10 == 0));
         list.append(entry);
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
     std::printf("  geometry-only pass:            %8.1f ms\n", geometry);
     std::printf("  page-array undo snapshot:      %8.1f ms\n", snapshot);
     std::printf("  undo of the snapshot:          %8.1f ms\n", restore);
-    std::printf("  peak memory: %ld KiB before the first flow, %ld KiB after the flows, %ld KiB at the end\n",
-                before, afterFlows, peakKilobytes());
+    std::printf("  peak memory: %ld KiB before the first flow, %ld KiB after the flows, %ld KiB at the end\n", before,
+                afterFlows, peakKilobytes());
     return pages == kPictures / (kRows * kColumns) ? 0 : 1;
 }

@@ -144,8 +144,8 @@ int main(int argc, char **argv)
                       {QStringLiteral("--child"), mode, QString::number(count), out.path()});
         process.waitForFinished(-1);
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-            ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
-            : QStringLiteral("failed");
+                   ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+                   : QStringLiteral("failed");
     };
     const QString exportLine = child(QStringLiteral("export"));
     const QString decodeLine = child(QStringLiteral("decode"));

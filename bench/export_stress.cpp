@@ -191,7 +191,8 @@ int main(int argc, char **argv)
         if (!problems.isEmpty())
             ++failedRuns;
         std::printf("run %d/%d: %s in %.1f s\n", run, runs,
-                    problems.isEmpty() ? "ok" : qPrintable(QStringLiteral("FAILED: ") + problems.join(QStringLiteral("; "))),
+                    problems.isEmpty() ? "ok"
+                                       : qPrintable(QStringLiteral("FAILED: ") + problems.join(QStringLiteral("; "))),
                     one.nsecsElapsed() / 1e9);
         std::fflush(stdout);
     }

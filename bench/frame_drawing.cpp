@@ -164,8 +164,8 @@ int decodeOnly(const std::vector<render::FrameCell> &all, const render::FrameDra
             pixels += qint64(size.width()) * size.height();
         });
     pool.waitForDone();
-    std::printf("decode %.3f s, %s, %.1f megapixels decoded\n", timer.elapsed() / 1000.0,
-                qPrintable(peakMemory()), pixels.load() / 1e6);
+    std::printf("decode %.3f s, %s, %.1f megapixels decoded\n", timer.elapsed() / 1000.0, qPrintable(peakMemory()),
+                pixels.load() / 1e6);
     return 0;
 }
 
@@ -188,8 +188,8 @@ int runExport(const QStringList &paths, const QString &folder)
         return 1;
     const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
     std::printf("export %.3f s, %s, pdf %.2f MB, %lld pages, %d frames, %d warnings\n", timer.elapsed() / 1000.0,
-                qPrintable(peakMemory()), QFileInfo(pdf).size() / 1048576.0,
-                document.output->pageCount(), int(document.cells().size()), history.warningsCount());
+                qPrintable(peakMemory()), QFileInfo(pdf).size() / 1048576.0, document.output->pageCount(),
+                int(document.cells().size()), history.warningsCount());
     return QFileInfo(pdf).size() > 0 ? 0 : 1;
 }
 
@@ -244,8 +244,8 @@ int main(int argc, char **argv)
                        out.filePath(QStringLiteral("frames.pdf"))});
         process.waitForFinished(-1);
         return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-            ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
-            : QString();
+                   ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+                   : QString();
     };
     // The corpus is made by a child too, so that this process stays small: a child's
     // ru_maxrss starts from its parent's size.

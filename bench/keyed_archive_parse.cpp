@@ -143,11 +143,11 @@ QByteArray deepArchive()
     plist::Array objects{Value::string(QStringLiteral("$null"))};
     objects.reserve(kDepth + 2);
     for (quint32 i = 1; i <= kDepth; ++i)
-        objects.push_back(dictOf({{"NS.objects", Value::array(i < kDepth ? plist::Array{Value::uid(i + 1)}
-                                                                          : plist::Array{})},
-                                  {"$class", Value::uid(kDepth + 1)}}));
-    objects.push_back(classRecord({QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"),
-                                   QStringLiteral("NSObject")}));
+        objects.push_back(
+            dictOf({{"NS.objects", Value::array(i < kDepth ? plist::Array{Value::uid(i + 1)} : plist::Array{})},
+                    {"$class", Value::uid(kDepth + 1)}}));
+    objects.push_back(
+        classRecord({QStringLiteral("NSMutableArray"), QStringLiteral("NSArray"), QStringLiteral("NSObject")}));
     return PlainWriter().run(dictOf({{"$version", Value::integer(100000)},
                                      {"$archiver", Value::string(QStringLiteral("NSKeyedArchiver"))},
                                      {"$top", dictOf({{"root", Value::uid(1)}})},
@@ -156,17 +156,18 @@ QByteArray deepArchive()
 
 QVariantMap pictureEntry(int i)
 {
-    return QVariantMap{{QStringLiteral("filePath"), QStringLiteral("/home/user/Pictures/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
-                       {QStringLiteral("picturePageIndex"), i / 20},
-                       {QStringLiteral("rowSelected"), false},
-                       {QStringLiteral("pageItemKey_imageCustomOffsetX"), float(i % 7)},
-                       {QStringLiteral("pageItemKey_imageCustomOffsetY"), 0.0f},
-                       {QStringLiteral("pageItemKey_imageCustomAngle"), i % 4 * 90},
-                       {QStringLiteral("pageItemKey_imageCustomScale"), 100.0f},
-                       {QStringLiteral("pageItemKey_placementType"), 0},
-                       {QStringLiteral("pageItemKey_imageCustomHasHorFlip"), false},
-                       {QStringLiteral("pageItemKey_captionType"), 1},
-                       {QStringLiteral("pageItemKey_captionText"), QStringLiteral("Caption %1").arg(i)}};
+    return QVariantMap{
+        {QStringLiteral("filePath"), QStringLiteral("/home/user/Pictures/Folder %1/IMG_%2.jpg").arg(i / 500).arg(i)},
+        {QStringLiteral("picturePageIndex"), i / 20},
+        {QStringLiteral("rowSelected"), false},
+        {QStringLiteral("pageItemKey_imageCustomOffsetX"), float(i % 7)},
+        {QStringLiteral("pageItemKey_imageCustomOffsetY"), 0.0f},
+        {QStringLiteral("pageItemKey_imageCustomAngle"), i % 4 * 90},
+        {QStringLiteral("pageItemKey_imageCustomScale"), 100.0f},
+        {QStringLiteral("pageItemKey_placementType"), 0},
+        {QStringLiteral("pageItemKey_imageCustomHasHorFlip"), false},
+        {QStringLiteral("pageItemKey_captionType"), 1},
+        {QStringLiteral("pageItemKey_captionText"), QStringLiteral("Caption %1").arg(i)}};
 }
 
 QByteArray wideArchive(int entries)
@@ -175,7 +176,9 @@ QByteArray wideArchive(int entries)
     list.reserve(entries);
     for (int i = 0; i < entries; ++i)
         list.append(pictureEntry(i));
-    return encodeKeyedArchive(QVariantMap{{QStringLiteral("documentVersion"), 8.0}, {QStringLiteral("File List"), list}}).value();
+    return encodeKeyedArchive(
+               QVariantMap{{QStringLiteral("documentVersion"), 8.0}, {QStringLiteral("File List"), list}})
+        .value();
 }
 
 // A document of about kWideBytes as made by toBytes: the size grows about linearly with the entries.
@@ -283,7 +286,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir temporary;
     const QString folder = args.size() > 1 ? args[1] : temporary.path();
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray bytes;
     } files[] = {{"deep.archive", deepArchive()},

@@ -25,8 +25,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <malloc.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -167,7 +167,10 @@ int main(int argc, char **argv)
         return openAndReport(QString::fromLocal8Bit(argv[2]));
     QTemporaryDir dir;
     const auto composer = [](const QString &path, qint64 sequence, qint64 page) {
-        return QStringLiteral("%1 — picture %2, page %3").arg(path.section(QLatin1Char('/'), -1)).arg(sequence).arg(page);
+        return QStringLiteral("%1 — picture %2, page %3")
+            .arg(path.section(QLatin1Char('/'), -1))
+            .arg(sequence)
+            .arg(page);
     };
 
     // One cell: 1,000 pages of 5 × 4, every cell with a picture and a caption.
@@ -177,7 +180,8 @@ int main(int argc, char **argv)
         model::Output output(globals);
         output.setCaptionComposer(composer);
         const Flowed flowed = flowDocument(globals, output, 5, 4, 20'000);
-        std::printf("page model of %lld cells, each with a picture and a caption:\n", static_cast<long long>(flowed.cells));
+        std::printf("page model of %lld cells, each with a picture and a caption:\n",
+                    static_cast<long long>(flowed.cells));
         std::printf("  %8.0f bytes per cell (with its page's share)\n", flowed.pageModelBytes / double(flowed.cells));
         std::printf("  %8.0f bytes per picture-list entry\n", flowed.listBytes / double(flowed.cells));
     }
@@ -214,7 +218,7 @@ int main(int argc, char **argv)
                 double(platform::plist::Limits{}.maxBytes) / 1048576.0, residentBeforeSave, peakMegabytes());
     std::fflush(stdout);
 
-    const int opened = saved ? QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path})
-                             : 1;
+    const int opened =
+        saved ? QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), path}) : 1;
     return saved && opened == 0 && flowed.cells == model::kMaximumCellCount ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // in the temporary folder and reused by later runs.
 #include "model/Globals.h"
 #include "model/Output.h"
-#include "model/Pictures.h"
 #include "model/PictureSort.h"
+#include "model/Pictures.h"
 #include "model/UndoStack.h"
 #include "model/keys/PicturesKeys.h"
 #include "platform/LibraryInit.h"
@@ -102,8 +102,18 @@ int main(int argc, char **argv)
     std::printf("add the same folder again (all listed): %.1f ms\n", msSince(timer));
 
     namespace p = model::keys::pictures;
-    const char *names[] = {"", "file name", "path", "kind", "size", "modified", "created",
-                           "folder path", "folder name", "folder modified", "folder created", "folder level"};
+    const char *names[] = {"",
+                           "file name",
+                           "path",
+                           "kind",
+                           "size",
+                           "modified",
+                           "created",
+                           "folder path",
+                           "folder name",
+                           "folder modified",
+                           "folder created",
+                           "folder level"};
     std::printf("\nsort (files view for 1-6, folders-and-files view for 7-11), ms: ascending / descending\n");
     for (int attribute = model::SortFileName; attribute <= model::SortFolderLevel; ++attribute) {
         const bool folderAttribute = attribute >= model::SortFolderPath;

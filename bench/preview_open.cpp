@@ -156,11 +156,11 @@ int main(int argc, char **argv)
     int waiting = 0;
     for (const QString &path : paths)
         waiting += cache.isThumbnailPending(path) ? 1 : 0;
-    std::printf("%d cores, load %s; image cache pool: at most 4 threads (min(cores, 4))\n",
-                QThread::idealThreadCount(),
+    std::printf("%d cores, load %s; image cache pool: at most 4 threads (min(cores, 4))\n", QThread::idealThreadCount(),
                 [] {
                     QFile load(QStringLiteral("/proc/loadavg"));
-                    return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+                    return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ')
+                                                          : QByteArray("?");
                 }()
                     .constData());
     std::printf("first page drawn after opening          %8.1f ms (%d of %lld thumbnails still on their way)\n",
@@ -219,11 +219,10 @@ int main(int argc, char **argv)
     const double secondFlowMs = timer.nsecsElapsed() / 1e6;
     std::printf("re-flow of %d pictures with captions  %8.1f ms (first flow, reading metadata: %.0f ms; %lld pages)\n",
                 kCaptionPictures, secondFlowMs, firstFlowMs, qlonglong(model.output().pageCount()));
-    std::printf("caption of the first frame: \"%s\"\n",
-                qPrintable(model.output()
-                               .getPageItemObject(model::keys::pageItem::captionText, 0, 0, 0)
-                               .toString()
-                               .simplified()));
+    std::printf(
+        "caption of the first frame: \"%s\"\n",
+        qPrintable(
+            model.output().getPageItemObject(model::keys::pageItem::captionText, 0, 0, 0).toString().simplified()));
     std::printf("peak %.0f MB\n", bench::statusMegabytes("VmHWM:"));
     return 0;
 }

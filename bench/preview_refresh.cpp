@@ -71,15 +71,13 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     const double cacheSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("%d cores; %lld pictures on page 1; thumbnails cached in %.2f s (%.0f MB)\n",
-                QThread::idealThreadCount(), qlonglong(paths.size()), cacheSeconds,
-                cache.thumbnailBytes() / 1048576.0);
+                QThread::idealThreadCount(), qlonglong(paths.size()), cacheSeconds, cache.thumbnailBytes() / 1048576.0);
 
     workspace::PreviewRenderer renderer;
     const QSizeF fitted = workspace::previewBaseFitSize(kA4, QSizeF(600, 850));
     const QRect whole(QPoint(0, 0), fitted.toSize());
     const render::RenderFlags pictures = render::RenderFlag::PreviewImages;
-    const render::RenderFlags marks =
-        pictures | render::RenderFlag::PreviewGuides | render::RenderFlag::FlowLinks;
+    const render::RenderFlags marks = pictures | render::RenderFlag::PreviewGuides | render::RenderFlag::FlowLinks;
     struct Case
     {
         const char *name;

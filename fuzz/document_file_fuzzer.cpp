@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read.ok())
         return 0;
     namespace area = keys::area;
-    for (const QString &name : {area::document, area::pictures, area::captions, area::output, area::pageInfo,
-                                area::fileNaming})
+    for (const QString &name :
+         {area::document, area::pictures, area::captions, area::output, area::pageInfo, area::fileNaming})
         check(read.document->value(name).typeId() == QMetaType::QVariantMap);
     check(read.document->value(area::folderFileList).typeId() == QMetaType::QVariantList);
     return 0;

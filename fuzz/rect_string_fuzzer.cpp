@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     const QRectF back = rectFromString(stringFromRect(rect));
-    if (back.x() != rect.x() || back.y() != rect.y() || back.width() != rect.width()
-        || back.height() != rect.height())
+    if (back.x() != rect.x() || back.y() != rect.y() || back.width() != rect.width() || back.height() != rect.height())
         std::abort();
     return 0;
 }

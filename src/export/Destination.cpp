@@ -49,11 +49,16 @@ void Destination::setRecentFoldersGlobal(const QVariant &value, const QString &k
 int Destination::recentFoldersLimit(int countIndex)
 {
     switch (countIndex) {
-    case 1: return 10;
-    case 2: return 20;
-    case 3: return 50;
-    case 4: return 100;
-    default: return 5;
+    case 1:
+        return 10;
+    case 2:
+        return 20;
+    case 3:
+        return 50;
+    case 4:
+        return 100;
+    default:
+        return 5;
     }
 }
 
@@ -102,8 +107,8 @@ void Destination::validateRecentFoldersList()
     for (qsizetype i = 0; i < list.size();) {
         const QVariantMap entry = list.at(i).toMap();
         const QString path = entry.value(recent::path).toString();
-        const bool usable = list.at(i).typeId() == QMetaType::QVariantMap && !path.isEmpty() &&
-                            platform::checkFolderExistance(path);
+        const bool usable =
+            list.at(i).typeId() == QMetaType::QVariantMap && !path.isEmpty() && platform::checkFolderExistance(path);
         if (usable)
             ++i;
         else
@@ -114,8 +119,8 @@ void Destination::validateRecentFoldersList()
     const int limit = recentFoldersLimit();
     for (qsizetype i = 0; list.size() > limit && i < list.size();) {
         const QVariantMap entry = list.at(i).toMap();
-        const bool current = entry.value(recent::isSelected).toBool() ||
-                             (!destination.isEmpty() && entry.value(recent::path).toString() == destination);
+        const bool current = entry.value(recent::isSelected).toBool()
+                             || (!destination.isEmpty() && entry.value(recent::path).toString() == destination);
         if (current)
             ++i;
         else

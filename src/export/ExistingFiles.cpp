@@ -113,10 +113,14 @@ void DuplicateQuestionRelay::close()
 DuplicateAnswer duplicateAnswer(DuplicateFileChoice choice, std::atomic<bool> &stopped)
 {
     switch (choice) {
-    case DuplicateFileChoice::Replace: return DuplicateReplace;
-    case DuplicateFileChoice::AddDigit: return DuplicateAddDigit;
-    case DuplicateFileChoice::Skip: return DuplicateSkip;
-    case DuplicateFileChoice::Stop: break;
+    case DuplicateFileChoice::Replace:
+        return DuplicateReplace;
+    case DuplicateFileChoice::AddDigit:
+        return DuplicateAddDigit;
+    case DuplicateFileChoice::Skip:
+        return DuplicateSkip;
+    case DuplicateFileChoice::Stop:
+        break;
     }
     stopped = true;
     return DuplicateSkip;
@@ -145,8 +149,8 @@ QString ExistingFiles::firstFreeNumberedPath(const QString &path) const
             if (kind == PathPresence::Absent || kind == PathPresence::Unreachable)
                 return candidate;
         }
-        candidate = folder.filePath(name + QString::number(number) +
-                                    (extension.isEmpty() ? QString() : QLatin1Char('.') + extension));
+        candidate = folder.filePath(name + QString::number(number)
+                                    + (extension.isEmpty() ? QString() : QLatin1Char('.') + extension));
     }
     return candidate;
 }

@@ -210,8 +210,7 @@ void ExportHistory::addConclusionRows(model::OutputType outputType, bool stopped
     setLastLogEntry(int(RowConclusion), row::type);
     setLastLogEntry(conclusionString(outputType, stopped), row::conclusionString);
     const Counts counts = countRun();
-    setLastLogEntry(conclusionTotals(counts.successes, counts.warnings, counts.failures),
-                    row::conclusionTotals);
+    setLastLogEntry(conclusionTotals(counts.successes, counts.warnings, counts.failures), row::conclusionTotals);
     addOutputLogEntry();
     setLastLogEntry(int(RowTrailer), row::type);
 }
@@ -316,8 +315,7 @@ StatusIcon ExportHistory::statusIcon(qsizetype at) const
     const QVariantMap entry = m_rows.at(at).toMap();
     switch (entry.value(row::type).toInt()) {
     case RowFile:
-        return entry.value(row::customErrorCode).toInt() == ExportOk ? StatusIcon::Completed
-                                                                      : StatusIcon::Exclamation;
+        return entry.value(row::customErrorCode).toInt() == ExportOk ? StatusIcon::Completed : StatusIcon::Exclamation;
     case RowFileWithWarnings:
         return StatusIcon::Warning;
     default:
@@ -347,8 +345,7 @@ std::optional<QString> ExportHistory::cellText(qsizetype at, int column) const
         case ColumnOverwrite:
             return entry.value(row::overwritePrevious).toBool() ? tr("Yes") : tr("No");
         case ColumnStatus:
-            return QString(objectReplacement) + QStringLiteral("  ") +
-                   entry.value(row::customErrorMessage).toString();
+            return QString(objectReplacement) + QStringLiteral("  ") + entry.value(row::customErrorMessage).toString();
         default:
             return std::nullopt;
         }
@@ -377,11 +374,16 @@ int ExportHistory::rowHeightForType(int type)
 {
     switch (type) {
     case RowFile:
-    case RowFileWithWarnings: return -1;
-    case RowSeparator: return 4;
-    case RowStart: return 11;
-    case RowTrailer: return 1;
-    default: return 18;
+    case RowFileWithWarnings:
+        return -1;
+    case RowSeparator:
+        return 4;
+    case RowStart:
+        return 11;
+    case RowTrailer:
+        return 1;
+    default:
+        return 18;
     }
 }
 
@@ -401,8 +403,8 @@ QStringList ExportHistory::filesToReveal(const QList<int> &selectedRows) const
             continue;
         const QVariantMap entry = m_rows.at(at).toMap();
         const QString path = entry.value(row::exportFilePath).toString();
-        if (entry.value(row::customErrorCode).toInt() == ExportOk && !path.isEmpty() &&
-            platform::checkFileExistance(path))
+        if (entry.value(row::customErrorCode).toInt() == ExportOk && !path.isEmpty()
+            && platform::checkFileExistance(path))
             files.append(path);
     }
     return files;
@@ -434,7 +436,11 @@ QString ExportHistory::historyText(const QDateTime &now) const
             const QString path = entry.value(row::exportFilePath).toString();
             text += tr("File: %1\r").arg(lastPathComponent(path));
             text += tr("Path: %1\r").arg(path);
-            const struct { int column; const char *format; } lines[] = {
+            const struct
+            {
+                int column;
+                const char *format;
+            } lines[] = {
                 {ColumnSize, QT_TRANSLATE_NOOP("ExportHistory", "Size: %1\r")},
                 {ColumnCreated, QT_TRANSLATE_NOOP("ExportHistory", "Start time: %1\r")},
                 {ColumnTime, QT_TRANSLATE_NOOP("ExportHistory", "Duration: %1\r")},
@@ -530,13 +536,20 @@ Qt::ItemFlags ExportHistory::flags(const QModelIndex &at) const
 QString ExportHistory::columnIdentifier(int column)
 {
     switch (column) {
-    case ColumnFile: return QStringLiteral("COLUMN_FILE");
-    case ColumnSize: return QStringLiteral("COLUMN_SIZE");
-    case ColumnCreated: return QStringLiteral("COLUMN_CREATED");
-    case ColumnTime: return QStringLiteral("COLUMN_TIME");
-    case ColumnOverwrite: return QStringLiteral("COLUMN_OVERWRITE");
-    case ColumnStatus: return QStringLiteral("COLUMN_STATUS");
-    default: return {};
+    case ColumnFile:
+        return QStringLiteral("COLUMN_FILE");
+    case ColumnSize:
+        return QStringLiteral("COLUMN_SIZE");
+    case ColumnCreated:
+        return QStringLiteral("COLUMN_CREATED");
+    case ColumnTime:
+        return QStringLiteral("COLUMN_TIME");
+    case ColumnOverwrite:
+        return QStringLiteral("COLUMN_OVERWRITE");
+    case ColumnStatus:
+        return QStringLiteral("COLUMN_STATUS");
+    default:
+        return {};
     }
 }
 

@@ -30,13 +30,13 @@ enum OutputLogRowType : int {
 // The codes of a file row's `customErrorCode`, each with its message.
 enum ExportErrorCode : int {
     ExportOk = 0,
-    PageFileNotCreated = 9,   // the page's PDF file could not be created; the page is skipped
+    PageFileNotCreated = 9,    // the page's PDF file could not be created; the page is skipped
     SingleFileNotCreated = 10, // the single PDF could not be created; the run ends
-    ExportStoppedByUser = 13, // returned by the opening of a file after Stop; never stored
-    DuplicateSkipped = 14,    // the file existed and Skip or Stop was chosen
-    ImageNotCreated = 15,     // no image file could be made from the page PDF
-    UserCanceled = 16,        // Stop while a page file was being opened; the run ends
-    PdfNotProtected = 17,     // a password was asked for and the PDF file could not be protected
+    ExportStoppedByUser = 13,  // returned by the opening of a file after Stop; never stored
+    DuplicateSkipped = 14,     // the file existed and Skip or Stop was chosen
+    ImageNotCreated = 15,      // no image file could be made from the page PDF
+    UserCanceled = 16,         // Stop while a page file was being opened; the run ends
+    PdfNotProtected = 17,      // a password was asked for and the PDF file could not be protected
 };
 
 // The message of a code; pageNumber fills the message of PageFileNotCreated. The
@@ -175,7 +175,12 @@ Q_SIGNALS:
 private:
     void appendRow(const QVariantMap &row);
     int rowType(qsizetype row) const;
-    struct Counts { int successes = 0; int warnings = 0; int failures = 0; };
+    struct Counts
+    {
+        int successes = 0;
+        int warnings = 0;
+        int failures = 0;
+    };
     Counts countRun() const;
 
     Environment m_environment;

@@ -10,13 +10,13 @@ namespace item = model::keys::pageItem;
 
 ExportPageDrawing::ExportPageDrawing(const ExportSnapshot &run, render::OutputType type,
                                      const std::atomic<bool> &stopped)
-    : m_snapshot(run),
-      m_pageSize(run.pageSize()),
-      m_layers(type, run.document, run.captions, run.output, run.preferences, run.pages, run.textEnvironment,
-               run.rowCount, run.columnCount),
-      m_imageSettings(render::PageImageSettings::fromOutputSettings(run.output)),
-      m_composer(m_layers.inputs()),
-      m_prefetcher(m_layers.frames)
+    : m_snapshot(run)
+    , m_pageSize(run.pageSize())
+    , m_layers(type, run.document, run.captions, run.output, run.preferences, run.pages, run.textEnvironment,
+               run.rowCount, run.columnCount)
+    , m_imageSettings(render::PageImageSettings::fromOutputSettings(run.output))
+    , m_composer(m_layers.inputs())
+    , m_prefetcher(m_layers.frames)
 {
     m_prefetcher.setRunStopFlag(&stopped);
 }

@@ -30,9 +30,9 @@ QString unprotectedPathBeside(const QString &exportPath)
 
 } // namespace
 
-render::PdfOpenResult openPdfRender(render::RenderContext &context, render::OutputType type,
-                                    const QString &writePath, const QString &titlePath, const QSizeF &pageSize,
-                                    const QVariantMap &output, QString *reason)
+render::PdfOpenResult openPdfRender(render::RenderContext &context, render::OutputType type, const QString &writePath,
+                                    const QString &titlePath, const QSizeF &pageSize, const QVariantMap &output,
+                                    QString *reason)
 {
     context.target.reset();
     context.outputType = type;
@@ -75,8 +75,7 @@ void ExportPdfFile::finish(render::RenderContext &context, ExportErrorCode failu
         code = failureCode;
     } else if (written != m_exportPath) {
         // Protected into place, or not at all: an earlier file there stays on failure.
-        if (applyPDFFilterToFile(written, m_exportPath, m_run.snapshot().output, &reason)
-            != PdfFilterResult::Protected)
+        if (applyPDFFilterToFile(written, m_exportPath, m_run.snapshot().output, &reason) != PdfFilterResult::Protected)
             code = PdfNotProtected;
         QFile::remove(written);
     }

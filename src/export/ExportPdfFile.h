@@ -13,9 +13,9 @@ class ExportRun;
 // Opens `context` on a PDF file drawn at `writePath`, titled after `titlePath`, with its
 // first page begun; Author and Keywords from `output` where the render's type carries
 // them. A file that cannot be made leaves nothing behind.
-render::PdfOpenResult openPdfRender(render::RenderContext &context, render::OutputType type,
-                                    const QString &writePath, const QString &titlePath, const QSizeF &pageSize,
-                                    const QVariantMap &output, QString *reason);
+render::PdfOpenResult openPdfRender(render::RenderContext &context, render::OutputType type, const QString &writePath,
+                                    const QString &titlePath, const QSizeF &pageSize, const QVariantMap &output,
+                                    QString *reason);
 
 // An exported PDF file: opened where the run's existing-file decision puts it, drawn
 // under a hidden name while it waits for protection, and closed with its history row.

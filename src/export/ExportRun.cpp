@@ -15,18 +15,18 @@ namespace vellora::exporting {
 namespace row = model::keys::outputLog;
 
 ExportRun::ExportRun(OutputExport &controller, const ExportSnapshot &snapshot)
-    : m_out(controller),
-      m_snapshot(snapshot),
-      m_type(snapshot.outputType),
-      m_naming(snapshot.naming),
-      m_existing(controller.m_exportStopped,
+    : m_out(controller)
+    , m_snapshot(snapshot)
+    , m_type(snapshot.outputType)
+    , m_naming(snapshot.naming)
+    , m_existing(controller.m_exportStopped,
                  snapshot.preferences.value(model::keys::preferences::warnBeforeReplacingFiles).toBool(),
                  [&controller](const QString &fileName) {
                      return controller.m_questionRelay.ask(
                          model::requirePort(controller.m_ports.existingFileQuestion, "existing-file question"),
                          fileName);
-                 }),
-      m_drawing(snapshot, m_type, controller.m_exportStopped)
+                 })
+    , m_drawing(snapshot, m_type, controller.m_exportStopped)
 {
 }
 

@@ -22,10 +22,9 @@ namespace {
 
 const char *datePattern(int index)
 {
-    static const char *const patterns[] = {"dd",       "MM",       "yy",       "yyyy",  nullptr,
-                                           "dd-MM",    "MM-dd",    "dd-MM-yy", "MM-dd-yy",
-                                           "yy-MM-dd", nullptr,    "EEEE",     "EEE",   "MMMM",
-                                           "MMM"};
+    static const char *const patterns[] = {"dd",    "MM",    "yy",       "yyyy",     nullptr,
+                                           "dd-MM", "MM-dd", "dd-MM-yy", "MM-dd-yy", "yy-MM-dd",
+                                           nullptr, "EEEE",  "EEE",      "MMMM",     "MMM"};
     if (index < 0 || index >= int(std::size(patterns)))
         return nullptr;
     return patterns[index];
@@ -95,7 +94,8 @@ QString formattedDate(const QDateTime &moment, int index, const QLocale &locale)
 
 QString formattedTime(const QDateTime &moment, int index, int kind, const QLocale &locale)
 {
-    return textInPatternOrLongStyles(moment, timePattern(index, kind == model::toInt(model::TimeKind::WithMarker)), locale);
+    return textInPatternOrLongStyles(moment, timePattern(index, kind == model::toInt(model::TimeKind::WithMarker)),
+                                     locale);
 }
 
 QString safeComponentText(const QString &text)
@@ -130,9 +130,9 @@ QString exportPathInFolder(const QString &folder, const QString &baseName, const
 
 FileNameComposer::FileNameComposer(QVariantMap fileNamingSettings, QString destFolderPath,
                                    NamingEnvironment environment)
-    : m_settings(std::move(fileNamingSettings)),
-      m_destFolderPath(std::move(destFolderPath)),
-      m_environment(std::move(environment))
+    : m_settings(std::move(fileNamingSettings))
+    , m_destFolderPath(std::move(destFolderPath))
+    , m_environment(std::move(environment))
 {
 }
 
@@ -174,11 +174,10 @@ QString FileNameComposer::exportText(ComponentType type, int slot, const QVarian
     case ComponentDate:
         return formattedDate(m_environment.now(), entry.value(f::dateFormat).toInt(), m_environment.locale);
     case ComponentTime:
-        return formattedTime(m_environment.now(), entry.value(f::timeFormat).toInt(),
-                             entry.value(f::timeKind).toInt(), m_environment.locale);
+        return formattedTime(m_environment.now(), entry.value(f::timeFormat).toInt(), entry.value(f::timeKind).toInt(),
+                             m_environment.locale);
     case ComponentUserName:
-        return m_environment.userName ? m_environment.userName(entry.value(f::userNameKind).toInt())
-                                      : QString();
+        return m_environment.userName ? m_environment.userName(entry.value(f::userNameKind).toInt()) : QString();
     case ComponentExportFolder:
         // Not translated: it becomes part of a file's name.
         return m_destFolderPath.isEmpty() ? QStringLiteral("[Folder]") : lastPathComponent(m_destFolderPath);
@@ -189,8 +188,7 @@ QString FileNameComposer::exportText(ComponentType type, int slot, const QVarian
     }
 }
 
-std::optional<QString> FileNameComposer::componentString(int slot, int mode,
-                                                         const QVariantMap &arguments) const
+std::optional<QString> FileNameComposer::componentString(int slot, int mode, const QVariantMap &arguments) const
 {
     if (slot < 0 || slot >= fileNameSlotCount)
         return std::nullopt;
@@ -201,15 +199,24 @@ std::optional<QString> FileNameComposer::componentString(int slot, int mode,
 
     if (mode == NameForSummary) {
         switch (type) {
-        case ComponentDocumentName: return FileNaming::tr("[Document]");
-        case ComponentPageSequence: return FileNaming::tr("[Page]");
-        case ComponentSerialNumber: return FileNaming::tr("[Serial]");
-        case ComponentDate: return FileNaming::tr("[Date]");
-        case ComponentTime: return FileNaming::tr("[Time]");
-        case ComponentUserName: return FileNaming::tr("[User]");
-        case ComponentExportFolder: return FileNaming::tr("[Folder]");
-        case ComponentCustomText: return entry.value(f::customText).toString();
-        default: return QString();
+        case ComponentDocumentName:
+            return FileNaming::tr("[Document]");
+        case ComponentPageSequence:
+            return FileNaming::tr("[Page]");
+        case ComponentSerialNumber:
+            return FileNaming::tr("[Serial]");
+        case ComponentDate:
+            return FileNaming::tr("[Date]");
+        case ComponentTime:
+            return FileNaming::tr("[Time]");
+        case ComponentUserName:
+            return FileNaming::tr("[User]");
+        case ComponentExportFolder:
+            return FileNaming::tr("[Folder]");
+        case ComponentCustomText:
+            return entry.value(f::customText).toString();
+        default:
+            return QString();
         }
     }
 
@@ -270,8 +277,8 @@ model::SetResult FileNaming::setPreferenceGlobal(const QVariant &value, const QS
 
 FileNameComposer FileNaming::snapshot() const
 {
-    FileNameComposer composer(m_globals.getFileNamingValue(),
-                              getPreferenceGlobal(pref::destFolderPath).toString(), m_environment);
+    FileNameComposer composer(m_globals.getFileNamingValue(), getPreferenceGlobal(pref::destFolderPath).toString(),
+                              m_environment);
     composer.setSerialCounters(m_counters);
     return composer;
 }

@@ -18,28 +18,27 @@
 namespace vellora::exporting {
 
 // The coded values of a slot are the model's.
-using model::ComponentType;
-using model::ComponentOff;
+using model::ComponentCustomText;
+using model::ComponentDate;
 using model::ComponentDocumentName;
+using model::ComponentExportFolder;
+using model::ComponentOff;
 using model::ComponentPageSequence;
 using model::ComponentSerialNumber;
-using model::ComponentDate;
 using model::ComponentTime;
+using model::ComponentType;
 using model::ComponentUserName;
-using model::ComponentExportFolder;
-using model::ComponentCustomText;
-using model::SerialFormat;
 using model::SerialDecimal;
-using model::SerialUpperLetters;
+using model::SerialFormat;
 using model::SerialLowerLetters;
-using model::UserNameKind;
+using model::SerialUpperLetters;
 using model::UserFullName;
+using model::UserNameKind;
 using model::UserShortName;
 
 // Which text a composition gives: the file name of an export, or the bracketed
 // placeholders of the one-line summary.
 enum NameMode : int { NameForExport = 0, NameForSummary = 1 };
-
 
 inline constexpr int fileNameSlotCount = 9;
 // Widths beyond any file name's length are cut to this, so a damaged document cannot

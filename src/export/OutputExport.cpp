@@ -62,12 +62,12 @@ void OutputExport::changeRunState(Change change)
 
 OutputExport::OutputExport(model::Globals &globals, model::Output &output, FileNaming &fileNaming,
                            ExportHistory &history, QObject *parent)
-    : QObject(parent),
-      m_globals(globals),
-      m_output(output),
-      m_fileNaming(fileNaming),
-      m_history(history),
-      m_workingFolderPath(defaultWorkingFolderPath())
+    : QObject(parent)
+    , m_globals(globals)
+    , m_output(output)
+    , m_fileNaming(fileNaming)
+    , m_history(history)
+    , m_workingFolderPath(defaultWorkingFolderPath())
 {
 }
 
@@ -141,8 +141,8 @@ void OutputExport::resetExportStateForDocument()
 
 void OutputExport::prepareExportGlobals()
 {
-    m_exportOutputType = exportTypeFromSetting(
-        render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::outputType, 0));
+    m_exportOutputType =
+        exportTypeFromSetting(render::numberOr<int>(m_globals.getOutputValue(), model::keys::output::outputType, 0));
     m_fileNaming.resetSerialNumbers();
     m_exportedFiles.clear();
     m_globals.saveAllGlobalsToDisk();
@@ -261,8 +261,7 @@ void OutputExport::exportAgainAction()
     }
 }
 
-QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const FileNameComposer &naming,
-                                             int pageNumber)
+QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const FileNameComposer &naming, int pageNumber)
 {
     switch (run.outputType) {
     case model::OutputType::SinglePdf:

@@ -9,7 +9,8 @@ namespace keys = model::keys::output;
 
 bool pdfProtectionRequested(const QVariantMap &outputSettings)
 {
-    return outputSettings.value(keys::encrypt).toBool() && !outputSettings.value(keys::pdfPassword).toString().isEmpty();
+    return outputSettings.value(keys::encrypt).toBool()
+           && !outputSettings.value(keys::pdfPassword).toString().isEmpty();
 }
 
 PdfFilterResult applyPDFFilterToFile(const QString &path, const QVariantMap &outputSettings, QString *errorText)
@@ -24,9 +25,9 @@ PdfFilterResult applyPDFFilterToFile(const QString &sourcePath, const QString &d
         return PdfFilterResult::NotRequested;
     const QString password = outputSettings.value(keys::pdfPassword).toString();
     return platform::protectPdfFile(sourcePath, destinationPath, password, errorText)
-            == platform::PdfProtectionStatus::Protected
-        ? PdfFilterResult::Protected
-        : PdfFilterResult::Failed;
+                   == platform::PdfProtectionStatus::Protected
+               ? PdfFilterResult::Protected
+               : PdfFilterResult::Failed;
 }
 
 } // namespace vellora::exporting

@@ -12,7 +12,7 @@ bool PrintPdfSink::begin()
     QString reason;
     return openPdfRender(m_context, m_run.type(), path, path, m_run.drawing().pageSize(), m_run.snapshot().output,
                          &reason)
-        == render::PdfOpenResult::Opened;
+           == render::PdfOpenResult::Opened;
 }
 
 void PrintPdfSink::pageDone(qint64 pageIndex)

@@ -42,7 +42,10 @@ quint64 readBigEndian(const uchar *p, int width)
     return v;
 }
 
-bool isValidWidth(quint64 w) { return w == 1 || w == 2 || w == 4 || w == 8; }
+bool isValidWidth(quint64 w)
+{
+    return w == 1 || w == 2 || w == 4 || w == 8;
+}
 
 } // namespace
 
@@ -52,8 +55,11 @@ public:
     // keepAll: keep every string, data and container on its first read, so that a whole
     // tree shares what the file shares; otherwise only what is read a second time is kept.
     Impl(const QByteArray &bytes, const Limits &limits, bool keepAll)
-        : m_bytes(bytes), m_data(reinterpret_cast<const uchar *>(m_bytes.constData())),
-          m_size(quint64(m_bytes.size())), m_limits(limits), m_keepAll(keepAll)
+        : m_bytes(bytes)
+        , m_data(reinterpret_cast<const uchar *>(m_bytes.constData()))
+        , m_size(quint64(m_bytes.size()))
+        , m_limits(limits)
+        , m_keepAll(keepAll)
     {
     }
 
@@ -170,7 +176,8 @@ private:
 
     bool need(quint64 pos, quint64 len, quint64 offset)
     {
-        return fits(pos, len) || fail(Code::Malformed, QStringLiteral("object at offset %1 runs past its end").arg(offset));
+        return fits(pos, len)
+               || fail(Code::Malformed, QStringLiteral("object at offset %1 runs past its end").arg(offset));
     }
 
     bool fitsRefs(quint64 start, quint64 n, quint64 offset)
@@ -198,7 +205,9 @@ private:
         if (!offsetOf(ref, offset))
             return false;
         if ((m_data[offset] >> 4) != type)
-            return fail(Code::WrongKind, QStringLiteral("object %1 is no %2").arg(ref).arg(type == 0xA ? QLatin1String("array") : QLatin1String("dictionary")));
+            return fail(Code::WrongKind, QStringLiteral("object %1 is no %2")
+                                             .arg(ref)
+                                             .arg(type == 0xA ? QLatin1String("array") : QLatin1String("dictionary")));
         const int perEntry = type == 0xA ? 1 : 2;
         if (!count(offset, n, start))
             return false;
@@ -255,7 +264,8 @@ private:
         switch (marker >> 4) {
         case 0x0:
             if (marker != 0x08 && marker != 0x09)
-                return fail(Code::Malformed, QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+                return fail(Code::Malformed,
+                            QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
             out = Value::boolean(marker == 0x09);
             return true;
         case 0x1: {
@@ -300,7 +310,8 @@ private:
                 return false;
             for (quint64 i = 0; i < n; ++i)
                 if (m_data[start + i] >= 0x80)
-                    return fail(Code::Malformed, QStringLiteral("non-ASCII byte in ASCII string at offset %1").arg(offset));
+                    return fail(Code::Malformed,
+                                QStringLiteral("non-ASCII byte in ASCII string at offset %1").arg(offset));
             out = Value::string(QString::fromLatin1(reinterpret_cast<const char *>(m_data + start), qsizetype(n)));
             break;
         case 0x6:
@@ -345,7 +356,8 @@ private:
                 Value key;
                 ok = object(refAt(start, i), depth + 1, key);
                 if (ok && !key.asString())
-                    ok = fail(Code::Malformed, QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
+                    ok = fail(Code::Malformed,
+                              QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
                 if (ok)
                     d.keys.push_back(*key.asString());
             }
@@ -358,7 +370,8 @@ private:
             break;
         }
         default:
-            return fail(Code::Malformed, QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+            return fail(Code::Malformed,
+                        QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
         }
         // Strings, data and containers: kept once shared. Other values cost less to read again.
         if (m_keepAll || state == Seen) {
@@ -805,9 +818,18 @@ Result<BinaryPlistReader> BinaryPlistReader::open(const QByteArray &bytes, const
     return BinaryPlistReader(std::move(impl));
 }
 
-quint64 BinaryPlistReader::topObject() const { return m_impl->m_top; }
-quint64 BinaryPlistReader::objectCount() const { return m_impl->m_count; }
-Result<Value> BinaryPlistReader::read(quint64 ref) const { return m_impl->read(ref); }
+quint64 BinaryPlistReader::topObject() const
+{
+    return m_impl->m_top;
+}
+quint64 BinaryPlistReader::objectCount() const
+{
+    return m_impl->m_count;
+}
+Result<Value> BinaryPlistReader::read(quint64 ref) const
+{
+    return m_impl->read(ref);
+}
 Result<BinaryPlistReader::ArrayReferences> BinaryPlistReader::arrayReferences(quint64 ref) const
 {
     return m_impl->arrayReferences(ref);

@@ -37,10 +37,7 @@ public:
     }
 
     cairo_surface_t *get() const { return m_surface; }
-    explicit operator bool() const
-    {
-        return m_surface && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
-    }
+    explicit operator bool() const { return m_surface && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS; }
 
 private:
     explicit CairoSurface(cairo_surface_t *surface) : m_surface(surface) {}

@@ -97,8 +97,7 @@ QByteArray iccProfileIn(const KeyedArchiveReader &reader, const plist::Dict &spa
 // NSComponents in the colour's own space: a standard space by number, Display P3, or
 // the space of the record's ICC profile. Without a space (when `needsSpace`) nothing,
 // so that the caller reads NSRGB instead.
-std::optional<QColor> colorFromCustomSpace(const KeyedArchiveReader &reader, const plist::Dict &color,
-                                           bool needsSpace)
+std::optional<QColor> colorFromCustomSpace(const KeyedArchiveReader &reader, const plist::Dict &color, bool needsSpace)
 {
     const Value *components = color.find(u"NSComponents");
     if (!components || !components->asData())

@@ -69,11 +69,11 @@ FormatPointer openFormat(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle,
     const QString zone = icuZone(moment);
     const QByteArray localeId = icuLocale(locale);
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat *format = udat_open(
-        timeStyle, dateStyle, localeId.constData(),
-        zone.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(zone.utf16()), zone.isEmpty() ? 0 : zone.size(),
-        pattern.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(pattern.utf16()),
-        pattern.isEmpty() ? 0 : pattern.size(), &status);
+    UDateFormat *format = udat_open(timeStyle, dateStyle, localeId.constData(),
+                                    zone.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(zone.utf16()),
+                                    zone.isEmpty() ? 0 : zone.size(),
+                                    pattern.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(pattern.utf16()),
+                                    pattern.isEmpty() ? 0 : pattern.size(), &status);
     if (U_FAILURE(status)) {
         if (format)
             udat_close(format);

@@ -112,17 +112,16 @@ XdgDirectories XdgDirectories::fromEnvironment()
     dirs.configHome = homeDir(qgetenv("XDG_CONFIG_HOME"), QStringLiteral("/.config"));
     dirs.configDirs = splitDirs(qgetenv("XDG_CONFIG_DIRS"), {QStringLiteral("/etc/xdg")});
     dirs.dataHome = homeDir(qgetenv("XDG_DATA_HOME"), QStringLiteral("/.local/share"));
-    dirs.dataDirs = splitDirs(qgetenv("XDG_DATA_DIRS"),
-                              {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
-    for (const QString &desktop : QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP"))
-                                      .split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    dirs.dataDirs =
+        splitDirs(qgetenv("XDG_DATA_DIRS"), {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
+    for (const QString &desktop :
+         QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts))
         dirs.desktops.append(desktop.toLower());
     return dirs;
 }
 
 DefaultApplicationFinder::DefaultApplicationFinder(XdgDirectories directories, QLocale locale)
-    : m_directories(std::move(directories))
-    , m_locale(std::move(locale))
+    : m_directories(std::move(directories)), m_locale(std::move(locale))
 {
 }
 
@@ -193,8 +192,8 @@ QString DefaultApplicationFinder::lookUp(const QString &mimeType) const
     auto displayName = [&](const Group &entry) -> QString {
         const QString name = m_locale.name();
         const QString language = name.section(QLatin1Char('_'), 0, 0);
-        for (const QString &key : {QStringLiteral("Name[%1]").arg(name), QStringLiteral("Name[%1]").arg(language),
-                                   QStringLiteral("Name")}) {
+        for (const QString &key :
+             {QStringLiteral("Name[%1]").arg(name), QStringLiteral("Name[%1]").arg(language), QStringLiteral("Name")}) {
             if (const QString value = entry.value(key); !value.isEmpty())
                 return unescaped(value);
         }

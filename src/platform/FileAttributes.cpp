@@ -127,9 +127,8 @@ bool fileConformsToPicture(const QString &path)
     if (!type.isValid())
         return false;
     return mimeTypeIsOrInherits(type, [](const QString &name) {
-        return name.startsWith(QLatin1String("image/"))
-            || name == QLatin1String("application/postscript")
-            || name == QLatin1String("application/pdf");
+        return name.startsWith(QLatin1String("image/")) || name == QLatin1String("application/postscript")
+               || name == QLatin1String("application/pdf");
     });
 }
 

@@ -14,12 +14,12 @@ namespace vellora::platform {
 const QStringList &packageExtensions()
 {
     static const QStringList extensions = {
-        QStringLiteral("app"),           QStringLiteral("bundle"),       QStringLiteral("framework"),
-        QStringLiteral("plugin"),        QStringLiteral("kext"),         QStringLiteral("appex"),
-        QStringLiteral("rtfd"),          QStringLiteral("pages"),        QStringLiteral("numbers"),
-        QStringLiteral("key"),           QStringLiteral("photoslibrary"), QStringLiteral("aplibrary"),
-        QStringLiteral("fcpbundle"),     QStringLiteral("logicx"),       QStringLiteral("xcodeproj"),
-        QStringLiteral("xcworkspace"),   QStringLiteral("playground"),   QStringLiteral("workflow"),
+        QStringLiteral("app"),         QStringLiteral("bundle"),        QStringLiteral("framework"),
+        QStringLiteral("plugin"),      QStringLiteral("kext"),          QStringLiteral("appex"),
+        QStringLiteral("rtfd"),        QStringLiteral("pages"),         QStringLiteral("numbers"),
+        QStringLiteral("key"),         QStringLiteral("photoslibrary"), QStringLiteral("aplibrary"),
+        QStringLiteral("fcpbundle"),   QStringLiteral("logicx"),        QStringLiteral("xcodeproj"),
+        QStringLiteral("xcworkspace"), QStringLiteral("playground"),    QStringLiteral("workflow"),
     };
     return extensions;
 }

@@ -29,6 +29,9 @@ QSet<QString> hiddenNamesOfFolder(const QString &folder);
 bool isInvisibleItem(const QString &name, const QSet<QString> &hiddenNames);
 
 // Files are never marked busy here; kept for the callers that ask.
-inline bool fileIsBusy(const QString &) { return false; }
+inline bool fileIsBusy(const QString &)
+{
+    return false;
+}
 
 } // namespace vellora::platform

@@ -141,10 +141,9 @@ void applyStyleSuffix(const QString &suffix, ResolvedFont &font)
     };
     // Longer words first, so "semibold" is not read as "bold".
     static constexpr WeightWord weights[] = {
-        {"extralight", 200}, {"ultralight", 200}, {"thin", 100},     {"light", 300},
-        {"semibold", 600},   {"demibold", 600},   {"extrabold", 800}, {"ultrabold", 800},
-        {"black", 900},      {"heavy", 900},      {"bold", 700},      {"demi", 600},
-        {"medium", 500},     {"bd", 700},
+        {"extralight", 200}, {"ultralight", 200}, {"thin", 100},      {"light", 300}, {"semibold", 600},
+        {"demibold", 600},   {"extrabold", 800},  {"ultrabold", 800}, {"black", 900}, {"heavy", 900},
+        {"bold", 700},       {"demi", 600},       {"medium", 500},    {"bd", 700},
     };
     for (const WeightWord &w : weights) {
         if (s.contains(QLatin1String(w.word))) {
@@ -152,8 +151,8 @@ void applyStyleSuffix(const QString &suffix, ResolvedFont &font)
             break;
         }
     }
-    if (s.contains(QLatin1String("ital")) || s.contains(QLatin1String("obl"))
-        || s.endsWith(QLatin1String("it")) || s.endsWith(QLatin1String("ita")))
+    if (s.contains(QLatin1String("ital")) || s.contains(QLatin1String("obl")) || s.endsWith(QLatin1String("it"))
+        || s.endsWith(QLatin1String("ita")))
         font.italic = true;
     if (s.contains(QLatin1String("cond")))
         font.condensed = true;

@@ -20,10 +20,7 @@ constexpr qsizetype maxDescriptionLength = 1024;
 class Bytes
 {
 public:
-    explicit Bytes(const QByteArray &data)
-        : m_data(data)
-    {
-    }
+    explicit Bytes(const QByteArray &data) : m_data(data) {}
     qsizetype size() const { return m_data.size(); }
     bool has(qint64 offset, qint64 length) const
     {

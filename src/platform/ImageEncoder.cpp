@@ -67,8 +67,7 @@ void toInterleaved(const uchar *row, int left, int width, bool keepAlpha, uchar 
 int vipsStripRows(int width)
 {
     VipsImage *probe = vips_image_new();
-    vips_image_init_fields(probe, width, 1, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
-                           VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
+    vips_image_init_fields(probe, width, 1, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
     vips_image_pipelinev(probe, VIPS_DEMAND_STYLE_FATSTRIP, nullptr);
     int tileWidth = 0, tileHeight = 0, lines = 0;
     vips_get_tile_size(probe, &tileWidth, &tileHeight, &lines);
@@ -250,12 +249,11 @@ QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorM
 {
     QString failure;
     try {
-        const double pixelsPerMm = encoding.dotsPerInch > 0 && std::isfinite(encoding.dotsPerInch)
-            ? encoding.dotsPerInch / 25.4
-            : 72.0 / 25.4;
+        const double pixelsPerMm =
+            encoding.dotsPerInch > 0 && std::isfinite(encoding.dotsPerInch) ? encoding.dotsPerInch / 25.4 : 72.0 / 25.4;
         VipsImage *raw = vips_image_new();
-        vips_image_init_fields(raw, size.width(), size.height(), keepAlpha ? 4 : 3, VIPS_FORMAT_UCHAR,
-                               VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, pixelsPerMm, pixelsPerMm);
+        vips_image_init_fields(raw, size.width(), size.height(), keepAlpha ? 4 : 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                               VIPS_INTERPRETATION_sRGB, pixelsPerMm, pixelsPerMm);
         if (vips_image_pipelinev(raw, VIPS_DEMAND_STYLE_FATSTRIP, nullptr)
             || vips_image_generate(raw, nullptr, &BandFeed::generate, nullptr, &feed, nullptr)) {
             g_object_unref(raw);
@@ -269,9 +267,8 @@ QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorM
             break;
         case ImageColorModel::Cmyk:
             // libvips' own CMYK profile; the drawing is sRGB.
-            image = image.icc_transform("cmyk", vips::VImage::option()
-                                                    ->set("input_profile", "srgb")
-                                                    ->set("intent", VIPS_INTENT_PERCEPTUAL));
+            image = image.icc_transform(
+                "cmyk", vips::VImage::option()->set("input_profile", "srgb")->set("intent", VIPS_INTENT_PERCEPTUAL));
             break;
         case ImageColorModel::Rgb:
         case ImageColorModel::AsDrawn:
@@ -293,7 +290,7 @@ QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorM
             // A classic TIFF ends at 4 GB; a compressed strip may come out larger than
             // its pixels, so the larger form is chosen with room to spare.
             const double bytes = double(size.width()) * size.height() * image.bands()
-                * (compression == VIPS_FOREIGN_TIFF_COMPRESSION_NONE ? 1.0 : 1.5);
+                                 * (compression == VIPS_FOREIGN_TIFF_COMPRESSION_NONE ? 1.0 : 1.5);
             image.tiffsave_target(target, vips::VImage::option()
                                               ->set("compression", compression)
                                               ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH)
@@ -355,8 +352,8 @@ int maxImageFileSide(ImageFileFormat format)
     return format == ImageFileFormat::Jpeg ? 65500 : VIPS_MAX_COORD;
 }
 
-bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint,
-                    const ImageEncoding &encoding, QString *errorText, int bandRows)
+bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint, const ImageEncoding &encoding,
+                    QString *errorText, int bandRows)
 {
     if (size.width() <= 0 || size.height() <= 0 || !paint) {
         setError(errorText, QStringLiteral("No pixels to encode."));
@@ -364,9 +361,9 @@ bool writeImageFile(const QString &path, const QSize &size, const RowPainter &pa
     }
     const int maxSide = maxImageFileSide(encoding.format);
     if (size.width() > maxSide || size.height() > maxSide) {
-        const char *name = encoding.format == ImageFileFormat::Jpeg ? "JPEG"
-            : encoding.format == ImageFileFormat::Tiff             ? "TIFF"
-                                                                   : "PNG";
+        const char *name = encoding.format == ImageFileFormat::Jpeg   ? "JPEG"
+                           : encoding.format == ImageFileFormat::Tiff ? "TIFF"
+                                                                      : "PNG";
         setError(errorText, QStringLiteral("The image would be %1 × %2 pixels; a %3 file holds at most %4 "
                                            "pixels a side.")
                                 .arg(size.width())
@@ -419,8 +416,7 @@ bool writeImageFile(const QString &path, const QSize &size, const RowPainter &pa
     return true;
 }
 
-bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding,
-                    QString *errorText)
+bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding, QString *errorText)
 {
     if (!pixels.isValid()) {
         setError(errorText, QStringLiteral("No pixels to encode."));

@@ -40,10 +40,7 @@ struct ArgbPixels
     qsizetype stride = 0; // bytes from one row to the next
     bool opaque = false;  // the alpha byte carries nothing (RGB24, RGB32)
 
-    bool isValid() const
-    {
-        return data && width > 0 && height > 0 && stride >= qsizetype(width) * 4;
-    }
+    bool isValid() const { return data && width > 0 && height > 0 && stride >= qsizetype(width) * 4; }
 };
 
 // The pixels of an image surface, flushed first. Invalid for other surfaces and
@@ -83,8 +80,8 @@ int maxImageFileSide(ImageFileFormat format);
 // perceptual intent; PNG cannot hold CMYK and is written in RGB instead. A size the
 // format cannot hold is refused before anything is painted. False with the reason in
 // errorText.
-bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint,
-                    const ImageEncoding &encoding, QString *errorText = nullptr, int bandRows = 0);
+bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint, const ImageEncoding &encoding,
+                    QString *errorText = nullptr, int bandRows = 0);
 
 // The same with pixels already in memory.
 bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding,

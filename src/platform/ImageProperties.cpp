@@ -46,8 +46,8 @@ bool readPdf(const QString &path, ImageProperties &props)
         if (PopplerPage *page = poppler_document_get_page(document, 0)) {
             double width = 0, height = 0;
             poppler_page_get_size(page, &width, &height);
-            if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0
-                && width <= kMaxPdfPageSide && height <= kMaxPdfPageSide) {
+            if (std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0 && width <= kMaxPdfPageSide
+                && height <= kMaxPdfPageSide) {
                 props.pixelWidth = qRound64(width);
                 props.pixelHeight = qRound64(height);
                 ok = true;
@@ -122,8 +122,7 @@ std::optional<int> depthOf(VipsImage *image)
 // the file states none: that value means "unknown".
 std::optional<double> dpiOf(double pixelsPerMillimetre)
 {
-    if (!std::isfinite(pixelsPerMillimetre) || pixelsPerMillimetre <= 0
-        || std::fabs(pixelsPerMillimetre - 1.0) < 1e-9)
+    if (!std::isfinite(pixelsPerMillimetre) || pixelsPerMillimetre <= 0 || std::fabs(pixelsPerMillimetre - 1.0) < 1e-9)
         return std::nullopt;
     return std::round(pixelsPerMillimetre * 25.4 * 1e4) / 1e4;
 }
@@ -154,8 +153,7 @@ bool readHeader(const QString &path, ImageProperties &props, QByteArray &iccProf
     props.depth = depthOf(image);
     if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0) {
         int orientation = 0;
-        if (vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1
-            && orientation <= 8)
+        if (vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0 && orientation >= 1 && orientation <= 8)
             props.orientation = orientation;
         vips_error_clear();
     }

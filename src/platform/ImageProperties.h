@@ -27,9 +27,9 @@ struct ImageProperties
     std::optional<double> dpiWidth;
     std::optional<double> dpiHeight;
     std::optional<int> orientation; // 1 to 8
-    QString colorModel;              // "RGB", "Gray", "CMYK", "Lab" or ""
-    std::optional<int> depth;        // bits per sample
-    QString profileName;             // description of the embedded ICC profile
+    QString colorModel;             // "RGB", "Gray", "CMYK", "Lab" or ""
+    std::optional<int> depth;       // bits per sample
+    QString profileName;            // description of the embedded ICC profile
 
     struct Exif
     {

@@ -37,12 +37,11 @@ qint64 ImagePropertiesCache::costOf(const QString &path, const ImageProperties &
 {
     // The entry and its bookkeeping (list node, index slot) beside the texts.
     qint64 cost = qint64(sizeof(Entry)) + 64 + textCost(path) * 2;
-    for (const QString *text : {&p.colorModel, &p.profileName, &p.exif.dateTimeOriginal, &p.exif.lensMake,
-                                &p.exif.lensModel, &p.tiff.make, &p.tiff.model, &p.tiff.software,
-                                &p.iptc.captionAbstract, &p.iptc.city, &p.iptc.copyrightNotice,
-                                &p.iptc.countryPrimaryLocationName, &p.iptc.headline, &p.iptc.objectName,
-                                &p.iptc.provinceState, &p.iptc.specialInstructions, &p.gps.latitudeRef,
-                                &p.gps.longitudeRef})
+    for (const QString *text :
+         {&p.colorModel, &p.profileName, &p.exif.dateTimeOriginal, &p.exif.lensMake, &p.exif.lensModel, &p.tiff.make,
+          &p.tiff.model, &p.tiff.software, &p.iptc.captionAbstract, &p.iptc.city, &p.iptc.copyrightNotice,
+          &p.iptc.countryPrimaryLocationName, &p.iptc.headline, &p.iptc.objectName, &p.iptc.provinceState,
+          &p.iptc.specialInstructions, &p.gps.latitudeRef, &p.gps.longitudeRef})
         cost += textCost(*text);
     cost += listCost(p.iptc.byline) + listCost(p.iptc.keywords);
     cost += p.exif.isoSpeedRatings.capacity() * qint64(sizeof(qint64));
@@ -51,7 +50,8 @@ qint64 ImagePropertiesCache::costOf(const QString &path, const ImageProperties &
 
 bool ImagePropertiesCache::identify(const QString &path, Identity *identity)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     identity->device = quint64(info.st_dev);

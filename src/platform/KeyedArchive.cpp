@@ -199,8 +199,9 @@ private:
         case QMetaType::Double:
             return scalarObject(m_out.real64(stored<double>(v)), uid);
         default:
-            return fail(Code::Unsupported, QStringLiteral("a value of type %1 cannot be archived")
-                                               .arg(QString::fromLatin1(v.metaType().name())));
+            return fail(
+                Code::Unsupported,
+                QStringLiteral("a value of type %1 cannot be archived").arg(QString::fromLatin1(v.metaType().name())));
         }
     }
 
@@ -413,7 +414,10 @@ private:
         return *known || allow(className); // asked again for the message
     }
 
-    bool wrongKind(QStringView what) { return fail(Code::WrongKind, QStringLiteral("%1 has the wrong kind").arg(what)); }
+    bool wrongKind(QStringView what)
+    {
+        return fail(Code::WrongKind, QStringLiteral("%1 has the wrong kind").arg(what));
+    }
 
     // An array of UIDs under key in a record.
     const plist::Array *uids(const plist::Dict &record, QStringView key)
@@ -463,8 +467,9 @@ private:
             if (!values)
                 return false;
             if (keys->size() != values->size())
-                return fail(Code::Malformed, QStringLiteral("dictionary with %1 keys and %2 values")
-                                                 .arg(keys->size()).arg(values->size()));
+                return fail(
+                    Code::Malformed,
+                    QStringLiteral("dictionary with %1 keys and %2 values").arg(keys->size()).arg(values->size()));
             QVariantMap map;
             for (std::size_t i = 0; i < keys->size(); ++i) {
                 QVariant key, item;
@@ -555,7 +560,7 @@ private:
                 return false;
             const qint64 i = *obj.asInteger();
             out = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? QVariant(int(i))
-                                                                                                : QVariant(qlonglong(i));
+                                                                                               : QVariant(qlonglong(i));
             break;
         }
         case Value::Kind::Float:
@@ -563,7 +568,7 @@ private:
         case Value::Kind::Bool:
             if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
                 return false;
-            out = obj.asFloat() ? QVariant(*obj.asFloat())
+            out = obj.asFloat()    ? QVariant(*obj.asFloat())
                   : obj.asDouble() ? QVariant(*obj.asDouble())
                                    : QVariant(*obj.asBool());
             break;
@@ -618,10 +623,10 @@ private:
 
 const QStringList &documentArchiveClasses()
 {
-    static const QStringList classes{
-        QStringLiteral("NSArray"),      QStringLiteral("NSMutableArray"), QStringLiteral("NSDictionary"),
-        QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDate"), QStringLiteral("NSNumber"),
-        QStringLiteral("NSString"),     QStringLiteral("NSData")};
+    static const QStringList classes{QStringLiteral("NSArray"),      QStringLiteral("NSMutableArray"),
+                                     QStringLiteral("NSDictionary"), QStringLiteral("NSMutableDictionary"),
+                                     QStringLiteral("NSDate"),       QStringLiteral("NSNumber"),
+                                     QStringLiteral("NSString"),     QStringLiteral("NSData")};
     return classes;
 }
 
@@ -654,7 +659,9 @@ Result<KeyedArchiveReader> KeyedArchiveReader::open(const QByteArray &bytes, con
         const plist::Dict *d = whole.value().asDict();
         if (!d)
             return notArchive(QStringLiteral("the top object is not a dictionary"));
-        for (auto [key, into] : {std::pair{u"$archiver", &archiver}, {u"$version", &version}, {u"$top", &top},
+        for (auto [key, into] : {std::pair{u"$archiver", &archiver},
+                                 {u"$version", &version},
+                                 {u"$top", &top},
                                  {u"$objects", &r.m_objectsValue}})
             if (const Value *v = d->find(key))
                 *into = *v;

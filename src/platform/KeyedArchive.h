@@ -52,7 +52,7 @@ private:
     KeyedArchiveReader() = default;
     std::optional<plist::BinaryPlistReader> m_binary;
     plist::BinaryPlistReader::ArrayReferences m_list; // binary: where the object list's references lie
-    plist::Value m_objectsValue;  // XML: the object list itself
+    plist::Value m_objectsValue;                      // XML: the object list itself
     const plist::Array *m_objects = nullptr;
     plist::Uid m_root;
     plist::Limits m_limits;

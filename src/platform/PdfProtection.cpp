@@ -72,8 +72,8 @@ private:
 
 } // namespace
 
-PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath,
-                                   const QString &password, QString *errorText)
+PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath, const QString &password,
+                                   QString *errorText)
 {
     QPDF pdf;
     try {
@@ -94,8 +94,8 @@ PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &des
         QPDFWriter writer(pdf);
         writer.setOutputPipeline(&output);
         const std::string secret = password.toStdString();
-        writer.setR6EncryptionParameters(secret.c_str(), secret.c_str(), true, true, true, true, true,
-                                         true, qpdf_r3p_full, true);
+        writer.setR6EncryptionParameters(secret.c_str(), secret.c_str(), true, true, true, true, true, true,
+                                         qpdf_r3p_full, true);
         writer.write();
     } catch (const std::exception &error) {
         file.cancelWriting();

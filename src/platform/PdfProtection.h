@@ -17,11 +17,10 @@ enum class PdfProtectionStatus {
 // when complete, so on any failure the destination is as it was; the source is only
 // read. The two paths may be the same.
 // Safe on any thread; each call has its own library objects.
-PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath,
-                                   const QString &password, QString *errorText = nullptr);
+PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath, const QString &password,
+                                   QString *errorText = nullptr);
 // The same in place.
-inline PdfProtectionStatus protectPdfFile(const QString &path, const QString &password,
-                                          QString *errorText = nullptr)
+inline PdfProtectionStatus protectPdfFile(const QString &path, const QString &password, QString *errorText = nullptr)
 {
     return protectPdfFile(path, path, password, errorText);
 }

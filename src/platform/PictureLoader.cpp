@@ -70,8 +70,8 @@ vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool on
         return image.copy_memory();
     VipsImage *pipeline = image.get_image();
     vips_image_set_progress(pipeline, TRUE);
-    const gulong handler = g_signal_connect(pipeline, "eval", G_CALLBACK(killWhenStopped),
-                                            const_cast<DecodeStop *>(&stop));
+    const gulong handler =
+        g_signal_connect(pipeline, "eval", G_CALLBACK(killWhenStopped), const_cast<DecodeStop *>(&stop));
     struct Disconnect
     {
         VipsImage *image;
@@ -117,17 +117,16 @@ Geometry geometryFor(const QSizeF &source, const DecodeRequest &request)
         break;
     }
     // Never more than maxSide on the kept part's longer side.
-    const QSizeF keptF = request.fit == PictureFit::Inside
-        ? QSizeF(source.width() * sx, source.height() * sy)
-        : QSizeF(box);
+    const QSizeF keptF =
+        request.fit == PictureFit::Inside ? QSizeF(source.width() * sx, source.height() * sy) : QSizeF(box);
     const double longest = std::max(keptF.width(), keptF.height());
     const double cap = std::max(1, request.maxSide);
     const double limit = longest > cap ? cap / longest : 1.0;
     sx *= limit;
     sy *= limit;
 
-    g.scaled = QSize(std::max(1, int(std::lround(source.width() * sx))),
-                     std::max(1, int(std::lround(source.height() * sy))));
+    g.scaled =
+        QSize(std::max(1, int(std::lround(source.width() * sx))), std::max(1, int(std::lround(source.height() * sy))));
     if (request.fit != PictureFit::Cover) {
         g.kept = QRect(QPoint(0, 0), g.scaled);
         return g;
@@ -240,8 +239,8 @@ Picture decodePdf(const QString &path, const DecodeRequest &request)
             packed.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
             for (int y = 0; y < rgb.height(); ++y)
                 packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
-            const vips::VImage memory = vips::VImage::new_from_memory(
-                packed.data(), size_t(packed.size()), rgb.width(), rgb.height(), 3, VIPS_FORMAT_UCHAR);
+            const vips::VImage memory = vips::VImage::new_from_memory(packed.data(), size_t(packed.size()), rgb.width(),
+                                                                      rgb.height(), 3, VIPS_FORMAT_UCHAR);
             jpeg = encodeJpeg(memory.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
                               request.jpegQuality);
         } catch (const vips::VError &e) {
@@ -274,8 +273,8 @@ Picture Picture::fromImage(const QImage &image, const QByteArray &jpeg)
         return failure(PictureStatus::ZeroSize, QStringLiteral("The picture has no size."));
     Picture picture;
     picture.m_image = image.format() == QImage::Format_ARGB32_Premultiplied
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                          ? image
+                          : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.m_jpeg = jpeg;
     picture.m_surface = surfaceForImage(picture.m_image, jpeg);
     if (!picture.m_surface)
@@ -293,22 +292,20 @@ CairoSurface surfaceForImage(const QImage &image, const QByteArray &jpeg)
         return {};
     // The surface owns a shallow copy: the pixels live as long as the surface does.
     auto *keep = new QImage(image);
-    CairoSurface surface = CairoSurface::adopt(cairo_image_surface_create_for_data(
-        const_cast<uchar *>(keep->constBits()), CAIRO_FORMAT_ARGB32, keep->width(), keep->height(),
-        int(keep->bytesPerLine())));
-    if (!surface
-        || cairo_surface_set_user_data(surface.get(), &kImageDataKey, keep,
-                                       [](void *data) { delete static_cast<QImage *>(data); })
-            != CAIRO_STATUS_SUCCESS) {
+    CairoSurface surface = CairoSurface::adopt(
+        cairo_image_surface_create_for_data(const_cast<uchar *>(keep->constBits()), CAIRO_FORMAT_ARGB32, keep->width(),
+                                            keep->height(), int(keep->bytesPerLine())));
+    if (!surface || cairo_surface_set_user_data(surface.get(), &kImageDataKey, keep, [](void *data) {
+                        delete static_cast<QImage *>(data);
+                    }) != CAIRO_STATUS_SUCCESS) {
         delete keep;
         return {};
     }
     if (!jpeg.isEmpty()) {
         auto *bytes = new QByteArray(jpeg);
-        if (cairo_surface_set_mime_data(surface.get(), CAIRO_MIME_TYPE_JPEG,
-                                        reinterpret_cast<const unsigned char *>(bytes->constData()),
-                                        (unsigned long)bytes->size(),
-                                        [](void *data) { delete static_cast<QByteArray *>(data); }, bytes)
+        if (cairo_surface_set_mime_data(
+                surface.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char *>(bytes->constData()),
+                (unsigned long)bytes->size(), [](void *data) { delete static_cast<QByteArray *>(data); }, bytes)
             != CAIRO_STATUS_SUCCESS)
             delete bytes;
     }
@@ -346,8 +343,8 @@ PictureInfo PictureLoader::readInfo(const QString &path)
     try {
         // Through a source, so brackets in a file name are not read as load options.
         vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
-        const vips::VImage image = vips::VImage::new_from_source(
-            source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const vips::VImage image =
+            vips::VImage::new_from_source(source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
         info.pixelWidth = image.width();
         info.pixelHeight = image.height();
         if (image.get_typeof(VIPS_META_ORIENTATION) != 0) {
@@ -360,9 +357,8 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.status = info.pixelWidth > 0 && info.pixelHeight > 0 ? PictureStatus::Ok : PictureStatus::ZeroSize;
         if (exceedsPixelBudget(info.pixelWidth, info.pixelHeight)) {
             info.status = PictureStatus::TooLarge;
-            info.errorText = QStringLiteral("The picture is too large: %1 × %2 pixels.")
-                                 .arg(info.pixelWidth)
-                                 .arg(info.pixelHeight);
+            info.errorText =
+                QStringLiteral("The picture is too large: %1 × %2 pixels.").arg(info.pixelWidth).arg(info.pixelHeight);
         }
     } catch (const vips::VError &e) {
         info.status = PictureStatus::Unreadable;
@@ -426,8 +422,7 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
     const QSize space = info.isPdf && !request.sourceSize.isEmpty() ? request.sourceSize : shown;
     const QRect part = request.sourceRect.intersected(QRect(QPoint(0, 0), space));
     const QSize out = request.pixels;
-    if (part.isEmpty() || out.isEmpty() || space.isEmpty()
-        || std::max(out.width(), out.height()) > kMaxRegionSide) {
+    if (part.isEmpty() || out.isEmpty() || space.isEmpty() || std::max(out.width(), out.height()) > kMaxRegionSide) {
         result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Invalid picture size."));
         return result;
     }
@@ -447,7 +442,8 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
         }
         QImage image(out, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) {
-            result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            result.picture =
+                Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
             return result;
         }
         image.fill(Qt::transparent);
@@ -478,12 +474,12 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
         const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
         const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
         vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
-        vips::VImage image = vips::VImage::thumbnail_source(
-            source, wholeWidth,
-            vips::VImage::option()
-                ->set("height", wholeHeight)
-                ->set("size", VIPS_SIZE_FORCE)
-                ->set("option_string", loaderOptions(request.refuseTruncated)));
+        vips::VImage image =
+            vips::VImage::thumbnail_source(source, wholeWidth,
+                                           vips::VImage::option()
+                                               ->set("height", wholeHeight)
+                                               ->set("size", VIPS_SIZE_FORCE)
+                                               ->set("option_string", loaderOptions(request.refuseTruncated)));
         const double ax = double(image.width()) / shown.width();
         const double ay = double(image.height()) / shown.height();
         const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
@@ -500,7 +496,8 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
             jpeg = encodeJpeg(image, request.jpegQuality);
         const QImage pixels = imageFromSrgb(image);
         if (pixels.isNull()) {
-            result.picture = Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            result.picture =
+                Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
             return result;
         }
         result.picture = Picture::fromImage(pixels, jpeg);

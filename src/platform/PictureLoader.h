@@ -35,14 +35,14 @@ struct PictureInfo
 {
     PictureStatus status = PictureStatus::Unreadable;
     QString errorText;
-    int pixelWidth = 0;  // as stored, before orientation
+    int pixelWidth = 0; // as stored, before orientation
     int pixelHeight = 0;
     int orientation = 1; // Exif orientation 1-8
     double ppiX = 0;     // pixels per inch; 0 when the file gives none
     double ppiY = 0;
     bool hasAlpha = false;
     bool isPdf = false;
-    QSizeF pdfPageSize;  // first page in points, for PDF files
+    QSizeF pdfPageSize; // first page in points, for PDF files
 
     bool ok() const { return status == PictureStatus::Ok; }
     // Orientations 5 to 8 turn the picture a quarter, so width and height change places.

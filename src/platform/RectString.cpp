@@ -13,8 +13,8 @@ QString numberText(double value)
         value = 0.0;
     std::array<char, 40> buffer{};
     for (const int precision : {15, 17}) {
-        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                       std::chars_format::general, precision);
+        const auto end =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, precision);
         double back = 0.0;
         std::from_chars(buffer.data(), end.ptr, back);
         if (back == value || precision == 17)

@@ -16,8 +16,8 @@ constexpr int kMaxImageSide = 32767;
 
 bool validPageSize(const QSizeF &size)
 {
-    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0
-        && size.height() > 0 && size.width() <= kMaxPagePoints && size.height() <= kMaxPagePoints;
+    return std::isfinite(size.width()) && std::isfinite(size.height()) && size.width() > 0 && size.height() > 0
+           && size.width() <= kMaxPagePoints && size.height() <= kMaxPagePoints;
 }
 
 void setError(QString *errorText, const QString &text)
@@ -67,8 +67,8 @@ std::unique_ptr<RenderTarget> RenderTarget::createPdfFile(const QString &path, c
         target->m_finished = true; // nothing to abandon
         return nullptr;
     }
-    target->m_surface = CairoSurface::adopt(cairo_pdf_surface_create_for_stream(
-        &RenderTarget::writeChunk, target.get(), pageSize.width(), pageSize.height()));
+    target->m_surface = CairoSurface::adopt(cairo_pdf_surface_create_for_stream(&RenderTarget::writeChunk, target.get(),
+                                                                                pageSize.width(), pageSize.height()));
     if (!target->m_surface) {
         setError(errorText, QStringLiteral("Cannot create the PDF surface."));
         return nullptr; // the destructor removes the temporary file
@@ -88,8 +88,8 @@ std::unique_ptr<RenderTarget> RenderTarget::createPdfInMemory(const QSizeF &page
     }
     std::unique_ptr<RenderTarget> target(new RenderTarget(Kind::PdfMemory));
     target->m_pageSize = pageSize;
-    target->m_surface = CairoSurface::adopt(cairo_pdf_surface_create_for_stream(
-        &RenderTarget::writeChunk, target.get(), pageSize.width(), pageSize.height()));
+    target->m_surface = CairoSurface::adopt(cairo_pdf_surface_create_for_stream(&RenderTarget::writeChunk, target.get(),
+                                                                                pageSize.width(), pageSize.height()));
     if (!target->m_surface) {
         setError(errorText, QStringLiteral("Cannot create the PDF surface."));
         return nullptr;
@@ -107,8 +107,8 @@ std::unique_ptr<RenderTarget> RenderTarget::createImage(const QSize &pixelSize, 
     std::unique_ptr<RenderTarget> target(new RenderTarget(Kind::Image));
     target->m_scale = scale;
     target->m_pageSize = QSizeF(pixelSize.width() / scale, pixelSize.height() / scale);
-    target->m_surface = CairoSurface::adopt(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelSize.width(), pixelSize.height()));
+    target->m_surface =
+        CairoSurface::adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelSize.width(), pixelSize.height()));
     if (!target->m_surface) {
         setError(errorText, QStringLiteral("Cannot create the image surface."));
         return nullptr;
@@ -232,8 +232,8 @@ bool RenderTarget::finish(QString *errorText)
     m_surface = CairoSurface();
     bool ok = status == CAIRO_STATUS_SUCCESS && !m_writeFailed;
     if (!ok)
-        setError(errorText, m_writeFailed && m_file ? m_file->errorString()
-                                                    : QString::fromUtf8(cairo_status_to_string(status)));
+        setError(errorText,
+                 m_writeFailed && m_file ? m_file->errorString() : QString::fromUtf8(cairo_status_to_string(status)));
     if (m_kind == Kind::PdfFile) {
         // Flushed here, not by commit(): a short write found while closing is not
         // reported by commit(), which would keep a cut file.

@@ -44,11 +44,9 @@ public:
     // Until then nothing exists under `path`; an existing file there is replaced only
     // when the new one is complete. Null when the file or the surface cannot be made.
     static std::unique_ptr<RenderTarget> createPdfFile(const QString &path, const QSizeF &pageSize,
-                                                       const PdfMetadata &metadata,
-                                                       QString *errorText = nullptr);
+                                                       const PdfMetadata &metadata, QString *errorText = nullptr);
     // A PDF collected in memory (pdfData() after finish()).
-    static std::unique_ptr<RenderTarget> createPdfInMemory(const QSizeF &pageSize,
-                                                           QString *errorText = nullptr);
+    static std::unique_ptr<RenderTarget> createPdfInMemory(const QSizeF &pageSize, QString *errorText = nullptr);
     // A premultiplied ARGB32 image of `pixelSize`; one point is `scale` pixels.
     static std::unique_ptr<RenderTarget> createImage(const QSize &pixelSize, double scale,
                                                      QString *errorText = nullptr);

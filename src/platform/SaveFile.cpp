@@ -23,8 +23,8 @@ bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *error
         && file.commit())
         return true;
     if (errorText)
-        *errorText = file.errorString().isEmpty() ? QStringLiteral("The file could not be written.")
-                                                  : file.errorString();
+        *errorText =
+            file.errorString().isEmpty() ? QStringLiteral("The file could not be written.") : file.errorString();
     file.cancelWriting();
     return false;
 }

@@ -58,7 +58,8 @@ public:
             box->m_jobs.push_back(Job{context, std::move(work)});
             // A functor that holds nothing, not a named method or a capture: either would
             // be read on the receiving thread before deliverHere() takes the mutex.
-            QMetaObject::invokeMethod(box, [] { deliverHere(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                box, [] { deliverHere(); }, Qt::QueuedConnection);
         }
     }
 

@@ -222,7 +222,16 @@ private:
             return false;
         bool nil = false;
         switch (type) {
-        case 'c': case 'C': case 's': case 'S': case 'i': case 'I': case 'l': case 'L': case 'q': case 'Q':
+        case 'c':
+        case 'C':
+        case 's':
+        case 'S':
+        case 'i':
+        case 'I':
+        case 'l':
+        case 'L':
+        case 'q':
+        case 'Q':
             out.kind = Value::Kind::Integer;
             return integer(head, out.integer);
         case 'f':

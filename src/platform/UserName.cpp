@@ -34,16 +34,14 @@ QString fullNameFromGecos(const QByteArray &gecos)
 
 QString userFullName()
 {
-    return fromPasswordEntry([](const passwd &entry) {
-        return entry.pw_gecos ? fullNameFromGecos(QByteArray(entry.pw_gecos)) : QString();
-    });
+    return fromPasswordEntry(
+        [](const passwd &entry) { return entry.pw_gecos ? fullNameFromGecos(QByteArray(entry.pw_gecos)) : QString(); });
 }
 
 QString userShortName()
 {
-    return fromPasswordEntry([](const passwd &entry) {
-        return entry.pw_name ? QString::fromLocal8Bit(entry.pw_name) : QString();
-    });
+    return fromPasswordEntry(
+        [](const passwd &entry) { return entry.pw_name ? QString::fromLocal8Bit(entry.pw_name) : QString(); });
 }
 
 } // namespace vellora::platform

@@ -1,5 +1,5 @@
-#include "render/SettingsValues.h"
 #include "render/FrameDecorations.h"
+#include "render/SettingsValues.h"
 
 #include "model/keys/DocumentKeys.h"
 #include "platform/ColorArchive.h"
@@ -74,8 +74,7 @@ QPointF shadowDisplacement(const FrameDecorationSettings &settings)
     return QPointF(d * cosine, -d * sine);
 }
 
-QPainterPath turnedShape(const FrameDecorationSettings &settings, const QRectF &rect, int angle,
-                         const QRectF &turnBox)
+QPainterPath turnedShape(const FrameDecorationSettings &settings, const QRectF &rect, int angle, const QRectF &turnBox)
 {
     return rotatePath(bezierPathWithShape(settings.shape, rect, settings.cornerRadius), angle,
                       turnBox.isNull() ? rect : turnBox);
@@ -107,8 +106,7 @@ FrameDecorationSettings FrameDecorationSettings::fromDocument(const QVariantMap 
     return s;
 }
 
-platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, QPointF *origin,
-                                        double *pixelsPerPoint)
+platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, QPointF *origin, double *pixelsPerPoint)
 {
     const QRectF bounds = path.boundingRect();
     if (path.isEmpty() || !bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
@@ -146,8 +144,8 @@ platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, Q
     // Three boxes of width w approximate a gaussian of sigma² = 3 (w² − 1) / 12.
     const double sigmaPixels = sigma * ppp;
     const int radius = int(std::lround((std::sqrt(4.0 * sigmaPixels * sigmaPixels + 1.0) - 1.0) / 2.0));
-    boxBlur(cairo_image_surface_get_data(surface.get()), width, height,
-            cairo_image_surface_get_stride(surface.get()), radius);
+    boxBlur(cairo_image_surface_get_data(surface.get()), width, height, cairo_image_surface_get_stride(surface.get()),
+            radius);
     cairo_surface_mark_dirty(surface.get());
     if (origin)
         *origin = area.topLeft();
@@ -156,8 +154,8 @@ platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, Q
     return surface;
 }
 
-void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings,
-                          const QRectF &frame, float stripHeight, int angle)
+void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &frame,
+                          float stripHeight, int angle)
 {
     if (!settings.shadowOn || fastPreview(context))
         return;
@@ -169,8 +167,8 @@ void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSet
     drawBoxShadow(context, settings, rect, angle, frame);
 }
 
-void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &rect,
-                   int angle, const QRectF &turnBox)
+void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &rect, int angle,
+                   const QRectF &turnBox)
 {
     if (!context.canDraw() || fastPreview(context))
         return;
@@ -255,10 +253,11 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
     }
 
     if (polaroid && stripHeight > 0 && std::isfinite(stripHeight)) {
-        const QRectF strip(polaroidBox.x(), polaroidBox.y() + polaroidBox.height() - stripHeight,
-                           polaroidBox.width(), stripHeight);
+        const QRectF strip(polaroidBox.x(), polaroidBox.y() + polaroidBox.height() - stripHeight, polaroidBox.width(),
+                           stripHeight);
         // The strip turns about the picture area's centre, together with the border.
-        const QPainterPath path = rotatePath(bezierPathWithShape(PictureShapeType::Polaroid, strip, settings.cornerRadius), angle, frame);
+        const QPainterPath path =
+            rotatePath(bezierPathWithShape(PictureShapeType::Polaroid, strip, settings.cornerRadius), angle, frame);
         cairo_save(cr);
         setSource(cr, settings.polaroidColor, 1.0);
         appendPathToCairo(cr, path);

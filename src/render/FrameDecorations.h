@@ -33,26 +33,26 @@ namespace vellora::render {
 struct FrameDecorationSettings
 {
     model::PictureShapeType shape = model::PictureShapeType::Rectangle; // `pictureShapeType`
-    float cornerRadius = 9.0f;  // `cornerRadius`
+    float cornerRadius = 9.0f;                                          // `cornerRadius`
 
-    bool shadowOn = false;                 // `picFrameShadowOn`
-    QColor shadowColor = Qt::black;        // `picFrameShadowColor` (its alpha is ignored)
-    float shadowOpacity = 75;              // `picFrameShadowOpacity`, percent
-    float shadowAngle = 315;               // `picFrameShadowAngle`, degrees, 0 casts right, 90 up
-    float shadowOffset = 10;               // `picFrameShadowOffset`, points
-    float shadowBlur = 15;                 // `picFrameShadowBlur`
+    bool shadowOn = false;          // `picFrameShadowOn`
+    QColor shadowColor = Qt::black; // `picFrameShadowColor` (its alpha is ignored)
+    float shadowOpacity = 75;       // `picFrameShadowOpacity`, percent
+    float shadowAngle = 315;        // `picFrameShadowAngle`, degrees, 0 casts right, 90 up
+    float shadowOffset = 10;        // `picFrameShadowOffset`, points
+    float shadowBlur = 15;          // `picFrameShadowBlur`
 
-    bool hasFill = false;                  // `pictureBoxHasColorFill`
-    QColor fillColor = Qt::black;          // `pictureBoxColor`
-    float fillOpacity = 100;               // `pictureBoxOpacity`, percent
+    bool hasFill = false;         // `pictureBoxHasColorFill`
+    QColor fillColor = Qt::black; // `pictureBoxColor`
+    float fillOpacity = 100;      // `pictureBoxOpacity`, percent
 
-    bool strokeOn = false;                 // `picStrokeOn`
+    bool strokeOn = false;                                   // `picStrokeOn`
     model::StrokeType strokeType = model::StrokeType::Solid; // `picStrokeType`: any other value solid
-    float strokeWidth = 1.0f;              // `strokeWidth`
-    QColor strokeColor = Qt::black;        // `strokeColor`, drawn opaque
+    float strokeWidth = 1.0f;                                // `strokeWidth`
+    QColor strokeColor = Qt::black;                          // `strokeColor`, drawn opaque
 
-    float polaroidWidth = 4.0f;            // `polaroidWidth`
-    QColor polaroidColor = Qt::black;      // `polaroidColor`, drawn opaque
+    float polaroidWidth = 4.0f;       // `polaroidWidth`
+    QColor polaroidColor = Qt::black; // `polaroidColor`, drawn opaque
 
     static FrameDecorationSettings fromDocument(const QVariantMap &document);
     bool isPolaroid() const { return shape == model::PictureShapeType::Polaroid; }
@@ -61,15 +61,15 @@ struct FrameDecorationSettings
 // The shadow of a frame: nothing when shadows are off. `frame` is the picture area
 // (for the polaroid shape without its strip); the polaroid's shadow covers the strip
 // too and turns, like the strip, about the picture area's centre.
-void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings,
-                          const QRectF &frame, float stripHeight, int angle);
+void drawPictureBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &frame,
+                          float stripHeight, int angle);
 // Paints the shadow of the frame shape of `rect` turned by `angle` about the centre of
 // `turnBox` (of `rect` when empty): offset by `picFrameShadowOffset` along
 // `picFrameShadowAngle` and blurred by `picFrameShadowBlur`. A filled frame is also
 // painted in place with its fill colour and opacity, and its shadow is as dense as the
 // fill; an unfilled frame gets only its shadow.
-void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &rect,
-                   int angle, const QRectF &turnBox = {});
+void drawBoxShadow(const RenderContext &context, const FrameDecorationSettings &settings, const QRectF &rect, int angle,
+                   const QRectF &turnBox = {});
 // The fill of the frame shape at `pictureBoxOpacity`: nothing without a fill.
 void drawPictureBoxBackground(const RenderContext &context, const FrameDecorationSettings &settings,
                               const QRectF &frame, int angle);
@@ -87,7 +87,6 @@ void drawPictureBoxStrokeAndPolaroid(const RenderContext &context, const FrameDe
 // kMaxShadowPixels) ask. Null for an empty path.
 constexpr int kMaxShadowSide = 4096;
 constexpr qint64 kMaxShadowPixels = qint64(8) * 1000 * 1000;
-platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, QPointF *origin,
-                                        double *pixelsPerPoint);
+platform::CairoSurface blurredShapeMask(const QPainterPath &path, double blur, QPointF *origin, double *pixelsPerPoint);
 
 } // namespace vellora::render

@@ -1,5 +1,5 @@
-#include "render/SettingsValues.h"
 #include "render/FrameDrawing.h"
+#include "render/SettingsValues.h"
 
 #include "model/LayoutGeometry.h"
 #include "model/keys/DocumentKeys.h"
@@ -77,9 +77,15 @@ double pictureResolutionForOutput(OutputType type, const QVariantMap &output, co
         break;
     case OutputType::Printing:
         switch (enumOr(preferences, model::keys::preferences::printQuality, model::PrintQuality::Normal)) {
-        case model::PrintQuality::Draft: dpi = 100; break;
-        case model::PrintQuality::High: dpi = 200; break;
-        default: dpi = 150; break;
+        case model::PrintQuality::Draft:
+            dpi = 100;
+            break;
+        case model::PrintQuality::High:
+            dpi = 200;
+            break;
+        default:
+            dpi = 150;
+            break;
         }
         break;
     default:
@@ -94,10 +100,14 @@ double pictureCompressionFactorForOutput(OutputType type, const QVariantMap &out
     if (type == OutputType::Printing)
         return 0.9;
     switch (enumOr(output, model::keys::output::pdfExportImageQualityType, model::ImageQuality::Medium)) {
-    case model::ImageQuality::Low: return 0.0;
-    case model::ImageQuality::High: return 0.75;
-    case model::ImageQuality::Best: return 1.0;
-    default: return 0.5;
+    case model::ImageQuality::Low:
+        return 0.0;
+    case model::ImageQuality::High:
+        return 0.75;
+    case model::ImageQuality::Best:
+        return 1.0;
+    default:
+        return 0.5;
     }
 }
 
@@ -157,8 +167,7 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
     cairo_t *cr = context.cr();
     const QSize pixels = platform::surfacePixelSize(surface.get());
     const double alpha = std::clamp(opacity, 0.0, 1.0);
-    if (!cr || pixels.isEmpty() || coveredRect.isEmpty() || sourcePixels.isEmpty() || layout.isEmpty()
-        || !(alpha > 0))
+    if (!cr || pixels.isEmpty() || coveredRect.isEmpty() || sourcePixels.isEmpty() || layout.isEmpty() || !(alpha > 0))
         return;
     cairo_save(cr);
     applyRotationAndTranslationForPictureBox(cr, area, angle);
@@ -169,8 +178,8 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
         outline.addRect(area);
     appendPathToCairo(cr, outline);
     cairo_clip(cr);
-    const QTransform part = QTransform::fromScale(coveredRect.width() / pixels.width(),
-                                                  coveredRect.height() / pixels.height())
+    const QTransform part =
+        QTransform::fromScale(coveredRect.width() / pixels.width(), coveredRect.height() / pixels.height())
         * QTransform::fromTranslate(coveredRect.x(), coveredRect.y());
     concatTransform(cr, part * layout.pictureTransform(QSizeF(sourcePixels)));
     cairo_set_source_surface(cr, surface.get(), 0, 0);
@@ -214,8 +223,8 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
     }
     const QSize shown = info.shownPixelSize();
     const double ppi = usablePpi(info);
-    const QSizeF points = info.isPdf ? info.pdfPageSize
-                                     : QSizeF(shown.width() * 72.0 / ppi, shown.height() * 72.0 / ppi);
+    const QSizeF points =
+        info.isPdf ? info.pdfPageSize : QSizeF(shown.width() * 72.0 / ppi, shown.height() * 72.0 / ppi);
     if (shown.isEmpty() || !(points.width() > 0) || !(points.height() > 0))
         return failed(FrameDrawResult::ZeroSize, QStringLiteral("The picture has no size."));
 
@@ -224,9 +233,9 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
     if (picture.layout.isEmpty())
         return failed(FrameDrawResult::PictureFailed, QStringLiteral("The picture cannot be resampled."));
     // A PDF page has no pixels of its own: it is rasterised at the output resolution.
-    picture.sourcePixels = info.isPdf
-        ? boundedPixelSize(points.width() * settings.dpi / 72.0, points.height() * settings.dpi / 72.0)
-        : shown;
+    picture.sourcePixels =
+        info.isPdf ? boundedPixelSize(points.width() * settings.dpi / 72.0, points.height() * settings.dpi / 72.0)
+                   : shown;
     const PictureDecodePlan plan = decodePlanForLayout(picture.layout, picture.sourcePixels, settings.dpi);
     if (plan.isEmpty())
         return picture; // placed wholly outside its frame: nothing shows

@@ -43,25 +43,24 @@ double pictureCompressionFactorForOutput(OutputType type, const QVariantMap &out
 // run's snapshot in an export).
 struct FrameDrawingSettings
 {
-    FrameSettings frame;                  // shape, corner, fitting, scaling, positioning
-    FrameDecorationSettings decorations;  // shadow, fill, stroke, polaroid
-    float imageOpacity = 100;             // `imageOpacity`, percent
-    bool exportEmptyCells = false;        // `exportEmptyCells` (preferences)
-    float verticalGutter = 0;             // for the polaroid strip of spanning frames
-    double dpi = 72;                      // pictureResolutionForOutput()
-    double compressionFactor = 0.5;       // pictureCompressionFactorForOutput()
+    FrameSettings frame;                 // shape, corner, fitting, scaling, positioning
+    FrameDecorationSettings decorations; // shadow, fill, stroke, polaroid
+    float imageOpacity = 100;            // `imageOpacity`, percent
+    bool exportEmptyCells = false;       // `exportEmptyCells` (preferences)
+    float verticalGutter = 0;            // for the polaroid strip of spanning frames
+    double dpi = 72;                     // pictureResolutionForOutput()
+    double compressionFactor = 0.5;      // pictureCompressionFactorForOutput()
 
-    static FrameDrawingSettings fromSettings(OutputType type, const QVariantMap &document,
-                                             const QVariantMap &captions, const QVariantMap &output,
-                                             const QVariantMap &preferences);
+    static FrameDrawingSettings fromSettings(OutputType type, const QVariantMap &document, const QVariantMap &captions,
+                                             const QVariantMap &output, const QVariantMap &preferences);
 };
 
 // One cell of a page as the frame drawing sees it.
 struct FrameCell
 {
-    QString filePath;  // empty: a cell without picture
-    QRectF frame;      // `pageItemKey_pictureBoxRect`, the whole frame
-    int angle = 0;     // `pageItemKey_pictureBoxAngle`
+    QString filePath; // empty: a cell without picture
+    QRectF frame;     // `pageItemKey_pictureBoxRect`, the whole frame
+    int angle = 0;    // `pageItemKey_pictureBoxAngle`
     int verticalSpan = 0;
     FramePlacement placement;
 
@@ -80,9 +79,9 @@ struct FramePicture
 {
     FrameDrawResult result = FrameDrawResult::Drawn;
     QString errorText;
-    PictureLayout layout;      // where the picture lies in its frame
-    QSize sourcePixels;        // the picture's coordinate space the layout was made for
-    QRectF coveredRect;        // the part of that space the surface covers
+    PictureLayout layout;           // where the picture lies in its frame
+    QSize sourcePixels;             // the picture's coordinate space the layout was made for
+    QRectF coveredRect;             // the part of that space the surface covers
     platform::CairoSurface surface; // null: nothing to draw (empty cell, failure, nothing shows)
 
     bool hasPicture() const { return bool(surface); }

@@ -1,5 +1,5 @@
-#include "render/SettingsValues.h"
 #include "render/FrameGeometry.h"
+#include "render/SettingsValues.h"
 
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
@@ -16,7 +16,7 @@ namespace {
 bool finiteRect(const QRectF &rect)
 {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
-        && std::isfinite(rect.height());
+           && std::isfinite(rect.height());
 }
 
 void concatTransform(cairo_t *cr, const QTransform &t)
@@ -149,8 +149,8 @@ QPainterPath bezierPathWithShape(PictureShapeType shape, const QRectF &rectIn, d
     return path;
 }
 
-QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect, double cornerRadius,
-                                                         double internalScale)
+QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect,
+                                                         double cornerRadius, double internalScale)
 {
     float radius = float(cornerRadius);
     if (std::isfinite(internalScale) && internalScale > 0)
@@ -239,8 +239,8 @@ QPointF pointOfRotatedRect(const QRectF &rect, double degrees, RectPoint which, 
 
 // --- automatic scale and position ---------------------------------------------
 
-float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, PictureFittingType fittingType,
-                                 float pictureScaling)
+float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight,
+                                 PictureFittingType fittingType, float pictureScaling)
 {
     if (!(imageWidth > 0) || !(imageHeight > 0) || !std::isfinite(imageWidth) || !std::isfinite(imageHeight))
         return 1.0f;
@@ -266,15 +266,24 @@ QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, 
     const double spareX = rect.width() - scaledWidth;
     const double spareY = rect.height() - scaledHeight;
     switch (type) {
-    case ImagePositioningType::Centred: return {spareX * 0.5, spareY * 0.5};
-    case ImagePositioningType::CentreLeft: return {0, spareY * 0.5};
-    case ImagePositioningType::CentreRight: return {spareX, spareY * 0.5};
-    case ImagePositioningType::Top: return {spareX * 0.5, 0};
-    case ImagePositioningType::TopLeft: return {0, 0};
-    case ImagePositioningType::TopRight: return {spareX, 0};
-    case ImagePositioningType::Bottom: return {spareX * 0.5, spareY};
-    case ImagePositioningType::BottomLeft: return {0, spareY};
-    case ImagePositioningType::BottomRight: return {spareX, spareY};
+    case ImagePositioningType::Centred:
+        return {spareX * 0.5, spareY * 0.5};
+    case ImagePositioningType::CentreLeft:
+        return {0, spareY * 0.5};
+    case ImagePositioningType::CentreRight:
+        return {spareX, spareY * 0.5};
+    case ImagePositioningType::Top:
+        return {spareX * 0.5, 0};
+    case ImagePositioningType::TopLeft:
+        return {0, 0};
+    case ImagePositioningType::TopRight:
+        return {spareX, 0};
+    case ImagePositioningType::Bottom:
+        return {spareX * 0.5, spareY};
+    case ImagePositioningType::BottomLeft:
+        return {0, spareY};
+    case ImagePositioningType::BottomRight:
+        return {spareX, spareY};
     }
     return {0, 0};
 }
@@ -311,9 +320,9 @@ QRectF destinationImageRectForMaskSize(const QSizeF &maskSize, const QRectF &rot
 }
 
 double adjustOffsetsForManualRotationWithPlacementType(PlacementType placementType, int imageCustomAngle,
-                                                       int imagePreviousAngle, float imageWidth,
-                                                       float imageHeight, float internalScaling,
-                                                       float *imageCustomOffsetX, float *imageCustomOffsetY)
+                                                       int imagePreviousAngle, float imageWidth, float imageHeight,
+                                                       float internalScaling, float *imageCustomOffsetX,
+                                                       float *imageCustomOffsetY)
 {
     if (placementType != PlacementType::Manual)
         return 0.0;
@@ -421,8 +430,7 @@ QTransform PictureLayout::pictureTransform(const QSizeF &sourceSize) const
     QTransform t;
     if (flipped)
         t = QTransform(-1, 0, 0, 1, sourceSize.width(), 0);
-    t *= QTransform::fromScale(pictureRect.width() / sourceSize.width(),
-                               pictureRect.height() / sourceSize.height());
+    t *= QTransform::fromScale(pictureRect.width() / sourceSize.width(), pictureRect.height() / sourceSize.height());
     t *= QTransform::fromTranslate(pictureRect.x(), pictureRect.y());
     if (pictureAngle != 0)
         t *= rotationAboutPoint(pictureAngle, pictureRect.center());
@@ -473,13 +481,13 @@ PictureLayout placePictureInFrame(const QRectF &frame, const QSizeF &picturePoin
         layout.boundingRect = frame;
         return layout;
     }
-    const float scale = automaticImageScaleForRect(frame, float(w0), float(h0), settings.fittingType,
-                                                   settings.pictureScaling);
+    const float scale =
+        automaticImageScaleForRect(frame, float(w0), float(h0), settings.fittingType, settings.pictureScaling);
     if (!(scale > 0) || !std::isfinite(scale))
         return layout;
     const QSizeF size(w0 * scale, h0 * scale);
-    const QPointF offset = automaticImagePositioningForRect(frame, float(size.width()), float(size.height()),
-                                                            settings.positioningType);
+    const QPointF offset =
+        automaticImagePositioningForRect(frame, float(size.width()), float(size.height()), settings.positioningType);
     layout.pictureRect = QRectF(frame.topLeft() + offset, size);
     layout.boundingRect = layout.pictureRect;
     return layout;
@@ -503,8 +511,8 @@ PictureDecodePlan decodePlanForLayout(const PictureLayout &layout, const QSize &
     // Whole pixels, widened outward so no shown edge is lost.
     const int left = int(std::floor(visible.left())), top = int(std::floor(visible.top()));
     const int right = int(std::ceil(visible.right())), bottom = int(std::ceil(visible.bottom()));
-    plan.sourceRect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
-                          .intersected(QRect(QPoint(0, 0), sourcePixels));
+    plan.sourceRect =
+        QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(QRect(QPoint(0, 0), sourcePixels));
     if (plan.sourceRect.isEmpty())
         return plan;
     const QSizeF drawn(plan.sourceRect.width() * layout.pictureRect.width() / sourcePixels.width(),
@@ -520,7 +528,7 @@ void applyPictureTransform(cairo_t *cr, const PictureLayout &layout, const QSize
         return;
     const QTransform part = QTransform::fromScale(double(plan.sourceRect.width()) / plan.pixels.width(),
                                                   double(plan.sourceRect.height()) / plan.pixels.height())
-        * QTransform::fromTranslate(plan.sourceRect.x(), plan.sourceRect.y());
+                            * QTransform::fromTranslate(plan.sourceRect.x(), plan.sourceRect.y());
     concatTransform(cr, part * layout.pictureTransform(QSizeF(sourcePixels)));
 }
 

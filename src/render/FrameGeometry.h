@@ -47,10 +47,10 @@ constexpr qint64 kMaxPicturePixels = qint64(64) * 1000 * 1000;
 // The document-wide settings the frame geometry reads ("Document" area).
 struct FrameSettings
 {
-    PictureShapeType shape = PictureShapeType::Rectangle; // `pictureShapeType`
-    float cornerRadius = 9.0f; // `cornerRadius`, points
-    PictureFittingType fittingType = PictureFittingType::ScaleToFill; // `pictureFittingType`
-    float pictureScaling = 100; // `pictureScaling`, percent (fixed scale)
+    PictureShapeType shape = PictureShapeType::Rectangle;                 // `pictureShapeType`
+    float cornerRadius = 9.0f;                                            // `cornerRadius`, points
+    PictureFittingType fittingType = PictureFittingType::ScaleToFill;     // `pictureFittingType`
+    float pictureScaling = 100;                                           // `pictureScaling`, percent (fixed scale)
     ImagePositioningType positioningType = ImagePositioningType::Centred; // `imagePositioningType`
 
     static FrameSettings fromDocument(const QVariantMap &document);
@@ -60,8 +60,8 @@ struct FrameSettings
 struct CaptionBoxSettings
 {
     CaptionPositioning positioning = CaptionPositioning::Below; // `positioning`
-    float textFrameHeight = 45.0f; // `textFrameHeight`, points
-    float textFrameOffset = 3.0f; // `textFrameOffset`, points
+    float textFrameHeight = 45.0f;                              // `textFrameHeight`, points
+    float textFrameOffset = 3.0f;                               // `textFrameOffset`, points
 
     static CaptionBoxSettings fromCaptions(const QVariantMap &captions);
 };
@@ -70,11 +70,11 @@ struct CaptionBoxSettings
 struct FramePlacement
 {
     PlacementType placementType = PlacementType::Automatic;
-    float offsetX = 0;          // manual: frame's left edge to the (turned) picture's left edge
-    float offsetY = 0;          // manual: frame's top edge to the (turned) picture's top edge
-    float scalePercent = 100;   // manual: percent of the picture's point size
-    int angle = 0;              // manual: the picture's own turn in the frame, degrees
-    int previousAngle = 0;      // manual: the angle before the last turn edit
+    float offsetX = 0;           // manual: frame's left edge to the (turned) picture's left edge
+    float offsetY = 0;           // manual: frame's top edge to the (turned) picture's top edge
+    float scalePercent = 100;    // manual: percent of the picture's point size
+    int angle = 0;               // manual: the picture's own turn in the frame, degrees
+    int previousAngle = 0;       // manual: the angle before the last turn edit
     bool flipHorizontal = false; // mirror the picture (before it turns)
 
     bool isManual() const { return placementType == PlacementType::Manual; }
@@ -100,8 +100,8 @@ double cairoRadiansForDegrees(double degrees);
 QPainterPath bezierPathWithShape(PictureShapeType shape, const QRectF &rect, double cornerRadius);
 // The same with the corner size divided by `internalScale` (an outline drawn in
 // picture units keeps its corners' size on the page); a scale of 0 or less keeps it.
-QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect, double cornerRadius,
-                                                         double internalScale);
+QPainterPath bezierPathWithShapeConsideringInternalScale(PictureShapeType shape, const QRectF &rect,
+                                                         double cornerRadius, double internalScale);
 // `path` turned by `degrees` about the centre of `boxRect`.
 QPainterPath rotatePath(const QPainterPath &path, double degrees, const QRectF &boxRect);
 // Turns the drawing context by `degrees` about the centre of `pictureBox`. The caller
@@ -123,8 +123,8 @@ QPointF pointOfRotatedRect(const QRectF &rect, double degrees, RectPoint which, 
 // The scale of a w × h picture in `rect` for a fitting type: fit and stretch the
 // smaller ratio, fill the larger, fixed scale `pictureScaling` ÷ 100, anything else 1.
 // A picture without width or height gives 1.
-float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight, PictureFittingType fittingType,
-                                 float pictureScaling);
+float automaticImageScaleForRect(const QRectF &rect, float imageWidth, float imageHeight,
+                                 PictureFittingType fittingType, float pictureScaling);
 // Offsets (from the frame's top-left) of a w × h scaled picture for a positioning
 // type; only the frame's size counts. Negative when the picture is larger.
 QPointF automaticImagePositioningForRect(const QRectF &rect, float scaledWidth, float scaledHeight,
@@ -147,9 +147,9 @@ QRectF destinationImageRectForMaskSize(const QSizeF &maskSize, const QRectF &rot
 // pictures never turn in their frame); for manual placement the manual angle, with the
 // offsets moved so that a picture turned from `previousAngle` keeps its centre.
 double adjustOffsetsForManualRotationWithPlacementType(PlacementType placementType, int imageCustomAngle,
-                                                       int imagePreviousAngle, float imageWidth,
-                                                       float imageHeight, float internalScaling,
-                                                       float *imageCustomOffsetX, float *imageCustomOffsetY);
+                                                       int imagePreviousAngle, float imageWidth, float imageHeight,
+                                                       float internalScaling, float *imageCustomOffsetX,
+                                                       float *imageCustomOffsetY);
 // The picture turned by `degrees` about its centre on a canvas of its bounding box
 // (null for angle 0: draw the picture itself). `rotatedRect` receives the bounding box
 // in the picture's own units. Canvases beyond the bounds are made smaller.

@@ -9,10 +9,7 @@
 namespace vellora::render {
 
 ImageCache::ImageCache(QObject *parent)
-    : QObject(parent)
-    , m_thumbnails(kDefaultThumbnailBudget)
-    , m_infos(kDefaultInfoBudget)
-    , m_infoReader(&readImageInfo)
+    : QObject(parent), m_thumbnails(kDefaultThumbnailBudget), m_infos(kDefaultInfoBudget), m_infoReader(&readImageInfo)
 {
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
 }

@@ -32,8 +32,7 @@ MarginGuideLines marginGuideLines(const MarginGuideSettings &settings, int pageN
     return lines;
 }
 
-void drawPreviewMarginGuides(const RenderContext &context, const MarginGuideSettings &settings,
-                             int previewPageNumber)
+void drawPreviewMarginGuides(const RenderContext &context, const MarginGuideSettings &settings, int previewPageNumber)
 {
     if (!context.canDraw() || !context.isPreview() || !context.flags.testFlag(RenderFlag::PreviewGuides))
         return;

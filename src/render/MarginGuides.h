@@ -10,7 +10,7 @@ namespace vellora::render {
 // The margin settings of the "Document" area the guides read.
 struct MarginGuideSettings
 {
-    QSizeF pageSize;   // `width` × `height`
+    QSizeF pageSize; // `width` × `height`
     double topMargin = 0;
     double bottomMargin = 0;
     double leftMargin = 0;
@@ -36,7 +36,6 @@ MarginGuideLines marginGuideLines(const MarginGuideSettings &settings, int pageN
 // Draws the margin guides of a preview render across the whole page, one screen pixel
 // wide at the render's zoom, in a difference blend so they show on any background.
 // Nothing outside the preview, without the guides flag or without an open page.
-void drawPreviewMarginGuides(const RenderContext &context, const MarginGuideSettings &settings,
-                             int previewPageNumber);
+void drawPreviewMarginGuides(const RenderContext &context, const MarginGuideSettings &settings, int previewPageNumber);
 
 } // namespace vellora::render

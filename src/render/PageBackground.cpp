@@ -1,5 +1,5 @@
-#include "render/SettingsValues.h"
 #include "render/PageBackground.h"
+#include "render/SettingsValues.h"
 
 #include "model/keys/DocumentKeys.h"
 #include "platform/ColorArchive.h"
@@ -54,7 +54,8 @@ PageBackgroundSettings PageBackgroundSettings::fromDocument(const QVariantMap &d
     return settings;
 }
 
-QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled)
+QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize,
+                           bool *tiled)
 {
     if (tiled)
         *tiled = false;

@@ -26,12 +26,12 @@ using model::BackgroundType;
 // The background settings of the "Document" area, read once per render.
 struct PageBackgroundSettings
 {
-    QSizeF pageSize;           // `width` × `height`, points
-    bool on = false;           // `backgroundOn`
+    QSizeF pageSize;                              // `width` × `height`, points
+    bool on = false;                              // `backgroundOn`
     BackgroundType type = BackgroundType::Colour; // `backgroundType`
-    QColor color = Qt::black;  // `backgroundColor`; black when it cannot be read
-    bool imageSpecified = false; // `backgroundImageSpecified`
-    QString imagePath;         // `backgroundImagePath`
+    QColor color = Qt::black;                     // `backgroundColor`; black when it cannot be read
+    bool imageSpecified = false;                  // `backgroundImageSpecified`
+    QString imagePath;                            // `backgroundImagePath`
     BackgroundFittingType fittingType = BackgroundFittingType::ScaleToFill; // `backgroundFittingType`
 
     static PageBackgroundSettings fromDocument(const QVariantMap &document);
@@ -42,7 +42,7 @@ struct PageBackgroundSettings
 // A background picture ready to draw, with its natural size in points.
 struct BackgroundImage
 {
-    platform::CairoSurface surface;        // pixels (any picture)
+    platform::CairoSurface surface;            // pixels (any picture)
     std::shared_ptr<platform::PdfPicture> pdf; // a PDF file's first page, drawn as vectors
     QSizeF pointSize;
     bool coversPage = false; // already cut to the page (fill): drawn onto the whole page
@@ -52,7 +52,8 @@ struct BackgroundImage
 
 // Where a picture of `imageSize` points lands on the page for a fitting type; `tiled`
 // tells that the rectangle is the first tile. Empty for unknown types.
-QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize, bool *tiled = nullptr);
+QRectF backgroundImageRect(BackgroundFittingType fittingType, const QSizeF &imageSize, const QSizeF &pageSize,
+                           bool *tiled = nullptr);
 
 // For an export or a print: the picture file decoded at the size it is drawn at `dpi`
 // (never above its own pixels, within the picture bounds), an opaque one carrying JPEG

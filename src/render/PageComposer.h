@@ -62,7 +62,7 @@ private:
 struct PageComposerInputs
 {
     OutputType outputType;
-    const QVariantMap &document;  // the document settings
+    const QVariantMap &document; // the document settings
     const model::LayoutGeometry &geometry;
     const FrameDrawingSettings &frames;
     const CaptionBoxSettings &captionBox;
@@ -83,8 +83,7 @@ public:
 
     // Draws the page whose items are `page` (1-based `pageNumber`); an image page is
     // drawn once per band.
-    void drawPage(const RenderContext &context, const QVariantMap &page, int pageNumber,
-                  PictureSource &pictures) const;
+    void drawPage(const RenderContext &context, const QVariantMap &page, int pageNumber, PictureSource &pictures) const;
 
 private:
     PageComposerInputs m_in;

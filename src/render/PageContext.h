@@ -25,8 +25,14 @@ inline bool writesAuthorAndKeywords(OutputType type)
 {
     return type == OutputType::SinglePdf || type == OutputType::PdfPerPage || type == OutputType::ImagePerPage;
 }
-inline bool drawsHeaderFooterAndWatermark(OutputType type) { return type != OutputType::Printing; }
-inline bool drawsPreviewMarks(OutputType type) { return type == OutputType::Preview; }
+inline bool drawsHeaderFooterAndWatermark(OutputType type)
+{
+    return type != OutputType::Printing;
+}
+inline bool drawsPreviewMarks(OutputType type)
+{
+    return type == OutputType::Preview;
+}
 
 // Results of opening a render; the numbers are the ones the export run records. Stopped
 // and Skipped come from the export run's own existing-file question.

@@ -67,21 +67,41 @@ platform::ImageEncoding PageImageSettings::encoding() const
 {
     platform::ImageEncoding encoding;
     switch (format) {
-    case model::ImagesFormat::Jpeg: encoding.format = platform::ImageFileFormat::Jpeg; break;
-    case model::ImagesFormat::Tiff: encoding.format = platform::ImageFileFormat::Tiff; break;
-    default: encoding.format = platform::ImageFileFormat::Png; break;
+    case model::ImagesFormat::Jpeg:
+        encoding.format = platform::ImageFileFormat::Jpeg;
+        break;
+    case model::ImagesFormat::Tiff:
+        encoding.format = platform::ImageFileFormat::Tiff;
+        break;
+    default:
+        encoding.format = platform::ImageFileFormat::Png;
+        break;
     }
     switch (colorModelType) {
-    case model::ImagesColorModel::Gray: encoding.colorModel = platform::ImageColorModel::Gray; break;
-    case model::ImagesColorModel::Rgb: encoding.colorModel = platform::ImageColorModel::Rgb; break;
-    case model::ImagesColorModel::Cmyk: encoding.colorModel = platform::ImageColorModel::Cmyk; break;
-    default: encoding.colorModel = platform::ImageColorModel::AsDrawn; break;
+    case model::ImagesColorModel::Gray:
+        encoding.colorModel = platform::ImageColorModel::Gray;
+        break;
+    case model::ImagesColorModel::Rgb:
+        encoding.colorModel = platform::ImageColorModel::Rgb;
+        break;
+    case model::ImagesColorModel::Cmyk:
+        encoding.colorModel = platform::ImageColorModel::Cmyk;
+        break;
+    default:
+        encoding.colorModel = platform::ImageColorModel::AsDrawn;
+        break;
     }
     encoding.jpegQuality = int(std::lround(jpegCompressionFactor(qualityType) * 100.0));
     switch (compressionType) {
-    case model::ImagesCompression::Lzw: encoding.tiffCompression = platform::TiffCompression::Lzw; break;
-    case model::ImagesCompression::PackBits: encoding.tiffCompression = platform::TiffCompression::PackBits; break;
-    default: encoding.tiffCompression = platform::TiffCompression::None; break;
+    case model::ImagesCompression::Lzw:
+        encoding.tiffCompression = platform::TiffCompression::Lzw;
+        break;
+    case model::ImagesCompression::PackBits:
+        encoding.tiffCompression = platform::TiffCompression::PackBits;
+        break;
+    default:
+        encoding.tiffCompression = platform::TiffCompression::None;
+        break;
     }
     encoding.dotsPerInch = resolution;
     return encoding;
@@ -90,20 +110,28 @@ platform::ImageEncoding PageImageSettings::encoding() const
 QString imageFileExtension(model::ImagesFormat imagesFormat)
 {
     switch (imagesFormat) {
-    case model::ImagesFormat::Jpeg: return QStringLiteral(".jpg");
-    case model::ImagesFormat::Tiff: return QStringLiteral(".tiff");
-    case model::ImagesFormat::Png: return QStringLiteral(".png");
-    default: return {};
+    case model::ImagesFormat::Jpeg:
+        return QStringLiteral(".jpg");
+    case model::ImagesFormat::Tiff:
+        return QStringLiteral(".tiff");
+    case model::ImagesFormat::Png:
+        return QStringLiteral(".png");
+    default:
+        return {};
     }
 }
 
 double jpegCompressionFactor(model::ImageQuality qualityType)
 {
     switch (qualityType) {
-    case model::ImageQuality::Low: return 0.0;
-    case model::ImageQuality::Medium: return 0.5;
-    case model::ImageQuality::High: return 0.8;
-    default: return 1.0;
+    case model::ImageQuality::Low:
+        return 0.0;
+    case model::ImageQuality::Medium:
+        return 0.5;
+    case model::ImageQuality::High:
+        return 0.8;
+    default:
+        return 1.0;
     }
 }
 
@@ -117,8 +145,7 @@ QSize pageImagePixelSize(const QSizeF &pagePoints, float dotsPerInch)
 }
 
 std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &pagePoints,
-                                                              const PageImageSettings &settings,
-                                                              QString *errorText)
+                                                              const PageImageSettings &settings, QString *errorText)
 {
     const QSize pixelSize = pageImagePixelSize(pagePoints, settings.resolution);
     if (pixelSize.isEmpty()) {
@@ -128,16 +155,15 @@ std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &page
     return platform::RenderTarget::createImage(pixelSize, pixelsPerPoint(pagePoints, pixelSize), errorText);
 }
 
-PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
-                               const PageImageSettings &settings, QString *errorText)
+PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page, const PageImageSettings &settings,
+                               QString *errorText)
 {
     if (!settings.hasKnownFormat()) {
         setError(errorText, QStringLiteral("Unknown image format %1.").arg(model::toInt(settings.format)));
         return PageImageResult::Failed;
     }
-    return platform::writeImageFile(path, page, settings.encoding(), errorText)
-        ? PageImageResult::Written
-        : PageImageResult::Failed;
+    return platform::writeImageFile(path, page, settings.encoding(), errorText) ? PageImageResult::Written
+                                                                                : PageImageResult::Failed;
 }
 
 PageImageResult writePageImage(const QString &path, const platform::RenderTarget &target,
@@ -169,8 +195,8 @@ PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, c
             RenderContext context;
             context.outputType = OutputType::ImagePerPage;
             context.target = platform::RenderTarget::createImagePart(
-                rows.data + qsizetype(left) * 4, QSize(std::min(columns, rows.width - left), rows.height),
-                rows.stride, QPoint(left, rows.top), scale);
+                rows.data + qsizetype(left) * 4, QSize(std::min(columns, rows.width - left), rows.height), rows.stride,
+                QPoint(left, rows.top), scale);
             if (!context.target || !context.target->beginPage())
                 return false;
             const bool drawn = drawPage && drawPage(context) && cairo_status(context.cr()) == CAIRO_STATUS_SUCCESS;
@@ -181,8 +207,8 @@ PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, c
         return true;
     };
     return platform::writeImageFile(path, pixelSize, paintRows, settings.encoding(), errorText, bands.rows)
-        ? PageImageResult::Written
-        : PageImageResult::Failed;
+               ? PageImageResult::Written
+               : PageImageResult::Failed;
 }
 
 } // namespace vellora::render

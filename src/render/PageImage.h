@@ -26,10 +26,10 @@ enum class PageImageResult : int {
 // The image options of the "Output" area, as stored.
 struct PageImageSettings
 {
-    model::ImagesFormat format = model::ImagesFormat::Jpeg;                 // imagesFormat
-    float resolution = 72.f;                                                // imagesResolution, dots per inch
-    model::ImagesColorModel colorModelType = model::ImagesColorModel::Rgb;  // imagesColorModelType
-    model::ImageQuality qualityType = model::ImageQuality::Medium;          // imagesQualityType (JPEG)
+    model::ImagesFormat format = model::ImagesFormat::Jpeg;                    // imagesFormat
+    float resolution = 72.f;                                                   // imagesResolution, dots per inch
+    model::ImagesColorModel colorModelType = model::ImagesColorModel::Rgb;     // imagesColorModelType
+    model::ImageQuality qualityType = model::ImageQuality::Medium;             // imagesQualityType (JPEG)
     model::ImagesCompression compressionType = model::ImagesCompression::None; // imagesCompressionType (TIFF)
 
     // From the "Output" area (on the export thread: the run's snapshot of it).
@@ -39,7 +39,7 @@ struct PageImageSettings
     bool hasKnownFormat() const
     {
         return format == model::ImagesFormat::Jpeg || format == model::ImagesFormat::Tiff
-            || format == model::ImagesFormat::Png;
+               || format == model::ImagesFormat::Png;
     }
     // The encoder's options by the tables of the export settings. Only meaningful
     // with a known format.
@@ -91,22 +91,20 @@ struct PageBands
 // or too large for the format, a page that cannot be drawn, and any encoding or write
 // failure.
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
-                                const PageDrawer &drawPage, QString *errorText = nullptr,
-                                const PageBands &bands = {});
+                                const PageDrawer &drawPage, QString *errorText = nullptr, const PageBands &bands = {});
 
 // The page drawn whole into one image target of pageImagePixelSize pixels (at most
 // cairo's largest surface), mapped as renderPageImage maps it. Null when the page has no
 // pixels at the resolution or the surface cannot be made. Begin its page, draw, end
 // the page, then writePageImage.
-std::unique_ptr<platform::RenderTarget> createPageImageTarget(const QSizeF &pagePoints,
-                                                              const PageImageSettings &settings,
-                                                              QString *errorText = nullptr);
+std::unique_ptr<platform::RenderTarget>
+createPageImageTarget(const QSizeF &pagePoints, const PageImageSettings &settings, QString *errorText = nullptr);
 
 // Writes the pixels as the image file at `path`, whole or not at all, with the
 // resolution of the settings stored in it. Failed for a format outside JPEG, TIFF
 // and PNG, pixels that cannot be read, and any encoding or write failure.
-PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page,
-                               const PageImageSettings &settings, QString *errorText = nullptr);
+PageImageResult writePageImage(const QString &path, const platform::ArgbPixels &page, const PageImageSettings &settings,
+                               QString *errorText = nullptr);
 // The same with the drawn page of an image target.
 PageImageResult writePageImage(const QString &path, const platform::RenderTarget &target,
                                const PageImageSettings &settings, QString *errorText = nullptr);

@@ -33,8 +33,7 @@ PageTextSource footerSource(const model::LayoutGeometry &geometry, ComposeText c
     return {[&geometry](int page) { return geometry.footerBounds(page); }, std::move(compose)};
 }
 
-PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRectF &pictureBoxRect,
-                               ComposeText compose)
+PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRectF &pictureBoxRect, ComposeText compose)
 {
     return {[&geometry, pictureBoxRect](int page) { return geometry.watermarkBounds(page, pictureBoxRect); },
             std::move(compose)};
@@ -43,7 +42,7 @@ PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRec
 bool drawsHeadersAndFooters(OutputType outputType)
 {
     return outputType == OutputType::SinglePdf || outputType == OutputType::PdfPerPage
-        || outputType == OutputType::ImagePerPage || outputType == OutputType::Preview;
+           || outputType == OutputType::ImagePerPage || outputType == OutputType::Preview;
 }
 
 bool drawsWatermark(OutputType outputType)
@@ -56,14 +55,12 @@ int watermarkPageNumber(OutputType outputType, int previewPage, int exportPageNu
     return outputType == OutputType::Preview ? previewPage : exportPageNumber;
 }
 
-void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
-                  const PageTextSource &source)
+void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page, const PageTextSource &source)
 {
     placeHeaderOrFooter(target, documentArea, page, source, true);
 }
 
-void placeFooters(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
-                  const PageTextSource &source)
+void placeFooters(const TextBoxTarget &target, const QVariantMap &documentArea, int page, const PageTextSource &source)
 {
     placeHeaderOrFooter(target, documentArea, page, source, false);
 }

@@ -41,10 +41,8 @@ PageTextSource watermarkSource(const model::LayoutGeometry &geometry, const QRec
 
 // Each reads the on/off switch and the text settings from the "Document" area (the
 // live one or a snapshot's copy) and draws through the text boxes.
-void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
-                  const PageTextSource &source);
-void placeFooters(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
-                  const PageTextSource &source);
+void placeHeaders(const TextBoxTarget &target, const QVariantMap &documentArea, int page, const PageTextSource &source);
+void placeFooters(const TextBoxTarget &target, const QVariantMap &documentArea, int page, const PageTextSource &source);
 // `page` as watermarkPageNumber() gives it.
 void placeWatermark(const TextBoxTarget &target, const QVariantMap &documentArea, int page,
                     const PageTextSource &source);

@@ -10,12 +10,11 @@ int PicturePrefetcher::defaultThreadCount()
     return std::max(1, QThread::idealThreadCount());
 }
 
-PicturePrefetcher::PicturePrefetcher(const FrameDrawingSettings &settings, int threads, int window,
-                                     qint64 byteBudget)
-    : m_settings(settings),
-      m_threads(std::max(1, threads)),
-      m_window(std::max(1, window)),
-      m_byteBudget(std::max<qint64>(0, byteBudget))
+PicturePrefetcher::PicturePrefetcher(const FrameDrawingSettings &settings, int threads, int window, qint64 byteBudget)
+    : m_settings(settings)
+    , m_threads(std::max(1, threads))
+    , m_window(std::max(1, window))
+    , m_byteBudget(std::max<qint64>(0, byteBudget))
 {
     for (int i = 0; i < m_threads; ++i)
         m_decoders.emplace_back([this] { decodeLoop(); });
@@ -71,9 +70,8 @@ void PicturePrefetcher::decodeLoop()
         it->second.dropped = dropped;
         const std::atomic<bool> *runStopped = m_runStopped;
         lock.unlock();
-        FramePicture picture = prepareFramePicture(m_settings, cell, [&dropped, runStopped] {
-            return *dropped || (runStopped && *runStopped);
-        });
+        FramePicture picture = prepareFramePicture(
+            m_settings, cell, [&dropped, runStopped] { return *dropped || (runStopped && *runStopped); });
         lock.lock();
         const auto done = m_slots.find(ticket);
         if (done != m_slots.end()) {

@@ -92,10 +92,10 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed; // a slot was queued, finished, taken or dropped
-    Slots m_slots; // untaken tickets, in order
+    Slots m_slots;                     // untaken tickets, in order
     int m_nextTicket = 0;
-    int m_ahead = 0;          // started (running or done) and not taken
-    qint64 m_readyBytes = 0;  // held by done, untaken results
+    int m_ahead = 0;         // started (running or done) and not taken
+    qint64 m_readyBytes = 0; // held by done, untaken results
     bool m_stopping = false;
     const std::atomic<bool> *m_runStopped = nullptr;
     platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;

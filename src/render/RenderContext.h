@@ -36,7 +36,7 @@ struct RenderContext
     bool isExport() const
     {
         return outputType == OutputType::SinglePdf || outputType == OutputType::PdfPerPage
-            || outputType == OutputType::ImagePerPage;
+               || outputType == OutputType::ImagePerPage;
     }
     // Width of a preview guide line in page points.
     double guideLineWidth() const { return zoom > 0 ? 1.0 / zoom : 1.0; }

@@ -24,8 +24,8 @@ T numberOr(const QVariantMap &area, const QString &key, T fallback)
     if (!ok || !std::isfinite(number))
         return fallback;
     if constexpr (std::is_integral_v<T>)
-        return static_cast<T>(std::clamp(number, double(std::numeric_limits<T>::min()),
-                                         double(std::numeric_limits<T>::max())));
+        return static_cast<T>(
+            std::clamp(number, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max())));
     return static_cast<T>(number);
 }
 

@@ -52,8 +52,7 @@ struct BoxDrawing
 
 bool finiteRect(const QRectF &r)
 {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
-        && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
 void setAlignment(PangoLayout *layout, model::TextJustification justification)
@@ -62,7 +61,7 @@ void setAlignment(PangoLayout *layout, model::TextJustification justification)
     // Stated alignments hold for right-to-left text too; only "natural" (a stored value
     // outside the enum) follows the text's direction.
     const bool stated = justification == J::Left || justification == J::Centre || justification == J::Right
-        || justification == J::Justified;
+                        || justification == J::Justified;
     pango_layout_set_auto_dir(layout, !stated);
     switch (justification) {
     case J::Centre:
@@ -159,8 +158,7 @@ void drawText(cairo_t *cr, platform::TextEngine &engine, const QRectF &box, cons
             overflow = true;
             break;
         }
-        lines.push_back({pango_layout_iter_get_line_readonly(iter), logical.x,
-                         pango_layout_iter_get_baseline(iter)});
+        lines.push_back({pango_layout_iter_get_line_readonly(iter), logical.x, pango_layout_iter_get_baseline(iter)});
         bottom = logical.y + logical.height;
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
@@ -205,8 +203,8 @@ void strokeGuide(cairo_t *cr, const QRectF &box, Guide guide, double zoom)
     cairo_restore(cr);
 }
 
-void drawBox(const TextBoxTarget &target, const QRectF &box, const QString &text,
-             const TextBoxStyle &style, const BoxDrawing &how)
+void drawBox(const TextBoxTarget &target, const QRectF &box, const QString &text, const TextBoxStyle &style,
+             const BoxDrawing &how)
 {
     cairo_t *cr = target.cr;
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !finiteRect(box))
@@ -245,18 +243,18 @@ TextBoxTarget textBoxTarget(const RenderContext &render)
 TextBoxStyle captionTextStyle(const QVariantMap &captionsArea)
 {
     namespace c = model::keys::captions;
-    return readStyle(captionsArea, {c::textFont, c::textFontSize, c::textColor, c::textJustification,
-                                    c::textVertJustification});
+    return readStyle(captionsArea,
+                     {c::textFont, c::textFontSize, c::textColor, c::textJustification, c::textVertJustification});
 }
 
 TextBoxStyle headerFooterTextStyle(const QVariantMap &documentArea, bool isHeader)
 {
     namespace d = model::keys::document;
     if (isHeader)
-        return readStyle(documentArea, {d::headersFont, d::headersFontSize, d::headersColor,
-                                        d::headersJustification, d::headersVertJustification});
-    return readStyle(documentArea, {d::footersFont, d::footersFontSize, d::footersColor,
-                                    d::footersJustification, d::footersVertJustification});
+        return readStyle(documentArea, {d::headersFont, d::headersFontSize, d::headersColor, d::headersJustification,
+                                        d::headersVertJustification});
+    return readStyle(documentArea, {d::footersFont, d::footersFontSize, d::footersColor, d::footersJustification,
+                                    d::footersVertJustification});
 }
 
 TextBoxStyle watermarkTextStyle(const QVariantMap &documentArea)
@@ -279,8 +277,8 @@ model::TextJustification facingPagesJustification(model::TextJustification justi
     return justification;
 }
 
-void drawTextBox(const TextBoxTarget &target, const QRectF &box, const QString &caption,
-                 const TextBoxStyle &style, double angleDegrees)
+void drawTextBox(const TextBoxTarget &target, const QRectF &box, const QString &caption, const TextBoxStyle &style,
+                 double angleDegrees)
 {
     BoxDrawing how;
     how.angleDegrees = angleDegrees;
@@ -289,8 +287,8 @@ void drawTextBox(const TextBoxTarget &target, const QRectF &box, const QString &
     drawBox(target, box, caption, style, how);
 }
 
-void drawHAndFTextBox(const TextBoxTarget &target, const QRectF &box, const QString &text,
-                      const TextBoxStyle &style, bool useFacingPages, int currentPage)
+void drawHAndFTextBox(const TextBoxTarget &target, const QRectF &box, const QString &text, const TextBoxStyle &style,
+                      bool useFacingPages, int currentPage)
 {
     BoxDrawing how;
     how.justification = facingPagesJustification(style.justification, useFacingPages, currentPage);

@@ -65,13 +65,13 @@ TextBoxTarget textBoxTarget(const RenderContext &render);
 // A caption, turned by the frame's angle (degrees, counterclockwise on the page for a
 // positive angle) about the centre of the box. Preview guide: dashed, one screen pixel
 // wide, turning with the text.
-void drawTextBox(const TextBoxTarget &target, const QRectF &box, const QString &caption,
-                 const TextBoxStyle &style, double angleDegrees);
+void drawTextBox(const TextBoxTarget &target, const QRectF &box, const QString &caption, const TextBoxStyle &style,
+                 double angleDegrees);
 
 // A header or footer: never turned. On even pages of a facing-pages document left and
 // right justification trade places. Preview guide: solid blue, half a point wide.
-void drawHAndFTextBox(const TextBoxTarget &target, const QRectF &box, const QString &text,
-                      const TextBoxStyle &style, bool useFacingPages, int currentPage);
+void drawHAndFTextBox(const TextBoxTarget &target, const QRectF &box, const QString &text, const TextBoxStyle &style,
+                      bool useFacingPages, int currentPage);
 
 // The watermark: turned by its angle about the centre of the box, its glyphs drawn at
 // the opacity (percent, 0 to 100). Preview guide: solid blue, half a point wide, turning

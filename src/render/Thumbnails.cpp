@@ -69,8 +69,8 @@ QImage drawSheet(const QColor &paper, const QColor &ink, bool questionMark)
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawEllipse(QPointF(50, 56), 8, 8);
-        painter.drawPolygon(QPolygonF({QPointF(34, 104), QPointF(58, 74), QPointF(72, 90),
-                                       QPointF(82, 80), QPointF(96, 104)}));
+        painter.drawPolygon(
+            QPolygonF({QPointF(34, 104), QPointF(58, 74), QPointF(72, 90), QPointF(82, 80), QPointF(96, 104)}));
     }
     return image;
 }
@@ -185,8 +185,7 @@ QSizeF fittedThumbnailSize(const QSizeF &imageSize, const QSizeF &target)
     return QSizeF(target.width(), h * factor);
 }
 
-QRectF drawingRectForThumbnail(const QRectF &cellRect, const QSizeF &imageSize, QRectF *imageRect,
-                               bool squareThumbs)
+QRectF drawingRectForThumbnail(const QRectF &cellRect, const QSizeF &imageSize, QRectF *imageRect, bool squareThumbs)
 {
     const double w = imageSize.width(), h = imageSize.height();
     if (squareThumbs) {

@@ -13,9 +13,9 @@ namespace vellora::render {
 // without decoding it: its size as shown and its resolution.
 struct ImageInfo
 {
-    double width = 0;  // pixels as shown, after orientation; 0 when unknown
+    double width = 0; // pixels as shown, after orientation; 0 when unknown
     double height = 0;
-    double ppi = 72;   // pixels per inch; 72 when the file gives no usable value
+    double ppi = 72; // pixels per inch; 72 when the file gives no usable value
 };
 
 // Reads the header of a picture file. A file that is not a picture gives 0 × 0 at 72;
@@ -44,7 +44,6 @@ QSizeF fittedThumbnailSize(const QSizeF &imageSize, const QSizeF &target);
 // Where a list cell draws a thumbnail: without square thumbnails, the whole image
 // fitted and centred in the cell; with them, the whole cell filled from the largest
 // centred square of the image. `imageRect` receives the part of the image drawn.
-QRectF drawingRectForThumbnail(const QRectF &cellRect, const QSizeF &imageSize, QRectF *imageRect,
-                               bool squareThumbs);
+QRectF drawingRectForThumbnail(const QRectF &cellRect, const QSizeF &imageSize, QRectF *imageRect, bool squareThumbs);
 
 } // namespace vellora::render

@@ -73,7 +73,8 @@ TEST_F(ExistingFilesTest, EachAnswerWithItsRowAndPath)
     ASSERT_TRUE(writeFile(existing, "old"));
     ASSERT_TRUE(writeFile(inFolder(QStringLiteral("Sheet_0011.pdf")), "x")); // numbers already taken are passed over
 
-    const struct {
+    const struct
+    {
         Choice choice;
         const char *path; // in the folder; "" for none
         bool overwrite;
@@ -110,11 +111,13 @@ TEST_F(ExistingFilesTest, AddDigitNumbersFromTheNameWithoutExtension)
     for (const char *name : {"photo", "photo1", "photo2", "photo.jpg", "photo1.jpg"})
         ASSERT_TRUE(writeFile(inFolder(QString::fromLatin1(name)), "x"));
     EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo"))), inFolder(QStringLiteral("photo3")));
-    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))), inFolder(QStringLiteral("photo2.jpg")));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))),
+              inFolder(QStringLiteral("photo2.jpg")));
     EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("new.jpg"))), inFolder(QStringLiteral("new.jpg")));
     // A folder in the way counts as taken too.
     ASSERT_TRUE(QDir(inFolder(QString())).mkdir(QStringLiteral("photo2.jpg")));
-    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))), inFolder(QStringLiteral("photo3.jpg")));
+    EXPECT_EQ(files.firstFreeNumberedPath(inFolder(QStringLiteral("photo.jpg"))),
+              inFolder(QStringLiteral("photo3.jpg")));
 }
 
 TEST_F(ExistingFilesTest, WithoutTheWarningAnOldFileIsReplacedWithoutAsking)

@@ -63,7 +63,11 @@ TEST_F(ExportHistoryTest, AFileRowStartsWithItsDefaultsAndTheStartTime)
 
 TEST_F(ExportHistoryTest, ErrorMessagesOfOneFileJoinOnNewLinesAndOKReplaces)
 {
-    const struct { QStringList messages; const char *stored; } cases[] = {
+    const struct
+    {
+        QStringList messages;
+        const char *stored;
+    } cases[] = {
         {{QStringLiteral("first"), QStringLiteral("second")}, "first\rsecond"},
         {{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}, "first\rsecond\rthird"},
         {{QStringLiteral("first"), QStringLiteral("OK")}, "OK"},
@@ -75,8 +79,7 @@ TEST_F(ExportHistoryTest, ErrorMessagesOfOneFileJoinOnNewLinesAndOKReplaces)
         history().initOneExportLogEntry();
         for (const QString &message : c.messages)
             history().setLastLogEntry(message, row::customErrorMessage);
-        EXPECT_EQ(history().getOutputLogEntry(row::customErrorMessage, 0).toString(),
-                  QString::fromUtf8(c.stored));
+        EXPECT_EQ(history().getOutputLogEntry(row::customErrorMessage, 0).toString(), QString::fromUtf8(c.stored));
     }
     // Two warnings of one file: a warning row with both messages.
     history().clearOutputLog();
@@ -95,7 +98,8 @@ TEST_F(ExportHistoryTest, RunsAreFramedByStartConclusionAndTrailerRows)
     EXPECT_TRUE(history().hasOutputLog());
     history().addConclusionRows(model::OutputType::SinglePdf, false); // a run that wrote nothing
     EXPECT_EQ(rowTypes(), QList<int>({4, 2, 5}));
-    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 1).toString(), QStringLiteral("Export to PDF completed"));
+    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 1).toString(),
+              QStringLiteral("Export to PDF completed"));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionTotals, 1).toString(), QStringLiteral("OK: 0"));
     EXPECT_TRUE(testing::variantsIdentical(history().getOutputLogEntry(row::startedDate, 0), pinnedMoment()));
 
@@ -103,7 +107,8 @@ TEST_F(ExportHistoryTest, RunsAreFramedByStartConclusionAndTrailerRows)
     addFileRow(QStringLiteral("/out/a.pdf"));
     history().addConclusionRows(model::OutputType::PdfPerPage, true);
     EXPECT_EQ(rowTypes(), QList<int>({4, 2, 5, 3, 4, 0, 2, 5}));
-    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 6).toString(), QStringLiteral("Export to PDF stopped"));
+    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 6).toString(),
+              QStringLiteral("Export to PDF stopped"));
     // Rows other than file rows hold only their own keys.
     EXPECT_EQ(history().outputLogArray().at(3).toMap().keys(), QStringList{row::type});
 
@@ -137,7 +142,8 @@ TEST_F(ExportHistoryTest, TotalsCountOnlyTheRunThatEndsAndAFailedWarningRowAsFai
     addFileRow(QStringLiteral("/out/2.jpg"), ExportOk, true);
     addFileRow(QStringLiteral("/out/3.jpg"), ImageNotCreated);
     history().addConclusionRows(model::OutputType::ImagePerPage, false);
-    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 4).toString(), QStringLiteral("Export to Images completed"));
+    EXPECT_EQ(history().getOutputLogEntry(row::conclusionString, 4).toString(),
+              QStringLiteral("Export to Images completed"));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionTotals, 4).toString(),
               QStringLiteral("OK: 2 (1 with warnings), failed: 1"));
 }
@@ -158,18 +164,31 @@ TEST_F(ExportHistoryTest, CountsOfTooShortAHistoryAreZero)
 TEST(ExportHistoryTexts, ConclusionsAndTotals)
 {
     using model::OutputType;
-    const struct { OutputType type; bool stopped; const char *text; } conclusions[] = {
+    const struct
+    {
+        OutputType type;
+        bool stopped;
+        const char *text;
+    } conclusions[] = {
         {OutputType::SinglePdf, false, "Export to PDF completed"},
         {OutputType::PdfPerPage, true, "Export to PDF stopped"},
         {OutputType::ImagePerPage, false, "Export to Images completed"},
         {OutputType::ImagePerPage, true, "Export to Images stopped"},
-        {OutputType::Printing, false, " completed"}, {OutputType::Preview, true, " stopped"},
+        {OutputType::Printing, false, " completed"},
+        {OutputType::Preview, true, " stopped"},
     };
     for (const auto &c : conclusions)
         EXPECT_EQ(ExportHistory::conclusionString(c.type, c.stopped), QString::fromUtf8(c.text));
-    const struct { int s, w, f; const char *text; } totals[] = {
-        {0, 0, 0, "OK: 0"}, {3, 0, 0, "OK: 3"}, {3, 1, 0, "OK: 4 (1 with warnings)"},
-        {0, 0, 2, "OK: 0, failed: 2"}, {1, 2, 3, "OK: 3 (2 with warnings), failed: 3"},
+    const struct
+    {
+        int s, w, f;
+        const char *text;
+    } totals[] = {
+        {0, 0, 0, "OK: 0"},
+        {3, 0, 0, "OK: 3"},
+        {3, 1, 0, "OK: 4 (1 with warnings)"},
+        {0, 0, 2, "OK: 0, failed: 2"},
+        {1, 2, 3, "OK: 3 (2 with warnings), failed: 3"},
     };
     for (const auto &t : totals)
         EXPECT_EQ(ExportHistory::conclusionTotals(t.s, t.w, t.f), QString::fromUtf8(t.text));
@@ -271,19 +290,18 @@ TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
     history().addConclusionRows(model::OutputType::PdfPerPage, false);
 
     const QString date = history().formattedDateWithSeconds(pinnedMoment());
-    const QString expected =
-        QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\r") +
-        QStringLiteral("Date: ") + model::formattedDateForList(pinnedMoment()) + QStringLiteral("\r\r") +
-        QString(47, QLatin1Char('=')) + QStringLiteral("\r\r") +
-        QStringLiteral("\r\rStarted ") + date + QStringLiteral("\r\r") +
-        QStringLiteral("File: Holiday_001.pdf\rPath: ") + path + QStringLiteral("\r") +
-        QStringLiteral("Size: 512 bytes\rStart time: ") + date + QStringLiteral("\r") +
-        QStringLiteral("Duration: 0.25 s\rOverwrite previous: No\rStatus: \uFFFC  OK\r\r") +
-        QStringLiteral("File: Holiday_002.pdf\rPath: /out/Holiday_002.pdf\r") +
-        QStringLiteral("Size: -\rStart time: ") + date + QStringLiteral("\r") +
-        QStringLiteral("Duration: -\rOverwrite previous: No\r") +
-        QStringLiteral("Status: \uFFFC  Export skipped. Duplicate file found.\r\r") +
-        QStringLiteral("Export to PDF completed. OK: 1, failed: 1\r\r");
+    const QString expected = QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\r")
+                             + QStringLiteral("Date: ") + model::formattedDateForList(pinnedMoment())
+                             + QStringLiteral("\r\r") + QString(47, QLatin1Char('=')) + QStringLiteral("\r\r")
+                             + QStringLiteral("\r\rStarted ") + date + QStringLiteral("\r\r")
+                             + QStringLiteral("File: Holiday_001.pdf\rPath: ") + path + QStringLiteral("\r")
+                             + QStringLiteral("Size: 512 bytes\rStart time: ") + date + QStringLiteral("\r")
+                             + QStringLiteral("Duration: 0.25 s\rOverwrite previous: No\rStatus: \uFFFC  OK\r\r")
+                             + QStringLiteral("File: Holiday_002.pdf\rPath: /out/Holiday_002.pdf\r")
+                             + QStringLiteral("Size: -\rStart time: ") + date + QStringLiteral("\r")
+                             + QStringLiteral("Duration: -\rOverwrite previous: No\r")
+                             + QStringLiteral("Status: \uFFFC  Export skipped. Duplicate file found.\r\r")
+                             + QStringLiteral("Export to PDF completed. OK: 1, failed: 1\r\r");
     EXPECT_EQ(history().historyText(pinnedMoment()), expected);
 
     const QString target = QDir(folder.path()).filePath(QStringLiteral("Untitled History.txt"));
@@ -291,14 +309,15 @@ TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), expected.toUtf8());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("Untitled History.txt")}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("Untitled History.txt")}));
 }
 
 TEST_F(ExportHistoryTest, AnEmptyHistorySavesTheHeaderAloneAndAFailedSaveWritesNothing)
 {
-    const QString header = QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\rDate: ") +
-                           model::formattedDateForList(pinnedMoment()) + QStringLiteral("\r\r") +
-                           QString(47, QLatin1Char('=')) + QStringLiteral("\r\r");
+    const QString header = QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\rDate: ")
+                           + model::formattedDateForList(pinnedMoment()) + QStringLiteral("\r\r")
+                           + QString(47, QLatin1Char('=')) + QStringLiteral("\r\r");
     EXPECT_EQ(history().historyText(pinnedMoment()), header);
 
     QTemporaryDir folder;
@@ -320,8 +339,9 @@ TEST_F(ExportHistoryTest, ARowMadeElsewhereIsAddedAndReplacedWhole)
     QObject::connect(&history(), &ExportHistory::fileRowStarted, [&](int at) { started << at; });
     QObject::connect(&history(), &QAbstractItemModel::rowsInserted,
                      [&](const QModelIndex &, int first, int) { inserted << first; });
-    QObject::connect(&history(), &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex &from, const QModelIndex &to) { changed.append({from, to}); });
+    QObject::connect(&history(), &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &to) {
+        changed.append({from, to});
+    });
 
     QVariantMap made = ExportHistory::newFileRow(pinnedMoment());
     ExportHistory::setRowEntry(made, QStringLiteral("/out/a.pdf"), row::exportFilePath);

@@ -37,12 +37,27 @@ protected:
 
 TEST(SerialText, LettersAreBijectiveBase26AndDecimalKeepsItsSign)
 {
-    const struct { qint64 value; int format; const char *text; } cases[] = {
-        {1, SerialUpperLetters, "A"},    {26, SerialUpperLetters, "Z"},   {27, SerialUpperLetters, "AA"},
-        {52, SerialUpperLetters, "AZ"},  {53, SerialUpperLetters, "BA"},  {702, SerialUpperLetters, "ZZ"},
-        {703, SerialUpperLetters, "AAA"}, {0, SerialUpperLetters, ""},    {-4, SerialUpperLetters, ""},
-        {28, SerialLowerLetters, "ab"},  {0, SerialLowerLetters, ""},     {42, SerialDecimal, "42"},
-        {0, SerialDecimal, "0"},         {-5, SerialDecimal, "-5"},       {7, 3, ""},
+    const struct
+    {
+        qint64 value;
+        int format;
+        const char *text;
+    } cases[] = {
+        {1, SerialUpperLetters, "A"},
+        {26, SerialUpperLetters, "Z"},
+        {27, SerialUpperLetters, "AA"},
+        {52, SerialUpperLetters, "AZ"},
+        {53, SerialUpperLetters, "BA"},
+        {702, SerialUpperLetters, "ZZ"},
+        {703, SerialUpperLetters, "AAA"},
+        {0, SerialUpperLetters, ""},
+        {-4, SerialUpperLetters, ""},
+        {28, SerialLowerLetters, "ab"},
+        {0, SerialLowerLetters, ""},
+        {42, SerialDecimal, "42"},
+        {0, SerialDecimal, "0"},
+        {-5, SerialDecimal, "-5"},
+        {7, 3, ""},
         {7, -1, ""},
     };
     for (const auto &c : cases)
@@ -52,7 +67,12 @@ TEST(SerialText, LettersAreBijectiveBase26AndDecimalKeepsItsSign)
 
 TEST(SerialText, PaddingPutsZerosInFrontAndNeverCuts)
 {
-    const struct { const char *text; int width; const char *padded; } cases[] = {
+    const struct
+    {
+        const char *text;
+        int width;
+        const char *padded;
+    } cases[] = {
         {"", 3, "000"}, {"7", 3, "007"}, {"1234", 3, "1234"}, {"5", 0, "5"},
         {"5", -2, "5"}, {"A", 3, "00A"}, {"-5", 3, "0-5"},
     };
@@ -74,19 +94,27 @@ TEST(DateText, PatternsOfTheDateAndTimeTables)
     const QDateTime moment = testing::ExportTest::pinnedMoment(); // Tue 2024-03-05 14:07:09 UTC
     const QLocale english(QStringLiteral("en_US"));
     const QLocale german(QStringLiteral("de_DE"));
-    const struct { int index; const char *text; } dates[] = {
-        {0, "05"},       {1, "03"},       {2, "24"},       {3, "2024"},    {5, "05-03"},
-        {6, "03-05"},    {7, "05-03-24"}, {8, "03-05-24"}, {9, "24-03-05"}, {11, "Tuesday"},
-        {12, "Tue"},     {13, "March"},   {14, "Mar"},
+    const struct
+    {
+        int index;
+        const char *text;
+    } dates[] = {
+        {0, "05"},       {1, "03"},       {2, "24"},       {3, "2024"}, {5, "05-03"},  {6, "03-05"}, {7, "05-03-24"},
+        {8, "03-05-24"}, {9, "24-03-05"}, {11, "Tuesday"}, {12, "Tue"}, {13, "March"}, {14, "Mar"},
     };
     for (const auto &d : dates)
         EXPECT_EQ(formattedDate(moment, d.index, english), QString::fromUtf8(d.text)) << "date index " << d.index;
     EXPECT_EQ(formattedDate(moment, 11, german), QStringLiteral("Dienstag"));
     EXPECT_EQ(formattedDate(moment, 13, german), QStringLiteral("März"));
 
-    const struct { int index; int kind; const char *text; } times[] = {
-        {0, 0, "02"},    {0, 1, "02PM"},     {1, 0, "07"},       {1, 1, "07PM"},
-        {2, 0, "09"},    {2, 1, "09PM"},     {4, 0, "02.07"},    {4, 1, "02.07PM"},
+    const struct
+    {
+        int index;
+        int kind;
+        const char *text;
+    } times[] = {
+        {0, 0, "02"},       {0, 1, "02PM"},       {1, 0, "07"},       {1, 1, "07PM"},
+        {2, 0, "09"},       {2, 1, "09PM"},       {4, 0, "02.07"},    {4, 1, "02.07PM"},
         {5, 0, "02.07.09"}, {5, 1, "02.07.09PM"}, {5, 2, "02.07.09"}, {5, -1, "02.07.09"},
     };
     for (const auto &t : times)
@@ -126,7 +154,12 @@ TEST_F(FileNamingTest, DefaultSlotsNameTheSecondFileHoliday002)
 TEST_F(FileNamingTest, EachComponentTypeForExportAndSummary)
 {
     globals().getPreferencesValue().insert(pref::destFolderPath, QStringLiteral("/home/ann/Prints/"));
-    const struct { QVariantMap slot; const char *exported; const char *summary; } cases[] = {
+    const struct
+    {
+        QVariantMap slot;
+        const char *exported;
+        const char *summary;
+    } cases[] = {
         {{{f::componentType, 2}}, "Holiday", "[Document]"},
         {{{f::componentType, 4}, {f::leadingZeros, 3}}, "012", "[Page]"},
         {{{f::componentType, 4}, {f::leadingZeros, 0}}, "12", "[Page]"},
@@ -178,7 +211,8 @@ TEST_F(FileNamingTest, SerialCountersAdvancePerFileAndCountIndependently)
         names.append(exportName()); // composing twice changes nothing
         fileNaming().advanceSerialNumbers();
     }
-    EXPECT_EQ(names, QStringList({QStringLiteral("1-000"), QStringLiteral("1-000"), QStringLiteral("6-00A"), QStringLiteral("6-00A"), QStringLiteral("11-00B"), QStringLiteral("11-00B")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("1-000"), QStringLiteral("1-000"), QStringLiteral("6-00A"),
+                                  QStringLiteral("6-00A"), QStringLiteral("11-00B"), QStringLiteral("11-00B")}));
     // The counter of a slot that is no serial slot grows too.
     EXPECT_EQ(fileNaming().serialCounter(1), 4);
     fileNaming().resetSerialNumbers();
@@ -220,7 +254,12 @@ TEST_F(FileNamingTest, HostileComponentsStayInsideTheExportFolder)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     globals().getPreferencesValue().insert(pref::destFolderPath, folder.path());
-    const struct { QVariantMap slot; const char *document; const char *name; } cases[] = {
+    const struct
+    {
+        QVariantMap slot;
+        const char *document;
+        const char *name;
+    } cases[] = {
         {{{f::componentType, 2}}, "../../etc/passwd", "__-..-etc-passwd"},
         {{{f::componentType, 2}}, "a/b.c", "a-b"},
         {{{f::componentType, 2}}, "..", "_"}, // ".." loses its last dot-part, then "." turns safe
@@ -242,12 +281,18 @@ TEST_F(FileNamingTest, HostileComponentsStayInsideTheExportFolder)
         }
     }
     // A dot used as a separator between components is kept.
-    useSlots({{{f::componentType, 2}}, {{f::componentType, 13}, {f::customText, QStringLiteral(".")}},
+    useSlots({{{f::componentType, 2}},
+              {{f::componentType, 13}, {f::customText, QStringLiteral(".")}},
               {{f::componentType, 4}}});
     EXPECT_EQ(exportName(QStringLiteral("Trip"), QStringLiteral("3")), QStringLiteral("Trip.003"));
     // Names given whole (the single PDF's name) go through the same path builder: none
     // leaves the folder or comes out hidden.
-    const struct { const char *base; const char *extension; const char *path; } whole[] = {
+    const struct
+    {
+        const char *base;
+        const char *extension;
+        const char *path;
+    } whole[] = {
         {"../secret", "pdf", "/out/__-secret.pdf"},
         {"..", "pdf", "/out/__.pdf"},
         {"..", "", "/out/__"},

@@ -1,5 +1,5 @@
-#include "export/ExportHistory.h"
 #include "export/FileOpener.h"
+#include "export/ExportHistory.h"
 #include "model/keys/OutputLogKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "support/ModelFixture.h"
@@ -13,8 +13,8 @@ using namespace vellora;
 namespace {
 
 namespace keys = model::keys::outputLog;
-using exporting::RowConclusion, exporting::RowFile, exporting::RowFileWithWarnings,
-    exporting::RowSeparator, exporting::RowStart, exporting::RowTrailer;
+using exporting::RowConclusion, exporting::RowFile, exporting::RowFileWithWarnings, exporting::RowSeparator,
+    exporting::RowStart, exporting::RowTrailer;
 using vellora::testing::RecordingFileOpener;
 
 QVariantMap row(int type, const QString &path = {}, int code = 0)
@@ -47,9 +47,17 @@ protected:
         const QString p1 = makeFile(QStringLiteral("Page 1.pdf"));
         const QString p2 = makeFile(QStringLiteral("Page 2.pdf"));
         const QString p3 = makeFile(QStringLiteral("Page 3.pdf"));
-        return {row(RowStart), row(RowFile, old), row(RowConclusion), row(RowTrailer), row(RowSeparator), row(RowStart),
-                row(RowFile, p1), row(RowFile, p2, exporting::DuplicateSkipped), row(RowFileWithWarnings, p3),
-                row(RowFile, m_dir.filePath(QStringLiteral("Page 4.pdf"))), row(RowFile, p1, exporting::ImageNotCreated)};
+        return {row(RowStart),
+                row(RowFile, old),
+                row(RowConclusion),
+                row(RowTrailer),
+                row(RowSeparator),
+                row(RowStart),
+                row(RowFile, p1),
+                row(RowFile, p2, exporting::DuplicateSkipped),
+                row(RowFileWithWarnings, p3),
+                row(RowFile, m_dir.filePath(QStringLiteral("Page 4.pdf"))),
+                row(RowFile, p1, exporting::ImageNotCreated)};
     }
 
     QTemporaryDir m_dir;
@@ -62,7 +70,8 @@ TEST_F(FileOpenerTest, OpensTheRunsGoodFilesLastFirst)
 {
     const QVariantList log = twoRuns();
     EXPECT_EQ(exporting::openAllExportedFiles(opener, log), 2);
-    EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath(QStringLiteral("Page 3.pdf")), m_dir.filePath(QStringLiteral("Page 1.pdf"))}));
+    EXPECT_EQ(opener.openedFiles, (QStringList{m_dir.filePath(QStringLiteral("Page 3.pdf")),
+                                               m_dir.filePath(QStringLiteral("Page 1.pdf"))}));
 }
 
 TEST_F(FileOpenerTest, AfterARunOnlyWhenNotStoppedAndAsked)

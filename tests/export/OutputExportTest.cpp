@@ -1,13 +1,13 @@
 // The export run: a generated document of solid-colour pictures, one per page, exported
 // in every output type, with the existing-file question, stops, warnings, Export Again,
 // the order of the history rows and the run state the windows read.
+#include "support/CraftedPictures.h"
 #include "support/ExportFixture.h"
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileLimit.h"
 #include "support/ReadOnlyFolder.h"
-#include "support/CraftedPictures.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
 #include "support/TextPdfProbe.h"
@@ -67,10 +67,10 @@ const QList<QColor> kColours{QColor(220, 30, 30), QColor(30, 200, 40), QColor(40
 bool writeSolidPicture(const QString &path, const QColor &colour)
 {
     try {
-        const vips::VImage image = (vips::VImage::black(120, 90, vips::VImage::option()->set("bands", 3))
-                                    + std::vector<double>{double(colour.red()), double(colour.green()),
-                                                          double(colour.blue())})
-                                       .cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage image =
+            (vips::VImage::black(120, 90, vips::VImage::option()->set("bands", 3))
+             + std::vector<double>{double(colour.red()), double(colour.green()), double(colour.blue())})
+                .cast(VIPS_FORMAT_UCHAR);
         image.write_to_file(QFile::encodeName(path).constData());
         return true;
     } catch (const vips::VError &) {
@@ -126,7 +126,7 @@ struct RunStateLog
 bool near(QRgb pixel, const QColor &colour)
 {
     return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
-        && std::abs(qBlue(pixel) - colour.blue()) < 24;
+           && std::abs(qBlue(pixel) - colour.blue()) < 24;
 }
 
 class OutputExportTest : public ExportTest
@@ -250,8 +250,8 @@ TEST_F(OutputExportTest, OnePdfForTheDocument)
         const QPointF centre = frameCentre(page);
         EXPECT_TRUE(near(image.pixel(int(centre.x()), int(centre.y())), kColours[page])) << "page " << page + 1;
     }
-    EXPECT_EQ(rowTypes(), (QList<int>{exporting::RowStart, exporting::RowFile, exporting::RowConclusion,
-                                      exporting::RowTrailer}));
+    EXPECT_EQ(rowTypes(),
+              (QList<int>{exporting::RowStart, exporting::RowFile, exporting::RowConclusion, exporting::RowTrailer}));
     const QVariantMap file = fileRows().value(0);
     EXPECT_EQ(file.value(row::exportFilePath).toString(), pdf);
     EXPECT_EQ(file.value(row::customErrorCode).toInt(), 0);
@@ -399,8 +399,8 @@ TEST_F(OutputExportTest, AnImagePageInManyBandsShowsEachPictureWhole)
 
     const QImage image(exported(pageFile(1, "png")));
     ASSERT_EQ(image.size(), QSize(2550, 3300));
-    const QRectF frame = platform::rectFromString(
-        output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 0, 0, 0).toString());
+    const QRectF frame =
+        platform::rectFromString(output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 0, 0, 0).toString());
     const int x = int(frame.center().x() * 300 / 72);
     QList<int> red;
     for (int y = 0; y < image.height(); ++y)
@@ -441,8 +441,8 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
     outputExport().setExportPagesType(1);
     ASSERT_TRUE(outputExport().startExportingButtonAction());
     QDeadlineTimer deadline(600000);
-    while (!outputExport().runState().statusText.startsWith(QStringLiteral("Image:")) && outputExport().isOutputInProgress()
-           && !deadline.hasExpired()) {
+    while (!outputExport().runState().statusText.startsWith(QStringLiteral("Image:"))
+           && outputExport().isOutputInProgress() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
@@ -822,8 +822,7 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
         {"read-only folder", 0, {}, QStringLiteral("Permission denied"), 1},
         {"read-only folder", 1, {}, QStringLiteral("Permission denied"), 3},
         {"read-only folder", 2, {}, QStringLiteral("Permission denied"), 3},
-        {"name too long", 0,
-         [&] { globals().getOutputValue().insert(out::pdfSingleFileName, tooLong); },
+        {"name too long", 0, [&] { globals().getOutputValue().insert(out::pdfSingleFileName, tooLong); },
          QStringLiteral("File name too long"), 1},
         {"name too long", 2,
          [&] {
@@ -845,8 +844,8 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
         if (c.prepare)
             c.prepare();
         setOutputType(c.outputType);
-        const QStringList before = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
-                                                                 | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         {
             std::optional<ReadOnlyFolder> readOnly;
             if (QByteArray(c.what) == "read-only folder")
@@ -870,8 +869,8 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
             }
         }
         // What was there stays as it was (a FIFO stays a FIFO); nothing half-made is left.
-        QStringList after = QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden
-                                                           | QDir::NoDotAndDotDot);
+        QStringList after =
+            QDir(exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         for (int i = c.failedRows; i < files.size(); ++i)
             after.removeOne(QFileInfo(files[i].value(row::exportFilePath).toString()).fileName());
         EXPECT_EQ(after, before);
@@ -892,8 +891,8 @@ TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
     document.insert(doc::watermarkAngle, 0);
     globals().getCaptionsValue().insert(model::keys::captions::addCaptions, true);
     for (int page = 0; page < 3; ++page)
-        output().setPageItemObject(QStringLiteral("Caption %1").arg(page + 1), model::keys::pageItem::captionText,
-                                   page, 0, 0);
+        output().setPageItemObject(QStringLiteral("Caption %1").arg(page + 1), model::keys::pageItem::captionText, page,
+                                   0, 0);
     const auto readPdf = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? textpdf::readPage(file.readAll()) : textpdf::PageText();
@@ -901,8 +900,8 @@ TEST_F(OutputExportTest, PagesCarryTheirTextsAndThePrintOnlyItsCaptions)
 
     // The watermark once on the page (placement 0) or in the frame (placement 1).
     setOutputType(1);
-    const QRectF frame = platform::rectFromString(
-        output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 1, 0, 0).toString());
+    const QRectF frame =
+        platform::rectFromString(output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 1, 0, 0).toString());
     for (int placement : {0, 1}) {
         document.insert(doc::watermarkPlacement, placement);
         QDir(exportFolder()).removeRecursively();

@@ -1,5 +1,5 @@
-#include "export/ExportHistory.h"
 #include "export/PasswordProtection.h"
+#include "export/ExportHistory.h"
 #include "model/keys/OutputKeys.h"
 #include "support/FileSizeLimit.h"
 
@@ -108,8 +108,7 @@ TEST_F(PasswordProtectionTest, ProtectsWithAes256UnderTheOnePassword)
 TEST_F(PasswordProtectionTest, PasswordWithAccentsOpensTheFile)
 {
     const QString password = QString::fromUtf8("pässwörd €");
-    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, password)),
-              PdfFilterResult::Protected);
+    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, password)), PdfFilterResult::Protected);
     EXPECT_EQ(popplerPages(m_pdf, nullptr), -1);
     EXPECT_EQ(popplerPages(m_pdf, password.toUtf8().constData()), 1);
 }
@@ -167,7 +166,8 @@ TEST_F(PasswordProtectionTest, FailureIsReportedAndLeavesTheFileUntouched)
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Export.pdf")}); // no temporary file left
 
     // Already protected under another password: cannot be read, stays as it is.
-    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, QStringLiteral("first"))), PdfFilterResult::Protected);
+    ASSERT_EQ(exporting::applyPDFFilterToFile(m_pdf, outputSettings(true, QStringLiteral("first"))),
+              PdfFilterResult::Protected);
     const QByteArray protectedOnce = contents(m_pdf);
     EXPECT_EQ(exporting::applyPDFFilterToFile(m_pdf, protect), PdfFilterResult::Failed);
     EXPECT_EQ(contents(m_pdf), protectedOnce);

@@ -29,27 +29,33 @@ TEST(BinaryPlist, WritesTheSmallestEncodingsInPreOrder)
     const auto written = writeBinaryPlist(Value::dict(d));
     ASSERT_TRUE(written.ok());
     const QByteArray expected = rawPlist({
-        bytes({0xd2, 1, 2, 3, 4}),                              // the dictionary, then its keys, then its values
-        bytes({0x51, 'a'}),                                     // ASCII strings
-        bytes({0x51, 'b'}),
-        bytes({0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}), // negative: 8 bytes
-        bytes({0x61, 0x00, 0xe9}),                              // non-ASCII: UTF-16 big-endian
+        bytes({0xd2, 1, 2, 3, 4}), // the dictionary, then its keys, then its values
+        bytes({0x51, 'a'}),        // ASCII strings
+        bytes({0x51, 'b'}), bytes({0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}), // negative: 8 bytes
+        bytes({0x61, 0x00, 0xe9}), // non-ASCII: UTF-16 big-endian
     });
     EXPECT_EQ(written.value().toHex(' '), expected.toHex(' '));
 }
 
 TEST(BinaryPlist, KeepsNumberWidthsAndKinds)
 {
-    Array items{Value::real32(1.5f),      Value::real64(1.5),          Value::integer(255),
-                Value::integer(1LL << 32), Value::integer(-5),         Value::boolean(true),
-                Value::uid(70000),         Value::date(-86400.25),     Value::data(QByteArray(20, 'x')),
-                Value::string(QStringLiteral("a longer ASCII string")), Value::string(QStringLiteral("🌍"))};
+    Array items{Value::real32(1.5f),
+                Value::real64(1.5),
+                Value::integer(255),
+                Value::integer(1LL << 32),
+                Value::integer(-5),
+                Value::boolean(true),
+                Value::uid(70000),
+                Value::date(-86400.25),
+                Value::data(QByteArray(20, 'x')),
+                Value::string(QStringLiteral("a longer ASCII string")),
+                Value::string(QStringLiteral("🌍"))};
     const auto written = writeBinaryPlist(Value::array(items));
     ASSERT_TRUE(written.ok());
-    EXPECT_TRUE(written.value().contains(bytes({0x22, 0x3f, 0xc0, 0, 0})));            // float stays 4 bytes
+    EXPECT_TRUE(written.value().contains(bytes({0x22, 0x3f, 0xc0, 0, 0})));             // float stays 4 bytes
     EXPECT_TRUE(written.value().contains(bytes({0x23, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0}))); // double 8 bytes
-    EXPECT_TRUE(written.value().contains(bytes({0x83, 0x00, 0x01, 0x11, 0x70})));      // UID of 3 bytes -> 4
-    EXPECT_TRUE(written.value().contains(bytes({0x5f, 0x10, 21})));                    // count as an integer
+    EXPECT_TRUE(written.value().contains(bytes({0x83, 0x00, 0x01, 0x11, 0x70})));       // UID of 3 bytes -> 4
+    EXPECT_TRUE(written.value().contains(bytes({0x5f, 0x10, 21})));                     // count as an integer
 
     const auto read = readBinaryPlist(written.value());
     ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
@@ -88,8 +94,8 @@ TEST(BinaryPlist, WidensReferencesAndOffsetsWithTheFile)
 TEST(BinaryPlist, ReadsSixteenByteIntegersAndRepairsLoneSurrogates)
 {
     QByteArray sixteen = bytes({0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02});
-    const auto read = readBinaryPlist(rawPlist({bytes({0xa2, 1, 2}), sixteen,
-                                                bytes({0x63, 0xd8, 0x3c, 0x00, 'x', 0xdf, 0x0d})}));
+    const auto read =
+        readBinaryPlist(rawPlist({bytes({0xa2, 1, 2}), sixteen, bytes({0x63, 0xd8, 0x3c, 0x00, 'x', 0xdf, 0x0d})}));
     ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
     const Array &a = *read.value().asArray();
     EXPECT_EQ(a[0].asInteger(), 0x0102);
@@ -146,7 +152,8 @@ TEST(BinaryPlist, RejectsMalformedInput)
         b[at < 0 ? b.size() + at : at] = c;
         return b;
     };
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray input;
         Code code;

@@ -29,9 +29,15 @@ QByteArray colorArchive(std::initializer_list<std::pair<const char *, Value>> fi
     return archive(objects);
 }
 
-Value text(const char *s) { return Value::data(QByteArray(s, qsizetype(std::strlen(s) + 1))); }
+Value text(const char *s)
+{
+    return Value::data(QByteArray(s, qsizetype(std::strlen(s) + 1)));
+}
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
 
 // Legacy stream pieces: "@" NSColor object of class NSColor : NSObject, then its kind.
 QByteArray legacyHeader(bool littleEndian)
@@ -88,39 +94,48 @@ TEST(ColorArchive, ReadsEveryColourSpaceOfKeyedArchives)
     const Value srgb = dict({{"NSID", Value::integer(7)}, {"$class", uid(4)}});
     const Value monitor = dict({{"NSICC", Value::data("icc")}, {"$class", uid(4)}});
     const Value spaceClass = classRec({"NSColorSpace", "NSObject"});
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray data;
         QColor expected;
     } cases[] = {
-        {"device RGB", colorArchive({{"NSColorSpace", Value::integer(2)}, {"NSRGB", text("0 1 0")}}), QColor(0, 255, 0)},
+        {"device RGB", colorArchive({{"NSColorSpace", Value::integer(2)}, {"NSRGB", text("0 1 0")}}),
+         QColor(0, 255, 0)},
         {"calibrated white", colorArchive({{"NSColorSpace", Value::integer(3)}, {"NSWhite", text("0.2")}}),
          QColor::fromRgbF(0.2f, 0.2f, 0.2f)},
         {"device white with alpha", colorArchive({{"NSColorSpace", Value::integer(4)}, {"NSWhite", text("1 0.5")}}),
          QColor::fromRgbF(1, 1, 1, 0.5f)},
         {"CMYK", colorArchive({{"NSColorSpace", Value::integer(5)}, {"NSCMYK", text("0 1 1 0")}}), QColor(255, 0, 0)},
         {"catalog colour through its fallback",
-         colorArchive({{"NSColorSpace", Value::integer(6)}, {"NSCatalogName", uid(3)}, {"NSColorName", uid(4)},
+         colorArchive({{"NSColorSpace", Value::integer(6)},
+                       {"NSCatalogName", uid(3)},
+                       {"NSColorName", uid(4)},
                        {"NSColor", uid(5)}},
                       {str("System"), str("textColor"),
                        dict({{"NSColorSpace", Value::integer(3)}, {"NSWhite", text("0")}, {"$class", uid(2)}})}),
          QColor(0, 0, 0)},
         {"components in sRGB win over NSRGB",
-         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 0")},
-                       {"NSComponents", Value::data("1 0 0 0.5")}, {"NSCustomColorSpace", uid(3)}},
+         colorArchive({{"NSColorSpace", Value::integer(1)},
+                       {"NSRGB", text("0 0 0")},
+                       {"NSComponents", Value::data("1 0 0 0.5")},
+                       {"NSCustomColorSpace", uid(3)}},
                       {srgb, spaceClass}),
          QColor::fromRgbF(1, 0, 0, 0.5f)},
         {"components win over NSRGB where their profile cannot be applied",
-         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 1")},
-                       {"NSComponents", Value::data("1 0 0 1")}, {"NSCustomColorSpace", uid(3)}},
+         colorArchive({{"NSColorSpace", Value::integer(1)},
+                       {"NSRGB", text("0 0 1")},
+                       {"NSComponents", Value::data("1 0 0 1")},
+                       {"NSCustomColorSpace", uid(3)}},
                       {monitor, spaceClass}),
          QColor(255, 0, 0)},
         {"NSRGB where the colour has no space",
-         colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 1")},
-                       {"NSComponents", Value::data("1 0 0 1")}}),
+         colorArchive(
+             {{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 1")}, {"NSComponents", Value::data("1 0 0 1")}}),
          QColor(0, 0, 255)},
         {"custom space without NSRGB",
-         colorArchive({{"NSColorSpace", Value::integer(10)}, {"NSComponents", Value::data("0 0 1 1")},
+         colorArchive({{"NSColorSpace", Value::integer(10)},
+                       {"NSComponents", Value::data("0 0 1 1")},
                        {"NSCustomColorSpace", uid(3)}},
                       {monitor, spaceClass}),
          QColor(0, 0, 255)},
@@ -133,10 +148,11 @@ TEST(ColorArchive, ReadsEveryColourSpaceOfKeyedArchives)
 
     // Display P3 components are converted: P3's pure red lies outside sRGB and clamps to it.
     const Value p3 = dict({{"NSICC", Value::data("icc")}, {"NSSpaceID", Value::integer(12)}, {"$class", uid(4)}});
-    const auto red = colorFromArchivedDataSecure(
-        colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0 0 0")},
-                      {"NSComponents", Value::data("1 0 0 1")}, {"NSCustomColorSpace", uid(3)}},
-                     {p3, spaceClass}));
+    const auto red = colorFromArchivedDataSecure(colorArchive({{"NSColorSpace", Value::integer(1)},
+                                                               {"NSRGB", text("0 0 0")},
+                                                               {"NSComponents", Value::data("1 0 0 1")},
+                                                               {"NSCustomColorSpace", uid(3)}},
+                                                              {p3, spaceClass}));
     ASSERT_TRUE(red.has_value());
     EXPECT_GT(red->redF(), 0.99f);
     EXPECT_LT(red->greenF(), 0.01f);
@@ -153,23 +169,27 @@ TEST(ColorArchive, ComponentsInAMonitorProfileAreConvertedThroughIt)
     const Value mutableData = dict({{"NS.data", Value::data(profile)}, {"$class", uid(6)}});
     const Value mutableDataClass = classRec({"NSMutableData", "NSData", "NSObject"});
     const auto withNSRGB = [&](const char *components, std::vector<Value> more) {
-        return colorArchive({{"NSColorSpace", Value::integer(1)}, {"NSRGB", text("0.44 0.44 0.44")},
-                             {"NSComponents", Value::data(components)}, {"NSCustomColorSpace", uid(3)}},
+        return colorArchive({{"NSColorSpace", Value::integer(1)},
+                             {"NSRGB", text("0.44 0.44 0.44")},
+                             {"NSComponents", Value::data(components)},
+                             {"NSCustomColorSpace", uid(3)}},
                             std::move(more));
     };
     const double mid = srgbEncoded(std::pow(0.5, 1.8));
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray data;
         double r, g, b, alpha;
     } cases[] = {
         {"inline profile", withNSRGB("0.5 0.5 0.5 1", {inlineSpace, spaceClass}), mid, mid, mid, 1},
-        {"profile as data object", withNSRGB("0.5 0.5 0.5 1", {referringSpace, spaceClass, Value::data(profile)}),
-         mid, mid, mid, 1},
+        {"profile as data object", withNSRGB("0.5 0.5 0.5 1", {referringSpace, spaceClass, Value::data(profile)}), mid,
+         mid, mid, 1},
         {"profile as mutable data",
          withNSRGB("0.5 0.5 0.5 1", {referringSpace, spaceClass, mutableData, mutableDataClass}), mid, mid, mid, 1},
         {"custom space without NSRGB, with alpha",
-         colorArchive({{"NSColorSpace", Value::integer(10)}, {"NSComponents", Value::data("0.2 0.6 0.9 0.5")},
+         colorArchive({{"NSColorSpace", Value::integer(10)},
+                       {"NSComponents", Value::data("0.2 0.6 0.9 0.5")},
                        {"NSCustomColorSpace", uid(3)}},
                       {inlineSpace, spaceClass}),
          srgbEncoded(std::pow(0.2, 1.8)), srgbEncoded(std::pow(0.6, 1.8)), srgbEncoded(std::pow(0.9, 1.8)), 0.5},
@@ -187,7 +207,8 @@ TEST(ColorArchive, ComponentsInAMonitorProfileAreConvertedThroughIt)
 
 TEST(ColorArchive, ReadsLegacyStreamColours)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray data;
         QColor expected;
@@ -199,8 +220,7 @@ TEST(ColorArchive, ReadsLegacyStreamColours)
         {"white with whole numbers as integers, big-endian",
          legacyHeader(false) + hex("84016303840266660001") + hex("86"), QColor(0, 0, 0)},
         {"white with alpha, big-endian",
-         legacyHeader(false) + hex("8401630484026666") + floatBytes(0.5f, false) + floatBytes(0.25f, false)
-             + hex("86"),
+         legacyHeader(false) + hex("8401630484026666") + floatBytes(0.5f, false) + floatBytes(0.25f, false) + hex("86"),
          QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f)},
         {"named colour through its fallback",
          // catalog and name as NSString objects (class NSString : NSObject by reference),

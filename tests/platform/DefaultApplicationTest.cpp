@@ -61,7 +61,8 @@ TEST_F(DefaultApplicationTest, DefaultFromTheAssociationLists)
     write(QStringLiteral("share/applications/mimeapps.list"),
           "[Default Applications]\nimage/jpeg=viewer.desktop;\nimage/png=viewer.desktop\n");
     EXPECT_EQ(nameFor(QStringLiteral("image/jpeg")), QStringLiteral("Picture Viewer"));
-    EXPECT_EQ(nameFor(QStringLiteral("image/jpeg"), QLocale(QStringLiteral("de_DE"))), QStringLiteral("Bildbetrachter"));
+    EXPECT_EQ(nameFor(QStringLiteral("image/jpeg"), QLocale(QStringLiteral("de_DE"))),
+              QStringLiteral("Bildbetrachter"));
 
     // The user's own list, and the desktop's list within it, come first.
     write(QStringLiteral("config/mimeapps.list"), "[Default Applications]\nimage/jpeg=editor.desktop;\n");
@@ -119,8 +120,7 @@ TEST(VolumeName, NamesTheVolumeOfTheNearestExistingFolder)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QStorageInfo storage(dir.path());
-    const QString expected =
-        !storage.name().isEmpty() ? storage.name() : QFileInfo(storage.rootPath()).fileName();
+    const QString expected = !storage.name().isEmpty() ? storage.name() : QFileInfo(storage.rootPath()).fileName();
 
     EXPECT_EQ(volumeNameForFilePath(dir.path()), expected);
     EXPECT_EQ(volumeNameForPath(dir.path()), expected.isEmpty() ? QStringLiteral("-") : expected);

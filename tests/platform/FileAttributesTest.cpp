@@ -45,17 +45,21 @@ void expectNow(const QDateTime &date)
 
 TEST(FileSizeText, UnitsAndThresholds)
 {
-    struct Case { qint64 bytes; const char *text; };
+    struct Case
+    {
+        qint64 bytes;
+        const char *text;
+    };
     const Case cases[] = {
         {0, "-"},
         {1, "1 bytes"},
         {1022, "1022 bytes"},
         {1023, "1.0 KB"},
         {1536, "1.5 KB"},
-        {1047551, "1023.0 KB"},   // 1022.999 KB is still below the step
-        {1047552, "1.0 MB"},      // 1023 × 1024
+        {1047551, "1023.0 KB"}, // 1022.999 KB is still below the step
+        {1047552, "1.0 MB"},    // 1023 × 1024
         {5 * 1024 * 1024 + 512 * 1024, "5.5 MB"},
-        {1072693248, "1.0 GB"},   // 1023 × 1024 × 1024
+        {1072693248, "1.0 GB"}, // 1023 × 1024 × 1024
         {5368709120, "5.0 GB"},
         {2048LL * 1024 * 1024 * 1024, "2048.0 GB"},
     };
@@ -71,14 +75,15 @@ TEST_F(FileAttributes, ExistenceOfFilesFoldersAndPackages)
     const QString pages = makeFolder(QStringLiteral("Letter.pages"));
     const QString other = makeFolder(QStringLiteral("Photos.photoslibrary"));
 
-    struct Case { QString path; bool isFile; bool isFolder; };
+    struct Case
+    {
+        QString path;
+        bool isFile;
+        bool isFolder;
+    };
     const Case cases[] = {
-        {file, true, false},
-        {folder, false, true},
-        {rtfd, true, true},
-        {pages, true, true},
-        {other, false, true},
-        {path(QStringLiteral("missing")), false, false},
+        {file, true, false},       {folder, false, true}, {rtfd, true, true},
+        {pages, true, true},       {other, false, true},  {path(QStringLiteral("missing")), false, false},
         {QString(), false, false},
     };
     for (const Case &c : cases) {
@@ -131,8 +136,10 @@ TEST_F(FileAttributes, KindComesFromTheMimeDatabase)
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(path(QStringLiteral("picture.data")), "PNG"));
-    EXPECT_EQ(fileKind(path(QStringLiteral("picture.data"))), database.mimeTypeForName(QStringLiteral("image/png")).comment());
-    EXPECT_EQ(fileKind(makeFolder(QStringLiteral("folder"))), database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
+    EXPECT_EQ(fileKind(path(QStringLiteral("picture.data"))),
+              database.mimeTypeForName(QStringLiteral("image/png")).comment());
+    EXPECT_EQ(fileKind(makeFolder(QStringLiteral("folder"))),
+              database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
 }
 
 TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
@@ -155,10 +162,16 @@ TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
     writeFile(QStringLiteral("layers.psd"), QByteArray("8BPS\x00\x01", 6) + QByteArray(20, '\0'));
     writeFile(QStringLiteral("notes.txt"), "just some words\n");
 
-    struct Case { QString name; bool picture; };
+    struct Case
+    {
+        QString name;
+        bool picture;
+    };
     const Case cases[] = {
-        {QStringLiteral("tiny.png"), true}, {QStringLiteral("unnamed-png"), true}, {QStringLiteral("tiny.jpg"), true}, {QStringLiteral("page.pdf"), true},
-        {QStringLiteral("drawing.eps"), true}, {QStringLiteral("layers.psd"), true}, {QStringLiteral("notes.txt"), false}, {QStringLiteral("missing.png"), false},
+        {QStringLiteral("tiny.png"), true},    {QStringLiteral("unnamed-png"), true},
+        {QStringLiteral("tiny.jpg"), true},    {QStringLiteral("page.pdf"), true},
+        {QStringLiteral("drawing.eps"), true}, {QStringLiteral("layers.psd"), true},
+        {QStringLiteral("notes.txt"), false},  {QStringLiteral("missing.png"), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fileConformsToPicture(path(c.name)), c.picture) << c.name.toStdString();

@@ -32,7 +32,7 @@ QByteArray profileWithTag(const QByteArray &signature, const QByteArray &data)
 QByteArray descTag(const QByteArray &ascii)
 {
     return QByteArray("desc") + be32(0) + be32(quint32(ascii.size() + 1)) + ascii + QByteArray(1, 0)
-        + QByteArray(8 + 70, 0);
+           + QByteArray(8 + 70, 0);
 }
 
 QByteArray mlucTag(const QList<std::pair<QByteArray, QString>> &records)
@@ -93,7 +93,8 @@ TEST(IccProfile, DamagedProfilesGiveNoDescription)
     // A count beyond the tag is cut at the tag's end, never read past the bytes.
     EXPECT_EQ(iccProfileDescription(lengthOutside), QStringLiteral("Display"));
     for (int cut = 0; cut < good.size(); ++cut)
-        EXPECT_TRUE(QStringList({QString(), QStringLiteral("Display")}).contains(iccProfileDescription(good.left(cut))));
+        EXPECT_TRUE(
+            QStringList({QString(), QStringLiteral("Display")}).contains(iccProfileDescription(good.left(cut))));
 }
 
 TEST(IccProfile, ComponentsConvertThroughTheProfileToSRgb)
@@ -101,14 +102,21 @@ TEST(IccProfile, ComponentsConvertThroughTheProfileToSRgb)
     using vellora::platform::sRgbColorFromIccComponents;
     using vellora::testing::srgbEncoded;
     const QByteArray gamma18 = vellora::testing::gammaRgbProfile(1.8);
-    const struct {
+    const struct
+    {
         std::vector<double> components;
         double r, g, b, alpha;
     } cases[] = {
-        {{0.5, 0.5, 0.5}, srgbEncoded(std::pow(0.5, 1.8)), srgbEncoded(std::pow(0.5, 1.8)),
-         srgbEncoded(std::pow(0.5, 1.8)), 1.0},
-        {{0.2, 0.6, 0.9, 0.25}, srgbEncoded(std::pow(0.2, 1.8)), srgbEncoded(std::pow(0.6, 1.8)),
-         srgbEncoded(std::pow(0.9, 1.8)), 0.25},
+        {{0.5, 0.5, 0.5},
+         srgbEncoded(std::pow(0.5, 1.8)),
+         srgbEncoded(std::pow(0.5, 1.8)),
+         srgbEncoded(std::pow(0.5, 1.8)),
+         1.0},
+        {{0.2, 0.6, 0.9, 0.25},
+         srgbEncoded(std::pow(0.2, 1.8)),
+         srgbEncoded(std::pow(0.6, 1.8)),
+         srgbEncoded(std::pow(0.9, 1.8)),
+         0.25},
         {{0, 1, 0}, 0, 1, 0, 1.0},
         {{-0.5, 1.5, 0.5, 2}, 0, 1, srgbEncoded(std::pow(0.5, 1.8)), 1.0}, // clamped
     };

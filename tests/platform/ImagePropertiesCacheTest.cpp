@@ -50,7 +50,8 @@ protected:
 // Sets the file's modification time `seconds` into the past, keeping its bytes.
 bool backdate(const QString &path, int seconds)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
     timespec times[2] = {info.st_atim, info.st_mtim};
@@ -72,8 +73,8 @@ TEST_F(ImagePropertiesCacheTest, ReadAgainOnlyWhenTheFileChanged)
     {
         const char *change;
         std::function<bool()> apply;
-        int reads;     // files read by the next lookup
-        QString city;  // what it then gives
+        int reads;    // files read by the next lookup
+        QString city; // what it then gives
     };
     const Case cases[] = {
         {"nothing", [] { return true; }, 0, QStringLiteral("Oslo")},

@@ -30,8 +30,8 @@ QByteArray iccProfileNamed(const QByteArray &name)
     profile.replace(16, 4, "RGB ");
     profile.replace(20, 4, "XYZ ");
     profile.replace(36, 4, "acsp");
-    const QByteArray tag = QByteArray("desc") + be32(0) + be32(quint32(name.size() + 1)) + name
-        + QByteArray(1 + 8 + 70, 0);
+    const QByteArray tag =
+        QByteArray("desc") + be32(0) + be32(quint32(name.size() + 1)) + name + QByteArray(1 + 8 + 70, 0);
     profile += be32(1) + QByteArray("desc") + be32(144) + be32(quint32(tag.size())) + tag;
     profile.replace(0, 4, be32(quint32(profile.size())));
     return profile;
@@ -161,7 +161,8 @@ TEST_F(ImagePropertiesTest, KeywordsKeptOnlyInXmpCount)
     const QString xmpOnly = file(QStringLiteral("xmp.jpg"));
     ASSERT_TRUE(writePicture(xmpOnly));
     ASSERT_TRUE(tagPicture(xmpOnly, {{"Xmp.dc.subject", {"harbour", "boats"}}}));
-    EXPECT_EQ(readImageProperties(xmpOnly).iptc.keywords, QStringList({QStringLiteral("harbour"), QStringLiteral("boats")}));
+    EXPECT_EQ(readImageProperties(xmpOnly).iptc.keywords,
+              QStringList({QStringLiteral("harbour"), QStringLiteral("boats")}));
 
     // Where both exist, the IPTC keywords are the ones shown.
     const QString both = file(QStringLiteral("both.jpg"));

@@ -39,10 +39,11 @@ QVariantMap everyKind()
                      {QStringLiteral("ascii"), QStringLiteral("plain")},
                      {QStringLiteral("unicode"), QStringLiteral("Grüße 🌍 “quoted”")},
                      {QStringLiteral("empty"), QString()}};
-    return QVariantMap{{QStringLiteral("item"), item},
-                       {QStringLiteral("list"), QVariantList{item, QVariantList{}, QVariantMap{}, 1, 1, QStringLiteral("plain")}},
-                       {QStringLiteral("emptyMap"), QVariantMap{}},
-                       {QStringLiteral("emptyList"), QVariantList{}}};
+    return QVariantMap{
+        {QStringLiteral("item"), item},
+        {QStringLiteral("list"), QVariantList{item, QVariantList{}, QVariantMap{}, 1, 1, QStringLiteral("plain")}},
+        {QStringLiteral("emptyMap"), QVariantMap{}},
+        {QStringLiteral("emptyList"), QVariantList{}}};
 }
 
 // Compares values and their kinds all the way down (QVariant's == converts between numbers).
@@ -116,7 +117,8 @@ QVariantMap storedDocumentTree()
     QVariantList fileList;
     for (int i = 0; i < 40; ++i)
         fileList.append(QVariantMap{
-            {QStringLiteral("filePath"), QStringLiteral("/home/someone/Pictures/Trip %1/IMG_%2.jpg").arg(i / 10).arg(i, 4, 10, QLatin1Char('0'))},
+            {QStringLiteral("filePath"),
+             QStringLiteral("/home/someone/Pictures/Trip %1/IMG_%2.jpg").arg(i / 10).arg(i, 4, 10, QLatin1Char('0'))},
             {QStringLiteral("fileSizeNumber"), qlonglong(4'000'000 + i)},
             {QStringLiteral("modifiedDate"), base.addSecs(i)},
             {QStringLiteral("creationDate"), base.addSecs(-86400)},
@@ -133,30 +135,41 @@ QVariantMap storedDocumentTree()
                                      {QStringLiteral("frame"), QStringLiteral("{{%1, 20}, {180, 120}}").arg(c * 200)}});
         pages.append(QVariantMap{{QStringLiteral("cells"), cells}, {QStringLiteral("pageNumber"), p + 1}});
     }
-    QVariantMap numbers{{QStringLiteral("zero"), 0},           {QStringLiteral("byte"), 255},
-                        {QStringLiteral("twoBytes"), 256},     {QStringLiteral("twoBytesTop"), 65535},
-                        {QStringLiteral("fourBytes"), 65536},  {QStringLiteral("fourBytesTop"), qlonglong(0xffffffffLL)},
-                        {QStringLiteral("eightBytes"), qlonglong(1) << 32}, {QStringLiteral("minusOne"), -1},
-                        {QStringLiteral("lowest"), std::numeric_limits<qlonglong>::min()},
-                        {QStringLiteral("highest"), std::numeric_limits<qlonglong>::max()},
-                        {QStringLiteral("sameAsInt"), qlonglong(7)}, {QStringLiteral("int"), 7},
-                        {QStringLiteral("archiveVersion"), 100000},
-                        {QStringLiteral("float"), 0.1f},       {QStringLiteral("negativeZeroFloat"), -0.0f},
-                        {QStringLiteral("zeroFloat"), 0.0f},   {QStringLiteral("double"), 0.1},
-                        {QStringLiteral("negativeZero"), -0.0}, {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
-                        {QStringLiteral("halfSecond"), 0.5},   {QStringLiteral("dateOfHalfSecond"), QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
-                        {QStringLiteral("beforeEpoch"), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
-                        {QStringLiteral("true"), true},        {QStringLiteral("false"), false}};
+    QVariantMap numbers{
+        {QStringLiteral("zero"), 0},
+        {QStringLiteral("byte"), 255},
+        {QStringLiteral("twoBytes"), 256},
+        {QStringLiteral("twoBytesTop"), 65535},
+        {QStringLiteral("fourBytes"), 65536},
+        {QStringLiteral("fourBytesTop"), qlonglong(0xffffffffLL)},
+        {QStringLiteral("eightBytes"), qlonglong(1) << 32},
+        {QStringLiteral("minusOne"), -1},
+        {QStringLiteral("lowest"), std::numeric_limits<qlonglong>::min()},
+        {QStringLiteral("highest"), std::numeric_limits<qlonglong>::max()},
+        {QStringLiteral("sameAsInt"), qlonglong(7)},
+        {QStringLiteral("int"), 7},
+        {QStringLiteral("archiveVersion"), 100000},
+        {QStringLiteral("float"), 0.1f},
+        {QStringLiteral("negativeZeroFloat"), -0.0f},
+        {QStringLiteral("zeroFloat"), 0.0f},
+        {QStringLiteral("double"), 0.1},
+        {QStringLiteral("negativeZero"), -0.0},
+        {QStringLiteral("infinity"), std::numeric_limits<double>::infinity()},
+        {QStringLiteral("halfSecond"), 0.5},
+        {QStringLiteral("dateOfHalfSecond"), QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
+        {QStringLiteral("beforeEpoch"), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("false"), false}};
     QVariantMap texts{{QStringLiteral("empty"), QString()},
                       {QStringLiteral("fourteen"), QStringLiteral("abcdefghijklmn")},
                       {QStringLiteral("fifteen"), QStringLiteral("abcdefghijklmno")},
                       {QStringLiteral("long"), QString(300, QLatin1Char('x'))},
                       {QStringLiteral("unicode"), QStringLiteral("Grüße 🌍 “quoted”")},
                       {QStringLiteral("unicodeFifteen"), QStringLiteral("ééééééééééééééé")},
-                      {QStringLiteral("archiveNames"), QVariantList{QStringLiteral("$null"), QStringLiteral("NSObject"),
-                                                    QStringLiteral("NS.keys"), QStringLiteral("$class"),
-                                                    QStringLiteral("NSKeyedArchiver"), QStringLiteral("root"),
-                                                    QStringLiteral("NSMutableArray"), QStringLiteral("$objects")}},
+                      {QStringLiteral("archiveNames"),
+                       QVariantList{QStringLiteral("$null"), QStringLiteral("NSObject"), QStringLiteral("NS.keys"),
+                                    QStringLiteral("$class"), QStringLiteral("NSKeyedArchiver"), QStringLiteral("root"),
+                                    QStringLiteral("NSMutableArray"), QStringLiteral("$objects")}},
                       {QStringLiteral("emptyData"), QByteArray()},
                       {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
                       {QStringLiteral("dataFifteen"), QByteArray(15, '\x7f')},
@@ -166,9 +179,11 @@ QVariantMap storedDocumentTree()
                        {QStringLiteral("Numbers"), numbers},
                        {QStringLiteral("Texts"), texts},
                        {QStringLiteral("File List"), fileList},
-                       {QStringLiteral("Page Info"), QVariantMap{{QStringLiteral("pageInfoArray"), pages}, {QStringLiteral("emptyList"), QVariantList{}},
-                                                 {QStringLiteral("emptyMap"), QVariantMap{}}}},
-                       {QStringLiteral("Shared"), QVariantList{numbers, texts.value(QStringLiteral("unicode")), 7, qlonglong(7), 0.1f, 0.1}}};
+                       {QStringLiteral("Page Info"), QVariantMap{{QStringLiteral("pageInfoArray"), pages},
+                                                                 {QStringLiteral("emptyList"), QVariantList{}},
+                                                                 {QStringLiteral("emptyMap"), QVariantMap{}}}},
+                       {QStringLiteral("Shared"),
+                        QVariantList{numbers, texts.value(QStringLiteral("unicode")), 7, qlonglong(7), 0.1f, 0.1}}};
 }
 
 // Where two byte strings first differ, for a message shorter than both.
@@ -177,8 +192,8 @@ std::string firstDifference(const QByteArray &actual, const QByteArray &expected
     qsizetype i = 0;
     while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
         ++i;
-    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) + ", first difference at "
-           + std::to_string(i);
+    return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size())
+           + ", first difference at " + std::to_string(i);
 }
 
 } // namespace
@@ -220,7 +235,11 @@ TEST(KeyedArchive, ReadsImmutableClassesAndMutableStringAndDataRecords)
     // free form: what archives written elsewhere hold.
     std::vector<Value> objects{
         dict({{"NS.keys", uids({2, 3, 4, 5, 6})}, {"NS.objects", uids({7, 9, 11, 13, 14})}, {"$class", uid(16)}}),
-        str("name"), str("blob"), str("when"), str("list"), str("scale"),
+        str("name"),
+        str("blob"),
+        str("when"),
+        str("list"),
+        str("scale"),
         dict({{"$class", uid(8)}, {"NS.string", str("Ré")}}),
         classRec({"NSMutableString", "NSString", "NSObject"}),
         dict({{"NS.data", Value::data("\x01\x02")}, {"$class", uid(10)}}),
@@ -233,12 +252,11 @@ TEST(KeyedArchive, ReadsImmutableClassesAndMutableStringAndDataRecords)
         classRec({"NSDictionary", "NSObject"}),
     };
     objects.insert(objects.begin(), str("$null"));
-    const QByteArray bytes =
-        plist::writeBinaryPlist(dict({{"$objects", Value::array(objects)},
-                                      {"$top", dict({{"root", uid(1)}})},
-                                      {"$archiver", str("NSKeyedArchiver")},
-                                      {"$version", Value::integer(100000)}}))
-            .value();
+    const QByteArray bytes = plist::writeBinaryPlist(dict({{"$objects", Value::array(objects)},
+                                                           {"$top", dict({{"root", uid(1)}})},
+                                                           {"$archiver", str("NSKeyedArchiver")},
+                                                           {"$version", Value::integer(100000)}}))
+                                 .value();
     const auto decoded = decodeKeyedArchive(bytes, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
     expectSame(decoded.value(),
@@ -343,11 +361,12 @@ open(sys.argv[1], 'wb').write(plistlib.dumps(top, fmt=plistlib.FMT_BINARY))
 
     const auto decoded = decodeKeyedArchive(file.readAll(), documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
-    expectSame(decoded.value(),
-               QVariantMap{{QStringLiteral("name"), QStringLiteral("Grüße")},
-                           {QStringLiteral("blob"), QByteArray("\x01\x02")},
-                           {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
-                           {QStringLiteral("list"), QVariantList{QStringLiteral("name"), -(qlonglong(1) << 40), true, 2.25}}});
+    expectSame(
+        decoded.value(),
+        QVariantMap{{QStringLiteral("name"), QStringLiteral("Grüße")},
+                    {QStringLiteral("blob"), QByteArray("\x01\x02")},
+                    {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
+                    {QStringLiteral("list"), QVariantList{QStringLiteral("name"), -(qlonglong(1) << 40), true, 2.25}}});
 }
 
 TEST(KeyedArchive, RefusesValuesItCannotArchive)
@@ -355,15 +374,17 @@ TEST(KeyedArchive, RefusesValuesItCannotArchive)
     QVariant deep = 1; // 300 lists, each holding the next
     for (int i = 0; i < 300; ++i)
         deep = QVariantList{deep};
-    const struct {
+    const struct
+    {
         QVariant value;
         Code code;
-    } cases[] = {{QVariant(), Code::Unsupported},
-                 {QVariant(QPointF(1, 2)), Code::Unsupported},
-                 {QVariant(QDateTime()), Code::Unsupported},
-                 {QVariant(5u), Code::Unsupported},
-                 {QVariantMap{{QStringLiteral("deep"), QVariantList{QVariant::fromValue(QPointF())}}}, Code::Unsupported},
-                 {deep, Code::TooDeep}};
+    } cases[] = {
+        {QVariant(), Code::Unsupported},
+        {QVariant(QPointF(1, 2)), Code::Unsupported},
+        {QVariant(QDateTime()), Code::Unsupported},
+        {QVariant(5u), Code::Unsupported},
+        {QVariantMap{{QStringLiteral("deep"), QVariantList{QVariant::fromValue(QPointF())}}}, Code::Unsupported},
+        {deep, Code::TooDeep}};
     for (const auto &c : cases) {
         const auto bytes = encodeKeyedArchive(c.value);
         ASSERT_FALSE(bytes.ok()) << c.value.typeName();
@@ -486,7 +507,8 @@ TEST(KeyedArchive, RejectsMalformedArchives)
     plist::Limits small;
     small.maxBytes = 64;
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray input;
         Code code;
@@ -500,11 +522,12 @@ TEST(KeyedArchive, RejectsMalformedArchives)
         {"oversize", good, Code::TooLarge, documentArchiveClasses(), small},
         {"plain property list", plist::writeBinaryPlist(dict({{"a", str("b")}})).value(), Code::NotKeyedArchive},
         {"another archiver", replaced("NSKeyedArchiver", "NSKeyedArchivex"), Code::NotKeyedArchive},
-        {"objects not an array", plist::writeBinaryPlist(dict({{"$archiver", str("NSKeyedArchiver")},
-                                                              {"$version", Value::integer(100000)},
-                                                              {"$top", dict({{"root", uid(1)}})},
-                                                              {"$objects", dict({})}}))
-                                     .value(),
+        {"objects not an array",
+         plist::writeBinaryPlist(dict({{"$archiver", str("NSKeyedArchiver")},
+                                       {"$version", Value::integer(100000)},
+                                       {"$top", dict({{"root", uid(1)}})},
+                                       {"$objects", dict({})}}))
+             .value(),
          Code::NotKeyedArchive},
         {"root out of range", archive({}), Code::Malformed},
         {"UID out of range", archive({arrayOf(uids({9})), arrayClass}), Code::Malformed},
@@ -513,7 +536,9 @@ TEST(KeyedArchive, RejectsMalformedArchives)
         {"nesting deeper than the bound", deep, Code::TooDeep},
         {"small file unfolding into a huge tree", unfolding, Code::TooLarge},
         {"disallowed class", archive({arrayOf(uids({})), classRec({"NSURL", "NSObject"})}), Code::DisallowedClass},
-        {"class not in the caller's list", good, Code::DisallowedClass,
+        {"class not in the caller's list",
+         good,
+         Code::DisallowedClass,
          {QStringLiteral("NSMutableArray"), QStringLiteral("NSString")}},
         {"record without a class name", archive({arrayOf(uids({})), dict({})}), Code::WrongKind},
         {"NS.objects not an array", archive({arrayOf(str("x")), arrayClass}), Code::WrongKind},
@@ -540,8 +565,8 @@ TEST(KeyedArchive, RejectsMalformedArchives)
          archive({arrayOf(uids({})), dict({{"$classname", str("NSArray")}, {"$classes", str("NSArray")}})}),
          Code::Malformed},
         {"class list holding a number",
-         archive({arrayOf(uids({})),
-                  dict({{"$classname", str("NSArray")}, {"$classes", Value::array({str("NSArray"), Value::integer(1)})}})}),
+         archive({arrayOf(uids({})), dict({{"$classname", str("NSArray")},
+                                           {"$classes", Value::array({str("NSArray"), Value::integer(1)})}})}),
          Code::Malformed},
         {"class record without a class list", archive({arrayOf(uids({})), dict({{"$classname", str("NSArray")}})}),
          Code::Malformed},
@@ -560,10 +585,10 @@ TEST(KeyedArchive, RejectsMalformedArchives)
 TEST(KeyedArchive, SharedObjectsDecodeToEqualValues)
 {
     // Two entries pointing at one record: both read back whole.
-    const QByteArray bytes = archive({dict({{"NS.objects", uids({3, 3})}, {"$class", uid(2)}}),
-                                      classRec({"NSArray", "NSObject"}),
-                                      dict({{"NS.objects", uids({5})}, {"$class", uid(4)}}),
-                                      classRec({"NSMutableArray", "NSArray", "NSObject"}), Value::integer(9)});
+    const QByteArray bytes =
+        archive({dict({{"NS.objects", uids({3, 3})}, {"$class", uid(2)}}), classRec({"NSArray", "NSObject"}),
+                 dict({{"NS.objects", uids({5})}, {"$class", uid(4)}}),
+                 classRec({"NSMutableArray", "NSArray", "NSObject"}), Value::integer(9)});
     const auto decoded = decodeKeyedArchive(bytes, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
     expectSame(decoded.value(), QVariantList{QVariantList{9}, QVariantList{9}});
@@ -574,22 +599,24 @@ TEST(KeyedArchive, TheValueBoundCountsTheValuesOfTheTree)
     // Each dictionary, key, array and scalar counts once; a shared object each time it is
     // used. An archive decodes with the bound at its count and not below it, however
     // few values it holds beside its records.
-    const struct {
+    const struct
+    {
         const char *name;
         QVariant tree;
         qint64 values;
     } cases[] = {
-        {"a flat dictionary", QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("x")}, {QStringLiteral("c"), 1}}, 7},
+        {"a flat dictionary",
+         QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringLiteral("x")}, {QStringLiteral("c"), 1}},
+         7},
         {"a flat array", QVariantList{1, 1, 2.5}, 4},
         {"nested", QVariantMap{{QStringLiteral("list"), QVariantList{QVariantMap{}, kDate}}}, 5},
     };
     for (const auto &c : cases) {
         const QByteArray bytes = encodeKeyedArchive(c.tree).value();
         EXPECT_FALSE(decodeError(bytes, documentArchiveClasses(), limitsWith(256, c.values)).has_value()) << c.name;
-        EXPECT_EQ(decodeError(bytes, documentArchiveClasses(), limitsWith(256, c.values - 1))
-                      .value_or(ArchiveError{})
-                      .code,
-                  Code::TooLarge)
+        EXPECT_EQ(
+            decodeError(bytes, documentArchiveClasses(), limitsWith(256, c.values - 1)).value_or(ArchiveError{}).code,
+            Code::TooLarge)
             << c.name;
     }
 }
@@ -696,9 +723,10 @@ TEST(KeyedArchive, ReadsArchivesStoredAsXml)
 )";
     const auto decoded = decodeKeyedArchive(written, documentArchiveClasses());
     ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
-    expectSame(decoded.value(), QVariantMap{{QStringLiteral("documentVersion"), 8.0},
-                                            {QStringLiteral("name"), QStringLiteral("Grüße & 🌍")},
-                                            {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)}});
+    expectSame(decoded.value(),
+               QVariantMap{{QStringLiteral("documentVersion"), 8.0},
+                           {QStringLiteral("name"), QStringLiteral("Grüße & 🌍")},
+                           {QStringLiteral("when"), QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)}});
 
     // The same files in both layouts read the same, colours included.
     const QByteArray binaryDocument = fixture("document.archive"), xmlDocument = fixture("document.xml");

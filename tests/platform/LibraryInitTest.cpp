@@ -6,8 +6,8 @@
 
 #if defined(__GLIBC__)
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <latch>
 #include <malloc.h>
 #include <thread>

@@ -33,7 +33,11 @@ TEST_F(LocaleNumbers, ParsesInTheUsersLocale)
 TEST_F(LocaleNumbers, WritesInTheUsersLocale)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    struct Case { double number; const char *text; };
+    struct Case
+    {
+        double number;
+        const char *text;
+    };
     const Case english[] = {
         {1234.5678, "1,234.568"}, {2.0, "2"}, {0.5, "0.5"}, {-12.25, "-12.25"}, {-0.0001, "0"}, {0.0, "0"},
     };

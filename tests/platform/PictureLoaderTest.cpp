@@ -1,5 +1,5 @@
-#include "platform/ImageProperties.h"
 #include "platform/PictureLoader.h"
+#include "platform/ImageProperties.h"
 #include "platform/RenderTarget.h"
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
@@ -72,8 +72,8 @@ TEST_F(PictureLoaderTest, LargeJpegDecodesToTheRequestedBox)
         {PictureFit::Inside, {400, 400}, 12000, {400, 300}},
         {PictureFit::Exact, {400, 400}, 12000, {400, 400}},
         {PictureFit::Cover, {400, 400}, 12000, {400, 400}},
-        {PictureFit::Inside, {400, 400}, 200, {200, 150}},  // capped
-        {PictureFit::Inside, {}, 1000, {1000, 750}},        // natural size, capped
+        {PictureFit::Inside, {400, 400}, 200, {200, 150}}, // capped
+        {PictureFit::Inside, {}, 1000, {1000, 750}},       // natural size, capped
     };
     for (const Case &c : cases) {
         DecodeRequest request;
@@ -100,8 +100,10 @@ TEST_F(PictureLoaderTest, CoverKeepsTheAnchoredPart)
         Qt::Alignment anchor;
         bool redAt10, redAt90; // the kept 100 columns start at 0, 300 or 150
     };
-    const Case cases[] = {{Qt::AlignLeft, true, true}, {Qt::AlignRight, false, false},
-                          {Qt::AlignCenter, true, false}, {Qt::AlignLeft | Qt::AlignBottom, true, true}};
+    const Case cases[] = {{Qt::AlignLeft, true, true},
+                          {Qt::AlignRight, false, false},
+                          {Qt::AlignCenter, true, false},
+                          {Qt::AlignLeft | Qt::AlignBottom, true, true}};
     for (const Case &c : cases) {
         DecodeRequest request;
         request.box = QSize(100, 100);
@@ -425,7 +427,7 @@ TEST_F(PictureLoaderTest, PdfPicturesAreRasterisedFromTheirFirstPage)
 
 TEST(JpegQuality, FactorsMapOntoOneToHundred)
 {
-    const std::pair<double, int> cases[] = {{0.0, 1},  {0.5, 50},  {0.75, 75}, {0.8, 80}, {0.9, 90},
+    const std::pair<double, int> cases[] = {{0.0, 1},   {0.5, 50}, {0.75, 75}, {0.8, 80}, {0.9, 90},
                                             {1.0, 100}, {-3.0, 1}, {7.0, 100}, {NAN, 1}};
     for (const auto &[factor, quality] : cases)
         EXPECT_EQ(jpegQualityForFactor(factor), quality) << factor;

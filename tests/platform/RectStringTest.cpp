@@ -6,9 +6,9 @@
 
 #include <clocale>
 #include <cmath>
-#include <string>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace vellora::platform {
 namespace {

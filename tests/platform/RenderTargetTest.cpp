@@ -1,6 +1,6 @@
+#include "platform/RenderTarget.h"
 #include "platform/PdfPicture.h"
 #include "platform/PictureLoader.h"
-#include "platform/RenderTarget.h"
 #include "support/RenderFixtures.h"
 
 #include <QDir>
@@ -198,8 +198,8 @@ TEST(RenderTarget, UnusableTargetsFailWithoutFiles)
 {
     QTemporaryDir dir;
     QString error;
-    EXPECT_FALSE(RenderTarget::createPdfFile(dir.filePath(QStringLiteral("missing/folder/x.pdf")), kA4,
-                                             PdfMetadata(), &error));
+    EXPECT_FALSE(
+        RenderTarget::createPdfFile(dir.filePath(QStringLiteral("missing/folder/x.pdf")), kA4, PdfMetadata(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(RenderTarget::createPdfFile(dir.filePath(QStringLiteral("x.pdf")), QSizeF(0, 100), PdfMetadata()));
     EXPECT_FALSE(RenderTarget::createPdfInMemory(QSizeF(-1, 100)));
@@ -213,8 +213,8 @@ TEST(RenderTarget, PageCoordinatesRunFromTheTopLeftDownward)
     auto target = RenderTarget::createPdfInMemory(kLetter);
     ASSERT_TRUE(target);
     ASSERT_TRUE(target->beginPage());
-    fillRect(target->cr(), QRectF(0, 0, 100, 50), 0, 0, 0);       // top-left block
-    fillRect(target->cr(), QRectF(512, 742, 100, 50), 1, 0, 0);   // bottom-right block
+    fillRect(target->cr(), QRectF(0, 0, 100, 50), 0, 0, 0);     // top-left block
+    fillRect(target->cr(), QRectF(512, 742, 100, 50), 1, 0, 0); // bottom-right block
     ASSERT_TRUE(target->finish());
     const QByteArray pdf = target->pdfData();
     ASSERT_TRUE(pdf.startsWith("%PDF-"));
@@ -226,8 +226,8 @@ TEST(RenderTarget, PageCoordinatesRunFromTheTopLeftDownward)
     const QImage page = rasterizePdfPage(pdf, 0, 72);
     ASSERT_EQ(page.size(), QSize(612, 792));
     EXPECT_EQ(qGray(page.pixel(20, 20)), 0);
-    EXPECT_EQ(qGray(page.pixel(20, 60)), 255);   // below the block: paper
-    EXPECT_EQ(qGray(page.pixel(20, 770)), 255);  // bottom-left: paper
+    EXPECT_EQ(qGray(page.pixel(20, 60)), 255);  // below the block: paper
+    EXPECT_EQ(qGray(page.pixel(20, 770)), 255); // bottom-left: paper
     EXPECT_TRUE(isReddish(page.pixel(600, 780)));
 }
 
@@ -313,9 +313,8 @@ TEST(RenderTarget, PdfPicturesDrawAsVectorsOrPixels)
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("art.pdf"));
     // A 200 × 100 page whose left half is green; the right half paints nothing.
-    ASSERT_TRUE(writeTestPdf(source, {QSizeF(200, 100)}, [](cairo_t *cr, int) {
-        fillRect(cr, QRectF(0, 0, 100, 100), 0, 1, 0);
-    }));
+    ASSERT_TRUE(writeTestPdf(source, {QSizeF(200, 100)},
+                             [](cairo_t *cr, int) { fillRect(cr, QRectF(0, 0, 100, 100), 0, 1, 0); }));
     auto pdf = PdfPicture::open(source);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->pageSize(), QSizeF(200, 100));

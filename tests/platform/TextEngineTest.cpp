@@ -1,5 +1,5 @@
-#include "platform/FontResolver.h"
 #include "platform/TextEngine.h"
+#include "platform/FontResolver.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <gtest/gtest.h>
@@ -25,7 +25,10 @@ TEST(Utf8Offsets, BrokenSurrogatesAndNulBecomeReplacementCharacters)
     text += QChar(0xDC00); // lone low
     text += QChar(0);
     const Utf8Text u = toUtf8WithOffsets(text);
-    EXPECT_EQ(u.bytes, QByteArray("\xEF\xBF\xBD" "x" "\xEF\xBF\xBD" "\xEF\xBF\xBD"));
+    EXPECT_EQ(u.bytes, QByteArray("\xEF\xBF\xBD"
+                                  "x"
+                                  "\xEF\xBF\xBD"
+                                  "\xEF\xBF\xBD"));
     EXPECT_EQ(u.offsets, (QVector<int>{0, 3, 4, 7, 10}));
     EXPECT_TRUE(g_utf8_validate(u.bytes.constData(), u.bytes.size(), nullptr));
 }
@@ -40,8 +43,7 @@ struct FontCase
 };
 
 class FontNames : public ::testing::TestWithParam<FontCase>
-{
-};
+{};
 
 TEST_P(FontNames, ResolveToInstalledFaces)
 {
@@ -54,38 +56,37 @@ TEST_P(FontNames, ResolveToInstalledFaces)
     EXPECT_EQ(f.fellBack, c.fellBack) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SettingsNames, FontNames,
-    ::testing::Values(
-        // families and aliases
-        FontCase{"Helvetica", "Nimbus Sans", 400, false, false},
-        FontCase{"Times", "Nimbus Roman", 400, false, false},
-        FontCase{"Arial", "Liberation Sans", 400, false, false},
-        FontCase{"DejaVu Serif", "DejaVu Serif", 400, false, false},
-        // PostScript names of installed faces
-        FontCase{"NimbusSans-Italic", "Nimbus Sans", 400, true, false},
-        FontCase{"DejaVuSans-Bold", "DejaVu Sans", 700, false, false},
-        FontCase{"LiberationSerif-BoldItalic", "Liberation Serif", 700, true, false},
-        // PostScript-style names of aliases
-        FontCase{"Helvetica-Bold", "Nimbus Sans", 700, false, false},
-        FontCase{"Helvetica-BoldOblique", "Nimbus Sans", 700, true, false},
-        FontCase{"Helvetica-Light", "Nimbus Sans", 300, false, false},
-        FontCase{"Times-Roman", "Nimbus Roman", 400, false, false},
-        FontCase{"Courier-Oblique", "Nimbus Mono PS", 400, true, false},
-        FontCase{"ArialMT", "Liberation Sans", 400, false, false},
-        FontCase{"Arial-BoldMT", "Liberation Sans", 700, false, false},
-        FontCase{"TimesNewRomanPSMT", "Liberation Serif", 400, false, false},
-        FontCase{"TimesNewRomanPS-ItalicMT", "Liberation Serif", 400, true, false},
-        // nothing of that name: the system font, regular
-        FontCase{"No Such Font", "DejaVu Sans", 400, false, true},
-        FontCase{"NoSuchFont-Bold", "DejaVu Sans", 400, false, true},
-        FontCase{"", "DejaVu Sans", 400, false, true}),
-    [](const ::testing::TestParamInfo<FontCase> &info) {
-        std::string name = std::to_string(info.index) + "_";
-        for (const char *p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(SettingsNames, FontNames,
+                         ::testing::Values(
+                             // families and aliases
+                             FontCase{"Helvetica", "Nimbus Sans", 400, false, false},
+                             FontCase{"Times", "Nimbus Roman", 400, false, false},
+                             FontCase{"Arial", "Liberation Sans", 400, false, false},
+                             FontCase{"DejaVu Serif", "DejaVu Serif", 400, false, false},
+                             // PostScript names of installed faces
+                             FontCase{"NimbusSans-Italic", "Nimbus Sans", 400, true, false},
+                             FontCase{"DejaVuSans-Bold", "DejaVu Sans", 700, false, false},
+                             FontCase{"LiberationSerif-BoldItalic", "Liberation Serif", 700, true, false},
+                             // PostScript-style names of aliases
+                             FontCase{"Helvetica-Bold", "Nimbus Sans", 700, false, false},
+                             FontCase{"Helvetica-BoldOblique", "Nimbus Sans", 700, true, false},
+                             FontCase{"Helvetica-Light", "Nimbus Sans", 300, false, false},
+                             FontCase{"Times-Roman", "Nimbus Roman", 400, false, false},
+                             FontCase{"Courier-Oblique", "Nimbus Mono PS", 400, true, false},
+                             FontCase{"ArialMT", "Liberation Sans", 400, false, false},
+                             FontCase{"Arial-BoldMT", "Liberation Sans", 700, false, false},
+                             FontCase{"TimesNewRomanPSMT", "Liberation Serif", 400, false, false},
+                             FontCase{"TimesNewRomanPS-ItalicMT", "Liberation Serif", 400, true, false},
+                             // nothing of that name: the system font, regular
+                             FontCase{"No Such Font", "DejaVu Sans", 400, false, true},
+                             FontCase{"NoSuchFont-Bold", "DejaVu Sans", 400, false, true},
+                             FontCase{"", "DejaVu Sans", 400, false, true}),
+                         [](const ::testing::TestParamInfo<FontCase> &info) {
+                             std::string name = std::to_string(info.index) + "_";
+                             for (const char *p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(FontFaces, FamiliesWithoutBoldOrItalicFacesAreKnown)
 {
@@ -141,7 +142,8 @@ TEST(TextEngineTest, BadSizesReadAsTwelvePoints)
 TEST(TextEngineTest, EachThreadHasItsOwnEngineAndMeasuresAlike)
 {
     TextEngine *mainEngine = &TextEngine::forThisThread();
-    const double expected = measure(*mainEngine, QStringLiteral("Contact sheet"), QStringLiteral("Times-Bold"), 17).width();
+    const double expected =
+        measure(*mainEngine, QStringLiteral("Contact sheet"), QStringLiteral("Times-Bold"), 17).width();
     std::vector<std::thread> threads;
     std::vector<TextEngine *> engines(4, nullptr);
     std::vector<double> widths(4, 0);

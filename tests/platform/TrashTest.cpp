@@ -50,14 +50,18 @@ TEST_F(Trash, OnlyPathsInsideTheTrashAreTrashed)
     const QString root = m_dir.path();
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/Trash/files"), root + QStringLiteral("/shortcut")));
 
-    struct Case { QString path; bool trashed; };
+    struct Case
+    {
+        QString path;
+        bool trashed;
+    };
     const Case cases[] = {
         {root + QStringLiteral("/Trash/files/album/a.jpg"), true},
         {root + QStringLiteral("/Trash/files/album/../album/a.jpg"), true},
-        {root + QStringLiteral("/Trash/files/gone.jpg"), true},       // already removed from the trash
-        {root + QStringLiteral("/shortcut/album/a.jpg"), true},        // through a link
-        {root + QStringLiteral("/Trash"), false},                      // the trash itself is not in it
-        {root + QStringLiteral("/Trashcan/b.jpg"), false},             // a name that only starts alike
+        {root + QStringLiteral("/Trash/files/gone.jpg"), true}, // already removed from the trash
+        {root + QStringLiteral("/shortcut/album/a.jpg"), true}, // through a link
+        {root + QStringLiteral("/Trash"), false},               // the trash itself is not in it
+        {root + QStringLiteral("/Trashcan/b.jpg"), false},      // a name that only starts alike
         {root + QStringLiteral("/pictures/c.jpg"), false},
         {root + QStringLiteral("/pictures/../Trash/files/album/a.jpg"), true},
         {QString(), false},

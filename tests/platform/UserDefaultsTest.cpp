@@ -52,12 +52,7 @@ TEST(UserDefaults, DamagedValuesDecodeToNothing)
     QByteArray hugeCount = good;
     hugeCount.replace(hugeCount.size() - 24, 8, QByteArray(8, '\xff')); // object count in the trailer
     const QByteArray cases[] = {
-        {},
-        QByteArray("VLKA"),
-        good.chopped(1),
-        good + QByteArray("x"),
-        QByteArray("XXXX") + good.mid(4),
-        hugeCount,
+        {}, QByteArray("VLKA"), good.chopped(1), good + QByteArray("x"), QByteArray("XXXX") + good.mid(4), hugeCount,
     };
     for (const QByteArray &bytes : cases)
         EXPECT_FALSE(UserDefaults::decode(bytes).has_value()) << bytes.toHex().toStdString();

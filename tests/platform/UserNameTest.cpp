@@ -9,7 +9,11 @@ namespace {
 
 TEST(UserName, FullNameIsTheFirstFieldOfTheComment)
 {
-    const struct { const char *gecos; const char *name; } cases[] = {
+    const struct
+    {
+        const char *gecos;
+        const char *name;
+    } cases[] = {
         {"Ann Lee,Room 12,555-1234,", "Ann Lee"},
         {"Ann Lee", "Ann Lee"},
         {"  Bob  ,x", "Bob"},

@@ -63,7 +63,8 @@ TEST_F(WorkingFolderTest, EmptyingNeverFollowsALink)
          [&] {
              ASSERT_TRUE(QDir().mkpath(folder()));
              ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("sub")), folder() + QStringLiteral("/to folder")));
-             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("keep.txt")), folder() + QStringLiteral("/to file")));
+             ASSERT_TRUE(
+                 QFile::link(outside.filePath(QStringLiteral("keep.txt")), folder() + QStringLiteral("/to file")));
              ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("gone")), folder() + QStringLiteral("/dangling")));
          }},
     };

@@ -85,8 +85,8 @@ TEST(XmlPlist, ReadsEveryKind)
 
 TEST(XmlPlist, ReadsEncodingsAndLayoutsOfOtherWriters)
 {
-    const QString text = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><array><string>Ré</string></array></plist>");
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><array><string>Ré</string></array></plist>");
     auto utf16 = QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
     const QByteArray cases[] = {
         QByteArray(utf16.encode(text)),
@@ -110,7 +110,8 @@ TEST(XmlPlist, RefusesWhatItCannotReadSafely)
         deep += "<array>";
     for (int i = 0; i < 100000; ++i)
         deep += "</array>";
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray input;
         Code code;
@@ -145,8 +146,8 @@ TEST(XmlPlist, RefusesWhatItCannotReadSafely)
         {"a date that is none", document("<date>2001-13-45T00:00:00Z</date>"), Code::Malformed},
         {"data that is not base64", document("<data>AP8!</data>"), Code::Malformed},
         {"data with a letter outside ASCII", document("<data>AP\xc3\xa9=</data>"), Code::Malformed},
-        {"an object reference past 32 bits",
-         document("<dict><key>CF$UID</key><integer>4294967296</integer></dict>"), Code::Malformed},
+        {"an object reference past 32 bits", document("<dict><key>CF$UID</key><integer>4294967296</integer></dict>"),
+         Code::Malformed},
         {"a byte that is no UTF-8", document("<string>\xff</string>"), Code::Malformed},
         {"100 000 levels deep", document(deep), Code::TooDeep},
         {"deeper than the bound", document("<array><array><true/></array></array>"), Code::TooDeep,

@@ -12,9 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cairo.h>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vips/vips8>
 
@@ -326,10 +326,8 @@ TEST_F(ExportFrames, PicturesAreResampledToTheOutputResolution)
         QSize pixels;
     };
     const Case cases[] = {
-        {big, 1, QRectF(10, 10, 200, 150), 72, {200, 150}},
-        {big, 1, QRectF(10, 10, 200, 150), 300, {834, 625}},
-        {dense, 0, QRectF(10, 10, 200, 150), 144, {200, 100}},
-        {dense, 0, QRectF(10, 10, 200, 150), 72, {100, 50}},
+        {big, 1, QRectF(10, 10, 200, 150), 72, {200, 150}},    {big, 1, QRectF(10, 10, 200, 150), 300, {834, 625}},
+        {dense, 0, QRectF(10, 10, 200, 150), 144, {200, 100}}, {dense, 0, QRectF(10, 10, 200, 150), 72, {100, 50}},
         {dense, 0, QRectF(10, 10, 200, 150), 600, {400, 200}}, // never above its own pixels
     };
     for (const Case &c : cases) {
@@ -368,9 +366,8 @@ TEST_F(ExportFrames, HandPlacedPictureInAnOriginalSizeDocumentKeepsItsSizeAtEver
         c.placement.scalePercent = 150;
         c.placement.offsetX = 10;
         c.placement.offsetY = 20;
-        const QByteArray pdf = drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
-            drawPictureBox(context, s, c);
-        });
+        const QByteArray pdf =
+            drawPdf(QSizeF(300, 200), [&](RenderContext &context) { drawPictureBox(context, s, c); });
         boxes.push_back(redBox(rasterizePdfPage(pdf, 0, 72)));
     }
     // 150 % of 100 × 50 points, red on its left half: 75 × 75 at (30, 40).
@@ -405,8 +402,8 @@ TEST_F(ExportFrames, OnlyTransparentPicturesTravelLosslessly)
 TEST_F(ExportFrames, CompressionFactorSetsTheJpegQuality)
 {
     const QString noisy = dir.filePath(QStringLiteral("noisy.jpg"));
-    vips::VImage::bandjoin({vips::VImage::gaussnoise(600, 400), vips::VImage::gaussnoise(600, 400),
-                            vips::VImage::gaussnoise(600, 400)})
+    vips::VImage::bandjoin(
+        {vips::VImage::gaussnoise(600, 400), vips::VImage::gaussnoise(600, 400), vips::VImage::gaussnoise(600, 400)})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
         .jpegsave(QFile::encodeName(noisy).data());
@@ -425,8 +422,7 @@ TEST_F(ExportFrames, ResolutionAndQualityByOutput)
 {
     namespace o = vellora::model::keys::output;
     namespace p = vellora::model::keys::preferences;
-    const QVariantMap output{{o::pdfResolution, 300}, {o::imagesResolution, 96},
-                             {o::pdfExportImageQualityType, 2}};
+    const QVariantMap output{{o::pdfResolution, 300}, {o::imagesResolution, 96}, {o::pdfExportImageQualityType, 2}};
     struct Case
     {
         OutputType type;
@@ -435,7 +431,7 @@ TEST_F(ExportFrames, ResolutionAndQualityByOutput)
         double factor;
     };
     const Case cases[] = {
-        {OutputType::SinglePdf, 1, 300, 0.75}, {OutputType::PdfPerPage, 1, 300, 0.75},
+        {OutputType::SinglePdf, 1, 300, 0.75},   {OutputType::PdfPerPage, 1, 300, 0.75},
         {OutputType::ImagePerPage, 1, 96, 0.75}, {OutputType::Printing, 0, 100, 0.9},
         {OutputType::Printing, 1, 150, 0.9},     {OutputType::Printing, 2, 200, 0.9},
         {OutputType::Printing, 7, 150, 0.9},
@@ -447,9 +443,8 @@ TEST_F(ExportFrames, ResolutionAndQualityByOutput)
     }
     const std::pair<int, double> factors[] = {{0, 0.0}, {1, 0.5}, {2, 0.75}, {3, 1.0}, {9, 0.5}, {-1, 0.5}};
     for (const auto &[type, factor] : factors)
-        EXPECT_DOUBLE_EQ(pictureCompressionFactorForOutput(OutputType::SinglePdf,
-                                                           {{o::pdfExportImageQualityType, type}}),
-                         factor)
+        EXPECT_DOUBLE_EQ(
+            pictureCompressionFactorForOutput(OutputType::SinglePdf, {{o::pdfExportImageQualityType, type}}), factor)
             << type;
     EXPECT_DOUBLE_EQ(pictureResolutionForOutput(OutputType::SinglePdf, {{o::pdfResolution, 0}}, {}), 72)
         << "a resolution that is not positive counts as 72";
@@ -497,16 +492,15 @@ TEST_F(ExportFrames, StretchFillsTheFrameOnlyWhenPlacedAutomatically)
     FrameDrawingSettings s = baseSettings();
     s.frame.fittingType = PictureFittingType::StretchToFill;
     const QRectF frame(20, 20, 200, 50); // the picture is 2:1, the frame 4:1
-    const QImage automatic = rasterizePdfPage(drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
-        drawPictureBox(context, s, cell(halves, frame));
-    }), 0, 72);
+    const QImage automatic = rasterizePdfPage(
+        drawPdf(QSizeF(300, 200), [&](RenderContext &context) { drawPictureBox(context, s, cell(halves, frame)); }), 0,
+        72);
     EXPECT_EQ(redBox(automatic), QRect(20, 20, 100, 50)) << "the red half fills the left half";
     FrameCell placed = cell(halves, frame);
     placed.placement.placementType = PlacementType::Manual;
     placed.placement.scalePercent = 25; // 100 × 50 points
-    const QImage manual = rasterizePdfPage(drawPdf(QSizeF(300, 200), [&](RenderContext &context) {
-        drawPictureBox(context, s, placed);
-    }), 0, 72);
+    const QImage manual = rasterizePdfPage(
+        drawPdf(QSizeF(300, 200), [&](RenderContext &context) { drawPictureBox(context, s, placed); }), 0, 72);
     EXPECT_EQ(redBox(manual), QRect(20, 20, 50, 50)) << "proportions kept";
 }
 
@@ -566,7 +560,8 @@ TEST(ExportFrameCells, CellFromAPageItem)
     EXPECT_TRUE(FrameCell::fromPageItem({}).isEmpty());
 
     // Values out of every range read as something drawable.
-    const FrameCell odd = FrameCell::fromPageItem({{k::verticalSpan, 1e12}, {k::pictureBoxAngle, 1e20},
+    const FrameCell odd = FrameCell::fromPageItem({{k::verticalSpan, 1e12},
+                                                   {k::pictureBoxAngle, 1e20},
                                                    {k::imageCustomScale, QStringLiteral("large")},
                                                    {k::imageCustomOffsetX, std::nan("")}});
     EXPECT_GT(odd.verticalSpan, 1000);

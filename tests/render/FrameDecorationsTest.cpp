@@ -1,15 +1,15 @@
 // Frame decorations drawn into a PDF, rasterised with poppler and probed.
+#include "render/FrameDecorations.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/ColorArchive.h"
-#include "render/FrameDecorations.h"
 #include "render/FrameDrawing.h"
 #include "render/PageContext.h"
 #include "support/RenderFixtures.h"
 
 #include <cairo.h>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace vellora::render;
 namespace model = vellora::model;
@@ -64,11 +64,8 @@ TEST(FrameDecorations, ShadowFallsAlongItsAngle)
         QPoint opposite; // beside the frame on the other side
     };
     const Case cases[] = {
-        {0, {215, 150}, {85, 150}},
-        {90, {150, 85}, {150, 215}},
-        {180, {85, 150}, {215, 150}},
-        {270, {150, 215}, {150, 85}},
-        {315, {215, 215}, {85, 85}},
+        {0, {215, 150}, {85, 150}},   {90, {150, 85}, {150, 215}}, {180, {85, 150}, {215, 150}},
+        {270, {150, 215}, {150, 85}}, {315, {215, 215}, {85, 85}},
     };
     for (const Case &c : cases) {
         FrameDecorationSettings s = plain();
@@ -77,9 +74,8 @@ TEST(FrameDecorations, ShadowFallsAlongItsAngle)
         s.shadowOffset = 30;
         s.shadowBlur = 2;
         s.shadowOpacity = 100;
-        const QImage page = drawPage(QSizeF(300, 300), [&](RenderContext &context) {
-            drawPictureBoxShadow(context, s, frame, 0, 0);
-        });
+        const QImage page =
+            drawPage(QSizeF(300, 300), [&](RenderContext &context) { drawPictureBoxShadow(context, s, frame, 0, 0); });
         ASSERT_FALSE(page.isNull());
         EXPECT_LT(grey(page, c.cast.x(), c.cast.y()), 60) << "angle " << c.angle;
         EXPECT_TRUE(white(page, c.opposite.x(), c.opposite.y())) << "angle " << c.angle;
@@ -91,9 +87,8 @@ TEST(FrameDecorations, BlurredShadowWithoutFillLeavesTheFrameUnpainted)
     FrameDecorationSettings s = plain(); // the defaults: 315°, 10 points, blur 15, 75 %
     s.shadowOn = true;
     const QRectF frame(100, 100, 100, 100);
-    const QImage page = drawPage(QSizeF(300, 300), [&](RenderContext &context) {
-        drawPictureBoxShadow(context, s, frame, 0, 0);
-    });
+    const QImage page =
+        drawPage(QSizeF(300, 300), [&](RenderContext &context) { drawPictureBoxShadow(context, s, frame, 0, 0); });
     ASSERT_FALSE(page.isNull());
     // Down and to the right of the frame the shadow darkens the page, fading outward.
     const int near = grey(page, 205, 150), far = grey(page, 225, 150);
@@ -113,9 +108,8 @@ TEST(FrameDecorations, FillOpacityAndItsSecondCoatUnderAShadow)
     s.fillColor = QColor(Qt::black);
     s.fillOpacity = 50;
     const QRectF frame(100, 100, 100, 100);
-    const QImage once = drawPage(QSizeF(300, 300), [&](RenderContext &context) {
-        drawPictureBoxBackground(context, s, frame, 0);
-    });
+    const QImage once =
+        drawPage(QSizeF(300, 300), [&](RenderContext &context) { drawPictureBoxBackground(context, s, frame, 0); });
     ASSERT_FALSE(once.isNull());
     EXPECT_NEAR(grey(once, 150, 150), 128, 12) << "half opaque black over white";
     EXPECT_TRUE(white(once, 95, 150));
@@ -254,14 +248,20 @@ TEST(FrameDecorations, UnreadableColoursDrawBlack)
         QPoint dark;
     };
     const Case cases[] = {
-        {"shadow", d::picFrameShadowColor, QByteArray("damaged"),
-         {{d::picFrameShadowOn, true}, {d::picFrameShadowOffset, 30.0f}, {d::picFrameShadowBlur, 0.0f},
+        {"shadow",
+         d::picFrameShadowColor,
+         QByteArray("damaged"),
+         {{d::picFrameShadowOn, true},
+          {d::picFrameShadowOffset, 30.0f},
+          {d::picFrameShadowBlur, 0.0f},
           {d::picFrameShadowOpacity, 100.0f}},
          {215, 215}},
-        {"fill", d::pictureBoxColor, cut, {{d::pictureBoxHasColorFill, true}, {d::pictureBoxOpacity, 100.0f}},
+        {"fill",
+         d::pictureBoxColor,
+         cut,
+         {{d::pictureBoxHasColorFill, true}, {d::pictureBoxOpacity, 100.0f}},
          {150, 150}},
-        {"stroke", d::strokeColor, QStringLiteral("red"), {{d::picStrokeOn, true}, {d::strokeWidth, 6.0f}},
-         {150, 100}},
+        {"stroke", d::strokeColor, QStringLiteral("red"), {{d::picStrokeOn, true}, {d::strokeWidth, 6.0f}}, {150, 100}},
         {"polaroid", d::polaroidColor, QVariant::fromValue(QColor()), {{d::pictureShapeType, 5}}, {150, 190}},
     };
     const QVariantMap preferences{{vellora::model::keys::preferences::exportEmptyCells, true}};
@@ -272,9 +272,8 @@ TEST(FrameDecorations, UnreadableColoursDrawBlack)
             FrameDrawingSettings::fromSettings(OutputType::SinglePdf, document, {}, {}, preferences);
         FrameCell cell;
         cell.frame = QRectF(100, 100, 100, 100);
-        const QImage page = drawPage(QSizeF(300, 300), [&](RenderContext &context) {
-            drawPictureBox(context, settings, cell);
-        });
+        const QImage page =
+            drawPage(QSizeF(300, 300), [&](RenderContext &context) { drawPictureBox(context, settings, cell); });
         ASSERT_FALSE(page.isNull()) << c.name;
         EXPECT_LT(grey(page, c.dark.x(), c.dark.y()), 40) << c.name;
         EXPECT_TRUE(white(page, 20, 20)) << c.name;

@@ -4,10 +4,10 @@
 #include "render/PageContext.h"
 #include "support/RenderFixtures.h"
 
-#include <cairo.h>
-#include <gtest/gtest.h>
 #include <array>
+#include <cairo.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace vellora::render;
 namespace model = vellora::model;
@@ -96,12 +96,9 @@ TEST(FrameDrawing, ShapeCornersOnTheRasterisedPage)
     const QRectF rect(50, 50, 200, 100);
     const QPoint probes[] = {{52, 52}, {58, 58}, {62, 62}, {66, 66}, {150, 100}, {247, 147}};
     const std::pair<int, std::array<bool, 6>> cases[] = {
-        {0, {true, true, true, true, true, true}},
-        {1, {false, true, true, true, true, false}},
-        {2, {false, false, true, true, true, false}},
-        {3, {false, false, false, true, true, false}},
-        {4, {false, false, false, false, true, false}},
-        {5, {true, true, true, true, true, true}},
+        {0, {true, true, true, true, true, true}},      {1, {false, true, true, true, true, false}},
+        {2, {false, false, true, true, true, false}},   {3, {false, false, false, true, true, false}},
+        {4, {false, false, false, false, true, false}}, {5, {true, true, true, true, true, true}},
     };
     for (const auto &[shape, expected] : cases) {
         const QImage page = drawPage(QSizeF(300, 200), [&](cairo_t *cr) {

@@ -43,15 +43,14 @@ TEST(FrameGeometry, AutomaticScaleForEveryFitting)
 {
     const QRectF frame(10, 20, 200, 100);
     const std::tuple<int, float, float> cases[] = {
-        {int(PictureFittingType::OriginalSize), 100, 1.0f},
-        {int(PictureFittingType::ScaleToFit), 100, 0.25f},
-        {int(PictureFittingType::ScaleToFill), 100, 0.5f},
-        {int(PictureFittingType::StretchToFill), 100, 0.25f},
-        {int(PictureFittingType::FixedScale), 50, 0.5f},
-        {9, 100, 1.0f},
+        {int(PictureFittingType::OriginalSize), 100, 1.0f}, {int(PictureFittingType::ScaleToFit), 100, 0.25f},
+        {int(PictureFittingType::ScaleToFill), 100, 0.5f},  {int(PictureFittingType::StretchToFill), 100, 0.25f},
+        {int(PictureFittingType::FixedScale), 50, 0.5f},    {9, 100, 1.0f},
     };
     for (const auto &[fitting, scaling, expected] : cases)
-        EXPECT_FLOAT_EQ(automaticImageScaleForRect(frame, 400, 400, model::fromInt<PictureFittingType>(fitting), scaling), expected) << fitting;
+        EXPECT_FLOAT_EQ(
+            automaticImageScaleForRect(frame, 400, 400, model::fromInt<PictureFittingType>(fitting), scaling), expected)
+            << fitting;
     // A picture without size cannot be scaled: 1, never infinity.
     EXPECT_EQ(automaticImageScaleForRect(frame, 0, 400, PictureFittingType::ScaleToFit, 100), 1.0f);
     EXPECT_EQ(automaticImageScaleForRect(frame, 400, -1, PictureFittingType::ScaleToFill, 100), 1.0f);
@@ -62,11 +61,12 @@ TEST(FrameGeometry, AutomaticPositionsOfAWiderPicture)
     // A 300 × 40 picture in a 200 × 100 frame: x spare −100, y spare 60.
     const QRectF frame(500, 500, 200, 100);
     const std::tuple<int, double, double> cases[] = {
-        {0, -50, 30}, {1, 0, 30}, {2, -100, 30}, {3, -50, 0}, {4, 0, 0},
-        {5, -100, 0}, {6, -50, 60}, {7, 0, 60}, {8, -100, 60}, {42, 0, 0},
+        {0, -50, 30}, {1, 0, 30},   {2, -100, 30}, {3, -50, 0},   {4, 0, 0},
+        {5, -100, 0}, {6, -50, 60}, {7, 0, 60},    {8, -100, 60}, {42, 0, 0},
     };
     for (const auto &[type, x, y] : cases) {
-        const QPointF offset = automaticImagePositioningForRect(frame, 300, 40, model::fromInt<ImagePositioningType>(type));
+        const QPointF offset =
+            automaticImagePositioningForRect(frame, 300, 40, model::fromInt<ImagePositioningType>(type));
         EXPECT_DOUBLE_EQ(offset.x(), x) << type;
         EXPECT_DOUBLE_EQ(offset.y(), y) << type;
     }
@@ -83,14 +83,17 @@ TEST(FrameGeometry, RotatedBoundingSizes)
 TEST(FrameGeometry, ManualRotationKeepsThePictureCentre)
 {
     float x = 10, y = 20;
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 90, 0, 200, 100, 1.0f, &x, &y), 90.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 90, 0, 200, 100, 1.0f, &x, &y),
+              90.0);
     EXPECT_FLOAT_EQ(x, 60);
     EXPECT_FLOAT_EQ(y, -30);
     // No change when the angle did not change; automatic pictures never turn.
     x = 10, y = 20;
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 30, 30, 200, 100, 1.0f, &x, &y), 30.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Manual, 30, 30, 200, 100, 1.0f, &x, &y),
+              30.0);
     EXPECT_FLOAT_EQ(x, 10);
-    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Automatic, 90, 0, 200, 100, 1.0f, &x, &y), 0.0);
+    EXPECT_EQ(adjustOffsetsForManualRotationWithPlacementType(PlacementType::Automatic, 90, 0, 200, 100, 1.0f, &x, &y),
+              0.0);
     EXPECT_FLOAT_EQ(x, 10);
     EXPECT_FLOAT_EQ(y, 20);
 }
@@ -144,12 +147,9 @@ TEST(FrameGeometry, OutlineProbesOfEveryShape)
     const QRectF rect(50, 50, 200, 100);
     const QPointF probes[] = {{52, 52}, {58, 58}, {62, 62}, {66, 66}, {150, 100}, {150, 52}};
     const std::pair<int, std::array<bool, 6>> cases[] = {
-        {0, {true, true, true, true, true, true}},
-        {1, {false, true, true, true, true, true}},
-        {2, {false, false, true, true, true, true}},
-        {3, {false, false, false, true, true, true}},
-        {4, {false, false, false, false, true, true}},
-        {5, {true, true, true, true, true, true}},
+        {0, {true, true, true, true, true, true}},       {1, {false, true, true, true, true, true}},
+        {2, {false, false, true, true, true, true}},     {3, {false, false, false, true, true, true}},
+        {4, {false, false, false, false, true, true}},   {5, {true, true, true, true, true, true}},
         {6, {false, false, false, false, false, false}},
     };
     for (const auto &[shape, inside] : cases) {
@@ -175,12 +175,14 @@ TEST(FrameGeometry, OutlineEdgeCases)
     // A corner larger than the frame is held to half its shorter side: the outline
     // stays simple (its centre is inside).
     for (int shape : {1, 2, 3}) {
-        const QPainterPath big = bezierPathWithShape(model::fromInt<PictureShapeType>(shape), QRectF(0, 0, 40, 20), 500);
+        const QPainterPath big =
+            bezierPathWithShape(model::fromInt<PictureShapeType>(shape), QRectF(0, 0, 40, 20), 500);
         EXPECT_TRUE(big.contains(QPointF(20, 10))) << shape;
         EXPECT_LE(big.boundingRect().width(), 40.001) << shape;
     }
     // The mask outline's corner is divided by the internal scale.
-    const QPainterPath scaled = bezierPathWithShapeConsideringInternalScale(PictureShapeType::Bevelled, QRectF(0, 0, 100, 100), 20, 2);
+    const QPainterPath scaled =
+        bezierPathWithShapeConsideringInternalScale(PictureShapeType::Bevelled, QRectF(0, 0, 100, 100), 20, 2);
     EXPECT_TRUE(scaled.contains(QPointF(7, 7))) << "corner 10 cuts less than 20 would";
     EXPECT_FALSE(bezierPathWithShape(PictureShapeType::Bevelled, QRectF(0, 0, 100, 100), 20).contains(QPointF(7, 7)));
 }
@@ -204,19 +206,19 @@ TEST(FrameGeometry, PictureRectanglesForFittingsAndPositions)
         QRectF expected;
     };
     const Case cases[] = {
-        {0, 0, QRectF(0, 50, 400, 200)},     // original size, centred: overflows both sides
-        {0, 4, QRectF(100, 50, 400, 200)},   // original size, top left
-        {0, 8, QRectF(-100, 50, 400, 200)},  // original size, bottom right
-        {1, 0, QRectF(100, 100, 200, 100)},  // fit, centred
-        {1, 3, QRectF(100, 50, 200, 100)},   // fit, top
-        {1, 6, QRectF(100, 150, 200, 100)},  // fit, bottom
-        {2, 0, QRectF(0, 50, 400, 200)},     // fill, centred: cropped left and right
-        {2, 1, QRectF(100, 50, 400, 200)},   // fill, centre left
-        {2, 2, QRectF(-100, 50, 400, 200)},  // fill, centre right
-        {3, 0, QRectF(100, 50, 200, 200)},   // stretch: the whole frame
-        {3, 8, QRectF(100, 50, 200, 200)},   // stretch ignores positioning
-        {4, 0, QRectF(150, 125, 100, 50)},   // fixed 25 %, centred
-        {4, 7, QRectF(100, 200, 100, 50)},   // fixed 25 %, bottom left
+        {0, 0, QRectF(0, 50, 400, 200)},    // original size, centred: overflows both sides
+        {0, 4, QRectF(100, 50, 400, 200)},  // original size, top left
+        {0, 8, QRectF(-100, 50, 400, 200)}, // original size, bottom right
+        {1, 0, QRectF(100, 100, 200, 100)}, // fit, centred
+        {1, 3, QRectF(100, 50, 200, 100)},  // fit, top
+        {1, 6, QRectF(100, 150, 200, 100)}, // fit, bottom
+        {2, 0, QRectF(0, 50, 400, 200)},    // fill, centred: cropped left and right
+        {2, 1, QRectF(100, 50, 400, 200)},  // fill, centre left
+        {2, 2, QRectF(-100, 50, 400, 200)}, // fill, centre right
+        {3, 0, QRectF(100, 50, 200, 200)},  // stretch: the whole frame
+        {3, 8, QRectF(100, 50, 200, 200)},  // stretch ignores positioning
+        {4, 0, QRectF(150, 125, 100, 50)},  // fixed 25 %, centred
+        {4, 7, QRectF(100, 200, 100, 50)},  // fixed 25 %, bottom left
     };
     FramePlacement automatic;
     for (const Case &c : cases) {
@@ -291,8 +293,8 @@ TEST(FrameGeometry, PictureUnitFormMatchesTheDrawnSize)
     float internal = 0;
     QRectF crop;
     computeInternalScalingAndCropBox(frame, pixels.width(), pixels.height(), QSizeF(400, 400), pixels.width(),
-                                     PlacementType::Automatic, PictureFittingType::ScaleToFit,
-                                     100, 100, &internal, &crop);
+                                     PlacementType::Automatic, PictureFittingType::ScaleToFit, 100, 100, &internal,
+                                     &crop);
     EXPECT_NEAR(pixels.width() * internal, 100, 0.01);
     EXPECT_NEAR(crop.width() * internal, 200, 0.01);
     // Manual: percent of the original point size.

@@ -60,9 +60,18 @@ TEST_F(ImageCacheTest, ThumbnailsEvictLeastRecentlyUsedByBytes)
         QStringList remaining;
     };
     const Case cases[] = {
-        {"all fit", 30000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
-        {"oldest goes", 25000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("b"), QStringLiteral("c")}},
-        {"looked-up survives", 25000, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("?a"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("c")}},
+        {"all fit",
+         30000,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"oldest goes",
+         25000,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         {QStringLiteral("b"), QStringLiteral("c")}},
+        {"looked-up survives",
+         25000,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("?a"), QStringLiteral("c")},
+         {QStringLiteral("a"), QStringLiteral("c")}},
         {"too small for one", 5000, {QStringLiteral("a")}, {}},
     };
     for (const Case &c : cases) {

@@ -1,10 +1,10 @@
 // Page renders, backgrounds and margin guides, checked on rasterised pages.
+#include "render/PageBackground.h"
 #include "model/keys/DocumentKeys.h"
 #include "platform/ColorArchive.h"
 #include "platform/PdfPicture.h"
 #include "render/ImageCache.h"
 #include "render/MarginGuides.h"
-#include "render/PageBackground.h"
 #include "render/PageContext.h"
 #include "support/RenderFixtures.h"
 
@@ -146,17 +146,19 @@ TEST_F(PageBackgroundTest, PictureRectanglesOfEveryFitting)
     // A 100 × 50 point picture on a 200 × 300 page.
     const QSizeF picture(100, 50);
     const std::tuple<int, QRectF, bool> cases[] = {
-        {0, QRectF(0, 0, 100, 50), false},       // natural size, top-left
-        {1, QRectF(0, 100, 200, 100), false},    // fit, centred
-        {2, QRectF(-200, 0, 600, 300), false},   // fill: page height, centred, equal overflow
-        {3, QRectF(0, 0, 200, 300), false},      // stretch
-        {4, QRectF(0, 0, 100, 50), true},        // tiles from the top-left
-        {5, QRectF(50, 125, 100, 50), false},    // natural size, centred
+        {0, QRectF(0, 0, 100, 50), false},     // natural size, top-left
+        {1, QRectF(0, 100, 200, 100), false},  // fit, centred
+        {2, QRectF(-200, 0, 600, 300), false}, // fill: page height, centred, equal overflow
+        {3, QRectF(0, 0, 200, 300), false},    // stretch
+        {4, QRectF(0, 0, 100, 50), true},      // tiles from the top-left
+        {5, QRectF(50, 125, 100, 50), false},  // natural size, centred
         {6, QRectF(), false},
     };
     for (const auto &[fitting, expected, tiled] : cases) {
         bool isTiled = !tiled;
-        EXPECT_EQ(backgroundImageRect(model::fromInt<BackgroundFittingType>(fitting), picture, kPage, &isTiled), expected) << fitting;
+        EXPECT_EQ(backgroundImageRect(model::fromInt<BackgroundFittingType>(fitting), picture, kPage, &isTiled),
+                  expected)
+            << fitting;
         EXPECT_EQ(isTiled, tiled) << fitting;
     }
     EXPECT_TRUE(backgroundImageRect(BackgroundFittingType::OriginalSize, QSizeF(0, 50), kPage).isEmpty());
@@ -193,11 +195,11 @@ TEST_F(PageBackgroundTest, PictureFittingsOnTheRasterisedPage)
             const QRgb pixel = page.pixel(probe.at);
             const char *where = "probe";
             if (probe.colour == 'r')
-                EXPECT_TRUE(isReddish(pixel)) << "fitting " << fitting << " " << where << " " << probe.at.x() << ","
-                                              << probe.at.y();
+                EXPECT_TRUE(isReddish(pixel))
+                    << "fitting " << fitting << " " << where << " " << probe.at.x() << "," << probe.at.y();
             else if (probe.colour == 'b')
-                EXPECT_TRUE(isBluish(pixel)) << "fitting " << fitting << " " << where << " " << probe.at.x() << ","
-                                             << probe.at.y();
+                EXPECT_TRUE(isBluish(pixel))
+                    << "fitting " << fitting << " " << where << " " << probe.at.x() << "," << probe.at.y();
             else
                 EXPECT_TRUE(pageIsUnpainted(previewPDFData(context), probe.at))
                     << "fitting " << fitting << " " << probe.at.x() << "," << probe.at.y();
@@ -257,9 +259,8 @@ TEST_F(PageBackgroundTest, PdfBackgroundStaysVector)
 
 TEST(MarginGuides, OnlyInThePreviewAndWithTheGuidesFlag)
 {
-    const auto settings = MarginGuideSettings::fromDocument(
-        documentWith({{d::topMargin, 20.0f}, {d::bottomMargin, 30.0f}, {d::leftMargin, 40.0f},
-                      {d::rightMargin, 50.0f}}));
+    const auto settings = MarginGuideSettings::fromDocument(documentWith(
+        {{d::topMargin, 20.0f}, {d::bottomMargin, 30.0f}, {d::leftMargin, 40.0f}, {d::rightMargin, 50.0f}}));
     struct Case
     {
         OutputType type;
@@ -358,7 +359,7 @@ TEST(PageContext, WhatEachOutputTypeIncludes)
 {
     // type, Author and Keywords, header/footer/watermark, preview marks
     const std::tuple<OutputType, bool, bool, bool> cases[] = {
-        {OutputType::SinglePdf, true, true, false},   {OutputType::PdfPerPage, true, true, false},
+        {OutputType::SinglePdf, true, true, false},    {OutputType::PdfPerPage, true, true, false},
         {OutputType::ImagePerPage, true, true, false}, {OutputType::Printing, false, false, false},
         {OutputType::Preview, false, true, true},
     };

@@ -94,8 +94,7 @@ protected:
         const BackgroundImage noImage;
         const model::PageTextComposer texts(doc, QVariantList{pageItems});
         const PageComposer composer({OutputType::SinglePdf, doc, geometry, settings, captionBox, captionStyle,
-                                     background, noImage, texts, 1, 3, true,
-                                     model::WatermarkPlacement::OnPage});
+                                     background, noImage, texts, 1, 3, true, model::WatermarkPlacement::OnPage});
         captionBoxOf = [=](const QRectF &frame) { return textBoxRectForCaption(frame, 0, captionBox); };
         headerBox = headerSource(geometry, {}).bounds(1);
 

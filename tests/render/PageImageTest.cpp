@@ -1,14 +1,14 @@
-#include "render/FrameDrawing.h"
 #include "render/PageImage.h"
+#include "render/FrameDrawing.h"
 #include "render/TextBox.h"
 #include "support/FileSizeLimit.h"
 #include "support/RenderFixtures.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QColor>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -24,8 +24,7 @@ namespace {
 const QSizeF usLetter(612, 792);
 const QSizeF a4(595.2756f, 841.8898f);
 
-PageImageSettings settingsFor(int format, float resolution, int colorModel = 1, int quality = 2,
-                              int compression = 0)
+PageImageSettings settingsFor(int format, float resolution, int colorModel = 1, int quality = 2, int compression = 0)
 {
     PageImageSettings s;
     s.format = model::fromInt<model::ImagesFormat>(format);
@@ -237,10 +236,10 @@ TEST_F(PageImageTest, ColourModelsGiveTheirBands)
     };
     int n = 0;
     for (const Case &c : cases) {
-        const QString file = path(QStringLiteral("m%1%2").arg(n++).arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
+        const QString file = path(QStringLiteral("m%1%2").arg(n++).arg(
+            render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
         const QSizeF page(100, 50);
-        const render::PageDrawer draw =
-            c.transparent ? mostlyTransparentPage() : filledPage(page, 0.5, 0.5, 0.5);
+        const render::PageDrawer draw = c.transparent ? mostlyTransparentPage() : filledPage(page, 0.5, 0.5, 0.5);
         ASSERT_EQ(render::renderPageImage(file, page, settingsFor(c.format, 72, c.colorModel), draw),
                   PageImageResult::Written);
         vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
@@ -252,8 +251,7 @@ TEST_F(PageImageTest, ColourModelsGiveTheirBands)
 TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
 {
     const QString jpeg = path(QStringLiteral("t.jpg"));
-    ASSERT_EQ(render::renderPageImage(jpeg, QSizeF(100, 100), settingsFor(0, 72, 1, 3),
-                                      mostlyTransparentPage()),
+    ASSERT_EQ(render::renderPageImage(jpeg, QSizeF(100, 100), settingsFor(0, 72, 1, 3), mostlyTransparentPage()),
               PageImageResult::Written);
     for (double v : pixelAt(jpeg, 60, 60))
         EXPECT_GE(v, 250.0);
@@ -270,8 +268,7 @@ TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
 
     // CMYK: no ink where the page is transparent.
     const QString cmyk = path(QStringLiteral("t.tiff"));
-    ASSERT_EQ(render::renderPageImage(cmyk, QSizeF(100, 100), settingsFor(1, 72, 2),
-                                      mostlyTransparentPage()),
+    ASSERT_EQ(render::renderPageImage(cmyk, QSizeF(100, 100), settingsFor(1, 72, 2), mostlyTransparentPage()),
               PageImageResult::Written);
     for (double v : pixelAt(cmyk, 60, 60))
         EXPECT_LE(v, 2.0);
@@ -280,9 +277,9 @@ TEST_F(PageImageTest, TransparencyBecomesWhiteWhereItIsFlattened)
 TEST_F(PageImageTest, KeptTransparencyIsUnpremultiplied)
 {
     const QString file = path(QStringLiteral("half.png"));
-    ASSERT_EQ(render::renderPageImage(file, QSizeF(20, 20), settingsFor(2, 72),
-                                      filledPage(QSizeF(20, 20), 1, 0, 0, 0.5)),
-              PageImageResult::Written);
+    ASSERT_EQ(
+        render::renderPageImage(file, QSizeF(20, 20), settingsFor(2, 72), filledPage(QSizeF(20, 20), 1, 0, 0, 0.5)),
+        PageImageResult::Written);
     const std::vector<double> p = pixelAt(file, 5, 5);
     ASSERT_EQ(p.size(), 4u);
     EXPECT_EQ(p[0], 255.0);
@@ -306,8 +303,7 @@ TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
     qint64 sizes[4];
     for (int q = 0; q < 4; ++q) {
         const QString file = path(QStringLiteral("q%1.jpg").arg(q));
-        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(0, 72, 1, q), noise),
-                  PageImageResult::Written);
+        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(0, 72, 1, q), noise), PageImageResult::Written);
         sizes[q] = QFileInfo(file).size();
     }
     // Index 0 is the smallest file (libvips would take a quality of 0 as 75).
@@ -319,10 +315,10 @@ TEST_F(PageImageTest, JpegQualityIndexOrdersFileSizes)
 TEST_F(PageImageTest, FailuresWriteNothing)
 {
     // An unknown format encodes nothing.
-    const QString unknown = path(QStringLiteral("Page 1") + render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)));
+    const QString unknown =
+        path(QStringLiteral("Page 1") + render::imageFileExtension(model::fromInt<model::ImagesFormat>(3)));
     QString error;
-    EXPECT_EQ(render::renderPageImage(unknown, usLetter, settingsFor(3, 72), filledPage(usLetter, 1, 1, 1),
-                                      &error),
+    EXPECT_EQ(render::renderPageImage(unknown, usLetter, settingsFor(3, 72), filledPage(usLetter, 1, 1, 1), &error),
               PageImageResult::Failed);
     EXPECT_FALSE(error.isEmpty());
 
@@ -347,9 +343,9 @@ TEST_F(PageImageTest, FailuresWriteNothing)
     }
     {
         FileSizeLimit limit;
-        EXPECT_EQ(render::renderPageImage(existing, QSizeF(40, 40), settingsFor(2, 72),
-                                          filledPage(QSizeF(40, 40), 1, 0, 0)),
-                  PageImageResult::Failed);
+        EXPECT_EQ(
+            render::renderPageImage(existing, QSizeF(40, 40), settingsFor(2, 72), filledPage(QSizeF(40, 40), 1, 0, 0)),
+            PageImageResult::Failed);
     }
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Page 1.png")});
     QFile old(existing);
@@ -443,7 +439,8 @@ TEST_F(PageImageTest, PageDrawnInBandsMatchesThePageDrawnWhole)
     context.target = std::move(whole);
     ASSERT_TRUE(draw(context));
     context.target->endPage();
-    ASSERT_EQ(render::writePageImage(path(QStringLiteral("whole.png")), *context.target, settings), PageImageResult::Written);
+    ASSERT_EQ(render::writePageImage(path(QStringLiteral("whole.png")), *context.target, settings),
+              PageImageResult::Written);
 
     const vips::VImage a = vips::VImage::new_from_file(path(QStringLiteral("whole.png")).toUtf8().constData());
     ASSERT_EQ(a.width(), 417);
@@ -504,9 +501,9 @@ TEST_F(PageImageTest, TransparencyInAnyBandKeepsTheAlphaBand)
     };
     for (const Case c : {Case{45, 4}, Case{-1, 3}}) {
         const QString file = path(QStringLiteral("hole%1.png").arg(c.holeY));
-        ASSERT_EQ(render::renderPageImage(file, page, settingsFor(2, 72), holeAt(c.holeY), nullptr,
-                                          render::PageBands{10, 0}),
-                  PageImageResult::Written);
+        ASSERT_EQ(
+            render::renderPageImage(file, page, settingsFor(2, 72), holeAt(c.holeY), nullptr, render::PageBands{10, 0}),
+            PageImageResult::Written);
         const vips::VImage image = vips::VImage::new_from_file(file.toUtf8().constData());
         EXPECT_EQ(image.bands(), c.bands) << "hole at " << c.holeY;
         EXPECT_EQ(pixelAt(file, 5, 5).at(1), 128.0);
@@ -538,7 +535,8 @@ TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawin
         {2, QSizeF(14400, 1), 99999, false, "4000000"},
     };
     for (const Case &c : cases) {
-        const QString file = path(QStringLiteral("wide%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
+        const QString file = path(
+            QStringLiteral("wide%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
         int calls = 0;
         QString error;
         const PageImageResult result =

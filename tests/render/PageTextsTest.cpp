@@ -246,9 +246,11 @@ TEST_F(PageTextsTest, AnExportedWatermarkMatchesThePreviewOfTheSamePage)
         const model::LayoutGeometry geometry(area(), globals().getCaptionsValue());
         const auto draw = [&](int outputType, int previewPage, int exportPage) {
             const QByteArray pdf = probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
-                const int pageNumber = watermarkPageNumber(model::fromInt<OutputType>(outputType), previewPage, exportPage);
-                placeWatermark(TextBoxTarget{cr, model::fromInt<OutputType>(outputType), 1.0, false, nullptr}, area(), pageNumber,
-                               watermarkSource(geometry, frame, [](int p) { return QStringLiteral("Page %1").arg(p); }));
+                const int pageNumber =
+                    watermarkPageNumber(model::fromInt<OutputType>(outputType), previewPage, exportPage);
+                placeWatermark(
+                    TextBoxTarget{cr, model::fromInt<OutputType>(outputType), 1.0, false, nullptr}, area(), pageNumber,
+                    watermarkSource(geometry, frame, [](int p) { return QStringLiteral("Page %1").arg(p); }));
             });
             return probe::readPage(pdf);
         };

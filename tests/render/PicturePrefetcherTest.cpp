@@ -78,8 +78,11 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
         int window;
         qint64 budget;
     };
-    const Config configs[] = {{8, 32, PicturePrefetcher::kDefaultByteBudget}, {4, 32, PicturePrefetcher::kDefaultByteBudget},
-                              {8, 2, 0}, {2, 1, 0}, {1, 3, 1 << 20}};
+    const Config configs[] = {{8, 32, PicturePrefetcher::kDefaultByteBudget},
+                              {4, 32, PicturePrefetcher::kDefaultByteBudget},
+                              {8, 2, 0},
+                              {2, 1, 0},
+                              {1, 3, 1 << 20}};
     for (const Config &config : configs) {
         PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget);
         std::vector<int> tickets;

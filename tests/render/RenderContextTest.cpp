@@ -20,7 +20,7 @@ TEST(RenderContext, DrawsOnlyIntoAnOpenPage)
 
 TEST(RenderContext, StoredOutputTypesAndGuideWidths)
 {
-    const std::pair<int, bool> types[] = {{0, true}, {1, true}, {2, true}, {3, true},
+    const std::pair<int, bool> types[] = {{0, true},   {1, true},  {2, true},   {3, true},
                                           {100, true}, {4, false}, {-1, false}, {99, false}};
     for (const auto &[value, known] : types) {
         OutputType type = OutputType::Preview;

@@ -57,8 +57,8 @@ TEST(StyleMarkerRuns, CharactersOutsideTheBasicPlaneKeepBothHalvesInTheirRun)
 {
     const QString bold = QString::fromUcs4(U"\U0001D400");  // two UTF-16 units
     const QString smile = QString::fromUcs4(U"\U0001F600"); // two UTF-16 units
-    const auto styled = parseStyleMarkers(QStringLiteral("x") + marked(QStringLiteral("[")) + bold
-                                          + QStringLiteral("y") + marked(QStringLiteral("]")) + smile);
+    const auto styled = parseStyleMarkers(QStringLiteral("x") + marked(QStringLiteral("[")) + bold + QStringLiteral("y")
+                                          + marked(QStringLiteral("]")) + smile);
     EXPECT_EQ(styled.text, QStringLiteral("x") + bold + QStringLiteral("y") + smile);
     EXPECT_EQ(styled.runs, (QList<StyleRun>{{1, 3, true, false}}));
 }

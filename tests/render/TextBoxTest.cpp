@@ -32,8 +32,8 @@ TextBoxStyle style(int justification = 0, int vertical = 0, double size = 20,
 }
 
 // The page painted white first, as the preview does, then the drawing.
-QByteArray caption(const QRectF &box, const QString &text, const TextBoxStyle &s, double angle = 0,
-                   int outputType = 0, bool guides = false, double zoom = 1.0)
+QByteArray caption(const QRectF &box, const QString &text, const TextBoxStyle &s, double angle = 0, int outputType = 0,
+                   bool guides = false, double zoom = 1.0)
 {
     return probe::drawPdf(pageW, pageH, [&](cairo_t *cr) {
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -72,8 +72,8 @@ TEST(TextBoxMarkers, OnlyTheMarkedLettersAreBold)
 
 TEST(TextBoxMarkers, NestedMarkersGiveBoldItalicAndALoneOffChangesNothing)
 {
-    const QString text = QStringLiteral("plain ") + boldOn + italicOn + QStringLiteral("both") + italicOff
-        + boldOff + QStringLiteral(" x") + boldOff + QStringLiteral("y");
+    const QString text = QStringLiteral("plain ") + boldOn + italicOn + QStringLiteral("both") + italicOff + boldOff
+                         + QStringLiteral(" x") + boldOff + QStringLiteral("y");
     const QByteArray pdf = caption({50, 50, 400, 40}, text, style());
     const probe::PageText page = probe::readPage(pdf);
     EXPECT_EQ(page.text.trimmed(), QStringLiteral("plain both xy"));
@@ -117,7 +117,8 @@ TEST(TextBoxMarkers, AFamilyWithoutABoldFaceKeepsMarkedLettersRegular)
 {
     // Dingbats have one face only: no synthetic bold may replace it.
     const QString text = boldOn + QStringLiteral("abc") + boldOff;
-    const QStringList fonts = probe::embeddedFonts(caption({50, 50, 300, 40}, text, style(0, 0, 20, QStringLiteral("D050000L"))));
+    const QStringList fonts =
+        probe::embeddedFonts(caption({50, 50, 300, 40}, text, style(0, 0, 20, QStringLiteral("D050000L"))));
     ASSERT_FALSE(fonts.isEmpty());
     EXPECT_TRUE(fonts.contains(QStringLiteral("D050000L"))) << fonts.join(QLatin1Char(',')).toStdString();
 }
@@ -205,8 +206,8 @@ TEST(TextBoxVertical, MiddleIsHalfwayBetweenTopAndBottom)
         const probe::PageText page = probe::readPage(caption(box, QStringLiteral("Middle"), style(0, v)));
         tops[v] = page.wordBox(QStringLiteral("Middle")).top();
     }
-    EXPECT_NEAR(tops[0], box.top(), 8);          // under the line's ascent
-    EXPECT_GT(tops[2], box.bottom() - 30);        // one 20-point line above the bottom
+    EXPECT_NEAR(tops[0], box.top(), 8);    // under the line's ascent
+    EXPECT_GT(tops[2], box.bottom() - 30); // one 20-point line above the bottom
     EXPECT_NEAR(tops[1], (tops[0] + tops[2]) / 2, 0.25);
 }
 
@@ -266,12 +267,13 @@ TEST(TextBoxRotation, APositiveAngleTurnsCounterclockwiseAndTheGuideTurnsWithThe
     const QRectF box(200, 300, 200, 40);
     const double scale = 4;
     // Left-justified: the start of the line goes to the bottom when turned counterclockwise.
-    const QRectF text = probe::inkBounds(probe::rasterize(caption(box, QStringLiteral("HI"), style(0), 90), scale), scale);
+    const QRectF text =
+        probe::inkBounds(probe::rasterize(caption(box, QStringLiteral("HI"), style(0), 90), scale), scale);
     EXPECT_GT(text.top(), box.center().y());
     EXPECT_NEAR(text.bottom(), box.center().y() + box.width() / 2, 3.0);
 
-    const QRectF guide = probe::inkBounds(
-        probe::rasterize(caption(box, QString(), style(0), 90, 100, true), scale), scale);
+    const QRectF guide =
+        probe::inkBounds(probe::rasterize(caption(box, QString(), style(0), 90, 100, true), scale), scale);
     EXPECT_NEAR(guide.width(), box.height(), 2.0);
     EXPECT_NEAR(guide.height(), box.width(), 2.0);
     EXPECT_NEAR(guide.center().y(), box.center().y(), 1.0);
@@ -332,6 +334,7 @@ TEST(TextBoxInput, DegenerateBoxesAndNoContextDrawNothingAndDoNotCrash)
         EXPECT_EQ(probe::readPage(pdf).text.contains(QLatin1String("text")), c.drawn) << c.box.width();
     }
     // Markers only, or a huge font size, draw without fault.
-    EXPECT_TRUE(probe::readPage(caption({10, 10, 100, 100}, boldOn + italicOn + boldOff, style())).text.trimmed().isEmpty());
+    EXPECT_TRUE(
+        probe::readPage(caption({10, 10, 100, 100}, boldOn + italicOn + boldOff, style())).text.trimmed().isEmpty());
     EXPECT_FALSE(caption({10, 10, 100, 100}, QStringLiteral("x"), style(0, 0, 1e9)).isEmpty());
 }

@@ -1,5 +1,5 @@
-#include "platform/DecodeThreads.h"
 #include "render/Thumbnails.h"
+#include "platform/DecodeThreads.h"
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 #include "support/TaggedPictures.h"
@@ -45,14 +45,11 @@ TEST(Thumbnails, ImageInfoTurnsSidesAndKeepsUsableResolutions)
         double width, height, ppi;
     };
     const Case cases[] = {
-        {6, 300, 300, 300, 400, 300}, // portrait stored landscape
-        {8, 0, 0, 300, 400, 72},
-        {5, 0, 0, 300, 400, 72},      // mirrored and turned: turned all the same
-        {7, 0, 0, 300, 400, 72},
-        {3, 0, 0, 400, 300, 72},      // upside down: same sides
-        {1, 72, 2400, 400, 300, 72},  // 2400 is not below 2400
-        {1, 5, 5, 400, 300, 72},
-        {1, 150, 300, 400, 300, 225}, // the mean of both
+        {6, 300, 300, 300, 400, 300},                               // portrait stored landscape
+        {8, 0, 0, 300, 400, 72},      {5, 0, 0, 300, 400, 72},      // mirrored and turned: turned all the same
+        {7, 0, 0, 300, 400, 72},      {3, 0, 0, 400, 300, 72},      // upside down: same sides
+        {1, 72, 2400, 400, 300, 72},                                // 2400 is not below 2400
+        {1, 5, 5, 400, 300, 72},      {1, 150, 300, 400, 300, 225}, // the mean of both
     };
     int i = 0;
     for (const Case &c : cases) {
