@@ -59,9 +59,7 @@ QIcon pageIcon(bool selected, bool dark)
 
 } // namespace
 
-PagesListModel::PagesListModel(model::Output &output, QObject *parent) : QAbstractListModel(parent), m_output(output)
-{
-}
+PagesListModel::PagesListModel(model::Output &output, QObject *parent) : QAbstractListModel(parent), m_output(output) {}
 
 int PagesListModel::rowCount(const QModelIndex &parent) const
 {

@@ -14,7 +14,7 @@ class QToolButton;
 namespace vellora::model {
 class ModelRoot;
 class Output;
-}
+} // namespace vellora::model
 
 namespace vellora::workspace {
 

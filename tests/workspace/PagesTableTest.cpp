@@ -39,8 +39,8 @@ protected:
         output().setPageInfoSelectedFlag(true, 0);
         m_panel = std::make_unique<PreviewPanel>(model(), root().imageCache());
         m_table = std::make_unique<PagesTable>(model(), m_panel->preview());
-        m_tester = std::make_unique<QAbstractItemModelTester>(
-            m_table->listModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_table->listModel(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
         m_panel->preview().updatePreview();
     }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
