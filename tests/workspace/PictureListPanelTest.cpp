@@ -232,6 +232,18 @@ TEST_F(PictureListPanelTest, FolderRowsSpanTheirRunsSelectThemAndScrollTogether)
     clickRow(panel->fileView(), 2);
     EXPECT_EQ(selectedFolderRows(*panel), (QList<int>{0}));
 
+    // The folder menu: a click below the rows selects nothing and disables the row
+    // items; one on a folder selects its run and shows that folder.
+    QMenu *menu = panel->folderContextMenu(-1);
+    EXPECT_TRUE(selectedFileRows(*panel).isEmpty());
+    EXPECT_FALSE(menu->actions().at(2)->isEnabled());
+    EXPECT_FALSE(menu->actions().at(5)->isEnabled());
+    menu = panel->folderContextMenu(1);
+    EXPECT_EQ(selectedFileRows(*panel), (QList<int>{4, 5, 6}));
+    EXPECT_TRUE(menu->actions().at(5)->isEnabled());
+    panel->showSelectedFoldersInFileManager();
+    EXPECT_EQ(m_opened, QStringList{QDir(folder()).filePath(QStringLiteral("b"))});
+
     // Scrolling either list moves the other by as many pixels, never sideways.
     panel->resize(360, 200);
     QCoreApplication::processEvents();
