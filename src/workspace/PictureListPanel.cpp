@@ -1,6 +1,8 @@
 #include "workspace/PictureListPanel.h"
 
 #include "model/ModelRoot.h"
+#include "model/keys/AreaNames.h"
+#include "model/keys/DocumentKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
@@ -29,10 +31,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <numeric>
 
 namespace vellora::workspace {
 
 namespace p = model::keys::pictures;
+namespace doc = model::keys::document;
 namespace prefs = model::keys::preferences;
 
 namespace {
@@ -165,9 +169,24 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     m_sortMenu = new QMenu(m_sortButton);
     m_sortButton->setMenu(m_sortMenu);
+    m_actionsButton = new QToolButton(this);
+    m_actionsButton->setText(tr("Actions"));
+    m_actionsButton->setToolTip(tr("Actions on the list"));
+    m_actionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_actionsMenu = new QMenu(m_actionsButton);
+    m_actionsButton->setMenu(m_actionsMenu);
+    m_startNewPageButton = new QToolButton(this);
+    m_startNewPageButton->setObjectName(QStringLiteral("startNewPageButton"));
+    m_startNewPageButton->setText(tr("New Page per Folder"));
+    m_startNewPageButton->setToolTip(tr("Start a new page when the folder changes"));
+    m_startNewPageButton->setCheckable(true);
+    m_startNewPageButton->setAutoRaise(true);
+    connect(m_startNewPageButton, &QToolButton::clicked, this, &PictureListPanel::startNewPageButtonAction);
+    top->addWidget(m_startNewPageButton);
     top->addStretch(1);
     top->addWidget(m_folderSortButton);
     top->addWidget(m_sortButton);
+    top->addWidget(m_actionsButton);
 
     m_find = new QLineEdit(this);
     m_find->setPlaceholderText(tr("Find"));
@@ -377,12 +396,46 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
             reloadPictureList();
         });
     }
+    // The actions pull-down; item 0 is the button's own title, so the menu holds items 1 to 13.
+    m_actionsMenu->addAction(tr("Add Files\u2026"), this, &PictureListPanel::addFilesButtonAction);
+    m_actionsMenu->addAction(tr("Select All"), this, [this] {
+        QList<int> rows(m_model.pictures().folderFileList().size());
+        std::iota(rows.begin(), rows.end(), 0);
+        m_model.pictures().storeSelectionFlags(rows);
+        selectionFlagsChanged();
+    });
+    m_actionsMenu->addAction(tr("Remove Selected Files"), this, [this] {
+        m_model.pictures().removeSelectedFilesAction(currentSelection());
+        reloadPictureList();
+    });
+    m_actionsMenu->addAction(tr("Remove Selected Folders"), this, [this] {
+        m_model.pictures().removeSelectedFolders(currentSelection());
+        reloadPictureList();
+    });
+    m_actionsMenu->addAction(tr("Remove All Files"), this, [this] {
+        m_model.pictures().removeAllFiles();
+        reloadPictureList();
+    });
+    m_actionsMenu->addSeparator();
+    m_actionsMenu->addAction(tr("Show in File Manager"), this, &PictureListPanel::showSelectedFilesInFileManager);
+    m_actionsMenu->addSeparator();
+    m_actionsMenu->addAction(tr("Open with Default Application"), this, &PictureListPanel::openSelectedFiles);
+    m_actionsMenu->addAction(tr("Show Folders in File Manager"), this,
+                             &PictureListPanel::showSelectedFoldersInFileManager);
+    m_actionsMenu->addSeparator();
+    m_actionsMenu->addAction(tr("Move to Top"), this, [this] { moveSelectionToEnd(true); });
+    m_actionsMenu->addAction(tr("Move to Bottom"), this, [this] { moveSelectionToEnd(false); });
+    connect(m_actionsMenu, &QMenu::aboutToShow, this, &PictureListPanel::updateActionsMenu);
     connect(m_sortMenu, &QMenu::aboutToShow, this, &PictureListPanel::updateSortMenus);
     connect(m_folderSortMenu, &QMenu::aboutToShow, this, &PictureListPanel::updateSortMenus);
 
     const model::ModelEvents &events = m_model.globals().events();
     connect(&events, &model::ModelEvents::pictureListChanged, this, &PictureListPanel::onPictureListChanged);
     connect(&events, &model::ModelEvents::openDocumentsChanged, this, &PictureListPanel::onDocumentsChanged);
+    connect(&events, &model::ModelEvents::settingChanged, this, [this](const QString &area, const QString &key) {
+        if (area == model::keys::area::document && key == doc::breakByFoldersOn)
+            setStartNewPageButtonState();
+    });
 
     loadForDocument();
 }
@@ -408,6 +461,7 @@ void PictureListPanel::loadForDocument()
     m_model.pictures().removeListRowSelectionFlags();
     m_find->clear();
     showListType();
+    setStartNewPageButtonState();
     flags.suppressPreviewUpdate = suppressed;
     if (m_fileModel->rowCount() > 0) {
         m_fileView->scrollToTop();
@@ -450,6 +504,7 @@ void PictureListPanel::showListType()
         m_typeButtons[i]->setChecked(i == type);
     m_folderView->setVisible(type == 1);
     m_folderSortButton->setVisible(type == 1);
+    m_startNewPageButton->setVisible(type == 1);
     m_stack->setCurrentIndex(type == 2 ? 1 : 0);
     const QVariantMap &preferences = m_model.globals().getPreferencesValue();
     const bool grid = type == 2;
@@ -796,6 +851,70 @@ QMenu *PictureListPanel::folderContextMenu(int row)
     return m_folderMenu;
 }
 
+QMenu *PictureListPanel::actionsMenu()
+{
+    updateActionsMenu();
+    return m_actionsMenu;
+}
+
+void PictureListPanel::updateActionsMenu()
+{
+    // Items as the menu holds them, item 0 being the button's title.
+    QList<QAction *> items = m_actionsMenu->actions();
+    items.prepend(nullptr);
+    for (int item : {3, 4, 7, 9, 10, 12, 13})
+        items.at(item)->setEnabled(false);
+    items.at(5)->setEnabled(true);
+    const bool files = !flaggedRows().isEmpty();
+    switch (listType()) {
+    case 1: {
+        const int folders = int(selectedRowsOf(m_folderView).size());
+        for (int item : {4, 10})
+            items.at(item)->setEnabled(folders > 0);
+        for (int item : {12, 13})
+            items.at(item)->setEnabled(folders == 1 && !m_model.pictures().enclosedFolderArray().isEmpty());
+        for (int item : {3, 7, 9})
+            items.at(item)->setEnabled(files);
+        break;
+    }
+    case 0:
+        for (int item : {3, 7, 9, 12, 13})
+            items.at(item)->setEnabled(files);
+        break;
+    default:
+        for (int item : {3, 7, 9})
+            items.at(item)->setEnabled(files);
+        break;
+    }
+}
+
+void PictureListPanel::moveSelectionToEnd(bool top)
+{
+    const QList<int> rows = flaggedRows();
+    if (rows.isEmpty())
+        return;
+    dragRowsToRow(rows, top ? 0 : int(m_model.pictures().folderFileList().size()));
+}
+
+void PictureListPanel::startNewPageButtonAction()
+{
+    model::Document &document = m_model.document();
+    const bool on = !document.getGlobal(doc::breakByFoldersOn).toBool();
+    document.setGlobal(on, doc::breakByFoldersOn);
+    m_startNewPageButton->setChecked(on);
+    model::PageModelFlags &flags = m_model.globals().pageModelFlags();
+    flags.fileListChanged = true;
+    flags.autoAddPagesRequested = true;
+    // The re-flow announces the pages, which the page-item inspector follows.
+    m_model.output().updatePreviewNow();
+}
+
+void PictureListPanel::setStartNewPageButtonState()
+{
+    m_startNewPageButton->setChecked(m_model.document().getGlobal(doc::breakByFoldersOn).toBool());
+    m_startNewPageButton->setEnabled(true);
+}
+
 void PictureListPanel::updateSortMenus()
 {
     const int attribute = m_model.pictures().getGlobal(p::fileListSortAttribute).toInt();
@@ -846,6 +965,7 @@ void PictureListPanel::endScrollPause()
     // The rows drawn while the list moved ask for their thumbnails now.
     m_fileView->viewport()->update();
     m_gridView->viewport()->update();
+    Q_EMIT thumbnailsResumed();
 }
 
 bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)

@@ -89,6 +89,12 @@ public:
     // `row` (-1: below the rows), updated as they would open.
     QMenu *fileContextMenu(int row);
     QMenu *folderContextMenu(int row);
+    // The actions pull-down, its items enabled for the view and selection as it would open.
+    QMenu *actionsMenu();
+    // Turns starting a new page at each change of folder on or off; the pages flow again.
+    void startNewPageButtonAction();
+    // The toggle shows the document's setting.
+    void setStartNewPageButtonState();
 
     // Parts, for the tests and the hosting window.
     QTableView *fileView() const { return m_fileView; }
@@ -104,11 +110,17 @@ public:
     QToolButton *addButton() const { return m_addButton; }
     QToolButton *removeButton() const { return m_removeButton; }
     QToolButton *listTypeButton(int type) const;
+    QToolButton *startNewPageButton() const { return m_startNewPageButton; }
+    QToolButton *actionsButton() const { return m_actionsButton; }
     QMenu *sortMenu() const { return m_sortMenu; }
     QMenu *folderSortMenu() const { return m_folderSortMenu; }
     bool scrollPaused() const { return m_scrollPaused; }
     QTimer &scrollPauseTimer() { return m_scrollPauseTimer; }
     QTimer &findClearTimer() { return m_findClearTimer; }
+
+Q_SIGNALS:
+    // The list came to rest after a scroll: the rows drawn since ask for their thumbnails.
+    void thumbnailsResumed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,6 +143,8 @@ private:
     void updateTotals();
     void updateEmptyState();
     void updateSortMenus();
+    void updateActionsMenu();
+    void moveSelectionToEnd(bool top);
     void scrollFirstSelectedToVisible();
     void pauseThumbnails();
     void endScrollPause();
@@ -155,6 +169,9 @@ private:
     QToolButton *m_folderSortButton = nullptr;
     QMenu *m_sortMenu = nullptr;
     QMenu *m_folderSortMenu = nullptr;
+    QToolButton *m_actionsButton = nullptr;
+    QMenu *m_actionsMenu = nullptr;
+    QToolButton *m_startNewPageButton = nullptr;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_folderMenu = nullptr;
     QLineEdit *m_find = nullptr;

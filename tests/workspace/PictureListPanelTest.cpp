@@ -12,6 +12,7 @@
 #include "workspace/PictureListText.h"
 
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QUndoStack>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
 #include <QHelpEvent>
@@ -328,6 +330,144 @@ TEST_F(PictureListPanelTest, WheelEventsPauseThumbnailsUntilTheListRests)
                 || !root().imageCache().cachedImageForPath(picturePath(shown)).isNull();
         },
         2000));
+}
+
+TEST_F(PictureListPanelTest, TwentyQuickWheelsResumeThumbnailsOnceHalfASecondAfterTheLast)
+{
+    makeDocument(40);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    QSignalSpy resumed(panel.get(), &PictureListPanel::thumbnailsResumed);
+    QWidget *viewport = panel->fileView()->viewport();
+    QElapsedTimer sinceLast;
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent wheel(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        sinceLast.start();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(resumed.isEmpty());
+    ASSERT_TRUE(resumed.wait(2000));
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(sinceLast.elapsed(), PictureListPanel::kScrollPauseMs * 95 / 100);
+    QTest::qWait(200);
+    EXPECT_EQ(resumed.size(), 1);
+}
+
+TEST_F(PictureListPanelTest, CouplingThreeTimesThenOneDragReloadsOnce)
+{
+    writeFolders(12, 12);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
+                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    panel->setListType(1);
+    // Three documents loaded one after the other couple the lists each time.
+    for (int i = 0; i < 3; ++i)
+        globals().events().announceDocuments(model::DocumentsChange::Current);
+    QCoreApplication::processEvents();
+    QScrollBar *files = panel->fileView()->verticalScrollBar();
+    QScrollBar *folders = panel->folderView()->verticalScrollBar();
+    ASSERT_GT(files->maximum(), 200);
+
+    for (QScrollBar *dragged : {files, folders}) {
+        QSignalSpy resumed(panel.get(), &PictureListPanel::thumbnailsResumed);
+        QScrollBar *follower = dragged == files ? folders : files;
+        QSignalSpy followed(follower, &QScrollBar::valueChanged);
+        dragged->setSliderDown(true);
+        EXPECT_TRUE(panel->scrollPaused());
+        dragged->setValue(dragged->value() == 150 ? 60 : 150);
+        dragged->setSliderDown(false);
+        EXPECT_FALSE(panel->scrollPaused());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(resumed.size(), 1);
+        EXPECT_EQ(followed.size(), 1);
+        EXPECT_EQ(follower->value(), dragged->value());
+    }
+}
+
+TEST_F(PictureListPanelTest, TheStartNewPageToggleBreaksPagesAtFoldersInTheFoldersView)
+{
+    QVariantList list;
+    for (const QString &path : writeFolders(1, 2))
+        list.append(model::fileListEntry::create(path));
+    setList(list);
+    const auto panel = showPanel();
+    panel->setListType(0);
+    EXPECT_FALSE(panel->startNewPageButton()->isVisibleTo(panel.get()));
+    panel->setListType(1);
+    ASSERT_TRUE(panel->startNewPageButton()->isVisible());
+    EXPECT_FALSE(panel->startNewPageButton()->isChecked());
+    EXPECT_EQ(output().pageCount(), 1); // three pictures in four cells
+
+    panel->startNewPageButton()->click();
+    EXPECT_TRUE(document().getGlobal(model::keys::document::breakByFoldersOn).toBool());
+    EXPECT_TRUE(panel->startNewPageButton()->isChecked());
+    EXPECT_EQ(output().pageCount(), 2);
+    panel->startNewPageButton()->click();
+    EXPECT_FALSE(document().getGlobal(model::keys::document::breakByFoldersOn).toBool());
+    EXPECT_FALSE(panel->startNewPageButton()->isChecked());
+
+    // The toggle follows the setting when something else changes it.
+    document().setGlobal(true, model::keys::document::breakByFoldersOn);
+    EXPECT_TRUE(panel->startNewPageButton()->isChecked());
+}
+
+TEST_F(PictureListPanelTest, TheActionsMenuEnablesItsItemsForTheViewAndSelection)
+{
+    writeFolders(2, 3);
+    const auto panel = showPanel();
+    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
+                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    auto enabledItems = [&] {
+        QList<QAction *> items = panel->actionsMenu()->actions();
+        items.prepend(nullptr); // item 0 is the button's title
+        QList<int> enabled;
+        for (int item : {3, 4, 5, 7, 9, 10, 12, 13})
+            if (items.at(item)->isEnabled())
+                enabled.append(item);
+        return enabled;
+    };
+    struct Case
+    {
+        int listType;
+        QList<int> fileRows;
+        int folderClick; // a folder row clicked in the folders view, or -1
+        QList<int> enabled;
+    };
+    const Case cases[] = {
+        {0, {}, -1, {5}},
+        {0, {1, 3}, -1, {3, 5, 7, 9, 12, 13}},
+        {1, {}, -1, {5}},
+        {1, {}, 1, {3, 4, 5, 7, 9, 10, 12, 13}},
+        {2, {}, -1, {5}},
+        {2, {4}, -1, {3, 5, 7, 9}},
+    };
+    for (const Case &c : cases) {
+        panel->setListType(c.listType);
+        pictures().storeSelectionFlags(c.fileRows);
+        globals().events().announcePictureList(model::ListChange::Selection);
+        if (c.folderClick >= 0)
+            clickRow(panel->folderView(), c.folderClick);
+        EXPECT_EQ(enabledItems(), c.enabled) << c.listType << " " << c.fileRows.size() << " " << c.folderClick;
+    }
+    // Two folders selected: the one-folder items go off.
+    panel->setListType(1);
+    clickRow(panel->folderView(), 0);
+    clickRow(panel->folderView(), 1, Qt::ShiftModifier);
+    EXPECT_EQ(enabledItems(), (QList<int>{3, 4, 5, 7, 9, 10}));
+
+    // Move to Bottom takes the selected files to the end of the list, still selected.
+    panel->setListType(0);
+    pictures().storeSelectionFlags({0});
+    globals().events().announcePictureList(model::ListChange::Selection);
+    const QString first = panel->fileModel()->index(0).data().toString();
+    QList<QAction *> items = panel->actionsMenu()->actions();
+    items.prepend(nullptr);
+    items.at(13)->trigger();
+    EXPECT_EQ(panel->fileModel()->index(4).data().toString(), first);
+    EXPECT_EQ(pictures().restoreListRowSelections(), QList<int>{4});
 }
 
 TEST_F(PictureListPanelTest, ContextMenuSelectsTheClickedRowAndShowsFilesInTheFileManager)
