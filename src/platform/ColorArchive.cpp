@@ -17,7 +17,7 @@ using plist::Value;
 namespace {
 
 // Colour archives are tiny; refuse anything that could not be one before parsing it.
-constexpr qsizetype kMaxColorArchiveBytes = 1024 * 1024;
+constexpr qsizetype kMaxColorArchiveBytes = qsizetype(1) << 20;
 // Named colours point to their fallback colour; a chain this long is not real.
 constexpr int kMaxFallbackDepth = 4;
 

@@ -71,9 +71,9 @@ FormatPointer openFormat(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle,
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat *format = udat_open(timeStyle, dateStyle, localeId.constData(),
                                     zone.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(zone.utf16()),
-                                    zone.isEmpty() ? 0 : zone.size(),
+                                    zone.isEmpty() ? 0 : int32_t(zone.size()),
                                     pattern.isEmpty() ? nullptr : reinterpret_cast<const UChar *>(pattern.utf16()),
-                                    pattern.isEmpty() ? 0 : pattern.size(), &status);
+                                    pattern.isEmpty() ? 0 : int32_t(pattern.size()), &status);
     if (U_FAILURE(status)) {
         if (format)
             udat_close(format);

@@ -11,7 +11,7 @@ namespace vellora::platform {
 namespace {
 
 // Association lists and desktop entries are small; a larger file is ignored.
-constexpr qint64 maxFileSize = 4 * 1024 * 1024;
+constexpr qint64 maxFileSize = qint64(4) << 20;
 // Sub-folders a desktop file id may reach ("vendor-app.desktop" in vendor/app.desktop).
 constexpr int maxIdDepth = 8;
 
@@ -120,8 +120,8 @@ XdgDirectories XdgDirectories::fromEnvironment()
     return dirs;
 }
 
-DefaultApplicationFinder::DefaultApplicationFinder(XdgDirectories directories, QLocale locale)
-    : m_directories(std::move(directories)), m_locale(std::move(locale))
+DefaultApplicationFinder::DefaultApplicationFinder(XdgDirectories directories, const QLocale &locale)
+    : m_directories(std::move(directories)), m_locale(locale)
 {
 }
 

@@ -26,7 +26,7 @@ class DefaultApplicationFinder
 {
 public:
     explicit DefaultApplicationFinder(XdgDirectories directories = XdgDirectories::fromEnvironment(),
-                                      QLocale locale = QLocale());
+                                      const QLocale &locale = QLocale());
 
     // The display name of the application that opens the file; "" when the file
     // does not exist or no installed application is associated with its type.

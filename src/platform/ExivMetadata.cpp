@@ -14,7 +14,7 @@ namespace vellora::platform {
 namespace {
 
 // Longest text kept from one metadata value; longer values are cut.
-constexpr qsizetype maxTextLength = 64 * 1024;
+constexpr qsizetype maxTextLength = qsizetype(64) << 10;
 // Most elements kept from one repeated or list value.
 constexpr long maxListLength = 1000;
 

@@ -203,7 +203,7 @@ ResolvedFont resolveUncached(const QString &rawName, const QString &fallbackFile
         }
         font.family = installedFamilyFor(name, fallbackFile);
         if (font.family.isEmpty()) {
-            const int dash = name.lastIndexOf(QLatin1Char('-'));
+            const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
             if (dash > 0 && dash < name.size() - 1) {
                 font.family = firstInstalled(familyCandidates(name.left(dash)), fallbackFile);
                 if (!font.family.isEmpty())

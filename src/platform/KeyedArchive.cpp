@@ -481,7 +481,7 @@ private:
                 // Keys are mostly stored in order: the end is the first place tried.
                 map.insert(map.cend(), *static_cast<const QString *>(key.constData()), item);
             }
-            out = std::move(map);
+            out = map;
         } else if (isOneOf(className, "NSArray", "NSMutableArray")) {
             const plist::Array *values = uids(rec, kObjects);
             if (!values)
@@ -492,7 +492,7 @@ private:
                 if (!value(*child.asUid(), depth + 1, list.emplace_back(), count))
                     return false;
             }
-            out = std::move(list);
+            out = list;
         } else if (isOneOf(className, "NSString", "NSMutableString")) {
             const Value *s = rec.find(kString);
             if (!s || !s->asString())

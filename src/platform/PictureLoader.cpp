@@ -238,7 +238,7 @@ Picture decodePdf(const QString &path, const DecodeRequest &request)
             QByteArray packed;
             packed.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
             for (int y = 0; y < rgb.height(); ++y)
-                packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+                packed.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
             const vips::VImage memory = vips::VImage::new_from_memory(packed.data(), size_t(packed.size()), rgb.width(),
                                                                       rgb.height(), 3, VIPS_FORMAT_UCHAR);
             jpeg = encodeJpeg(memory.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),

@@ -37,7 +37,7 @@ Utf8Text toUtf8WithOffsets(const QString &text)
     Utf8Text out;
     const int n = int(text.size());
     out.offsets.resize(n + 1);
-    out.bytes.reserve(n * 3);
+    out.bytes.reserve(qsizetype(n) * 3);
     for (int i = 0; i < n; ++i) {
         out.offsets[i] = int(out.bytes.size());
         const char16_t u = text.at(i).unicode();

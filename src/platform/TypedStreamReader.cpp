@@ -8,7 +8,7 @@ namespace vellora::platform::typedstream {
 namespace {
 
 // Colour archives are a few dozen bytes; anything this large is not one.
-constexpr qsizetype kMaxBytes = 1024 * 1024;
+constexpr qsizetype kMaxBytes = qsizetype(1) << 20;
 constexpr int kMaxDepth = 32;
 
 // Single-byte tags; other bytes are small integers, and references count from 0x92.
@@ -90,7 +90,8 @@ private:
         }
         if (head >= kFirstTag && head <= kLastTag)
             return false;
-        out = qint64(qint8(head));
+        // Any other byte is a small integer, signed.
+        out = qint64(qint8(head)); // NOLINT(bugprone-signed-char-misuse)
         return true;
     }
 

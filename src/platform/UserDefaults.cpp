@@ -9,7 +9,7 @@ namespace {
 constexpr char kMagic[] = "VLKA";
 constexpr int kMagicSize = 4;
 // A settings area is a few kilobytes; anything far larger is not ours.
-constexpr qsizetype kMaxEncodedSize = 64 * 1024 * 1024;
+constexpr qsizetype kMaxEncodedSize = qsizetype(64) << 20;
 } // namespace
 
 UserDefaults::UserDefaults() : m_settings(std::make_unique<QSettings>()) {}
