@@ -104,6 +104,119 @@ QString homeDir(const QByteArray &value, const QString &fallback)
     return QDir::isAbsolutePath(dir) ? dir : QDir::homePath() + fallback;
 }
 
+QStringList applicationFolders(const XdgDirectories &d)
+{
+    QStringList folders;
+    if (!d.dataHome.isEmpty())
+        folders.append(d.dataHome + QStringLiteral("/applications"));
+    for (const QString &dir : d.dataDirs)
+        folders.append(dir + QStringLiteral("/applications"));
+    return folders;
+}
+
+// The association lists, most important first.
+QStringList associationListFiles(const XdgDirectories &d, const QStringList &applicationFolders)
+{
+    QStringList files;
+    auto addLists = [&](const QString &folder) {
+        if (folder.isEmpty())
+            return;
+        for (const QString &desktop : d.desktops)
+            files.append(folder + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list"));
+        files.append(folder + QStringLiteral("/mimeapps.list"));
+    };
+    addLists(d.configHome);
+    for (const QString &dir : d.configDirs)
+        addLists(dir);
+    for (const QString &folder : applicationFolders)
+        addLists(folder);
+    return files;
+}
+
+// The type itself, then the types it is a kind of.
+QStringList typeAndAncestors(const QString &mimeType)
+{
+    QStringList types{mimeType};
+    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
+    if (!type.isValid())
+        return types;
+    for (const QString &t : QStringList{type.name()} + type.allAncestors()) {
+        if (!types.contains(t))
+            types.append(t);
+    }
+    return types;
+}
+
+// Where one look-up finds desktop entries, and the locale their names are read in.
+struct Search
+{
+    QStringList applicationFolders;
+    QLocale locale;
+
+    // An installed, not hidden, desktop entry for the id.
+    Group installedEntry(const QString &id) const
+    {
+        if (!id.endsWith(QStringLiteral(".desktop")) || id.contains(QLatin1Char('/')))
+            return {};
+        for (const QString &folder : applicationFolders) {
+            const QString file = findInFolder(folder, id, 0);
+            if (file.isEmpty())
+                continue;
+            const Group entry = readGroups(file).value(QStringLiteral("Desktop Entry"));
+            if (entry.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
+                return {};
+            return entry;
+        }
+        return {};
+    }
+
+    QString displayName(const Group &entry) const
+    {
+        const QString name = locale.name();
+        const QString language = name.section(QLatin1Char('_'), 0, 0);
+        for (const QString &key :
+             {QStringLiteral("Name[%1]").arg(name), QStringLiteral("Name[%1]").arg(language), QStringLiteral("Name")}) {
+            if (const QString value = entry.value(key); !value.isEmpty())
+                return unescaped(value);
+        }
+        return {};
+    }
+
+    // The name of the first of the ids that is installed and not removed.
+    QString firstNamed(const QStringList &ids, const QSet<QString> &removed = {}) const
+    {
+        for (const QString &id : ids) {
+            if (removed.contains(id))
+                continue;
+            if (const QString name = displayName(installedEntry(id)); !name.isEmpty())
+                return name;
+        }
+        return {};
+    }
+
+    // The first application the lists add for the type, then the first the folders' caches
+    // know, leaving out those a list removed.
+    QString associatedName(const QList<Groups> &lists, const QString &type) const
+    {
+        QSet<QString> removed;
+        for (const Groups &list : lists) {
+            for (const QString &id : idList(list.value(QStringLiteral("Removed Associations")).value(type)))
+                removed.insert(id);
+            const QString name =
+                firstNamed(idList(list.value(QStringLiteral("Added Associations")).value(type)), removed);
+            if (!name.isEmpty())
+                return name;
+        }
+        for (const QString &folder : applicationFolders) {
+            const Groups cache = readGroups(folder + QStringLiteral("/mimeinfo.cache"));
+            const QString name = firstNamed(idList(cache.value(QStringLiteral("MIME Cache")).value(type)), removed);
+            if (!name.isEmpty())
+                return name;
+        }
+        return {};
+    }
+};
+
 } // namespace
 
 XdgDirectories XdgDirectories::fromEnvironment()
@@ -148,100 +261,22 @@ QString DefaultApplicationFinder::applicationNameForMimeType(const QString &mime
 
 QString DefaultApplicationFinder::lookUp(const QString &mimeType) const
 {
-    const XdgDirectories &d = m_directories;
-
-    // The association lists, most important first.
-    QStringList listFiles;
-    auto addLists = [&](const QString &folder) {
-        if (folder.isEmpty())
-            return;
-        for (const QString &desktop : d.desktops)
-            listFiles.append(folder + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list"));
-        listFiles.append(folder + QStringLiteral("/mimeapps.list"));
-    };
-    addLists(d.configHome);
-    for (const QString &dir : d.configDirs)
-        addLists(dir);
-    QStringList applicationFolders;
-    if (!d.dataHome.isEmpty())
-        applicationFolders.append(d.dataHome + QStringLiteral("/applications"));
-    for (const QString &dir : d.dataDirs)
-        applicationFolders.append(dir + QStringLiteral("/applications"));
-    for (const QString &folder : applicationFolders)
-        addLists(folder);
-
+    const Search search{applicationFolders(m_directories), m_locale};
     QList<Groups> lists;
-    for (const QString &file : listFiles)
+    for (const QString &file : associationListFiles(m_directories, search.applicationFolders))
         lists.append(readGroups(file));
-
-    // An installed, not hidden, desktop entry for the id.
-    auto installedEntry = [&](const QString &id) -> Group {
-        if (!id.endsWith(QStringLiteral(".desktop")) || id.contains(QLatin1Char('/')))
-            return {};
-        for (const QString &folder : applicationFolders) {
-            const QString file = findInFolder(folder, id, 0);
-            if (file.isEmpty())
-                continue;
-            const Group entry = readGroups(file).value(QStringLiteral("Desktop Entry"));
-            if (entry.value(QStringLiteral("Hidden")) == QStringLiteral("true"))
-                return {};
-            return entry;
-        }
-        return {};
-    };
-    auto displayName = [&](const Group &entry) -> QString {
-        const QString name = m_locale.name();
-        const QString language = name.section(QLatin1Char('_'), 0, 0);
-        for (const QString &key :
-             {QStringLiteral("Name[%1]").arg(name), QStringLiteral("Name[%1]").arg(language), QStringLiteral("Name")}) {
-            if (const QString value = entry.value(key); !value.isEmpty())
-                return unescaped(value);
-        }
-        return {};
-    };
-
-    // The type itself, then the types it is a kind of.
-    QStringList types{mimeType};
-    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (type.isValid()) {
-        if (!types.contains(type.name()))
-            types.append(type.name());
-        for (const QString &ancestor : type.allAncestors()) {
-            if (!types.contains(ancestor))
-                types.append(ancestor);
-        }
-    }
+    const QStringList types = typeAndAncestors(mimeType);
 
     for (const QString &t : types) {
         for (const Groups &list : lists) {
-            for (const QString &id : idList(list.value(QStringLiteral("Default Applications")).value(t))) {
-                const Group entry = installedEntry(id);
-                if (const QString name = displayName(entry); !name.isEmpty())
-                    return name;
-            }
+            const QString name = search.firstNamed(idList(list.value(QStringLiteral("Default Applications")).value(t)));
+            if (!name.isEmpty())
+                return name;
         }
     }
     for (const QString &t : types) {
-        QSet<QString> removed;
-        for (const Groups &list : lists) {
-            for (const QString &id : idList(list.value(QStringLiteral("Removed Associations")).value(t)))
-                removed.insert(id);
-            for (const QString &id : idList(list.value(QStringLiteral("Added Associations")).value(t))) {
-                if (removed.contains(id))
-                    continue;
-                if (const QString name = displayName(installedEntry(id)); !name.isEmpty())
-                    return name;
-            }
-        }
-        for (const QString &folder : applicationFolders) {
-            const Groups cache = readGroups(folder + QStringLiteral("/mimeinfo.cache"));
-            for (const QString &id : idList(cache.value(QStringLiteral("MIME Cache")).value(t))) {
-                if (removed.contains(id))
-                    continue;
-                if (const QString name = displayName(installedEntry(id)); !name.isEmpty())
-                    return name;
-            }
-        }
+        if (const QString name = search.associatedName(lists, t); !name.isEmpty())
+            return name;
     }
     return {};
 }
