@@ -243,6 +243,165 @@ private:
         return s;
     }
 
+    static double realOf(quint64 bits)
+    {
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+
+    bool unsupported(uchar marker)
+    {
+        return fail(Code::Malformed, QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+    }
+
+    bool integerAt(quint64 offset, Value &out)
+    {
+        const uchar low = m_data[offset] & 0x0f;
+        if (low > 4 || !need(offset + 1, quint64(1) << low, offset))
+            return fail(Code::Malformed, QStringLiteral("bad integer at offset %1").arg(offset));
+        // 16-byte integers keep their value in the low 8 bytes; 8-byte ones are signed.
+        const uchar *body = m_data + offset + 1;
+        const quint64 v = low == 4 ? readBigEndian(body + 8, 8) : readBigEndian(body, 1 << low);
+        out = Value::integer(qint64(v));
+        return true;
+    }
+
+    bool realAt(quint64 offset, Value &out)
+    {
+        const uchar low = m_data[offset] & 0x0f;
+        if ((low != 2 && low != 3) || !need(offset + 1, quint64(1) << low, offset))
+            return fail(Code::Malformed, QStringLiteral("bad real at offset %1").arg(offset));
+        if (low == 3) {
+            out = Value::real64(realOf(readBigEndian(m_data + offset + 1, 8)));
+            return true;
+        }
+        const quint32 bits = quint32(readBigEndian(m_data + offset + 1, 4));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        out = Value::real32(f);
+        return true;
+    }
+
+    bool dateAt(quint64 offset, Value &out)
+    {
+        if (m_data[offset] != 0x33 || !need(offset + 1, 8, offset))
+            return fail(Code::Malformed, QStringLiteral("bad date at offset %1").arg(offset));
+        out = Value::date(realOf(readBigEndian(m_data + offset + 1, 8)));
+        return true;
+    }
+
+    bool uidAt(quint64 offset, Value &out)
+    {
+        const quint64 width = quint64(m_data[offset] & 0x0f) + 1;
+        if (!isValidWidth(width) || !need(offset + 1, width, offset))
+            return fail(Code::Malformed, QStringLiteral("bad UID at offset %1").arg(offset));
+        const quint64 v = readBigEndian(m_data + offset + 1, int(width));
+        if (v > std::numeric_limits<quint32>::max())
+            return fail(Code::Malformed, QStringLiteral("UID at offset %1 out of range").arg(offset));
+        out = Value::uid(quint32(v));
+        return true;
+    }
+
+    // Booleans, numbers, dates and UIDs.
+    bool scalarAt(quint64 offset, Value &out)
+    {
+        const uchar marker = m_data[offset];
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker != 0x08 && marker != 0x09)
+                return unsupported(marker);
+            out = Value::boolean(marker == 0x09);
+            return true;
+        case 0x1:
+            return integerAt(offset, out);
+        case 0x2:
+            return realAt(offset, out);
+        case 0x3:
+            return dateAt(offset, out);
+        case 0x8:
+            return uidAt(offset, out);
+        default:
+            return unsupported(marker);
+        }
+    }
+
+    // Data (kind 0x4), ASCII (0x5) and UTF-16 (0x6) strings.
+    bool bytesAt(quint64 offset, Value &out)
+    {
+        const int kind = m_data[offset] >> 4;
+        quint64 n = 0, start = 0;
+        if (kind == 0x6) {
+            if (!count(offset, n, start) || n > m_tablePos / 2 || !need(start, 2 * n, offset))
+                return fail(Code::Malformed, QStringLiteral("bad UTF-16 string at offset %1").arg(offset));
+            out = Value::string(utf16(m_data + start, n));
+            return true;
+        }
+        if (!count(offset, n, start) || !need(start, n, offset))
+            return false;
+        const char *bytes = reinterpret_cast<const char *>(m_data + start);
+        if (kind == 0x4) {
+            out = Value::data(QByteArray(bytes, qsizetype(n)));
+            return true;
+        }
+        if (std::any_of(bytes, bytes + n, [](char c) { return uchar(c) >= 0x80; }))
+            return fail(Code::Malformed, QStringLiteral("non-ASCII byte in ASCII string at offset %1").arg(offset));
+        out = Value::string(QString::fromLatin1(bytes, qsizetype(n)));
+        return true;
+    }
+
+    // The container is open while its children are read, so that one containing itself is caught.
+    bool arrayAt(quint64 ref, quint64 offset, int depth, Value &out)
+    {
+        quint64 n = 0, start = 0;
+        if (!count(offset, n, start) || !fitsRefs(start, n, offset) || !addValues(n))
+            return false;
+        Array items(n);
+        const quint8 state = m_state[ref];
+        m_state[ref] = Open;
+        bool ok = true;
+        for (quint64 i = 0; ok && i < n; ++i)
+            ok = object(refAt(start, i), depth + 1, items[i]);
+        m_state[ref] = state;
+        if (ok)
+            out = Value::array(std::move(items));
+        return ok;
+    }
+
+    bool dictKeysAt(quint64 start, quint64 n, quint64 offset, int depth, Dict &d)
+    {
+        d.keys.reserve(n);
+        for (quint64 i = 0; i < n; ++i) {
+            Value key;
+            if (!object(refAt(start, i), depth + 1, key))
+                return false;
+            if (!key.asString())
+                return fail(Code::Malformed,
+                            QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
+            d.keys.push_back(*key.asString());
+        }
+        return true;
+    }
+
+    bool dictAt(quint64 ref, quint64 offset, int depth, Value &out)
+    {
+        quint64 n = 0, start = 0;
+        if (!count(offset, n, start) || n > std::numeric_limits<quint64>::max() / 2 || !fitsRefs(start, 2 * n, offset)
+            || !addValues(2 * n))
+            return false;
+        Dict d;
+        d.values.resize(n);
+        const quint8 state = m_state[ref];
+        m_state[ref] = Open;
+        bool ok = dictKeysAt(start, n, offset, depth, d);
+        for (quint64 i = 0; ok && i < n; ++i)
+            ok = object(refAt(start, n + i), depth + 1, d.values[i]);
+        m_state[ref] = state;
+        if (ok)
+            out = Value::dict(std::move(d));
+        return ok;
+    }
+
     bool object(quint64 ref, int depth, Value &out)
     {
         if (depth > m_limits.maxDepth)
@@ -257,122 +416,24 @@ private:
         }
         if (state == Open)
             return fail(Code::Cycle, QStringLiteral("object %1 contains itself").arg(ref));
-        const uchar marker = m_data[offset];
-        const uchar low = marker & 0x0f;
-        const uchar *body = m_data + offset + 1;
-        quint64 n = 0, start = 0;
-        switch (marker >> 4) {
-        case 0x0:
-            if (marker != 0x08 && marker != 0x09)
-                return fail(Code::Malformed,
-                            QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
-            out = Value::boolean(marker == 0x09);
-            return true;
-        case 0x1: {
-            if (low > 4 || !need(offset + 1, quint64(1) << low, offset))
-                return fail(Code::Malformed, QStringLiteral("bad integer at offset %1").arg(offset));
-            // 16-byte integers keep their value in the low 8 bytes; 8-byte ones are signed.
-            const quint64 v = low == 4 ? readBigEndian(body + 8, 8) : readBigEndian(body, 1 << low);
-            out = Value::integer(qint64(v));
-            return true;
-        }
-        case 0x2:
-            if ((low != 2 && low != 3) || !need(offset + 1, quint64(1) << low, offset))
-                return fail(Code::Malformed, QStringLiteral("bad real at offset %1").arg(offset));
-            if (low == 2) {
-                const quint32 bits = quint32(readBigEndian(body, 4));
-                float f;
-                std::memcpy(&f, &bits, 4);
-                out = Value::real32(f);
-            } else {
-                const quint64 bits = readBigEndian(body, 8);
-                double d;
-                std::memcpy(&d, &bits, 8);
-                out = Value::real64(d);
-            }
-            return true;
-        case 0x3: {
-            if (marker != 0x33 || !need(offset + 1, 8, offset))
-                return fail(Code::Malformed, QStringLiteral("bad date at offset %1").arg(offset));
-            const quint64 bits = readBigEndian(body, 8);
-            double d;
-            std::memcpy(&d, &bits, 8);
-            out = Value::date(d);
-            return true;
-        }
+        bool ok = false;
+        switch (m_data[offset] >> 4) {
         case 0x4:
-            if (!count(offset, n, start) || !need(start, n, offset))
-                return false;
-            out = Value::data(QByteArray(reinterpret_cast<const char *>(m_data + start), qsizetype(n)));
-            break;
         case 0x5:
-            if (!count(offset, n, start) || !need(start, n, offset))
-                return false;
-            for (quint64 i = 0; i < n; ++i)
-                if (m_data[start + i] >= 0x80)
-                    return fail(Code::Malformed,
-                                QStringLiteral("non-ASCII byte in ASCII string at offset %1").arg(offset));
-            out = Value::string(QString::fromLatin1(reinterpret_cast<const char *>(m_data + start), qsizetype(n)));
-            break;
         case 0x6:
-            if (!count(offset, n, start) || n > m_tablePos / 2 || !need(start, 2 * n, offset))
-                return fail(Code::Malformed, QStringLiteral("bad UTF-16 string at offset %1").arg(offset));
-            out = Value::string(utf16(m_data + start, n));
+            ok = bytesAt(offset, out);
             break;
-        case 0x8: {
-            const quint64 width = quint64(low) + 1;
-            if (!isValidWidth(width) || !need(offset + 1, width, offset))
-                return fail(Code::Malformed, QStringLiteral("bad UID at offset %1").arg(offset));
-            const quint64 v = readBigEndian(body, int(width));
-            if (v > std::numeric_limits<quint32>::max())
-                return fail(Code::Malformed, QStringLiteral("UID at offset %1 out of range").arg(offset));
-            out = Value::uid(quint32(v));
-            return true;
-        }
-        case 0xA: {
-            if (!count(offset, n, start) || !fitsRefs(start, n, offset) || !addValues(n))
-                return false;
-            Array items(n);
-            m_state[ref] = Open;
-            bool ok = true;
-            for (quint64 i = 0; ok && i < n; ++i)
-                ok = object(refAt(start, i), depth + 1, items[i]);
-            m_state[ref] = state;
-            if (!ok)
-                return false;
-            out = Value::array(std::move(items));
+        case 0xA:
+            ok = arrayAt(ref, offset, depth, out);
             break;
-        }
-        case 0xD: {
-            if (!count(offset, n, start) || n > std::numeric_limits<quint64>::max() / 2
-                || !fitsRefs(start, 2 * n, offset) || !addValues(2 * n))
-                return false;
-            Dict d;
-            d.keys.reserve(n);
-            d.values.resize(n);
-            m_state[ref] = Open;
-            bool ok = true;
-            for (quint64 i = 0; ok && i < n; ++i) {
-                Value key;
-                ok = object(refAt(start, i), depth + 1, key);
-                if (ok && !key.asString())
-                    ok = fail(Code::Malformed,
-                              QStringLiteral("dictionary key that is not a string at offset %1").arg(offset));
-                if (ok)
-                    d.keys.push_back(*key.asString());
-            }
-            for (quint64 i = 0; ok && i < n; ++i)
-                ok = object(refAt(start, n + i), depth + 1, d.values[i]);
-            m_state[ref] = state;
-            if (!ok)
-                return false;
-            out = Value::dict(std::move(d));
+        case 0xD:
+            ok = dictAt(ref, offset, depth, out);
             break;
-        }
         default:
-            return fail(Code::Malformed,
-                        QStringLiteral("unsupported marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+            return scalarAt(offset, out);
         }
+        if (!ok)
+            return false;
         // Strings, data and containers: kept once shared. Other values cost less to read again.
         if (m_keepAll || state == Seen) {
             m_kept.insert(ref, out);
