@@ -459,64 +459,114 @@ private:
         return it->allowed || allow(className);
     }
 
+    bool dictionaryRecord(const plist::Dict &rec, int depth, QVariant &out, qint64 &count)
+    {
+        const plist::Array *keys = uids(rec, kKeys);
+        const plist::Array *values = keys ? uids(rec, kObjects) : nullptr;
+        if (!values)
+            return false;
+        if (keys->size() != values->size())
+            return fail(Code::Malformed,
+                        QStringLiteral("dictionary with %1 keys and %2 values").arg(keys->size()).arg(values->size()));
+        QVariantMap map;
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            QVariant key, item;
+            if (!value(*(*keys)[i].asUid(), depth + 1, key, count)
+                || !value(*(*values)[i].asUid(), depth + 1, item, count))
+                return false;
+            if (key.typeId() != QMetaType::QString)
+                return wrongKind(QStringLiteral("dictionary key"));
+            // Keys are mostly stored in order: the end is the first place tried.
+            map.insert(map.cend(), *static_cast<const QString *>(key.constData()), item);
+        }
+        out = map;
+        return true;
+    }
+
+    bool arrayRecord(const plist::Dict &rec, int depth, QVariant &out, qint64 &count)
+    {
+        const plist::Array *values = uids(rec, kObjects);
+        if (!values)
+            return false;
+        QVariantList list;
+        list.reserve(qsizetype(values->size()));
+        for (const Value &child : *values) {
+            if (!value(*child.asUid(), depth + 1, list.emplace_back(), count))
+                return false;
+        }
+        out = list;
+        return true;
+    }
+
+    bool dateRecord(const plist::Dict &rec, QVariant &out)
+    {
+        const Value *t = rec.find(kTime);
+        std::optional<double> seconds = t ? t->asDouble() : std::nullopt;
+        if (t && t->asFloat())
+            seconds = double(*t->asFloat());
+        if (!seconds)
+            return wrongKind(kTime);
+        if (!std::isfinite(*seconds) || std::abs(*seconds) > kMaxDateSeconds)
+            return fail(Code::Malformed, QStringLiteral("date out of range"));
+        out = QDateTime::fromMSecsSinceEpoch(kEpoch2001Ms + std::llround(*seconds * 1000.0), Qt::UTC);
+        return true;
+    }
+
     bool record(const plist::Dict &rec, const QString &className, int depth, QVariant &out, qint64 &count)
     {
-        if (isOneOf(className, "NSDictionary", "NSMutableDictionary")) {
-            const plist::Array *keys = uids(rec, kKeys);
-            const plist::Array *values = keys ? uids(rec, kObjects) : nullptr;
-            if (!values)
-                return false;
-            if (keys->size() != values->size())
-                return fail(
-                    Code::Malformed,
-                    QStringLiteral("dictionary with %1 keys and %2 values").arg(keys->size()).arg(values->size()));
-            QVariantMap map;
-            for (std::size_t i = 0; i < keys->size(); ++i) {
-                QVariant key, item;
-                if (!value(*(*keys)[i].asUid(), depth + 1, key, count)
-                    || !value(*(*values)[i].asUid(), depth + 1, item, count))
-                    return false;
-                if (key.typeId() != QMetaType::QString)
-                    return wrongKind(QStringLiteral("dictionary key"));
-                // Keys are mostly stored in order: the end is the first place tried.
-                map.insert(map.cend(), *static_cast<const QString *>(key.constData()), item);
-            }
-            out = map;
-        } else if (isOneOf(className, "NSArray", "NSMutableArray")) {
-            const plist::Array *values = uids(rec, kObjects);
-            if (!values)
-                return false;
-            QVariantList list;
-            list.reserve(qsizetype(values->size()));
-            for (const Value &child : *values) {
-                if (!value(*child.asUid(), depth + 1, list.emplace_back(), count))
-                    return false;
-            }
-            out = list;
-        } else if (isOneOf(className, "NSString", "NSMutableString")) {
+        if (isOneOf(className, "NSDictionary", "NSMutableDictionary"))
+            return dictionaryRecord(rec, depth, out, count);
+        if (isOneOf(className, "NSArray", "NSMutableArray"))
+            return arrayRecord(rec, depth, out, count);
+        if (isOneOf(className, "NSString", "NSMutableString")) {
             const Value *s = rec.find(kString);
             if (!s || !s->asString())
                 return wrongKind(kString);
             out = *s->asString();
-        } else if (isOneOf(className, "NSData", "NSMutableData")) {
+            return true;
+        }
+        if (isOneOf(className, "NSData", "NSMutableData")) {
             const Value *d = rec.find(kData);
             if (!d || !d->asData())
                 return wrongKind(kData);
             out = *d->asData();
-        } else if (className == QLatin1String("NSDate")) {
-            const Value *t = rec.find(kTime);
-            std::optional<double> seconds = t ? t->asDouble() : std::nullopt;
-            if (t && t->asFloat())
-                seconds = double(*t->asFloat());
-            if (!seconds)
-                return wrongKind(kTime);
-            if (!std::isfinite(*seconds) || std::abs(*seconds) > kMaxDateSeconds)
-                return fail(Code::Malformed, QStringLiteral("date out of range"));
-            out = QDateTime::fromMSecsSinceEpoch(kEpoch2001Ms + std::llround(*seconds * 1000.0), Qt::UTC);
-        } else {
-            return fail(Code::Unsupported, QStringLiteral("objects of class %1 have no value form").arg(className));
+            return true;
         }
-        return true;
+        if (className == QLatin1String("NSDate"))
+            return dateRecord(rec, out);
+        return fail(Code::Unsupported, QStringLiteral("objects of class %1 have no value form").arg(className));
+    }
+
+    // A string, data or number stored as itself rather than as a record.
+    bool plainValue(const Value &obj, QVariant &out)
+    {
+        switch (obj.kind()) {
+        case Value::Kind::String:
+            if (!allowKind(m_allowString, QStringLiteral("NSString")))
+                return false;
+            out = *obj.asString();
+            return true;
+        case Value::Kind::Data:
+            if (!allowKind(m_allowData, QStringLiteral("NSData")))
+                return false;
+            out = *obj.asData();
+            return true;
+        case Value::Kind::Integer: {
+            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
+                return false;
+            const qint64 i = *obj.asInteger();
+            out = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? QVariant(int(i))
+                                                                                               : QVariant(qlonglong(i));
+            return true;
+        }
+        default:
+            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
+                return false;
+            out = obj.asFloat()    ? QVariant(*obj.asFloat())
+                  : obj.asDouble() ? QVariant(*obj.asDouble())
+                                   : QVariant(*obj.asBool());
+            return true;
+        }
     }
 
     // count grows by the number of values the object adds to the tree, shared ones
@@ -546,31 +596,13 @@ private:
         qint64 own = 1;
         switch (obj.kind()) {
         case Value::Kind::String:
-            if (!allowKind(m_allowString, QStringLiteral("NSString")))
-                return false;
-            out = *obj.asString();
-            break;
         case Value::Kind::Data:
-            if (!allowKind(m_allowData, QStringLiteral("NSData")))
-                return false;
-            out = *obj.asData();
-            break;
-        case Value::Kind::Integer: {
-            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
-                return false;
-            const qint64 i = *obj.asInteger();
-            out = i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max() ? QVariant(int(i))
-                                                                                               : QVariant(qlonglong(i));
-            break;
-        }
+        case Value::Kind::Integer:
         case Value::Kind::Float:
         case Value::Kind::Double:
         case Value::Kind::Bool:
-            if (!allowKind(m_allowNumber, QStringLiteral("NSNumber")))
+            if (!plainValue(obj, out))
                 return false;
-            out = obj.asFloat()    ? QVariant(*obj.asFloat())
-                  : obj.asDouble() ? QVariant(*obj.asDouble())
-                                   : QVariant(*obj.asBool());
             break;
         case Value::Kind::Dict: {
             QString className;
@@ -619,6 +651,11 @@ private:
     ArchiveError m_error;
 };
 
+ArchiveError notArchive(const QString &why)
+{
+    return ArchiveError{Code::NotKeyedArchive, why};
+}
+
 } // namespace
 
 const QStringList &documentArchiveClasses()
@@ -648,80 +685,96 @@ Result<KeyedArchiveReader> KeyedArchiveReader::open(const QByteArray &bytes, con
 {
     KeyedArchiveReader r;
     r.m_limits = limits;
-    auto notArchive = [](const QString &why) { return ArchiveError{Code::NotKeyedArchive, why}; };
-    // The frame: the archiver's name, the version, the root; the object list is kept
-    // whole for XML and as references for binary archives.
-    Value archiver, version, top;
-    if (plist::looksLikeXmlPlist(bytes)) {
-        auto whole = plist::readXmlPlist(bytes, limits);
-        if (!whole)
-            return whole.error();
-        const plist::Dict *d = whole.value().asDict();
-        if (!d)
-            return notArchive(QStringLiteral("the top object is not a dictionary"));
-        for (auto [key, into] : {std::pair{u"$archiver", &archiver},
-                                 {u"$version", &version},
-                                 {u"$top", &top},
-                                 {u"$objects", &r.m_objectsValue}})
-            if (const Value *v = d->find(key))
-                *into = *v;
-        r.m_objects = r.m_objectsValue.asArray();
-        if (!r.m_objects)
-            return notArchive(QStringLiteral("no object list"));
-    } else {
-        auto binary = plist::BinaryPlistReader::open(bytes, limits);
-        if (!binary)
-            return binary.error();
-        auto entries = binary.value().dictionaryEntries(binary.value().topObject());
-        if (!entries)
-            return entries.error().code == Code::WrongKind
-                       ? notArchive(QStringLiteral("the top object is not a dictionary"))
-                       : entries.error();
-        const auto refOf = [&](QStringView key) -> std::optional<quint64> {
-            for (const auto &[name, ref] : entries.value())
-                if (name == key)
-                    return ref;
-            return std::nullopt;
-        };
-        for (auto [key, into] : {std::pair{u"$archiver", &archiver}, {u"$version", &version}, {u"$top", &top}}) {
-            if (const auto ref = refOf(key)) {
-                auto v = binary.value().read(*ref);
-                if (!v)
-                    return v.error();
-                *into = std::move(v).value();
-            }
+    Frame frame;
+    std::optional<ArchiveError> error =
+        plist::looksLikeXmlPlist(bytes) ? r.readXmlFrame(bytes, frame) : r.readBinaryFrame(bytes, frame);
+    if (!error)
+        error = r.checkFrame(frame);
+    if (error)
+        return *error;
+    return r;
+}
+
+std::optional<ArchiveError> KeyedArchiveReader::readXmlFrame(const QByteArray &bytes, Frame &frame)
+{
+    auto whole = plist::readXmlPlist(bytes, m_limits);
+    if (!whole)
+        return whole.error();
+    const plist::Dict *d = whole.value().asDict();
+    if (!d)
+        return notArchive(QStringLiteral("the top object is not a dictionary"));
+    for (auto [key, into] : {std::pair{u"$archiver", &frame.archiver},
+                             {u"$version", &frame.version},
+                             {u"$top", &frame.top},
+                             {u"$objects", &m_objectsValue}})
+        if (const Value *v = d->find(key))
+            *into = *v;
+    m_objects = m_objectsValue.asArray();
+    if (!m_objects)
+        return notArchive(QStringLiteral("no object list"));
+    return std::nullopt;
+}
+
+std::optional<ArchiveError> KeyedArchiveReader::readBinaryFrame(const QByteArray &bytes, Frame &frame)
+{
+    auto binary = plist::BinaryPlistReader::open(bytes, m_limits);
+    if (!binary)
+        return binary.error();
+    auto entries = binary.value().dictionaryEntries(binary.value().topObject());
+    if (!entries)
+        return entries.error().code == Code::WrongKind
+                   ? notArchive(QStringLiteral("the top object is not a dictionary"))
+                   : entries.error();
+    const auto refOf = [&](QStringView key) -> std::optional<quint64> {
+        for (const auto &[name, ref] : entries.value())
+            if (name == key)
+                return ref;
+        return std::nullopt;
+    };
+    for (auto [key, into] :
+         {std::pair{u"$archiver", &frame.archiver}, {u"$version", &frame.version}, {u"$top", &frame.top}}) {
+        if (const auto ref = refOf(key)) {
+            auto v = binary.value().read(*ref);
+            if (!v)
+                return v.error();
+            *into = std::move(v).value();
         }
-        const auto objects = refOf(u"$objects");
-        if (!objects)
-            return notArchive(QStringLiteral("no object list"));
-        auto list = binary.value().arrayReferences(*objects);
-        if (!list)
-            return list.error().code == Code::WrongKind ? notArchive(QStringLiteral("no object list")) : list.error();
-        r.m_list = list.value();
-        r.m_binary = std::move(binary).value();
     }
-    if (!archiver.asString() || *archiver.asString() != QLatin1String("NSKeyedArchiver"))
+    const auto objects = refOf(u"$objects");
+    if (!objects)
+        return notArchive(QStringLiteral("no object list"));
+    auto list = binary.value().arrayReferences(*objects);
+    if (!list)
+        return list.error().code == Code::WrongKind ? notArchive(QStringLiteral("no object list")) : list.error();
+    m_list = list.value();
+    m_binary = std::move(binary).value();
+    return std::nullopt;
+}
+
+std::optional<ArchiveError> KeyedArchiveReader::checkFrame(const Frame &frame)
+{
+    if (!frame.archiver.asString() || *frame.archiver.asString() != QLatin1String("NSKeyedArchiver"))
         return notArchive(QStringLiteral("no keyed archiver named"));
-    if (!version.asInteger())
+    if (!frame.version.asInteger())
         return notArchive(QStringLiteral("no archive version"));
-    const Value *root = top.asDict() ? top.asDict()->find(u"root") : nullptr;
+    const Value *root = frame.top.asDict() ? frame.top.asDict()->find(u"root") : nullptr;
     if (!root || !root->asUid())
         return notArchive(QStringLiteral("no root object"));
-    if (r.objectCount() == 0)
+    if (objectCount() == 0)
         return notArchive(QStringLiteral("no object list"));
     // Every object but $null and a few class records is a value: more objects than values
     // allowed cannot decode, and would only make the readers' tables large.
-    if (qint64(r.objectCount()) - kFrameObjects > limits.maxValues)
-        return ArchiveError{Code::TooLarge, QStringLiteral("more than %1 objects").arg(limits.maxValues)};
-    const auto null = r.load(Uid{0});
+    if (qint64(objectCount()) - kFrameObjects > m_limits.maxValues)
+        return ArchiveError{Code::TooLarge, QStringLiteral("more than %1 objects").arg(m_limits.maxValues)};
+    const auto null = load(Uid{0});
     if (!null)
         return null.error();
     if (!null.value().asString() || *null.value().asString() != kNull)
         return notArchive(QStringLiteral("no object list"));
-    r.m_root = *root->asUid();
-    if (r.m_root.value >= r.objectCount())
-        return ArchiveError{Code::Malformed, QStringLiteral("root UID %1 out of range").arg(r.m_root.value)};
-    return r;
+    m_root = *root->asUid();
+    if (m_root.value >= objectCount())
+        return ArchiveError{Code::Malformed, QStringLiteral("root UID %1 out of range").arg(m_root.value)};
+    return std::nullopt;
 }
 
 quint32 KeyedArchiveReader::objectCount() const

@@ -49,7 +49,17 @@ public:
     Result<plist::Value> load(plist::Uid uid) const;
 
 private:
+    // The archiver's name, the version and the root.
+    struct Frame
+    {
+        plist::Value archiver, version, top;
+    };
+
     KeyedArchiveReader() = default;
+    // Each reads the frame and finds the object list: kept whole for XML, as references for binary.
+    std::optional<ArchiveError> readXmlFrame(const QByteArray &bytes, Frame &frame);
+    std::optional<ArchiveError> readBinaryFrame(const QByteArray &bytes, Frame &frame);
+    std::optional<ArchiveError> checkFrame(const Frame &frame);
     std::optional<plist::BinaryPlistReader> m_binary;
     plist::BinaryPlistReader::ArrayReferences m_list; // binary: where the object list's references lie
     plist::Value m_objectsValue;                      // XML: the object list itself
