@@ -199,20 +199,8 @@ private:
         const QStringView name = m_xml.name();
         if (name == u"dict")
             return dict(depth, out);
-        if (name == u"array") {
-            Array items;
-            for (;;) {
-                if (!nextElement())
-                    return false;
-                if (m_xml.isEndElement())
-                    break;
-                items.emplace_back();
-                if (!value(depth + 1, items.back()))
-                    return false;
-            }
-            out = Value::array(std::move(items));
-            return true;
-        }
+        if (name == u"array")
+            return array(depth, out);
         if (name == u"true" || name == u"false") {
             const bool b = name == u"true";
             QString t;
@@ -223,38 +211,69 @@ private:
         }
         const QString element = name.toString();
         QString t;
-        if (!text(t))
-            return false;
+        return text(t) && textValue(element, std::move(t), out);
+    }
+
+    bool array(int depth, Value &out)
+    {
+        Array items;
+        for (;;) {
+            if (!nextElement())
+                return false;
+            if (m_xml.isEndElement())
+                break;
+            items.emplace_back();
+            if (!value(depth + 1, items.back()))
+                return false;
+        }
+        out = Value::array(std::move(items));
+        return true;
+    }
+
+    // A value written as the text of its element.
+    bool textValue(const QString &element, QString t, Value &out)
+    {
         if (element == QLatin1String("string")) {
             out = Value::string(std::move(t));
-        } else if (element == QLatin1String("integer")) {
+            return true;
+        }
+        if (element == QLatin1String("integer")) {
             const auto i = integer(t);
             if (!i)
                 return malformed(QStringLiteral("bad integer \"%1\"").arg(t.left(40)));
             out = Value::integer(*i);
-        } else if (element == QLatin1String("real")) {
+            return true;
+        }
+        if (element == QLatin1String("real")) {
             const auto d = real(t);
             if (!d)
                 return malformed(QStringLiteral("bad real \"%1\"").arg(t.left(40)));
             out = Value::real64(*d);
-        } else if (element == QLatin1String("date")) {
+            return true;
+        }
+        if (element == QLatin1String("date")) {
             const auto d = date(t);
             if (!d)
                 return malformed(QStringLiteral("bad date \"%1\"").arg(t.left(40)));
             out = Value::date(*d);
-        } else if (element == QLatin1String("data")) {
-            QByteArray base64;
-            base64.reserve(t.size());
-            for (QChar c : std::as_const(t))
-                if (!c.isSpace())
-                    base64.append(c.unicode() < 0x80 ? char(c.unicode()) : '?'); // '?' is no base64
-            auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded)
-                return malformed(QStringLiteral("bad base64 data"));
-            out = Value::data(std::move(*decoded));
-        } else {
-            return malformed(QStringLiteral("unknown element <%1>").arg(element));
+            return true;
         }
+        if (element == QLatin1String("data"))
+            return data(t, out);
+        return malformed(QStringLiteral("unknown element <%1>").arg(element));
+    }
+
+    bool data(const QString &t, Value &out)
+    {
+        QByteArray base64;
+        base64.reserve(t.size());
+        for (QChar c : t)
+            if (!c.isSpace())
+                base64.append(c.unicode() < 0x80 ? char(c.unicode()) : '?'); // '?' is no base64
+        auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return malformed(QStringLiteral("bad base64 data"));
+        out = Value::data(std::move(*decoded));
         return true;
     }
 
