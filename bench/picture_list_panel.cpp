@@ -248,35 +248,51 @@ int main(int argc, char **argv)
     std::printf("visible rows' thumbnails shown after rest %7.1f ms (target 1 s, %lld rows)%s\n", restMs,
                 qlonglong(shown.size()), drawn ? "" : " NOT ALL ARRIVED");
 
-    // Switching the list type, each drawn.
+    // Switching the list type, each drawn; five rounds, as the machine is shared.
+    constexpr int kRounds = 5;
     const char *typeNames[3] = {"files", "folders and files", "grid"};
-    for (int type : {1, 2, 0}) {
-        timer.restart();
-        panel.setListType(type);
-        (type == 2 ? panel.gridView() : files)->viewport()->repaint();
-        if (type == 1)
-            panel.folderView()->viewport()->repaint();
-        std::printf("switch to %-18s             %8.1f ms (target 200 ms)\n", typeNames[type], msSince(timer));
-        QCoreApplication::processEvents();
-    }
+    std::vector<double> switchMs[3];
+    std::vector<double> beforeDrawingMs[3];
+    for (int round = 0; round < kRounds; ++round)
+        for (int type : {1, 2, 0}) {
+            timer.restart();
+            panel.setListType(type);
+            beforeDrawingMs[type].push_back(msSince(timer));
+            (type == 2 ? panel.gridView() : files)->viewport()->repaint();
+            if (type == 1)
+                panel.folderView()->viewport()->repaint();
+            switchMs[type].push_back(msSince(timer));
+            QCoreApplication::processEvents();
+        }
+    for (int type : {1, 2, 0})
+        std::printf("switch to %-18s             median %6.1f ms, max %6.1f ms (target 200 ms; median %.1f ms "
+                    "before drawing)\n",
+                    typeNames[type], percentile(switchMs[type], 0.5), percentile(switchMs[type], 1.0),
+                    percentile(beforeDrawingMs[type], 0.5));
 
-    // Find: one keystroke at a time, the list drawn after each.
+    // Find: one keystroke at a time, the list drawn after each; the rounds as above.
     std::vector<double> keyMs;
+    std::vector<double> firstKeyMs;
     QLineEdit *find = panel.findField();
     find->setFocus();
-    for (const QChar c : QStringLiteral("img_1234")) {
-        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier,
-                        QString(c));
-        timer.restart();
-        QCoreApplication::sendEvent(find, &press);
-        files->viewport()->repaint();
-        keyMs.push_back(msSince(timer));
+    for (int round = 0; round < kRounds; ++round) {
+        find->clear();
+        for (const QChar c : QStringLiteral("img_1234")) {
+            QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, Qt::NoModifier,
+                            QString(c));
+            timer.restart();
+            QCoreApplication::sendEvent(find, &press);
+            files->viewport()->repaint();
+            keyMs.push_back(msSince(timer));
+            if (c == QLatin1Char('i'))
+                firstKeyMs.push_back(keyMs.back());
+        }
+        QCoreApplication::processEvents();
     }
-    double keySum = 0;
-    for (double ms : keyMs)
-        keySum += ms;
-    std::printf("find keystroke (\"%s\")                 mean %6.2f ms, max %6.2f ms, first %6.2f ms (target 50 ms)\n",
-                qPrintable(find->text()), keySum / double(keyMs.size()), percentile(keyMs, 1.0), keyMs.front());
+    std::printf("find keystroke (\"%s\")                 median %6.2f ms, p95 %6.2f ms, max %6.2f ms; first key "
+                "(all 10,000 match) median %6.2f ms (target 50 ms)\n",
+                qPrintable(find->text()), percentile(keyMs, 0.5), percentile(keyMs, 0.95), percentile(keyMs, 1.0),
+                percentile(firstKeyMs, 0.5));
     std::printf("load %s at the end; peak %.0f MB\n", loadAverage().constData(), bench::statusMegabytes("VmHWM:"));
     return 0;
 }

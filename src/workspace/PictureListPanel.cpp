@@ -477,10 +477,14 @@ void PictureListPanel::onDocumentsChanged(model::DocumentsChanges changes)
 
 void PictureListPanel::onPictureListChanged(model::ListChanges changes)
 {
-    if (changes & (model::ListChange::Entries | model::ListChange::Order))
-        reloadPictureList();
-    else if (changes & model::ListChange::Selection)
+    if (changes & (model::ListChange::Entries | model::ListChange::Order)) {
+        if (m_holdReloads)
+            m_reloadHeld = true;
+        else
+            reloadPictureList();
+    } else if (changes & model::ListChange::Selection && !m_announcingSelection) {
         applySelectionFromFlags();
+    }
 }
 
 void PictureListPanel::setListType(int type)
@@ -489,11 +493,17 @@ void PictureListPanel::setListType(int type)
     if (type != 2)
         m_find->clear();
     m_model.pictures().setGlobal(type, p::listType);
+    // The re-sort and the re-flow both change the list: it is reloaded once for both.
+    m_holdReloads = true;
+    m_reloadHeld = false;
     showListType();
     model::PageModelFlags &flags = m_model.globals().pageModelFlags();
     // The folders-and-files view may start a page at each folder: the pages flow again.
     flags.fileListChanged = true;
     m_model.output().updatePreviewNow();
+    m_holdReloads = false;
+    if (m_reloadHeld)
+        reloadPictureList();
     scrollFirstSelectedToVisible();
 }
 
@@ -622,7 +632,7 @@ void PictureListPanel::applySelection(const model::ListSelection &selection, boo
     m_gridModel->selectionChanged();
     m_tracking = tracking;
     m_removeButton->setEnabled(!selection.fileRows.isEmpty());
-    updateTotals();
+    updateTotals(int(selection.fileRows.size()));
 }
 
 void PictureListPanel::fileSelectionChanged()
@@ -666,17 +676,26 @@ void PictureListPanel::selectionFlagsChanged(bool fileView)
     // The views show the flags (the folder rows of the selected files with them), and
     // the frames of the selected pictures follow.
     applySelectionFromFlags(fileView);
+    announceSelection();
+}
+
+void PictureListPanel::announceSelection()
+{
     const bool tracking = m_tracking;
     m_tracking = false;
+    m_announcingSelection = true;
     m_model.globals().events().announcePictureList(model::ListChange::Selection);
+    m_announcingSelection = false;
     m_tracking = tracking;
 }
 
-void PictureListPanel::updateTotals()
+void PictureListPanel::updateTotals(int selected)
 {
     model::Pictures &pictures = m_model.pictures();
+    if (selected < 0)
+        selected = int(flaggedRows().size());
     m_totals->setText(pictureListTotals(listType(), int(pictures.enclosedFolderArray().size()),
-                                        int(pictures.folderFileList().size()), int(flaggedRows().size()),
+                                        int(pictures.folderFileList().size()), selected,
                                         pictures.numberOfOverflownImages()));
 }
 
@@ -738,7 +757,7 @@ void PictureListPanel::dragRowsToRow(const QList<int> &rows, int target)
     reloadPictureList();
     if (!moved.fileRows.isEmpty())
         m_fileView->scrollTo(m_fileModel->index(moved.fileRows.first()));
-    m_model.globals().events().announcePictureList(model::ListChange::Selection);
+    announceSelection();
 }
 
 void PictureListPanel::gridClick(int index, Qt::KeyboardModifiers modifiers)
@@ -757,10 +776,7 @@ void PictureListPanel::findInList(const QString &text)
     applySelectionFromFlags();
     scrollFirstSelectedToVisible();
     // Passed to the frames once for all the matches.
-    const bool tracking = m_tracking;
-    m_tracking = false;
-    m_model.globals().events().announcePictureList(model::ListChange::Selection);
-    m_tracking = tracking;
+    announceSelection();
 }
 
 void PictureListPanel::showSelectedFilesInFileManager()

@@ -140,7 +140,9 @@ private:
     void selectionFlagsChanged(bool fileView = true);
     model::ListSelection currentSelection() const;
     QList<int> flaggedRows() const;
-    void updateTotals();
+    // `selected`: the number of flagged entries when the caller has them, else -1.
+    void updateTotals(int selected = -1);
+    void announceSelection();
     void updateEmptyState();
     void updateSortMenus();
     void updateActionsMenu();
@@ -157,6 +159,11 @@ private:
     bool m_tracking = true;
     bool m_scrollPaused = false;
     bool m_syncingScroll = false;
+    // While the panel announces its own selection, it does not show it again.
+    bool m_announcingSelection = false;
+    // While set, list changes mark a reload instead of reloading at once.
+    bool m_holdReloads = false;
+    bool m_reloadHeld = false;
     QTimer m_scrollPauseTimer;
     QTimer m_findClearTimer;
 
