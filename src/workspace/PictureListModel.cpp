@@ -3,6 +3,7 @@
 #include "model/Pictures.h"
 #include "model/keys/FileListKeys.h"
 #include "render/ImageCache.h"
+#include "render/Thumbnails.h"
 #include "workspace/PictureListDrag.h"
 #include "workspace/PictureListText.h"
 
@@ -17,6 +18,20 @@ namespace k = model::keys::fileList;
 namespace f = model::keys::folderList;
 
 namespace {
+
+// While the list scrolls, rows without a thumbnail share one placeholder, drawn once:
+// drawing it afresh for every row would cost each scroll step more than the rows do.
+QImage pausedOrDisplayThumbnail(render::ImageCache &cache, const QString &path, bool paused)
+{
+    if (!paused)
+        return cache.displayThumbnail(path, false);
+    bool found = false;
+    const QImage cached = cache.cachedImageForPath(path, &found);
+    if (found)
+        return cached;
+    static const QImage placeholder = render::placeholderImage();
+    return placeholder;
+}
 
 QString fileNameOf(const QVariantMap &entry)
 {
@@ -78,7 +93,7 @@ QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
         const QString path = entry(row).value(k::filePath).toString();
         if (path.isEmpty())
             return {};
-        return m_cache.displayThumbnail(path, m_scrollPaused);
+        return pausedOrDisplayThumbnail(m_cache, path, m_scrollPaused);
     }
     case Qt::SizeHintRole:
         return QSize(-1, m_rowHeight);
@@ -293,7 +308,7 @@ QVariant PictureListGridModel::data(const QModelIndex &index, int role) const
         return fileNameOf(entry);
     case Qt::DecorationRole: {
         const QString path = entry.value(k::filePath).toString();
-        return path.isEmpty() ? QVariant() : QVariant(m_cache.displayThumbnail(path, m_scrollPaused));
+        return path.isEmpty() ? QVariant() : QVariant(pausedOrDisplayThumbnail(m_cache, path, m_scrollPaused));
     }
     case Qt::SizeHintRole:
         return QSize(std::max(1, m_rowSize - 35), m_rowSize);
