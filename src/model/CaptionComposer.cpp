@@ -55,12 +55,12 @@ void CaptionComposer::setSettings(CaptionSettings settings)
 QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
 {
     if (m_settings.captionTemplate.isEmpty() || path.isEmpty())
-        return QString(""); // never null
+        return QStringLiteral(""); // never null
     // Reading metadata is most of a caption's cost (a large PNG takes milliseconds).
     if (m_needsProperties)
         loadImageEXIFDictionary(path);
 
-    QString caption("");
+    QString caption = QStringLiteral("");
     for (const QString &element : std::as_const(m_settings.captionTemplate)) {
         if (!tokens::isTokenElement(element)) {
             caption += element;

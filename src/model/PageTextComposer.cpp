@@ -53,7 +53,7 @@ QString PageTextComposer::compose(PageTextKind kind, qint64 page) const
 {
     const KindKeys keys = keysOf(kind);
     const QStringList elements = tokens::templateElements(m_document.value(keys.templateKey));
-    QString text("");
+    QString text = QStringLiteral("");
     if (elements.isEmpty())
         return text;
     const int dateFormat = m_document.value(keys.dateFormatKey).toInt();

@@ -292,17 +292,17 @@ TEST_F(AutoFlowTest, FolderBreaksStartNewPages)
         Placement placement;
     } cases[] = {
         {"break empties the rest of the page", twoAThreeB, 1, true, false,
-         {{"/A/1.jpg", "/A/2.jpg", none, none}, {"/B/1.jpg", "/B/2.jpg", "/B/3.jpg", none}}},
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), none, none}, {QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg"), QStringLiteral("/B/3.jpg"), none}}},
         {"break meeting cell (0, 0) places the picture there", fourAOneB, 1, true, false,
-         {{"/A/1.jpg", "/A/2.jpg", "/A/3.jpg", "/A/4.jpg"}, {"/B/1.jpg", none, none, none}}},
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"), QStringLiteral("/A/4.jpg")}, {QStringLiteral("/B/1.jpg"), none, none, none}}},
         {"no break in the files view", twoAThreeB, 0, true, false,
-         {{"/A/1.jpg", "/A/2.jpg", "/B/1.jpg", "/B/2.jpg"}, {"/B/3.jpg", none, none, none}}},
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg")}, {QStringLiteral("/B/3.jpg"), none, none, none}}},
         {"no break when switched off", twoAThreeB, 1, false, false,
-         {{"/A/1.jpg", "/A/2.jpg", "/B/1.jpg", "/B/2.jpg"}, {"/B/3.jpg", none, none, none}}},
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg")}, {QStringLiteral("/B/3.jpg"), none, none, none}}},
         // A new folder arriving at a page whose (0, 0) is skipped starts at the page's
         // first auto-flow cell instead of leaving the whole page empty.
         {"page starting with a skipped cell", fourAOneB, 1, true, true,
-         {{"/A/1.jpg", "/A/2.jpg", "/A/3.jpg", "/A/4.jpg"}, {none, "/B/1.jpg", none, none}}},
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"), QStringLiteral("/A/4.jpg")}, {none, QStringLiteral("/B/1.jpg"), none, none}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

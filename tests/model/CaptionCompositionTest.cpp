@@ -330,7 +330,7 @@ TEST_F(CaptionCompositionTest, PageAndCharacterTokensAndLiterals)
     };
     for (const Case &c : cases) {
         CaptionComposer composer = this->composer(c.elements);
-        EXPECT_EQ(composer.composeCaption(file, 12, 3), c.expected) << c.elements.join('+').toStdString();
+        EXPECT_EQ(composer.composeCaption(file, 12, 3), c.expected) << c.elements.join(QLatin1Char('+')).toStdString();
     }
 }
 
@@ -388,7 +388,7 @@ TEST_F(CaptionCompositionTest, MetadataIsReadOnlyForImageTokensAndOncePerPicture
          QStringLiteral("64 pt × 48 pt, Oslo"), 1},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.elements.join('+').toStdString());
+        SCOPED_TRACE(c.elements.join(QLatin1Char('+')).toStdString());
         int reads = 0;
         vellora::platform::ImagePropertiesCache cache(vellora::platform::ImagePropertiesCache::kDefaultByteBudget,
                                                       [&reads](const QString &p) {

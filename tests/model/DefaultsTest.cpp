@@ -319,7 +319,7 @@ TEST_F(DefaultsTest, PageInfoHoldsOnePageAndAFloatGrid)
     expectValue(pageInfo.value(QStringLiteral("pageInfoSavedColumns")),
                 {"pageInfoSavedColumns", "float", "3.0"});
     EXPECT_EQ(defaults::keysOf(defaults::pageInfo()),
-              QStringList({"pageInfoSavedRows", "pageInfoSavedColumns", "pageInfoArray"}));
+              QStringList({QStringLiteral("pageInfoSavedRows"), QStringLiteral("pageInfoSavedColumns"), QStringLiteral("pageInfoArray")}));
 
     const QVariant pages = pageInfo.value(QStringLiteral("pageInfoArray"));
     ASSERT_EQ(pages.typeId(), QMetaType::QVariantList);
@@ -337,12 +337,12 @@ TEST_F(DefaultsTest, PageInfoHoldsOnePageAndAFloatGrid)
 TEST_F(DefaultsTest, FileNamingHasNineSlots)
 {
     const QVariantMap area = globals().getFileNamingValue();
-    EXPECT_EQ(area.keys(), QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(area.keys(), QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}));
     // The slots that differ from the plain one; every other value is the plain one's.
     const std::map<QString, std::vector<Row>> changed = {
-        {"0", {{"componentType", "int", "2"}}},
-        {"1", {{"componentType", "int", "13"}, {"customText", "string", "_"}}},
-        {"2", {{"componentType", "int", "5"}}},
+        {QStringLiteral("0"), {{"componentType", "int", "2"}}},
+        {QStringLiteral("1"), {{"componentType", "int", "13"}, {"customText", "string", "_"}}},
+        {QStringLiteral("2"), {{"componentType", "int", "5"}}},
     };
     for (auto it = area.constBegin(); it != area.constEnd(); ++it) {
         SCOPED_TRACE(it.key().toStdString());

@@ -16,10 +16,10 @@ TEST(ListDateText, ShortDateAndTimeOfTheLocale)
     const QString german = formattedDateForList(date);
     QLocale::setDefault(previous);
 
-    EXPECT_TRUE(text.contains("3/5/24")) << text.toStdString();
-    EXPECT_TRUE(text.contains("2:07")) << text.toStdString();
-    EXPECT_TRUE(german.contains("05.03.24")) << german.toStdString();
-    EXPECT_TRUE(german.contains("14:07")) << german.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3/5/24"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2:07"))) << text.toStdString();
+    EXPECT_TRUE(german.contains(QStringLiteral("05.03.24"))) << german.toStdString();
+    EXPECT_TRUE(german.contains(QStringLiteral("14:07"))) << german.toStdString();
 }
 
 TEST(ListDateText, MissingDateIsUnknown)

@@ -163,7 +163,7 @@ TEST_F(PageTextCompositionTest, TokensFormatsAndPlaceholders)
         for (const Case &c : cases) {
             SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " page " << c.page << " date "
                                             << c.dateFormat << " page format " << c.pageFormat << ": "
-                                            << c.elements.join('+').toStdString());
+                                            << c.elements.join(QLatin1Char('+')).toStdString());
             const QString text = compose(kind, c.elements, c.page, c.dateFormat, c.pageFormat);
             EXPECT_EQ(text, c.expected);
             EXPECT_FALSE(text.isNull());

@@ -97,7 +97,7 @@ protected:
 
 TEST_F(PictureListTest, NewEntryHoldsExactlyTheRecordWithItsKinds)
 {
-    const QString file = png("one.png");
+    const QString file = png(QStringLiteral("one.png"));
     pictures().addOneFile(file);
 
     ASSERT_EQ(list().size(), 1);
@@ -167,18 +167,18 @@ protected:
     void SetUp() override
     {
         PictureListTest::SetUp();
-        png("shots/IMG_10.png");
-        png("shots/IMG_2.png");
-        png("shots/img_3.png");
-        png("shots/.dot.png");
-        png("shots/secret.png");
-        text("shots/.hidden", "secret.png\n");
-        text("shots/notes.txt");
-        png("shots/Bundle.app/inside.png");
-        png("shots/sub/b.png");
-        png("shots/sub/deeper/c.png");
-        ASSERT_TRUE(QFile::link(path("shots"), path("shots/sub/back")));
-        ASSERT_TRUE(QFile::link(path("shots/sub/deeper"), path("shots/sub/deeper/self")));
+        png(QStringLiteral("shots/IMG_10.png"));
+        png(QStringLiteral("shots/IMG_2.png"));
+        png(QStringLiteral("shots/img_3.png"));
+        png(QStringLiteral("shots/.dot.png"));
+        png(QStringLiteral("shots/secret.png"));
+        text(QStringLiteral("shots/.hidden"), "secret.png\n");
+        text(QStringLiteral("shots/notes.txt"));
+        png(QStringLiteral("shots/Bundle.app/inside.png"));
+        png(QStringLiteral("shots/sub/b.png"));
+        png(QStringLiteral("shots/sub/deeper/c.png"));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("shots")), path(QStringLiteral("shots/sub/back"))));
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("shots/sub/deeper")), path(QStringLiteral("shots/sub/deeper/self"))));
     }
 };
 
@@ -186,16 +186,16 @@ TEST_F(FolderWalkTest, AddsVisiblePicturesInNameOrderAndEnds)
 {
     struct Case { bool subfolders; int importType; QStringList expected; };
     const Case cases[] = {
-        {true, 0, {"shots/IMG_2.png", "shots/img_3.png", "shots/IMG_10.png", "shots/sub/b.png",
-                   "shots/sub/deeper/c.png"}},
-        {false, 0, {"shots/IMG_2.png", "shots/img_3.png", "shots/IMG_10.png"}},
-        {false, 1, {"shots/IMG_2.png", "shots/img_3.png", "shots/IMG_10.png", "shots/notes.txt"}},
+        {true, 0, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"), QStringLiteral("shots/sub/b.png"),
+                   QStringLiteral("shots/sub/deeper/c.png")}},
+        {false, 0, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png")}},
+        {false, 1, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"), QStringLiteral("shots/notes.txt")}},
     };
     for (const Case &c : cases) {
         globals().setFolderFileListValue({});
         preferences().setGlobal(c.subfolders, pref::list_includeSubfolders);
         preferences().setGlobal(c.importType, pref::list_documentListImportType);
-        pictures().addFilesInFolder(path("shots"));
+        pictures().addFilesInFolder(path(QStringLiteral("shots")));
         EXPECT_EQ(listed(), c.expected) << "subfolders " << c.subfolders << ", import type " << c.importType;
         EXPECT_EQ(countSetting(), c.expected.size());
     }
@@ -204,17 +204,17 @@ TEST_F(FolderWalkTest, AddsVisiblePicturesInNameOrderAndEnds)
 // Special files: a pipe that nobody writes to would stop a reader for good.
 TEST_F(PictureListTest, PipesInAFolderAreNeverOpened)
 {
-    png("pipes/a.png");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipes/.hidden")).constData(), 0600), 0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipes/stream.png")).constData(), 0600), 0);
+    png(QStringLiteral("pipes/a.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipes/.hidden"))).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipes/stream.png"))).constData(), 0600), 0);
     for (const int importType : {0, 1}) {
         globals().setFolderFileListValue({});
         preferences().setGlobal(importType, pref::list_documentListImportType);
-        pictures().addFilesInFolder(path("pipes"));
+        pictures().addFilesInFolder(path(QStringLiteral("pipes")));
         const QStringList names = listed();
-        EXPECT_TRUE(names.contains("pipes/a.png")) << importType;
+        EXPECT_TRUE(names.contains(QStringLiteral("pipes/a.png"))) << importType;
         if (importType == 0) {
-            EXPECT_EQ(names, QStringList{"pipes/a.png"});
+            EXPECT_EQ(names, QStringList{QStringLiteral("pipes/a.png")});
         }
     }
 }
@@ -222,15 +222,15 @@ TEST_F(PictureListTest, PipesInAFolderAreNeverOpened)
 TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyList)
 {
     preferences().setGlobal(false, pref::list_includeSubfolders);
-    setList({path("shots/IMG_10.png"), path("elsewhere.png")});
-    const QString single = png("single.png");
+    setList({path(QStringLiteral("shots/IMG_10.png")), path(QStringLiteral("elsewhere.png"))});
+    const QString single = png(QStringLiteral("single.png"));
 
     const ListSelection selection = pictures().importFlowImagesFromFilePaths(
-        {path("shots/Bundle.app"), path("missing.png"), path("shots"), single});
+        {path(QStringLiteral("shots/Bundle.app")), path(QStringLiteral("missing.png")), path(QStringLiteral("shots")), single});
 
     // Manual order: what was listed stays first, the rest follows in the order added.
-    EXPECT_EQ(listed(), (QStringList{"shots/IMG_10.png", "elsewhere.png", "shots/IMG_2.png", "shots/img_3.png",
-                                     "single.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("shots/IMG_10.png"), QStringLiteral("elsewhere.png"), QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"),
+                                     QStringLiteral("single.png")}));
     EXPECT_EQ(selection.fileRows, (QList<int>{0, 2, 3, 4}));
     EXPECT_EQ(selectedFlags(), selection.fileRows);
     EXPECT_EQ(countSetting(), 5);
@@ -242,7 +242,7 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
 
     const QVariantList added = list();
     undoStack().undo();
-    EXPECT_EQ(listed(), (QStringList{"shots/IMG_10.png", "elsewhere.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("shots/IMG_10.png"), QStringLiteral("elsewhere.png")}));
     EXPECT_EQ(countSetting(), 2);
     undoStack().redo();
     EXPECT_EQ(list(), added);
@@ -253,60 +253,60 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
 // never followed, so ".." after a link stays (it leads where the link's target is).
 TEST_F(PictureListTest, PathsAreCleanedAsTheyEnterTheList)
 {
-    const QString picture = png("x/a.png");
-    png("x/sub/b.png");
-    ASSERT_TRUE(QFile::link(path("x/sub"), path("link")));
+    const QString picture = png(QStringLiteral("x/a.png"));
+    png(QStringLiteral("x/sub/b.png"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("x/sub")), path(QStringLiteral("link"))));
     const QString root = m_dir.path();
     const struct { QString given; QString clean; } cases[] = {
-        {root + "/x//a.png", picture},
-        {root + "/x/./a.png", picture},
-        {root + "/x/sub/../a.png", picture},
-        {root + "//x/a.png/", picture},
-        {root + "/x/sub/../../x/a.png", picture},
-        {root + "/link/../a.png", root + "/link/../a.png"},
-        {root + "/link/b.png", root + "/link/b.png"},
-        {"/../" + root.mid(1) + "/x/a.png", picture},
+        {root + QStringLiteral("/x//a.png"), picture},
+        {root + QStringLiteral("/x/./a.png"), picture},
+        {root + QStringLiteral("/x/sub/../a.png"), picture},
+        {root + QStringLiteral("//x/a.png/"), picture},
+        {root + QStringLiteral("/x/sub/../../x/a.png"), picture},
+        {root + QStringLiteral("/link/../a.png"), root + QStringLiteral("/link/../a.png")},
+        {root + QStringLiteral("/link/b.png"), root + QStringLiteral("/link/b.png")},
+        {QStringLiteral("/../") + root.mid(1) + QStringLiteral("/x/a.png"), picture},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Pictures::cleanPicturePath(c.given), c.clean) << qPrintable(c.given);
 
     // Dropped or chosen paths, folders, single files and inserted files.
-    pictures().importFlowImagesFromFilePaths({root + "/x//a.png", root + "/x/./a.png", root + "/x/sub/../a.png"});
-    EXPECT_EQ(listed(), QStringList{"x/a.png"});
+    pictures().importFlowImagesFromFilePaths({root + QStringLiteral("/x//a.png"), root + QStringLiteral("/x/./a.png"), root + QStringLiteral("/x/sub/../a.png")});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("x/a.png")});
     globals().setFolderFileListValue({});
     preferences().setGlobal(true, pref::list_includeSubfolders);
-    pictures().addFilesInFolder(root + "/x/./");
-    pictures().addOneFile(root + "//x/a.png");
-    pictures().insertOneFile(root + "/x/sub/./b.png", 0);
-    EXPECT_EQ(listed(), (QStringList{"x/a.png", "x/sub/b.png"}));
+    pictures().addFilesInFolder(root + QStringLiteral("/x/./"));
+    pictures().addOneFile(root + QStringLiteral("//x/a.png"));
+    pictures().insertOneFile(root + QStringLiteral("/x/sub/./b.png"), 0);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("x/a.png"), QStringLiteral("x/sub/b.png")}));
     for (const QVariant &entry : list())
-        EXPECT_FALSE(entry.toMap().value(k::filePath).toString().contains("//"));
-    EXPECT_TRUE(pictures().fileIsAlreadyInList(root + "/x/sub/../a.png"));
+        EXPECT_FALSE(entry.toMap().value(k::filePath).toString().contains(QStringLiteral("//")));
+    EXPECT_TRUE(pictures().fileIsAlreadyInList(root + QStringLiteral("/x/sub/../a.png")));
 
     // A document's list as it is opened.
-    QVariantList stored{QVariantMap{{k::filePath, QString(root + "/x//sub/./b.png")}, {k::fileSizeNumber, 9}},
+    QVariantList stored{QVariantMap{{k::filePath, QString(root + QStringLiteral("/x//sub/./b.png"))}, {k::fileSizeNumber, 9}},
                         QVariantMap{{k::filePath, picture}}};
     Pictures::cleanFileListPaths(stored);
-    EXPECT_EQ(stored.at(0).toMap().value(k::filePath).toString(), root + "/x/sub/b.png");
+    EXPECT_EQ(stored.at(0).toMap().value(k::filePath).toString(), root + QStringLiteral("/x/sub/b.png"));
     EXPECT_EQ(stored.at(0).toMap().value(k::fileSizeNumber), QVariant(9));
     EXPECT_EQ(stored.at(1).toMap().value(k::filePath).toString(), picture);
 }
 
 TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
 {
-    png("picked/2.png");
-    png("picked/1.png");
-    const QString other = png("other.png");
-    const QString already = png("already.png");
+    png(QStringLiteral("picked/2.png"));
+    png(QStringLiteral("picked/1.png"));
+    const QString other = png(QStringLiteral("other.png"));
+    const QString already = png(QStringLiteral("already.png"));
     pictures().importFlowImagesFromFilePaths({other, already}); // an earlier step; both rows selected
     ASSERT_EQ(undoStack().count(), 1);
     events.clear();
-    user().chosenFiles.enqueue({path("picked"), path("missing.png"), already, png("single.png")});
+    user().chosenFiles.enqueue({path(QStringLiteral("picked")), path(QStringLiteral("missing.png")), already, png(QStringLiteral("single.png"))});
 
     const std::optional<ListSelection> selection = pictures().addFilesButtonAction();
 
     ASSERT_TRUE(selection.has_value());
-    EXPECT_EQ(listed(), (QStringList{"other.png", "already.png", "picked/1.png", "picked/2.png", "single.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("other.png"), QStringLiteral("already.png"), QStringLiteral("picked/1.png"), QStringLiteral("picked/2.png"), QStringLiteral("single.png")}));
     // The rows chosen now, the listed one included; the other row is no longer selected.
     EXPECT_EQ(selection->fileRows, (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(selection->folderRows, (QList<int>{0, 1, 2}));
@@ -322,13 +322,13 @@ TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
     ASSERT_EQ(undoStack().count(), 1); // the earlier step went with the emptied stack
     EXPECT_EQ(undoStack().undoText(), QStringLiteral("File List Change"));
     undoStack().undo();
-    EXPECT_EQ(listed(), (QStringList{"other.png", "already.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("other.png"), QStringLiteral("already.png")}));
     EXPECT_EQ(countSetting(), 2);
 }
 
 TEST_F(PictureListTest, CancellingAddFilesOnlyDeselectsTheRows)
 {
-    pictures().importFlowImagesFromFilePaths({png("a.png")}); // an earlier step; the row selected
+    pictures().importFlowImagesFromFilePaths({png(QStringLiteral("a.png"))}); // an earlier step; the row selected
     ASSERT_EQ(selectedFlags(), QList<int>{0});
     globals().pageModelFlags() = {};
     events.clear();
@@ -336,16 +336,16 @@ TEST_F(PictureListTest, CancellingAddFilesOnlyDeselectsTheRows)
     EXPECT_FALSE(pictures().addFilesButtonAction().has_value());
 
     EXPECT_EQ(user().count(FakeUserInteraction::Kind::ChooseFiles), 1);
-    EXPECT_EQ(listed(), QStringList{"a.png"});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("a.png")});
     EXPECT_TRUE(selectedFlags().isEmpty());
-    EXPECT_EQ(events.order, QStringList{"list Entries|Order"});
+    EXPECT_EQ(events.order, QStringList{QStringLiteral("list Entries|Order")});
     EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
     EXPECT_EQ(undoStack().count(), 1); // the stack is emptied only when files were chosen
 }
 
 TEST_F(PictureListTest, ImportTypeDecidesWhetherOtherFilesAreAccepted)
 {
-    const QString notes = text("notes.txt");
+    const QString notes = text(QStringLiteral("notes.txt"));
     struct Case { int importType; int entries; bool flagged; };
     for (const Case &c : {Case{0, 0, false}, Case{1, 1, true}, Case{2, 1, true}}) {
         globals().setFolderFileListValue({});
@@ -359,8 +359,8 @@ TEST_F(PictureListTest, ImportTypeDecidesWhetherOtherFilesAreAccepted)
 
 TEST_F(PictureListTest, AddingAListedFileSelectsItsEntryAndStillMarksTheListChanged)
 {
-    const QString file = png("a.png");
-    setList({png("first.png"), file});
+    const QString file = png(QStringLiteral("a.png"));
+    setList({png(QStringLiteral("first.png")), file});
     globals().pageModelFlags() = {};
 
     pictures().addOneFile(file);
@@ -369,22 +369,22 @@ TEST_F(PictureListTest, AddingAListedFileSelectsItsEntryAndStillMarksTheListChan
     EXPECT_EQ(selectedFlags(), QList<int>{1});
     EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
     EXPECT_TRUE(pictures().fileIsAlreadyInList(file));
-    EXPECT_FALSE(pictures().fileIsAlreadyInList(path("other.png")));
+    EXPECT_FALSE(pictures().fileIsAlreadyInList(path(QStringLiteral("other.png"))));
 }
 
 TEST_F(PictureListTest, InsertingOutsideTheListAppends)
 {
     struct Case { qsizetype index; QStringList expected; };
     const Case cases[] = {
-        {0, {"new.png", "a.png", "b.png"}},
-        {1, {"a.png", "new.png", "b.png"}},
-        {2, {"a.png", "b.png", "new.png"}},
-        {3, {"a.png", "b.png", "new.png"}},
-        {-1, {"a.png", "b.png", "new.png"}},
+        {0, {QStringLiteral("new.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}},
+        {1, {QStringLiteral("a.png"), QStringLiteral("new.png"), QStringLiteral("b.png")}},
+        {2, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("new.png")}},
+        {3, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("new.png")}},
+        {-1, {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("new.png")}},
     };
-    const QString added = text("new.png", "not even a picture"); // inserting tests no type
+    const QString added = text(QStringLiteral("new.png"), "not even a picture"); // inserting tests no type
     for (const Case &c : cases) {
-        setList({path("a.png"), path("b.png")});
+        setList({path(QStringLiteral("a.png")), path(QStringLiteral("b.png"))});
         pictures().insertOneFile(added, c.index);
         EXPECT_EQ(listed(), c.expected) << c.index;
         EXPECT_EQ(countSetting(), 3);
@@ -406,7 +406,7 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
     EXPECT_TRUE(left.fileRows.isEmpty());
     EXPECT_EQ(list().size(), 8);
     EXPECT_EQ(countSetting(), 8);
-    EXPECT_FALSE(listed().contains("p2.png") || listed().contains("p5.png"));
+    EXPECT_FALSE(listed().contains(QStringLiteral("p2.png")) || listed().contains(QStringLiteral("p5.png")));
     EXPECT_TRUE(selectedFlags().isEmpty());
     EXPECT_TRUE(globals().pageModelFlags().fileListChanged);
     EXPECT_GE(events.count(PageChange::ItemSelection), 1); // the frames' selection is emptied
@@ -424,13 +424,13 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
 
 TEST_F(PictureListTest, RedoBringsBackTheListAsItWasBeforeTheUndo)
 {
-    pictures().importFlowImagesFromFilePaths({png("c.png"), png("a.png"), png("b.png")});
-    ASSERT_EQ(listed(), (QStringList{"c.png", "a.png", "b.png"}));
+    pictures().importFlowImagesFromFilePaths({png(QStringLiteral("c.png")), png(QStringLiteral("a.png")), png(QStringLiteral("b.png"))});
+    ASSERT_EQ(listed(), (QStringList{QStringLiteral("c.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}));
     // Sorting and moving register no step of their own.
     pictures().handleSortMenuSelection(3, {}); // by file name
     pictures().handleMoveRowsDown({{0}, {}});
     const QVariantList beforeUndo = list();
-    ASSERT_EQ(listed(), (QStringList{"b.png", "a.png", "c.png"}));
+    ASSERT_EQ(listed(), (QStringList{QStringLiteral("b.png"), QStringLiteral("a.png"), QStringLiteral("c.png")}));
 
     undoStack().undo();
     EXPECT_TRUE(list().isEmpty());
@@ -444,7 +444,7 @@ TEST_F(PictureListTest, RedoBringsBackTheListAsItWasBeforeTheUndo)
 
 TEST_F(PictureListTest, CommandsWithoutSelectionBeepAndChangeNothing)
 {
-    setList({path("a/1.png"), path("a/2.png")});
+    setList({path(QStringLiteral("a/1.png")), path(QStringLiteral("a/2.png"))});
     const QVariantList before = list();
     const ListSelection none{{7}, {4}}; // rows outside the list count as none
     struct Case { const char *name; std::function<ListSelection()> run; };
@@ -465,17 +465,17 @@ TEST_F(PictureListTest, CommandsWithoutSelectionBeepAndChangeNothing)
 
 TEST_F(PictureListTest, RemovingAFolderUndoesToTheListJustBeforeIt)
 {
-    png("A/1.png");
-    png("A/2.png");
-    png("B/1.png");
-    pictures().importFlowImagesFromFilePaths({path("A")});
-    pictures().importFlowImagesFromFilePaths({path("B")});
+    png(QStringLiteral("A/1.png"));
+    png(QStringLiteral("A/2.png"));
+    png(QStringLiteral("B/1.png"));
+    pictures().importFlowImagesFromFilePaths({path(QStringLiteral("A"))});
+    pictures().importFlowImagesFromFilePaths({path(QStringLiteral("B"))});
     const QVariantList withBoth = list();
 
     pictures().initEnclosedFolderArray();
     ASSERT_EQ(pictures().enclosedFolderArray().size(), 2);
     pictures().removeSelectedFolders({{}, {1}});
-    EXPECT_EQ(listed(), (QStringList{"A/1.png", "A/2.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("A/1.png"), QStringLiteral("A/2.png")}));
     EXPECT_EQ(countSetting(), 2);
 
     ASSERT_EQ(undoStack().count(), 1);
@@ -489,12 +489,12 @@ TEST_F(PictureListTest, RemovingAFolderUndoesToTheListJustBeforeIt)
     EXPECT_EQ(countSetting(), 0);
     EXPECT_EQ(events.count(ListChange::Thumbnails), 1);
     undoStack().undo();
-    EXPECT_EQ(listed(), (QStringList{"A/1.png", "A/2.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("A/1.png"), QStringLiteral("A/2.png")}));
 }
 
 TEST_F(PictureListTest, RemoveAllAndUndoRestoresTheListAndItsCount)
 {
-    setList({path("x.png"), path("y.png")});
+    setList({path(QStringLiteral("x.png")), path(QStringLiteral("y.png"))});
     const QVariantList before = list();
     pictures().setListHadEntries(true);
     pictures().removeAllFiles();
@@ -508,20 +508,20 @@ TEST_F(PictureListTest, RemoveAllAndUndoRestoresTheListAndItsCount)
 
 TEST_F(PictureListTest, InvalidEntriesGoButFilesThatVanishedStay)
 {
-    const QString gone = path("gone.png");
-    setList({png("kept.png"), gone, path("folder")});
-    QDir().mkpath(path("folder"));
+    const QString gone = path(QStringLiteral("gone.png"));
+    setList({png(QStringLiteral("kept.png")), gone, path(QStringLiteral("folder"))});
+    QDir().mkpath(path(QStringLiteral("folder")));
     list().append(QVariantMap{{k::picturePageIndex, int(-1)}}); // no path at all
 
     pictures().removeInvalidFilesFromFileList();
 
-    EXPECT_EQ(listed(), (QStringList{"kept.png", "gone.png"}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("kept.png"), QStringLiteral("gone.png")}));
     EXPECT_EQ(countSetting(), 2);
 }
 
 TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
 {
-    setList({"/A/1.png", "/B/1.png", "/A/2.png", "/B/2.png", "/B/3.png"});
+    setList({QStringLiteral("/A/1.png"), QStringLiteral("/B/1.png"), QStringLiteral("/A/2.png"), QStringLiteral("/B/2.png"), QStringLiteral("/B/3.png")});
     pictures().initEnclosedFolderArray();
     const QVariantList &runs = pictures().enclosedFolderArray();
     ASSERT_EQ(runs.size(), 4);
@@ -529,7 +529,7 @@ TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
     const int firsts[] = {0, 1, 2, 3};
     for (int i = 0; i < 4; ++i) {
         const QVariantMap run = runs.at(i).toMap();
-        EXPECT_EQ(run.value(keys::folderList::folderPath).toString(), i % 2 ? "/B" : "/A");
+        EXPECT_EQ(run.value(keys::folderList::folderPath).toString(), i % 2 ? QStringLiteral("/B") : QStringLiteral("/A"));
         EXPECT_EQ(run.value(keys::folderList::fileCount).toInt(), counts[i]);
         EXPECT_EQ(run.value(keys::folderList::firstListRow).toInt(), firsts[i]);
     }
@@ -541,7 +541,7 @@ TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
 TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
 {
     // Two runs: /A rows 0-2, /B rows 3-4.
-    const QStringList start = {"/A/0", "/A/1", "/A/2", "/B/3", "/B/4"};
+    const QStringList start = {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/3"), QStringLiteral("/B/4")};
     struct Case
     {
         const char *name;
@@ -552,17 +552,17 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
         QList<int> rows;
     };
     const Case cases[] = {
-        {"files down", 0, true, {{0, 1}, {}}, {"/A/2", "/A/0", "/A/1", "/B/3", "/B/4"}, {1, 2}},
-        {"files down across folders", 0, true, {{2}, {}}, {"/A/0", "/A/1", "/B/3", "/A/2", "/B/4"}, {3}},
+        {"files down", 0, true, {{0, 1}, {}}, {QStringLiteral("/A/2"), QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"), QStringLiteral("/B/4")}, {1, 2}},
+        {"files down across folders", 0, true, {{2}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"), QStringLiteral("/A/2"), QStringLiteral("/B/4")}, {3}},
         {"files down last row", 0, true, {{4}, {}}, {}, {}},
-        {"files up", 0, false, {{2, 4}, {}}, {"/A/0", "/A/2", "/A/1", "/B/4", "/B/3"}, {1, 3}},
+        {"files up", 0, false, {{2, 4}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/A/1"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {1, 3}},
         {"files up first row", 0, false, {{0}, {}}, {}, {}},
-        {"grid as files", 2, true, {{3}, {}}, {"/A/0", "/A/1", "/A/2", "/B/4", "/B/3"}, {4}},
-        {"folders down in run", 1, true, {{0}, {0}}, {"/A/1", "/A/0", "/A/2", "/B/3", "/B/4"}, {1}},
+        {"grid as files", 2, true, {{3}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {4}},
+        {"folders down in run", 1, true, {{0}, {0}}, {QStringLiteral("/A/1"), QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/B/3"), QStringLiteral("/B/4")}, {1}},
         {"folders down end of run", 1, true, {{2}, {0}}, {}, {}},
         {"folders down without folder", 1, true, {{0}, {}}, {}, {}},
         {"folders up start of run", 1, false, {{3}, {1}}, {}, {}},
-        {"folders up in run", 1, false, {{4}, {1}}, {"/A/0", "/A/1", "/A/2", "/B/4", "/B/3"}, {3}},
+        {"folders up in run", 1, false, {{4}, {1}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {3}},
     };
     for (const Case &c : cases) {
         setList(start);
@@ -600,7 +600,7 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
 
 TEST_F(PictureListTest, EntryWritesKeepTheRecordAndIgnoreStaleRows)
 {
-    setList({path("a.png"), path("b.png")});
+    setList({path(QStringLiteral("a.png")), path(QStringLiteral("b.png"))});
     QVariantMap odd = list().at(1).toMap();
     odd.insert(QStringLiteral("strayKey"), 5);
     odd.remove(k::key_urlBookmarkFlowImage);
@@ -617,13 +617,13 @@ TEST_F(PictureListTest, EntryWritesKeepTheRecordAndIgnoreStaleRows)
     const QVariantList before = list();
     pictures().setFolderFileListGlobal(int(3), k::picturePageIndex, 2);
     pictures().setFolderFileListGlobal(int(3), k::picturePageIndex, -1);
-    pictures().forceReloadOfOneFileRecordInfo(path("a.png"), 5);
+    pictures().forceReloadOfOneFileRecordInfo(path(QStringLiteral("a.png")), 5);
     EXPECT_EQ(list(), before);
 }
 
 TEST_F(PictureListTest, ManualPlacementTravelsAndOverflowIsCounted)
 {
-    setList({path("a.png"), path("b.png"), path("c.png")});
+    setList({path(QStringLiteral("a.png")), path(QStringLiteral("b.png")), path(QStringLiteral("c.png"))});
     pictures().setFolderFileListGlobal(int(0), k::picturePageIndex, 0);
     EXPECT_EQ(pictures().numberOfOverflownImages(), 2);
 
@@ -638,7 +638,7 @@ TEST_F(PictureListTest, ManualPlacementTravelsAndOverflowIsCounted)
     EXPECT_EQ(entry.value(k::pageItemKey_placementType), QVariant(int(0))); // not copied
 
     // Re-reading the file keeps the picture's own values.
-    const QString file = png("c.png");
+    const QString file = png(QStringLiteral("c.png"));
     pictures().forceReloadOfOneFileRecordInfo(file, 2);
     const QVariantMap reloaded = list().at(2).toMap();
     EXPECT_EQ(reloaded.value(k::pageItemKey_imageCustomScale), QVariant(150.0f));

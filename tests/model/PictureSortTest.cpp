@@ -41,19 +41,19 @@ QStringList pathsOf(const QVariantList &list)
 TEST(PictureSortKeys, FileAttributesInBothOrders)
 {
     const QVariantList list = {
-        entry("/b/IMG_10.jpg", "Beta", 300, day(3), day(1)),
-        entry("/a/IMG_2.jpg", "alpha", 1000, day(1), day(2)),
-        entry("/c/img_1.jpg", "Gamma", 20, day(2), {}), // no creation date: oldest
+        entry(QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("Beta"), 300, day(3), day(1)),
+        entry(QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("alpha"), 1000, day(1), day(2)),
+        entry(QStringLiteral("/c/img_1.jpg"), QStringLiteral("Gamma"), 20, day(2), {}), // no creation date: oldest
     };
     struct Case { int attribute; QStringList ascending; };
     const Case cases[] = {
-        {SortFileName, {"/c/img_1.jpg", "/a/IMG_2.jpg", "/b/IMG_10.jpg"}},
-        {SortPath, {"/a/IMG_2.jpg", "/b/IMG_10.jpg", "/c/img_1.jpg"}},
-        {SortKind, {"/a/IMG_2.jpg", "/b/IMG_10.jpg", "/c/img_1.jpg"}}, // case-insensitive
-        {SortSize, {"/c/img_1.jpg", "/b/IMG_10.jpg", "/a/IMG_2.jpg"}}, // by value, not text
-        {SortModified, {"/a/IMG_2.jpg", "/c/img_1.jpg", "/b/IMG_10.jpg"}},
-        {SortCreated, {"/c/img_1.jpg", "/b/IMG_10.jpg", "/a/IMG_2.jpg"}},
-        {SortFolderPath, {"/a/IMG_2.jpg", "/b/IMG_10.jpg", "/c/img_1.jpg"}},
+        {SortFileName, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
+        {SortPath, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}},
+        {SortKind, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}}, // case-insensitive
+        {SortSize, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/a/IMG_2.jpg")}}, // by value, not text
+        {SortModified, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
+        {SortCreated, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/a/IMG_2.jpg")}},
+        {SortFolderPath, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}},
     };
     for (const Case &c : cases) {
         QVariantList sorted = list;
@@ -68,7 +68,7 @@ TEST(PictureSortKeys, FileAttributesInBothOrders)
 
 TEST(PictureSortKeys, UnknownAttributesOrdersAndRangesLeaveTheListAlone)
 {
-    const QVariantList list = {entry("/z"), entry("/a"), entry("/m")};
+    const QVariantList list = {entry(QStringLiteral("/z")), entry(QStringLiteral("/a")), entry(QStringLiteral("/m"))};
     struct Case { int attribute; int order; qsizetype first; qsizetype count; };
     const Case cases[] = {
         {SortManual, 0, 0, 3}, {12, 0, 0, 3}, {-1, 0, 0, 3}, {SortPath, 2, 0, 3},
@@ -83,19 +83,19 @@ TEST(PictureSortKeys, UnknownAttributesOrdersAndRangesLeaveTheListAlone)
 
 TEST(PictureSortKeys, EqualKeysKeepTheirOrderFromSortToSort)
 {
-    QVariantList list = {entry("/x/1", {}, 5), entry("/x/2", {}, 5), entry("/x/0", {}, 1), entry("/x/3", {}, 5)};
+    QVariantList list = {entry(QStringLiteral("/x/1"), {}, 5), entry(QStringLiteral("/x/2"), {}, 5), entry(QStringLiteral("/x/0"), {}, 1), entry(QStringLiteral("/x/3"), {}, 5)};
     for (int round = 0; round < 2; ++round) {
         sortFileListRows(list, 0, list.size(), SortSize, SortAscending);
-        EXPECT_EQ(pathsOf(list), (QStringList{"/x/0", "/x/1", "/x/2", "/x/3"}));
+        EXPECT_EQ(pathsOf(list), (QStringList{QStringLiteral("/x/0"), QStringLiteral("/x/1"), QStringLiteral("/x/2"), QStringLiteral("/x/3")}));
     }
 }
 
 TEST(PictureSortKeys, FolderLevelKeysAndPadding)
 {
-    EXPECT_EQ(folderLevelSortKey("/Volumes/Photos/Pictures"), "000004-Pictures");
-    EXPECT_EQ(folderLevelSortKey("/a/b"), "000003-b");
+    EXPECT_EQ(folderLevelSortKey(QStringLiteral("/Volumes/Photos/Pictures")), QStringLiteral("000004-Pictures"));
+    EXPECT_EQ(folderLevelSortKey(QStringLiteral("/a/b")), QStringLiteral("000003-b"));
     struct Case { QString text; int width; QString padded; };
-    const Case cases[] = {{"7", 3, "007"}, {"1234", 3, "1234"}, {"", 2, "00"}, {QString(), 0, ""}};
+    const Case cases[] = {{QStringLiteral("7"), 3, QStringLiteral("007")}, {QStringLiteral("1234"), 3, QStringLiteral("1234")}, {QStringLiteral(""), 2, QStringLiteral("00")}, {QString(), 0, QStringLiteral("")}};
     for (const Case &c : cases)
         EXPECT_EQ(stringAddingLeadingZeros(c.text, c.width), c.padded) << c.text.toStdString();
     EXPECT_FALSE(stringAddingLeadingZeros(QString(), 0).isNull());
@@ -103,23 +103,23 @@ TEST(PictureSortKeys, FolderLevelKeysAndPadding)
 
 TEST(PictureSortTwoLevels, FoldersGroupAndFilesSortInsideEachRun)
 {
-    const QVariantList list = {entry("/a/b/c/x.png"), entry("/a/b/y10.png"), entry("/a/b/c/w.png"),
-                               entry("/a/b/y2.png"), entry("/q/b/k.png")};
+    const QVariantList list = {entry(QStringLiteral("/a/b/c/x.png")), entry(QStringLiteral("/a/b/y10.png")), entry(QStringLiteral("/a/b/c/w.png")),
+                               entry(QStringLiteral("/a/b/y2.png")), entry(QStringLiteral("/q/b/k.png"))};
     struct Case { const char *name; FileListSortSettings settings; QStringList expected; };
     const Case cases[] = {
         {"folder level, names", {1, SortFileName, SortAscending, SortFolderLevel, SortAscending},
-         {"/a/b/y2.png", "/a/b/y10.png", "/q/b/k.png", "/a/b/c/w.png", "/a/b/c/x.png"}},
+         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png")}},
         {"folder level descending, names descending",
          {1, SortFileName, SortDescending, SortFolderLevel, SortDescending},
-         {"/a/b/c/x.png", "/a/b/c/w.png", "/q/b/k.png", "/a/b/y10.png", "/a/b/y2.png"}},
+         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png")}},
         {"grid groups too", {2, SortFileName, SortAscending, SortFolderPath, SortAscending},
-         {"/a/b/y2.png", "/a/b/y10.png", "/a/b/c/w.png", "/a/b/c/x.png", "/q/b/k.png"}},
+         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/q/b/k.png")}},
         {"files view ignores folders", {0, SortFileName, SortAscending, SortFolderLevel, SortAscending},
-         {"/q/b/k.png", "/a/b/c/w.png", "/a/b/c/x.png", "/a/b/y2.png", "/a/b/y10.png"}},
+         {QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png")}},
         {"folders only", {1, SortManual, SortAscending, SortFolderName, SortAscending},
-         {"/a/b/y10.png", "/a/b/y2.png", "/q/b/k.png", "/a/b/c/x.png", "/a/b/c/w.png"}},
+         {QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png")}},
         {"bad folder order keeps runs, sorts files", {1, SortFileName, SortAscending, SortFolderPath, 5},
-         {"/a/b/c/x.png", "/a/b/y10.png", "/a/b/c/w.png", "/a/b/y2.png", "/q/b/k.png"}},
+         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png")}},
         {"manual", {1, SortManual, SortAscending, SortManual, SortAscending}, pathsOf(list)},
     };
     for (const Case &c : cases) {
@@ -134,8 +134,8 @@ TEST(PictureSortFolderDates, MissingFoldersTakeOneFixedPlace)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString older = dir.filePath("older");
-    const QString newer = dir.filePath("newer");
+    const QString older = dir.filePath(QStringLiteral("older"));
+    const QString newer = dir.filePath(QStringLiteral("newer"));
     ASSERT_TRUE(QDir().mkpath(older) && QDir().mkpath(newer));
     auto setModified = [](const QString &folder, qint64 seconds) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -146,14 +146,14 @@ TEST(PictureSortFolderDates, MissingFoldersTakeOneFixedPlace)
 
     QVariantList list;
     for (int i = 0; i < 40; ++i) {
-        const QString folder = i % 3 == 0 ? newer : (i % 3 == 1 ? dir.filePath("gone%1").arg(i % 2) : older);
+        const QString folder = i % 3 == 0 ? newer : (i % 3 == 1 ? dir.filePath(QStringLiteral("gone%1")).arg(i % 2) : older);
         list.append(entry(QStringLiteral("%1/f%2.png").arg(folder).arg(i)));
     }
     auto folderOrder = [](const QVariantList &sorted) {
         QStringList folders;
         for (const QString &path : pathsOf(sorted)) {
             const QString folder = QFileInfo(fileListEntry::parentPath(path)).fileName();
-            const QString kind = folder.startsWith("gone") ? "gone" : folder;
+            const QString kind = folder.startsWith(QStringLiteral("gone")) ? QStringLiteral("gone") : folder;
             if (folders.isEmpty() || folders.last() != kind)
                 folders.append(kind);
         }
@@ -164,16 +164,16 @@ TEST(PictureSortFolderDates, MissingFoldersTakeOneFixedPlace)
         sortFileListRows(sorted, 0, sorted.size(), attribute, SortAscending);
         const QStringList ascending = folderOrder(sorted);
         ASSERT_EQ(ascending.size(), 3) << attribute;
-        EXPECT_EQ(ascending.first(), "gone") << attribute;
+        EXPECT_EQ(ascending.first(), QStringLiteral("gone")) << attribute;
         QVariantList again = sorted;
         sortFileListRows(again, 0, again.size(), attribute, SortAscending);
         EXPECT_EQ(again, sorted) << attribute;
         sortFileListRows(sorted, 0, sorted.size(), attribute, SortDescending);
-        EXPECT_EQ(folderOrder(sorted).last(), "gone") << attribute;
+        EXPECT_EQ(folderOrder(sorted).last(), QStringLiteral("gone")) << attribute;
     }
     QVariantList byModified = list;
     sortFileListRows(byModified, 0, byModified.size(), SortFolderModified, SortAscending);
-    EXPECT_EQ(folderOrder(byModified), (QStringList{"gone", "older", "newer"}));
+    EXPECT_EQ(folderOrder(byModified), (QStringList{QStringLiteral("gone"), QStringLiteral("older"), QStringLiteral("newer")}));
 }
 
 class PictureSortCommandTest : public testing::ModelTest
@@ -215,7 +215,7 @@ TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)
     }
 
     // Items without a setting store nothing but still sort.
-    setList({"/d/IMG_10.png", "/d/IMG_2.png"});
+    setList({QStringLiteral("/d/IMG_10.png"), QStringLiteral("/d/IMG_2.png")});
     pictures().setGlobal(int(SortFileName), p::fileListSortAttribute);
     pictures().setGlobal(int(SortAscending), p::fileListSortOrderType);
     pictures().setGlobal(int(0), p::listType);
@@ -223,7 +223,7 @@ TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)
     pictures().handleSortMenuSelection(9, {});
     pictures().folderListSortPopUpAction(8, {});
     EXPECT_EQ(globals().getPicturesValue(), settings);
-    EXPECT_EQ(paths(), (QStringList{"/d/IMG_2.png", "/d/IMG_10.png"}));
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/d/IMG_2.png"), QStringLiteral("/d/IMG_10.png")}));
 }
 
 TEST_F(PictureSortCommandTest, TheSelectedPicturesStaySelected)
@@ -238,9 +238,9 @@ TEST_F(PictureSortCommandTest, TheSelectedPicturesStaySelected)
     };
     for (const Case &c : cases) {
         pictures().setGlobal(c.listType, p::listType);
-        setList({"/f/c.png", "/f/b.png", "/f/a.png"}, c.flagged);
+        setList({QStringLiteral("/f/c.png"), QStringLiteral("/f/b.png"), QStringLiteral("/f/a.png")}, c.flagged);
         const ListSelection result = pictures().handleSortFileList(c.given);
-        EXPECT_EQ(paths(), (QStringList{"/f/a.png", "/f/b.png", "/f/c.png"}));
+        EXPECT_EQ(paths(), (QStringList{QStringLiteral("/f/a.png"), QStringLiteral("/f/b.png"), QStringLiteral("/f/c.png")}));
         EXPECT_EQ(result.fileRows, c.expected) << c.listType;
         EXPECT_EQ(result.folderRows, QList<int>{0}) << c.listType;
         EXPECT_EQ(pictures().restoreListRowSelections(), c.expected) << c.listType;

@@ -34,15 +34,15 @@ TEST(TokenNames, CaptionTablesHaveTheirOrderAndSize)
 TEST(TokenNames, LayoutTablesAreOneOrder)
 {
     const QStringList expected{
-        "<filler>", "Date & Time", "Page Number", "<filler>", "Folder Name", "Folder Path", "Volume",
-        "<filler>", QString::fromUtf8("Return \xC2\xB6"), QString::fromUtf8("Right ind tab \xE2\x9E\x94"),
-        "<b>", "</b>", "<i>", "</i>",
+        QStringLiteral("<filler>"), QStringLiteral("Date & Time"), QStringLiteral("Page Number"), QStringLiteral("<filler>"), QStringLiteral("Folder Name"), QStringLiteral("Folder Path"), QStringLiteral("Volume"),
+        QStringLiteral("<filler>"), QString::fromUtf8("Return \xC2\xB6"), QString::fromUtf8("Right ind tab \xE2\x9E\x94"),
+        QStringLiteral("<b>"), QStringLiteral("</b>"), QStringLiteral("<i>"), QStringLiteral("</i>"),
     };
     EXPECT_EQ(headerTokenNames(), expected);
     EXPECT_EQ(footerTokenNames(), expected);
     EXPECT_EQ(watermarkTokenNames(), expected);
-    EXPECT_EQ(expected.indexOf("Folder Path"), LayoutFolderPath);
-    EXPECT_EQ(expected.indexOf("</i>"), LayoutItalicOff);
+    EXPECT_EQ(expected.indexOf(QStringLiteral("Folder Path")), LayoutFolderPath);
+    EXPECT_EQ(expected.indexOf(QStringLiteral("</i>")), LayoutItalicOff);
 }
 
 TEST(TokenNames, ElementsAreLookedUpWithoutTheirDelimiters)
@@ -50,13 +50,13 @@ TEST(TokenNames, ElementsAreLookedUpWithoutTheirDelimiters)
     const QString element = tokenElement(QStringLiteral("File size"));
     EXPECT_TRUE(isTokenElement(element));
     EXPECT_EQ(tokenIndex(element, captionFileTokenNames()), FileSize);
-    EXPECT_EQ(tokenIndex(QString(2, tokenDelimiter) + "Page #" + tokenDelimiter, captionPageTokenNames()),
+    EXPECT_EQ(tokenIndex(QString(2, tokenDelimiter) + QStringLiteral("Page #") + tokenDelimiter, captionPageTokenNames()),
               PageNumber);
-    EXPECT_EQ(tokenIndex(tokenElement("No such token"), captionFileTokenNames()), -1);
+    EXPECT_EQ(tokenIndex(tokenElement(QStringLiteral("No such token")), captionFileTokenNames()), -1);
     EXPECT_FALSE(isTokenElement(QStringLiteral("File size")));
     EXPECT_FALSE(isTokenElement(QString()));
-    EXPECT_EQ(tokenInsertionText("Volume"),
-              QString(tokenSeparator) + tokenDelimiter + "Volume" + tokenDelimiter + tokenSeparator);
+    EXPECT_EQ(tokenInsertionText(QStringLiteral("Volume")),
+              QString(tokenSeparator) + tokenDelimiter + QStringLiteral("Volume") + tokenDelimiter + tokenSeparator);
 }
 
 TEST(StyleMarkers, AreTheFourCharactersAndCanBeRemoved)
@@ -65,6 +65,6 @@ TEST(StyleMarkers, AreTheFourCharactersAndCanBeRemoved)
     EXPECT_EQ(style::boldOff, QString(QChar(0x2287)));
     EXPECT_EQ(style::italicOn, QString(QChar(0x228A)));
     EXPECT_EQ(style::italicOff, QString(QChar(0x228B)));
-    const QString text = "a" + style::boldOn + "bc" + style::boldOff + style::italicOn + "d" + style::italicOff;
+    const QString text = QStringLiteral("a") + style::boldOn + QStringLiteral("bc") + style::boldOff + style::italicOn + QStringLiteral("d") + style::italicOff;
     EXPECT_EQ(style::removingStyleMarkers(text), QStringLiteral("abcd"));
 }
