@@ -78,6 +78,6 @@ TEST(QtExistingFileQuestion, EachWayOfEndingTheAlertGivesItsAnswer)
         EXPECT_EQ(question.askWhatToDoWithDuplicateFile(QStringLiteral("Sheet_001.pdf")), c.expected);
         EXPECT_EQ(seen.text, QStringLiteral("The file \"Sheet_001.pdf\" already exists in the destination folder."));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_EQ(seen.buttons, (QStringList{"Replace", "Skip", "Add Digit", "Stop"}));
+        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Add Digit"), QStringLiteral("Stop")}));
     }
 }

@@ -124,7 +124,7 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
     QStringList menuTitles;
     for (QAction *action : root->mainWindow().menuBar()->actions())
         menuTitles.append(action->text());
-    EXPECT_EQ(menuTitles, (QStringList{"File", "Edit", "Image", "View", "Window", "Help"}));
+    EXPECT_EQ(menuTitles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Image"), QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
 
     for (const auto &item : items) {
         SCOPED_TRACE(item.title.toStdString());
