@@ -44,6 +44,47 @@ QLocale withoutGrouping(QLocale locale)
     return locale;
 }
 
+// Reads a number written with the locale's decimal separator where one starts.
+struct NumberScan
+{
+    const QString &text;
+    const QString &decimal;
+
+    bool digitAt(qsizetype at) const { return at < text.size() && isDigit(text.at(at)); }
+    bool decimalAt(qsizetype at) const { return !decimal.isEmpty() && QStringView(text).mid(at).startsWith(decimal); }
+
+    // The digits, separator and exponent from `at`, as the C locale writes them.
+    QString numberAt(qsizetype at) const
+    {
+        QString number;
+        while (digitAt(at))
+            number += text.at(at++);
+        if (decimalAt(at)) {
+            number += u'.';
+            at += decimal.size();
+            while (digitAt(at))
+                number += text.at(at++);
+        }
+        return number + exponentAt(at);
+    }
+
+    // "e" and the exponent's sign and digits at `at`; nothing without a digit.
+    QString exponentAt(qsizetype at) const
+    {
+        if (at >= text.size() || (text.at(at) != u'e' && text.at(at) != u'E'))
+            return {};
+        qsizetype k = at + 1;
+        if (k < text.size() && (text.at(k) == u'-' || text.at(k) == u'+'))
+            ++k;
+        if (!digitAt(k))
+            return {};
+        QString exponent = QStringLiteral("e") + text.mid(at + 1, k - at - 1);
+        while (digitAt(k))
+            exponent += text.at(k++);
+        return exponent;
+    }
+};
+
 } // namespace
 
 bool isAcceptableEditingInput(const QString &text)
@@ -82,10 +123,7 @@ std::optional<double> firstFloatInString(const QString &source, const QLocale &l
     if (text.startsWith(u'.') || text.startsWith(u','))
         text.prepend(u'0');
     const QString decimal = locale.decimalPoint();
-    auto decimalAt = [&](qsizetype at) {
-        return !decimal.isEmpty() && QStringView(text).mid(at).startsWith(decimal);
-    };
-    auto digitAt = [&](qsizetype at) { return at < text.size() && isDigit(text.at(at)); };
+    const NumberScan scan{text, decimal};
 
     qsizetype i = 0;
     while (i < text.size()) {
@@ -94,34 +132,14 @@ std::optional<double> firstFloatInString(const QString &source, const QLocale &l
             continue;
         }
         const bool negative = text.at(i) == u'-';
-        qsizetype j = negative ? i + 1 : i;
+        const qsizetype j = negative ? i + 1 : i;
         // "-.5" is minus one half: the minus stands before a number.
-        if (!digitAt(j) && !(decimalAt(j) && digitAt(j + decimal.size()))) {
+        if (!scan.digitAt(j) && !(scan.decimalAt(j) && scan.digitAt(j + decimal.size()))) {
             i = j;
             continue;
         }
-        QString number = negative ? QStringLiteral("-") : QString();
-        while (digitAt(j))
-            number += text.at(j++);
-        if (decimalAt(j)) {
-            number += u'.';
-            j += decimal.size();
-            while (digitAt(j))
-                number += text.at(j++);
-        }
-        if (j < text.size() && (text.at(j) == u'e' || text.at(j) == u'E')) {
-            qsizetype k = j + 1;
-            if (k < text.size() && (text.at(k) == u'-' || text.at(k) == u'+'))
-                ++k;
-            if (digitAt(k)) {
-                number += u'e';
-                number += text.mid(j + 1, k - j - 1);
-                while (digitAt(k))
-                    number += text.at(k++);
-            }
-        }
         bool ok = false;
-        const double value = QLocale::c().toDouble(number, &ok);
+        const double value = QLocale::c().toDouble((negative ? QStringLiteral("-") : QString()) + scan.numberAt(j), &ok);
         if (ok && std::isfinite(value))
             return value;
         // Too large to hold: the largest number of that sign, to be clamped.
@@ -161,9 +179,9 @@ double lengthStepForUnits(int unitsType)
     }
 }
 
-NumericEntry::NumericEntry(NumericFormat format, Store store, std::function<int()> unitsType, QLocale locale)
+NumericEntry::NumericEntry(NumericFormat format, Store store, std::function<int()> unitsType, const QLocale &locale)
     : m_format(std::move(format)), m_store(std::move(store)), m_unitsType(std::move(unitsType)),
-      m_locale(withoutGrouping(std::move(locale)))
+      m_locale(withoutGrouping(locale))
 {
     m_kept = clamped(m_fallback);
 }

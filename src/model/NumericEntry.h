@@ -71,7 +71,7 @@ public:
 
     // `unitsType` answers the display unit (lengths only); `store` empty: no key.
     NumericEntry(NumericFormat format, Store store = {}, std::function<int()> unitsType = {},
-                 QLocale locale = QLocale());
+                 const QLocale &locale = QLocale());
 
     const NumericFormat &format() const { return m_format; }
     const QLocale &locale() const { return m_locale; }

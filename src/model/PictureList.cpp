@@ -376,8 +376,8 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
     for (int folderRow : folderRows) {
         const QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
         const int first = std::max(0, run.value(f::firstListRow).toInt());
-        const int end = std::min<qsizetype>(removed.size(), qsizetype(first) + run.value(f::fileCount).toInt());
-        for (int row = first; row < end; ++row)
+        const qsizetype end = std::min(qsizetype(removed.size()), qsizetype(first) + run.value(f::fileCount).toInt());
+        for (qsizetype row = first; row < end; ++row)
             removed[size_t(row)] = true;
     }
     removeRows(removed);

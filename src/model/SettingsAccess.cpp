@@ -198,7 +198,7 @@ SetResult storeValue(QVariantMap &map, schema::Area area, const QString &key, co
         return {SetResult::Status::Unchanged, {}};
     // QString and the other values are implicitly shared values: a later change to
     // the caller's copy never reaches the dictionary.
-    map.insert(key, std::move(storable.value));
+    map.insert(key, storable.value);
     return {SetResult::Status::Changed, {}};
 }
 
