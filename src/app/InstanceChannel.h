@@ -14,7 +14,7 @@ class InstanceChannel final : public QObject
     Q_OBJECT
 public:
     // Bounds of one hand-off, so that a stray client cannot make the instance hoard memory.
-    static constexpr qint64 kMaximumMessageBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaximumMessageBytes = qint64(4) << 20;
 
     // `name` empty: the application's per-user name.
     explicit InstanceChannel(const QString &name = QString(), QObject *parent = nullptr);

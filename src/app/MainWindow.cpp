@@ -258,7 +258,7 @@ QColor MainWindow::colorFromHexString(const QString &hex, double alpha)
 {
     static const QRegularExpression form(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     if (!form.match(hex).hasMatch())
-        return QColor(0, 0, 0, int(alpha * 255 + 0.5));
+        return QColor(0, 0, 0, qRound(alpha * 255));
     QColor color(hex);
     color.setAlphaF(float(alpha));
     return color;

@@ -147,13 +147,13 @@ QAction *Menu::addItem(QMenu *menu, int tag, const QString &title, const QList<Q
     return action;
 }
 
-void Menu::setCommand(int tag, std::function<void()> command)
+void Menu::setCommand(int tag, const std::function<void()> &command)
 {
-    m_commands.insert(tag, std::move(command));
+    m_commands.insert(tag, command);
     updateEnabling();
 }
 
-void Menu::adoptAction(int tag, QAction *action, std::function<bool()> available)
+void Menu::adoptAction(int tag, QAction *action, const std::function<bool()> &available)
 {
     QAction *own = m_actions.value(tag);
     if (!own || !action)
@@ -170,15 +170,15 @@ void Menu::adoptAction(int tag, QAction *action, std::function<bool()> available
     delete own;
     m_actions.insert(tag, action);
     if (available)
-        m_available.insert(tag, std::move(available));
+        m_available.insert(tag, available);
     setCommand(tag, [action] { action->trigger(); });
 }
 
-void Menu::setCheckedState(int tag, std::function<bool()> checked)
+void Menu::setCheckedState(int tag, const std::function<bool()> &checked)
 {
     if (QAction *action = m_actions.value(tag))
         action->setCheckable(true);
-    m_checked.insert(tag, std::move(checked));
+    m_checked.insert(tag, checked);
     updateEnabling();
 }
 

@@ -35,14 +35,14 @@ public:
     QMenu *recentMenu() const { return m_recentMenu; }
 
     // Installs the command of the tag (panels that come later install theirs).
-    void setCommand(int tag, std::function<void()> command);
+    void setCommand(int tag, const std::function<void()> &command);
     bool hasCommand(int tag) const { return m_commands.contains(tag); }
     // A panel's own action takes the item's place (its shortcuts stay the only ones):
     // it keeps the item's title and tag, and is enabled when the rule allows it and
     // `available` (when given) answers true.
-    void adoptAction(int tag, QAction *action, std::function<bool()> available = {});
+    void adoptAction(int tag, QAction *action, const std::function<bool()> &available = {});
     // The item shows a check mark where `checked` answers true.
-    void setCheckedState(int tag, std::function<bool()> checked);
+    void setCheckedState(int tag, const std::function<bool()> &checked);
     // The frame commands as the page-item inspector wants them.
     void setInspectorWanted(int tag, bool enabled);
 

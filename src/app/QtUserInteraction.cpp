@@ -56,7 +56,7 @@ public:
                    return info.exists() && info.fileName() != QLatin1String("..");
                });
         if (takeAsIs)
-            QDialog::accept();
+            QDialog::accept(); // NOLINT(bugprone-parent-virtual-call): past the file dialog's own checks
         else
             QFileDialog::accept();
     }

@@ -174,6 +174,51 @@ int SplashSheet::units() const
     return m_preferences.getGlobal(p::unitsType).toInt();
 }
 
+// The templates: four groups of a portrait and a landscape button.
+QGridLayout *SplashSheet::buildTemplates()
+{
+    static const char *const names[8] = {
+        "splashTemplateButtonClassicPortrait", "splashTemplateButtonClassicLandscape",
+        "splashTemplateButtonMosaicPortrait",  "splashTemplateButtonMosaicLandscape",
+        "splashTemplateButtonCollagePortrait", "splashTemplateButtonCollageLandscape",
+        "splashTemplateButtonCustomPortrait",  "splashTemplateButtonCustomLandscape",
+    };
+    static const char *const titleNames[4] = {"splashClassicTitle", "splashMosaicTitle", "splashPhotoCollageTitle",
+                                              "splashCustomTitle"};
+    const QString titles[4] = {tr("Classic with Caption Frames"), tr("Mosaic, No Caption Frames"),
+                               tr("Photo Collage, No Caption Frames"), tr("Custom Layout")};
+    auto *templates = new QGridLayout;
+    templates->setHorizontalSpacing(18);
+    for (int group = 0; group < 4; ++group) {
+        auto *groupTitle = new QLabel(titles[group], this);
+        groupTitle->setObjectName(QLatin1String(titleNames[group]));
+        QFont font = groupTitle->font();
+        font.setBold(true);
+        groupTitle->setFont(font);
+        m_templateTitles[group] = groupTitle;
+        templates->addWidget(groupTitle, 0, group, Qt::AlignHCenter);
+        auto *pair = new QHBoxLayout;
+        for (int landscape = 0; landscape < 2; ++landscape) {
+            const int index = group * 2 + landscape;
+            auto *button = new TemplateButton(landscape == 1, this);
+            button->setObjectName(QLatin1String(names[index]));
+            button->setToolTip(landscape ? tr("Landscape") : tr("Portrait"));
+            if (group == 2)
+                button->setLook(TemplateButton::Look::Collage);
+            if (group < 3) {
+                // What the template makes: 4 × 3 portrait, 3 × 4 landscape.
+                button->setGrid(landscape ? 3 : 4, landscape ? 4 : 3);
+                button->setShowCaptionFrames(group == 0);
+            }
+            connect(button, &QAbstractButton::clicked, this, [this, index] { templateChosen(index); });
+            m_templates[index] = button;
+            pair->addWidget(button, 0, Qt::AlignBottom);
+        }
+        templates->addLayout(pair, 1, group);
+    }
+    return templates;
+}
+
 void SplashSheet::buildControls()
 {
     auto *layout = new QVBoxLayout(this);
@@ -242,46 +287,7 @@ void SplashSheet::buildControls()
     sizeRow->addStretch();
     layout->addLayout(sizeRow);
 
-    // The templates: four groups of a portrait and a landscape button.
-    static const char *const names[8] = {
-        "splashTemplateButtonClassicPortrait", "splashTemplateButtonClassicLandscape",
-        "splashTemplateButtonMosaicPortrait",  "splashTemplateButtonMosaicLandscape",
-        "splashTemplateButtonCollagePortrait", "splashTemplateButtonCollageLandscape",
-        "splashTemplateButtonCustomPortrait",  "splashTemplateButtonCustomLandscape",
-    };
-    static const char *const titleNames[4] = {"splashClassicTitle", "splashMosaicTitle", "splashPhotoCollageTitle",
-                                              "splashCustomTitle"};
-    const QString titles[4] = {tr("Classic with Caption Frames"), tr("Mosaic, No Caption Frames"),
-                               tr("Photo Collage, No Caption Frames"), tr("Custom Layout")};
-    auto *templates = new QGridLayout;
-    templates->setHorizontalSpacing(18);
-    for (int group = 0; group < 4; ++group) {
-        auto *groupTitle = new QLabel(titles[group], this);
-        groupTitle->setObjectName(QLatin1String(titleNames[group]));
-        QFont font = groupTitle->font();
-        font.setBold(true);
-        groupTitle->setFont(font);
-        m_templateTitles[group] = groupTitle;
-        templates->addWidget(groupTitle, 0, group, Qt::AlignHCenter);
-        auto *pair = new QHBoxLayout;
-        for (int landscape = 0; landscape < 2; ++landscape) {
-            const int index = group * 2 + landscape;
-            auto *button = new TemplateButton(landscape == 1, this);
-            button->setObjectName(QLatin1String(names[index]));
-            button->setToolTip(landscape ? tr("Landscape") : tr("Portrait"));
-            if (group == 2)
-                button->setLook(TemplateButton::Look::Collage);
-            if (group < 3) {
-                // What the template makes: 4 × 3 portrait, 3 × 4 landscape.
-                button->setGrid(landscape ? 3 : 4, landscape ? 4 : 3);
-                button->setShowCaptionFrames(group == 0);
-            }
-            connect(button, &QAbstractButton::clicked, this, [this, index] { templateChosen(index); });
-            m_templates[index] = button;
-            pair->addWidget(button, 0, Qt::AlignBottom);
-        }
-        templates->addLayout(pair, 1, group);
-    }
+    QGridLayout *templates = buildTemplates();
 
     // The Custom layout's choices, under its group.
     auto *custom = new QGridLayout;

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 
 namespace vellora::model {
@@ -93,6 +94,7 @@ protected:
 
 private:
     void buildControls();
+    QGridLayout *buildTemplates();
     void loadControls();
     void followSplashState();
     void refreshDimensionFields();
