@@ -190,8 +190,8 @@ int main(int argc, char **argv)
     globals.events().announceDocuments(model::DocumentsChange::Current);
     files->viewport()->repaint();
     const double showMs = msSince(timer);
-    std::printf("list shown after loading %lld pictures   %8.1f ms (target 300 ms), %d rows\n",
-                qlonglong(paths.size()), showMs, files->model()->rowCount());
+    std::printf("list shown after loading %lld pictures   %8.1f ms (target 300 ms), %d rows\n", qlonglong(paths.size()),
+                showMs, files->model()->rowCount());
     // The first screen's thumbnails, so that scrolling starts from a list at rest.
     QElapsedTimer limit;
     limit.start();

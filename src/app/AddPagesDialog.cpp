@@ -45,8 +45,8 @@ std::optional<model::AddPagesChoice> AddPagesDialog::run(const model::AddPagesSh
         bool relative;
     } places[] = {
         {"endOfDocumentRadioButton", QT_TR_NOOP("At end of document"), AddPagesPlace::EndOfDocument, false},
-        {"beginningOfDocumentRadioButton", QT_TR_NOOP("At beginning of document"),
-         AddPagesPlace::BeginningOfDocument, false},
+        {"beginningOfDocumentRadioButton", QT_TR_NOOP("At beginning of document"), AddPagesPlace::BeginningOfDocument,
+         false},
         {"beforeCurrentPageRadioButton", QT_TR_NOOP("Before selected page"), AddPagesPlace::BeforeCurrentPage, true},
         {"afterCurrentPageRadioButton", QT_TR_NOOP("After selected page"), AddPagesPlace::AfterCurrentPage, true},
     };

@@ -15,11 +15,9 @@
 
 namespace vellora::app {
 
-CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults,
-                                 const QString &workingFolderBase, const PortOverrides &overrides)
-    : m_overrides(overrides)
-    , m_workingFolder(workingFolderBase)
-    , m_quitAction([] { QCoreApplication::quit(); })
+CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDefaults, const QString &workingFolderBase,
+                                 const PortOverrides &overrides)
+    : m_overrides(overrides), m_workingFolder(workingFolderBase), m_quitAction([] { QCoreApplication::quit(); })
 {
     m_controllers = std::make_unique<exporting::ExportRoot>(std::move(userDefaults), modelPorts(), exportPorts());
 
@@ -53,17 +51,16 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
 #ifndef QT_NO_SESSIONMANAGER
     if (qGuiApp) {
         // The end of the session passes the same gate when the user can be asked.
-        QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, m_menu.get(),
-                         [this](QSessionManager &manager) {
-                             if (!manager.allowsInteraction()) {
-                                 this->model().globals().saveAllGlobalsToDisk();
-                                 return;
-                             }
-                             const bool mayQuit = applicationShouldTerminate();
-                             manager.release();
-                             if (!mayQuit)
-                                 manager.cancel();
-                         });
+        QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, m_menu.get(), [this](QSessionManager &manager) {
+            if (!manager.allowsInteraction()) {
+                this->model().globals().saveAllGlobalsToDisk();
+                return;
+            }
+            const bool mayQuit = applicationShouldTerminate();
+            manager.release();
+            if (!mayQuit)
+                manager.cancel();
+        });
     }
 #endif
 }
@@ -97,8 +94,7 @@ void CompositionRoot::hostPreviewCommands(workspace::PreviewPanel &panel)
 
 model::ModelPorts CompositionRoot::modelPorts() const
 {
-    return {&userInteraction(),
-            m_overrides.documentDialogs ? m_overrides.documentDialogs : &m_documentDialogs,
+    return {&userInteraction(), m_overrides.documentDialogs ? m_overrides.documentDialogs : &m_documentDialogs,
             m_overrides.addPagesSheet ? m_overrides.addPagesSheet : &m_addPagesSheet};
 }
 

@@ -82,8 +82,10 @@ void EmptyStateButton::paintEvent(QPaintEvent *)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     if (m_symbol == Symbol::Plus) {
-        painter.drawLine(QPointF(symbol.center().x(), symbol.top() + 3), QPointF(symbol.center().x(), symbol.bottom() - 3));
-        painter.drawLine(QPointF(symbol.left() + 3, symbol.center().y()), QPointF(symbol.right() - 3, symbol.center().y()));
+        painter.drawLine(QPointF(symbol.center().x(), symbol.top() + 3),
+                         QPointF(symbol.center().x(), symbol.bottom() - 3));
+        painter.drawLine(QPointF(symbol.left() + 3, symbol.center().y()),
+                         QPointF(symbol.right() - 3, symbol.center().y()));
     } else {
         QPainterPath folder;
         const QRectF body = symbol.adjusted(0, 8, 0, -3);
@@ -105,9 +107,10 @@ void EmptyStateButton::paintEvent(QPaintEvent *)
 }
 
 EmptyStateView::EmptyStateView(model::AppDocuments &documents, model::ModelEvents &events, QWidget *previewArea)
-    : QWidget(previewArea), m_documents(documents),
-      m_newButton(new EmptyStateButton(tr("New Document…"), EmptyStateButton::Symbol::Plus, this)),
-      m_openButton(new EmptyStateButton(tr("Open Document…"), EmptyStateButton::Symbol::Folder, this))
+    : QWidget(previewArea)
+    , m_documents(documents)
+    , m_newButton(new EmptyStateButton(tr("New Document…"), EmptyStateButton::Symbol::Plus, this))
+    , m_openButton(new EmptyStateButton(tr("Open Document…"), EmptyStateButton::Symbol::Folder, this))
 {
     m_newButton->setObjectName(QStringLiteral("newDocumentButton"));
     m_openButton->setObjectName(QStringLiteral("openDocumentButton"));

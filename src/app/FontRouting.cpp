@@ -85,8 +85,8 @@ QStringList FontRouting::newFontSelected(const OpenFontPopovers &open, const Typ
         const QString stored =
             (route.captions ? captions.getGlobal(route.key) : document.getGlobal(route.key)).toString();
         const QString name = storedNameOf(convertFont(fontForStoredName(stored), typeface));
-        const model::SetResult result = route.captions ? captions.setGlobal(name, route.key)
-                                                       : document.setGlobal(name, route.key);
+        const model::SetResult result =
+            route.captions ? captions.setGlobal(name, route.key) : document.setGlobal(name, route.key);
         if (result.changed())
             changed << route.key;
     }

@@ -19,8 +19,7 @@ constexpr char kAccepted = 'A';
 } // namespace
 
 InstanceChannel::InstanceChannel(const QString &name, QObject *parent)
-    : QObject(parent)
-    , m_name(name.isEmpty() ? defaultName() : name)
+    : QObject(parent), m_name(name.isEmpty() ? defaultName() : name)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {

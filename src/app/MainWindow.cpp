@@ -35,8 +35,7 @@ QFrame *placeholder(const QString &name, QWidget *parent)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(tr("Vellora Pro"));
     resize(kMinimumWindowSize);
@@ -239,8 +238,7 @@ void MainWindow::generalSettingsButtonAction()
 
 void MainWindow::flowImagesButtonAction()
 {
-    m_flowImagesButton->setStyleSheet(
-        QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
+    m_flowImagesButton->setStyleSheet(QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
     m_generalSettingsButton->setStyleSheet(
         QStringLiteral("color: %1").arg(palette().color(QPalette::PlaceholderText).name()));
     m_rightTabs->setCurrentIndex(1);

@@ -18,10 +18,7 @@
 namespace vellora::app {
 
 Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport &run, QObject *parent)
-    : QObject(parent)
-    , m_window(window)
-    , m_model(model)
-    , m_run(run)
+    : QObject(parent), m_window(window), m_model(model), m_run(run)
 {
     const auto key = [](QKeyCombination combination) { return QList<QKeySequence>{QKeySequence(combination)}; };
 
@@ -109,9 +106,7 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     QUndoStack &undo = m_model.undoStack().stack();
     setCommand(Undo, [&undo] { undo.undo(); });
     setCommand(Redo, [&undo] { undo.redo(); });
-    setCommand(EnterFullScreen, [this] {
-        m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen);
-    });
+    setCommand(EnterFullScreen, [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen); });
     setCommand(Minimize, [this] { m_window.showMinimized(); });
     setCommand(Zoom, [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowMaximized); });
 
@@ -208,8 +203,8 @@ MenuFacts Menu::facts() const
 bool Menu::mayRun(int tag) const
 {
     const auto available = m_available.constFind(tag);
-    return m_commands.contains(tag) && isMenuItemEnabled(tag, facts()) &&
-           (available == m_available.cend() || (*available)());
+    return m_commands.contains(tag) && isMenuItemEnabled(tag, facts())
+           && (available == m_available.cend() || (*available)());
 }
 
 bool Menu::run(int tag)
@@ -229,8 +224,8 @@ void Menu::updateEnabling()
     const MenuFacts now = facts();
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const auto available = m_available.constFind(it.key());
-        it.value()->setEnabled(m_commands.contains(it.key()) && isMenuItemEnabled(it.key(), now) &&
-                               (available == m_available.cend() || (*available)()));
+        it.value()->setEnabled(m_commands.contains(it.key()) && isMenuItemEnabled(it.key(), now)
+                               && (available == m_available.cend() || (*available)()));
         if (const auto checked = m_checked.constFind(it.key()); checked != m_checked.cend())
             it.value()->setChecked((*checked)());
     }

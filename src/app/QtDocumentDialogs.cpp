@@ -51,8 +51,8 @@ std::optional<model::SaveLocation> QtDocumentDialogs::askSaveLocation(const QStr
 QString QtDocumentDialogs::askOpenPath(const QString &message)
 {
     const QString filter = QApplication::translate("QtDocumentDialogs", "Vellora Pro documents and templates")
-        + QStringLiteral(" (*.") + model::documentFileExtension + QStringLiteral(" *.")
-        + model::templateFileExtension + u')';
+                           + QStringLiteral(" (*.") + model::documentFileExtension + QStringLiteral(" *.")
+                           + model::templateFileExtension + u')';
     return QFileDialog::getOpenFileName(parentWindow(), message, QString(), filter);
 }
 

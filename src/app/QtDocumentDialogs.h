@@ -16,8 +16,7 @@ public:
 
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
-    std::optional<model::SaveLocation> askSaveLocation(const QString &message,
-                                                       const QString &proposedName) override;
+    std::optional<model::SaveLocation> askSaveLocation(const QString &message, const QString &proposedName) override;
     QString askOpenPath(const QString &message) override;
     model::SaveChangesAnswer askSaveChanges(const QString &message) override;
 

@@ -8,10 +8,7 @@ namespace vellora::app {
 
 using exporting::DuplicateFileChoice;
 
-QtExistingFileQuestion::QtExistingFileQuestion(QWidget *mainWindow)
-    : m_mainWindow(mainWindow)
-{
-}
+QtExistingFileQuestion::QtExistingFileQuestion(QWidget *mainWindow) : m_mainWindow(mainWindow) {}
 
 DuplicateFileChoice QtExistingFileQuestion::askWhatToDoWithDuplicateFile(const QString &fileName)
 {

@@ -13,8 +13,8 @@ namespace {
 
 // Runs a modal alert whose buttons are, in order, the given titles; answers the
 // index of the chosen one (0 also when the alert was closed another way).
-int runAlert(QWidget *parent, QMessageBox::Icon icon, const QString &message,
-             const QString &informative, const QString &first, const QString &second)
+int runAlert(QWidget *parent, QMessageBox::Icon icon, const QString &message, const QString &informative,
+             const QString &first, const QString &second)
 {
     QMessageBox box(parent);
     box.setIcon(icon);
@@ -38,8 +38,7 @@ int runAlert(QWidget *parent, QMessageBox::Icon icon, const QString &message,
 class FilesAndFoldersDialog final : public QFileDialog
 {
 public:
-    FilesAndFoldersDialog(QWidget *parent, const QString &message)
-        : QFileDialog(parent, message)
+    FilesAndFoldersDialog(QWidget *parent, const QString &message) : QFileDialog(parent, message)
     {
         setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
         setFileMode(QFileDialog::ExistingFiles);
@@ -49,12 +48,11 @@ public:
     void accept() override
     {
         const QStringList chosen = selectedFiles();
-        const bool takeAsIs = !chosen.isEmpty()
-            && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString &path) {
-                   // A typed ".." still goes up a level; a missing name gets Qt's message.
-                   const QFileInfo info(path);
-                   return info.exists() && info.fileName() != QLatin1String("..");
-               });
+        const bool takeAsIs = !chosen.isEmpty() && std::all_of(chosen.cbegin(), chosen.cend(), [](const QString &path) {
+            // A typed ".." still goes up a level; a missing name gets Qt's message.
+            const QFileInfo info(path);
+            return info.exists() && info.fileName() != QLatin1String("..");
+        });
         if (takeAsIs)
             QDialog::accept(); // NOLINT(bugprone-parent-virtual-call): past the file dialog's own checks
         else
@@ -64,33 +62,26 @@ public:
 
 } // namespace
 
-QtUserInteraction::QtUserInteraction(QWidget *mainWindow)
-    : m_mainWindow(mainWindow)
-{
-}
+QtUserInteraction::QtUserInteraction(QWidget *mainWindow) : m_mainWindow(mainWindow) {}
 
 QWidget *QtUserInteraction::parentWindow() const
 {
     return m_mainWindow ? m_mainWindow.data() : QApplication::activeWindow();
 }
 
-int QtUserInteraction::showModalAlert(const QString &message, const QString &informative,
-                                      const QString &firstButton, const QString &secondButton)
+int QtUserInteraction::showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                                      const QString &secondButton)
 {
-    const int index = runAlert(parentWindow(), QMessageBox::Information, message, informative,
-                               firstButton, secondButton);
+    const int index =
+        runAlert(parentWindow(), QMessageBox::Information, message, informative, firstButton, secondButton);
     return index == 0 ? model::AlertFirstButtonReturn : model::AlertSecondButtonReturn;
 }
 
-bool QtUserInteraction::displayCautionAlertTwoButtons(const QString &message,
-                                                      const QString &informative,
-                                                      const QString &defaultButton,
-                                                      const QString &secondButton)
+bool QtUserInteraction::displayCautionAlertTwoButtons(const QString &message, const QString &informative,
+                                                      const QString &defaultButton, const QString &secondButton)
 {
     beep();
-    return runAlert(parentWindow(), QMessageBox::Critical, message, informative, defaultButton,
-                    secondButton)
-        == 0;
+    return runAlert(parentWindow(), QMessageBox::Critical, message, informative, defaultButton, secondButton) == 0;
 }
 
 void QtUserInteraction::presentSingleAlertSheet(const QString &message)

@@ -17,10 +17,9 @@ public:
     // The window that sheets and dialogs are shown on; the active window when none.
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
-    int showModalAlert(const QString &message, const QString &informative,
-                       const QString &firstButton, const QString &secondButton) override;
-    bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
-                                       const QString &defaultButton,
+    int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                       const QString &secondButton) override;
+    bool displayCautionAlertTwoButtons(const QString &message, const QString &informative, const QString &defaultButton,
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;

@@ -147,8 +147,8 @@ void TemplateButton::paintEvent(QPaintEvent *)
 
 // --- SplashSheet ---
 
-SplashSheet::SplashSheet(model::AppDocuments &documents, model::Preferences &preferences,
-                         model::ModelEvents &events, QWidget *mainWindow)
+SplashSheet::SplashSheet(model::AppDocuments &documents, model::Preferences &preferences, model::ModelEvents &events,
+                         QWidget *mainWindow)
     : QDialog(mainWindow), m_documents(documents), m_preferences(preferences)
 {
     setWindowTitle(tr("New Document"));
@@ -501,9 +501,8 @@ void SplashSheet::applyAppearance()
     const bool dark = controls::Appearance::isRunningDarkMode();
     for (QLabel *title : m_templateTitles) {
         QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText,
-                         dark ? QApplication::palette().color(QPalette::WindowText)
-                              : QColor::fromRgbF(0.72f, 0.36f, 0.f));
+        palette.setColor(QPalette::WindowText, dark ? QApplication::palette().color(QPalette::WindowText)
+                                                    : QColor::fromRgbF(0.72f, 0.36f, 0.f));
         title->setPalette(palette);
     }
 }

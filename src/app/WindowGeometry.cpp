@@ -6,8 +6,8 @@ namespace vellora::app {
 
 QSize initialWindowSize(QSize stored, bool freshInstall, const QRect &available)
 {
-    QSize size = freshInstall ? QSize(int(available.width() * 0.95), available.height())
-                              : stored.expandedTo(kMinimumWindowSize);
+    QSize size =
+        freshInstall ? QSize(int(available.width() * 0.95), available.height()) : stored.expandedTo(kMinimumWindowSize);
     if (available.isValid())
         size = size.boundedTo(available.size());
     return size;

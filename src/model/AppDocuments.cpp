@@ -3,9 +3,9 @@
 #include "model/Captions.h"
 #include "model/Document.h"
 #include "model/DocumentDialogs.h"
-#include "model/Port.h"
 #include "model/Globals.h"
 #include "model/Output.h"
+#include "model/Port.h"
 #include "model/Preferences.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
@@ -25,11 +25,7 @@ namespace rec = keys::openDocument;
 
 AppDocuments::AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions,
                            Preferences &preferences)
-    : m_globals(globals)
-    , m_output(output)
-    , m_document(document)
-    , m_captions(captions)
-    , m_preferences(preferences)
+    : m_globals(globals), m_output(output), m_document(document), m_captions(captions), m_preferences(preferences)
 {
     m_modifiedTimer.setInterval(kModifiedCheckIntervalMs);
     QObject::connect(&m_modifiedTimer, &QTimer::timeout, [this] { checkForModifiedDocument(); });
@@ -162,8 +158,8 @@ void AppDocuments::saveCurrentDocumentSettings()
         return;
     storeLivePageArray();
     QVariantMap updated = dictionaryForEntireDocument();
-    for (const QString &key : {rec::hasDiskFile, rec::modified, rec::documentPath, rec::isCurrentDocument,
-                               rec::isTemplate})
+    for (const QString &key :
+         {rec::hasDiskFile, rec::modified, rec::documentPath, rec::isCurrentDocument, rec::isTemplate})
         updated.insert(key, current->value(key));
     m_records[m_currentIndex] = updated;
 }
@@ -364,7 +360,7 @@ bool AppDocuments::refuseSixthDocument()
         return false;
     userInteraction().beep();
     userInteraction().showModalAlert(tr("A maximum of 5 documents can be open at the same time."),
-                   tr("Close some existing documents and try again"), tr("OK"));
+                                     tr("Close some existing documents and try again"), tr("OK"));
     return true;
 }
 
@@ -400,8 +396,7 @@ bool appDocumentsAnyOpen()
 QString appDocumentsCurrentName()
 {
     AppDocuments *documents = AppDocuments::instancePointer();
-    return documents ? documents->currentAppDocumentName()
-                     : AppDocuments::tr("Untitled");
+    return documents ? documents->currentAppDocumentName() : AppDocuments::tr("Untitled");
 }
 
 bool appDocumentsCreateNewFromSplash(const SplashChoices &choices)

@@ -29,8 +29,8 @@ class DocumentDialogs;
 // the last of them.
 struct DocumentButtonsState
 {
-    QStringList titles;      // the file name of each open document (also its tool tip)
-    int selectedIndex = -1;  // the button with the selected look; -1 none
+    QStringList titles;     // the file name of each open document (also its tool tip)
+    int selectedIndex = -1; // the button with the selected look; -1 none
     bool addButtonVisible = false;
     bool operator==(const DocumentButtonsState &) const = default;
 };
@@ -59,8 +59,7 @@ public:
     static constexpr int kMaximumOpenDocuments = 5;
     static constexpr int kModifiedCheckIntervalMs = 500;
 
-    AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions,
-                 Preferences &preferences);
+    AppDocuments(Globals &globals, Output &output, Document &document, Captions &captions, Preferences &preferences);
     ~AppDocuments();
 
     // The alerts and the document panels.
@@ -154,7 +153,6 @@ public:
     // The archive limits document files are written and read within; the page model's
     // limits come from the output controller. Lowered only by tests.
     void setArchiveLimits(const platform::plist::Limits &limits) { m_archiveLimits = limits; }
-
 
     // Shared with new documents: each untitled name takes the counter's value and raises it.
     qint64 untitledCounter() const { return m_untitledCounter; }

@@ -128,29 +128,30 @@ bool AppDocuments::saveAppDocumentAs()
         return false;
     commitPendingChange();
 
-    const QString name = m_proposedSaveName.isEmpty() ? nextUntitledBaseName()
-                                                      : QFileInfo(m_proposedSaveName).completeBaseName();
-    const std::optional<SaveLocation> location = documentDialogs().askSaveLocation(tr("Save current document as:"), name);
+    const QString name =
+        m_proposedSaveName.isEmpty() ? nextUntitledBaseName() : QFileInfo(m_proposedSaveName).completeBaseName();
+    const std::optional<SaveLocation> location =
+        documentDialogs().askSaveLocation(tr("Save current document as:"), name);
     if (!location || location->path.isEmpty())
         return false;
     const bool asTemplate = location->format == DocumentFormat::Template;
     const QString path = QFileInfo(pathWithExtension(location->path, location->format)).absoluteFilePath();
     // Two open documents on one file would overwrite each other's work unasked.
     if (const int other = otherDocumentWithFile(path); other >= 0) {
-        userInteraction().showModalAlert(tr("Error saving document."),
-                       tr("“%1” is the file of another open document. Close that document first, or save "
-                          "under another name.")
-                           .arg(QFileInfo(record(other).value(rec::documentPath).toString()).fileName()),
-                       tr("OK"));
+        userInteraction().showModalAlert(
+            tr("Error saving document."),
+            tr("“%1” is the file of another open document. Close that document first, or save "
+               "under another name.")
+                .arg(QFileInfo(record(other).value(rec::documentPath).toString()).fileName()),
+            tr("OK"));
         return false;
     }
 
     storeLivePageArray();
     QVariantMap document = dictionaryForEntireDocument();
     if (asTemplate)
-        document = templateDocumentFrom(document, [this](const QVariantList &pages) {
-            return strippedForTemplate(pages);
-        });
+        document =
+            templateDocumentFrom(document, [this](const QVariantList &pages) { return strippedForTemplate(pages); });
     if (!writeDocument(path, document))
         return false;
 

@@ -27,37 +27,62 @@ namespace rec = keys::openDocument;
 GridSize layoutPresetGrid(int presetIndex)
 {
     switch (presetIndex) {
-    case 0: return {1, 1};
-    case 1: return {2, 2};
-    case 2: return {3, 3};
-    case 3: return {4, 4};
-    case 4: return {5, 5};
-    case 6: return {1, 2};
-    case 7: return {2, 1};
-    case 8: return {1, 3};
-    case 9: return {3, 1};
-    case 10: return {1, 4};
-    case 11: return {4, 1};
-    case 12: return {1, 5};
-    case 13: return {5, 1};
-    case 15: return {2, 3};
-    case 16: return {3, 2};
-    case 17: return {2, 4};
-    case 18: return {4, 2};
-    case 19: return {2, 5};
-    case 20: return {5, 2};
-    case 22: return {3, 4};
-    case 24: return {3, 5};
-    case 25: return {5, 3};
-    case 27: return {4, 5};
-    case 28: return {5, 4};
-    default: return {4, 3};
+    case 0:
+        return {1, 1};
+    case 1:
+        return {2, 2};
+    case 2:
+        return {3, 3};
+    case 3:
+        return {4, 4};
+    case 4:
+        return {5, 5};
+    case 6:
+        return {1, 2};
+    case 7:
+        return {2, 1};
+    case 8:
+        return {1, 3};
+    case 9:
+        return {3, 1};
+    case 10:
+        return {1, 4};
+    case 11:
+        return {4, 1};
+    case 12:
+        return {1, 5};
+    case 13:
+        return {5, 1};
+    case 15:
+        return {2, 3};
+    case 16:
+        return {3, 2};
+    case 17:
+        return {2, 4};
+    case 18:
+        return {4, 2};
+    case 19:
+        return {2, 5};
+    case 20:
+        return {5, 2};
+    case 22:
+        return {3, 4};
+    case 24:
+        return {3, 5};
+    case 25:
+        return {5, 3};
+    case 27:
+        return {4, 5};
+    case 28:
+        return {5, 4};
+    default:
+        return {4, 3};
     }
 }
 
-FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, float rightMargin,
-                          float topMargin, float bottomMargin, GridSize grid, bool captionFrames,
-                          float captionFrameHeight, float captionFrameOffset)
+FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, float rightMargin, float topMargin,
+                          float bottomMargin, GridSize grid, bool captionFrames, float captionFrameHeight,
+                          float captionFrameOffset)
 {
     constexpr float gutter = 10.0f;
     constexpr float minimum = 10.0f;

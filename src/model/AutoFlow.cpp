@@ -130,8 +130,7 @@ bool AutoFlow::newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) c
 {
     const QVariantList &list = m_globals.getFolderFileListValue();
     if (m_globals.getPicturesValue().value(keys::pictures::listType).toInt() != toInt(ListType::FoldersAndFiles)
-        || !m_globals.getDocumentValue().value(doc::breakByFoldersOn).toBool() || index < 1
-        || index >= list.size())
+        || !m_globals.getDocumentValue().value(doc::breakByFoldersOn).toBool() || index < 1 || index >= list.size())
         return false;
     const QString path = entryAt(list, index).value(entryKeys::filePath).toString();
     const QString previous = entryAt(list, index - 1).value(entryKeys::filePath).toString();
@@ -170,7 +169,8 @@ AutoFlow::Run AutoFlow::startRun()
     run.newCell = newPageItem();
     run.frameAngle = document.value(doc::pictureFrameAngle).toInt();
     run.randomAngles = document.value(doc::pictureFrameAngleRandomize).toBool();
-    run.breakByFolders = m_globals.getPicturesValue().value(keys::pictures::listType).toInt() == toInt(ListType::FoldersAndFiles)
+    run.breakByFolders =
+        m_globals.getPicturesValue().value(keys::pictures::listType).toInt() == toInt(ListType::FoldersAndFiles)
         && document.value(doc::breakByFoldersOn).toBool();
     // The list itself is the truth; fileListCount only mirrors its length.
     run.fileList = &m_globals.getFolderFileListValue();
@@ -188,9 +188,9 @@ void AutoFlow::updatePageInfoArray()
 
     Run run = startRun();
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
-        && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
-            == toInt(AddPagesAutoType::Automatically)
-        && run.rows > 0 && run.columns > 0;
+                          && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
+                                 == toInt(AddPagesAutoType::Automatically)
+                          && run.rows > 0 && run.columns > 0;
     const bool pagesAdded = flowAllPages(run, addPages);
 
     if (run.flowPass) {
@@ -334,8 +334,8 @@ void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
 
     const int captionType = entry.value(entryKeys::pageItemKey_captionType).toInt();
     const QString caption = captionType == toInt(CaptionType::Custom)
-        ? entry.value(entryKeys::pageItemKey_captionText).toString()
-        : composedCaption(path, run.sequence, pageIndex);
+                                ? entry.value(entryKeys::pageItemKey_captionText).toString()
+                                : composedCaption(path, run.sequence, pageIndex);
     cell.insert(item::captionText, caption);
     cell.insert(item::captionType, captionType);
 
@@ -367,8 +367,7 @@ void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 
     const int verticalSpan = clampedSpan(cell.value(item::verticalSpan).toLongLong(), row, run.rows);
     cell.insert(item::horizontalSpan, horizontalSpan);
     cell.insert(item::verticalSpan, verticalSpan);
-    const QRectF frame(run.firstBox.x() + run.columnStep * double(column),
-                       run.firstBox.y() + run.rowStep * double(row),
+    const QRectF frame(run.firstBox.x() + run.columnStep * double(column), run.firstBox.y() + run.rowStep * double(row),
                        run.columnStep * horizontalSpan + run.firstBox.width(),
                        run.rowStep * verticalSpan + run.firstBox.height());
     cell.insert(item::pictureBoxRect, platform::stringFromRect(frame));
@@ -423,19 +422,20 @@ void AutoFlow::rememberContentSize()
     const QVariantMap &document = m_globals.getDocumentValue();
     const QVariantMap &captions = m_globals.getCaptionsValue();
     m_previousContentWidth = document.value(doc::width).toFloat() - document.value(doc::leftMargin).toFloat()
-        - document.value(doc::rightMargin).toFloat();
+                             - document.value(doc::rightMargin).toFloat();
     float height = document.value(doc::height).toFloat() - document.value(doc::topMargin).toFloat()
-        - document.value(doc::bottomMargin).toFloat();
+                   - document.value(doc::bottomMargin).toFloat();
     if (document.value(doc::headersOn).toBool())
         height -= document.value(doc::headersHeight).toFloat();
     if (document.value(doc::footersOn).toBool())
         height -= document.value(doc::footersHeight).toFloat();
     m_previousContentHeight = height;
     const int positioning = captions.value(cap::positioning).toInt();
-    m_previousCaptionBlockHeight = captions.value(cap::addCaptions).toBool()
-            && (positioning == toInt(CaptionPositioning::Above) || positioning == toInt(CaptionPositioning::Below))
-        ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
-        : 0.0f;
+    m_previousCaptionBlockHeight =
+        captions.value(cap::addCaptions).toBool()
+                && (positioning == toInt(CaptionPositioning::Above) || positioning == toInt(CaptionPositioning::Below))
+            ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
+            : 0.0f;
 }
 
 } // namespace vellora::model

@@ -17,8 +17,7 @@ namespace vellora::model {
 // The caption composition the auto-flow calls (composeCaptionForPicture of Captions.h
 // fits): the caption of a picture from the caption template, given the picture's path,
 // its 1-based sequence number in the document and the 1-based number of its page.
-using CaptionHook =
-    std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
+using CaptionHook = std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
 
 // The auto-flow: the pictures of the list into the cells of the pages, frame rectangles
 // and angles, pages added for pictures left over, and each picture's page written back

@@ -33,7 +33,7 @@ bool needsImageProperties(const QStringList &captionTemplate)
 {
     return std::any_of(captionTemplate.cbegin(), captionTemplate.cend(), [](const QString &element) {
         return tokens::isTokenElement(element) && tokens::tokenIndex(element, tokens::captionFileTokenNames()) < 0
-            && tokens::tokenIndex(element, tokens::captionImageTokenNames()) > 0;
+               && tokens::tokenIndex(element, tokens::captionImageTokenNames()) > 0;
     });
 }
 

@@ -122,16 +122,14 @@ bool pageModelFits(const QVariantMap &document, const PageModelLimits &limits)
     const QVariantMap layout = document.value(area::document).toMap();
     const double rows = layout.value(keys::document::rowCount).toDouble();
     const double columns = layout.value(keys::document::columnCount).toDouble();
-    const double pages =
-        double(clampedPageCount(valueAt(document, {area::output, keys::output::numberOfPages})));
+    const double pages = double(clampedPageCount(valueAt(document, {area::output, keys::output::numberOfPages})));
     const double side = double(limits.maximumGridSide);
     if (!(rows <= side) || !(columns <= side)
         || pages * std::max(rows, 1.0) * std::max(columns, 1.0) > double(limits.maximumCells))
         return false;
 
     qint64 storedCells = 0;
-    const QVariantList storedPages =
-        valueAt(document, {area::pageInfo, keys::pageInfo::pageInfoArray}).toList();
+    const QVariantList storedPages = valueAt(document, {area::pageInfo, keys::pageInfo::pageInfoArray}).toList();
     for (const QVariant &page : storedPages) {
         const QVariantMap *cells = constMapIn(page);
         if (!cells)
@@ -158,9 +156,8 @@ QVariantList repairedPageArray(const QVariantList &stored)
 
 DocumentFormat documentFormatOfPath(const QString &path)
 {
-    return QFileInfo(path).suffix().compare(templateFileExtension, Qt::CaseInsensitive) == 0
-        ? DocumentFormat::Template
-        : DocumentFormat::Document;
+    return QFileInfo(path).suffix().compare(templateFileExtension, Qt::CaseInsensitive) == 0 ? DocumentFormat::Template
+                                                                                             : DocumentFormat::Document;
 }
 
 QString extensionOf(DocumentFormat format)
@@ -214,8 +211,8 @@ DocumentReadResult readDocumentBytes(const QByteArray &bytes, const DocumentFile
                        Texts::tr("(-4)"));
 
     // An area of the wrong kind is as good as missing.
-    const QString areas[] = {area::pageInfo, area::pictures, area::document, area::captions,
-                             area::output, area::folderFileList, area::fileNaming};
+    const QString areas[] = {area::pageInfo, area::pictures,       area::document,  area::captions,
+                             area::output,   area::folderFileList, area::fileNaming};
     for (const QString &name : areas) {
         const Kind expected = name == area::folderFileList ? Kind::List : Kind::Map;
         if (kindOf(document.value(name)) != expected)

@@ -14,8 +14,7 @@ Globals::Globals(const QString &userDefaultsIniPath)
 {
 }
 
-Globals::Globals(std::unique_ptr<platform::UserDefaults> userDefaults)
-    : m_userDefaults(std::move(userDefaults))
+Globals::Globals(std::unique_ptr<platform::UserDefaults> userDefaults) : m_userDefaults(std::move(userDefaults))
 {
     if (!m_userDefaults)
         m_userDefaults = std::make_unique<platform::UserDefaults>();
@@ -47,28 +46,44 @@ QVariantMap *Globals::areaValue(schema::Area area)
 const QVariantMap *Globals::areaValue(schema::Area area) const
 {
     switch (area) {
-    case schema::Area::Document: return &m_document;
-    case schema::Area::Pictures: return &m_pictures;
-    case schema::Area::Captions: return &m_captions;
-    case schema::Area::Preferences: return &m_preferences;
-    case schema::Area::Output: return &m_output;
-    case schema::Area::PageInfo: return &m_pageInfo;
-    default: return nullptr;
+    case schema::Area::Document:
+        return &m_document;
+    case schema::Area::Pictures:
+        return &m_pictures;
+    case schema::Area::Captions:
+        return &m_captions;
+    case schema::Area::Preferences:
+        return &m_preferences;
+    case schema::Area::Output:
+        return &m_output;
+    case schema::Area::PageInfo:
+        return &m_pageInfo;
+    default:
+        return nullptr;
     }
 }
 
 QString Globals::areaName(schema::Area area)
 {
     switch (area) {
-    case schema::Area::Document: return area::document;
-    case schema::Area::Pictures: return area::pictures;
-    case schema::Area::Captions: return area::captions;
-    case schema::Area::Preferences: return area::preferences;
-    case schema::Area::Output: return area::output;
-    case schema::Area::PageInfo: return area::pageInfo;
-    case schema::Area::FileNamingSlot: return area::fileNaming;
-    case schema::Area::FileListEntry: return area::folderFileList;
-    default: return {};
+    case schema::Area::Document:
+        return area::document;
+    case schema::Area::Pictures:
+        return area::pictures;
+    case schema::Area::Captions:
+        return area::captions;
+    case schema::Area::Preferences:
+        return area::preferences;
+    case schema::Area::Output:
+        return area::output;
+    case schema::Area::PageInfo:
+        return area::pageInfo;
+    case schema::Area::FileNamingSlot:
+        return area::fileNaming;
+    case schema::Area::FileListEntry:
+        return area::folderFileList;
+    default:
+        return {};
     }
 }
 
@@ -97,8 +112,7 @@ SetResult Globals::finishSet(schema::Area area, const QString &key, SetResult re
 
 SetResult Globals::notAnArea(const QString &key)
 {
-    return {SetResult::Status::Refused,
-            QStringLiteral("“%1” belongs to no settings area of the store.").arg(key)};
+    return {SetResult::Status::Refused, QStringLiteral("“%1” belongs to no settings area of the store.").arg(key)};
 }
 
 void Globals::loadDocumentGlobals()

@@ -75,8 +75,7 @@ public:
     // Stores the value, records a change (also when the value stays or is refused) and
     // announces the setting when its value changed.
     template <typename T, typename V>
-        requires access::AssignableTo<T, V>
-    SetResult set(const schema::Setting<T> &setting, V &&value)
+    requires access::AssignableTo<T, V> SetResult set(const schema::Setting<T> &setting, V &&value)
     {
         QVariantMap *map = areaValue(setting.area);
         if (!map)

@@ -133,8 +133,7 @@ QString countryString(const ImageProperties &p)
 
 QString exifDateTimeOriginal(const ImageProperties &p, const QLocale &locale)
 {
-    const QDateTime parsed =
-        QDateTime::fromString(p.exif.dateTimeOriginal, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    const QDateTime parsed = QDateTime::fromString(p.exif.dateTimeOriginal, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
     if (!parsed.isValid())
         return {};
     // The stored time has no zone: show it as it reads, whatever the zone here.
@@ -166,7 +165,7 @@ QString formattedDimensionsString(const ImageProperties &p, int unitsType, bool 
         if (value == 0)
             return QString();
         return localeStringFromFloat(value * factor, unit.decimals, locale) + QLatin1Char(' ')
-            + QLatin1String(unit.suffix);
+               + QLatin1String(unit.suffix);
     };
     const QString w = side(width);
     const QString h = side(height);

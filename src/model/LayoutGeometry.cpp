@@ -21,29 +21,29 @@ bool isCode(float stored, E code)
 } // namespace
 
 LayoutGeometry::LayoutGeometry(const QVariantMap &d, const QVariantMap &c)
-    : m_width(d.value(doc::width).toFloat()),
-      m_height(d.value(doc::height).toFloat()),
-      m_leftMargin(d.value(doc::leftMargin).toFloat()),
-      m_rightMargin(d.value(doc::rightMargin).toFloat()),
-      m_topMargin(d.value(doc::topMargin).toFloat()),
-      m_bottomMargin(d.value(doc::bottomMargin).toFloat()),
-      m_useFacingPages(d.value(doc::useFacingPages).toBool()),
-      m_pictureFrameWidth(d.value(doc::pictureFrameWidth).toFloat()),
-      m_pictureFrameHeight(d.value(doc::pictureFrameHeight).toFloat()),
-      m_rowCount(d.value(doc::rowCount).toFloat()),
-      m_columnCount(d.value(doc::columnCount).toFloat()),
-      m_headersOn(d.value(doc::headersOn).toBool()),
-      m_footersOn(d.value(doc::footersOn).toBool()),
-      m_headersHeight(d.value(doc::headersHeight).toFloat()),
-      m_footersHeight(d.value(doc::footersHeight).toFloat()),
-      m_watermarkPlacement(d.value(doc::watermarkPlacement).toFloat()),
-      m_watermarkHeight(d.value(doc::watermarkHeight).toFloat()),
-      m_pictureShapeType(d.value(doc::pictureShapeType).toFloat()),
-      m_addCaptions(c.value(cap::addCaptions).toBool()),
-      m_positioning(c.value(cap::positioning).toFloat()),
-      m_textFrameWidth(c.value(cap::textFrameWidth).toFloat()),
-      m_textFrameHeight(c.value(cap::textFrameHeight).toFloat()),
-      m_textFrameOffset(c.value(cap::textFrameOffset).toFloat())
+    : m_width(d.value(doc::width).toFloat())
+    , m_height(d.value(doc::height).toFloat())
+    , m_leftMargin(d.value(doc::leftMargin).toFloat())
+    , m_rightMargin(d.value(doc::rightMargin).toFloat())
+    , m_topMargin(d.value(doc::topMargin).toFloat())
+    , m_bottomMargin(d.value(doc::bottomMargin).toFloat())
+    , m_useFacingPages(d.value(doc::useFacingPages).toBool())
+    , m_pictureFrameWidth(d.value(doc::pictureFrameWidth).toFloat())
+    , m_pictureFrameHeight(d.value(doc::pictureFrameHeight).toFloat())
+    , m_rowCount(d.value(doc::rowCount).toFloat())
+    , m_columnCount(d.value(doc::columnCount).toFloat())
+    , m_headersOn(d.value(doc::headersOn).toBool())
+    , m_footersOn(d.value(doc::footersOn).toBool())
+    , m_headersHeight(d.value(doc::headersHeight).toFloat())
+    , m_footersHeight(d.value(doc::footersHeight).toFloat())
+    , m_watermarkPlacement(d.value(doc::watermarkPlacement).toFloat())
+    , m_watermarkHeight(d.value(doc::watermarkHeight).toFloat())
+    , m_pictureShapeType(d.value(doc::pictureShapeType).toFloat())
+    , m_addCaptions(c.value(cap::addCaptions).toBool())
+    , m_positioning(c.value(cap::positioning).toFloat())
+    , m_textFrameWidth(c.value(cap::textFrameWidth).toFloat())
+    , m_textFrameHeight(c.value(cap::textFrameHeight).toFloat())
+    , m_textFrameOffset(c.value(cap::textFrameOffset).toFloat())
 {
 }
 

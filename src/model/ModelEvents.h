@@ -8,13 +8,13 @@ namespace vellora::model {
 
 // What changed in the pages, coarsely; each view decides what to redraw.
 enum class PageChange : unsigned {
-    Contents = 1u << 0,       // page items or their pictures: the shown page, its overlay and the item controls
-    Count = 1u << 1,          // pages were added or removed: the pages table reloads
-    Selection = 1u << 2,      // the selected pages (Output::selectedPageIndexes): the pages table follows
-    Geometry = 1u << 3,       // a document came in: the preview fits the page to the view again
-    ItemSelection = 1u << 4,  // the frames the item selection held may be gone: it is emptied
-    Items = 1u << 5,          // the selected frames' values may differ: the item controls and the
-                              // inspector refresh
+    Contents = 1u << 0,      // page items or their pictures: the shown page, its overlay and the item controls
+    Count = 1u << 1,         // pages were added or removed: the pages table reloads
+    Selection = 1u << 2,     // the selected pages (Output::selectedPageIndexes): the pages table follows
+    Geometry = 1u << 3,      // a document came in: the preview fits the page to the view again
+    ItemSelection = 1u << 4, // the frames the item selection held may be gone: it is emptied
+    Items = 1u << 5,         // the selected frames' values may differ: the item controls and the
+                             // inspector refresh
 };
 Q_DECLARE_FLAGS(PageChanges, PageChange)
 Q_DECLARE_OPERATORS_FOR_FLAGS(PageChanges)

@@ -18,7 +18,7 @@ enum SplashTemplate : int {
 // layout preset are read from the preferences, where the splash keeps them.
 struct SplashChoices
 {
-    int pageCount = 1;          // the "# Pages" field; below 2 counts as 1
+    int pageCount = 1; // the "# Pages" field; below 2 counts as 1
     int templateIndex = ClassicPortrait;
     bool addCaptionFrames = true; // the "Caption Frames" box (Custom templates only)
 };
@@ -42,8 +42,8 @@ struct FrameSize
 // The picture frames that fill the page's content area with the grid, 10 points apart,
 // each side at least 10 points; with caption frames each row also holds its caption
 // frame and offset. Computed in single precision, as the settings store lengths.
-FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, float rightMargin,
-                          float topMargin, float bottomMargin, GridSize grid, bool captionFrames,
-                          float captionFrameHeight, float captionFrameOffset);
+FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, float rightMargin, float topMargin,
+                          float bottomMargin, GridSize grid, bool captionFrames, float captionFrameHeight,
+                          float captionFrameOffset);
 
 } // namespace vellora::model

@@ -139,7 +139,8 @@ std::optional<double> firstFloatInString(const QString &source, const QLocale &l
             continue;
         }
         bool ok = false;
-        const double value = QLocale::c().toDouble((negative ? QStringLiteral("-") : QString()) + scan.numberAt(j), &ok);
+        const double value =
+            QLocale::c().toDouble((negative ? QStringLiteral("-") : QString()) + scan.numberAt(j), &ok);
         if (ok && std::isfinite(value))
             return value;
         // Too large to hold: the largest number of that sign, to be clamped.
@@ -180,8 +181,10 @@ double lengthStepForUnits(int unitsType)
 }
 
 NumericEntry::NumericEntry(NumericFormat format, Store store, std::function<int()> unitsType, const QLocale &locale)
-    : m_format(std::move(format)), m_store(std::move(store)), m_unitsType(std::move(unitsType)),
-      m_locale(withoutGrouping(locale))
+    : m_format(std::move(format))
+    , m_store(std::move(store))
+    , m_unitsType(std::move(unitsType))
+    , m_locale(withoutGrouping(locale))
 {
     m_kept = clamped(m_fallback);
 }

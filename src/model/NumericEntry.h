@@ -119,9 +119,8 @@ NumericEntry::Store settingStore(Controller &controller, const QString &key, Num
 {
     return {[&controller, key] { return controller.getGlobal(key).toDouble(); },
             [&controller, key, kind](double value) {
-                controller.setGlobal(kind == NumericKind::Integer ? QVariant(int(qRound64(value)))
-                                                                  : QVariant(float(value)),
-                                     key);
+                controller.setGlobal(
+                    kind == NumericKind::Integer ? QVariant(int(qRound64(value))) : QVariant(float(value)), key);
             }};
 }
 

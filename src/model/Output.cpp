@@ -3,9 +3,11 @@
 namespace vellora::model {
 
 Output::Output(Globals &globals, QUndoStack *undoStack)
-    : m_globals(globals), m_pageArray(globals), m_itemSelection(m_pageArray),
-      m_autoFlow(globals, m_pageArray, m_gutters, m_pageModelLimits, m_ports),
-      m_pageOperations(globals, m_pageArray, m_autoFlow, m_pageModelLimits, m_ports, undoStack)
+    : m_globals(globals)
+    , m_pageArray(globals)
+    , m_itemSelection(m_pageArray)
+    , m_autoFlow(globals, m_pageArray, m_gutters, m_pageModelLimits, m_ports)
+    , m_pageOperations(globals, m_pageArray, m_autoFlow, m_pageModelLimits, m_ports, undoStack)
 {
 }
 

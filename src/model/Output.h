@@ -181,8 +181,8 @@ public:
     {
         m_pageOperations.prepareUndoForPageItem(pageIndex, row, column);
     }
-    std::optional<QVariantMap> undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot,
-                                                         qint64 pageIndex, qint64 row, qint64 column)
+    std::optional<QVariantMap> undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot, qint64 pageIndex,
+                                                         qint64 row, qint64 column)
     {
         return m_pageOperations.undoOrRedoPageItemChanges(snapshot, pageIndex, row, column);
     }

@@ -49,8 +49,13 @@ class ItemChange final : public UndoCommand
 public:
     ItemChange(PageOperations &operations, const PageArray &pages, QVariantMap snapshot, qint64 page, qint64 row,
                qint64 column)
-        : UndoCommand(PageOperations::tr("Item Change")), m_operations(operations), m_pages(pages),
-          m_snapshot(std::move(snapshot)), m_page(page), m_row(row), m_column(column)
+        : UndoCommand(PageOperations::tr("Item Change"))
+        , m_operations(operations)
+        , m_pages(pages)
+        , m_snapshot(std::move(snapshot))
+        , m_page(page)
+        , m_row(row)
+        , m_column(column)
     {
     }
 

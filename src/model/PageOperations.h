@@ -27,8 +27,7 @@ class PageOperations
 public:
     PageOperations(Globals &globals, PageArray &pages, AutoFlow &flow, const PageModelLimits &limits,
                    const ModelPorts &ports, QUndoStack *undoStack)
-        : m_globals(globals), m_pages(pages), m_flow(flow), m_limits(limits), m_ports(ports),
-          m_undoStack(undoStack)
+        : m_globals(globals), m_pages(pages), m_flow(flow), m_limits(limits), m_ports(ports), m_undoStack(undoStack)
     {
     }
     PageOperations(const PageOperations &) = delete;
@@ -57,8 +56,8 @@ public:
     void prepareUndoForPageItem(qint64 pageIndex, qint64 row, qint64 column);
     // Restores the snapshot into the cell and answers the cell as it was, for the
     // opposite step. A cell that no longer exists is left alone (the snapshot comes back).
-    std::optional<QVariantMap> undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot,
-                                                         qint64 pageIndex, qint64 row, qint64 column);
+    std::optional<QVariantMap> undoOrRedoPageItemChanges(const std::optional<QVariantMap> &snapshot, qint64 pageIndex,
+                                                         qint64 row, qint64 column);
     // Pushes "Page Change" with a snapshot of the page array.
     void prepareUndoForPageInfoArray();
     // Puts the page array back to the snapshot (nothing but the refreshes without one)

@@ -1,11 +1,11 @@
 // The picture list: adding, removing, moving rows, folder runs and the undo step.
 #include "model/FileListEntry.h"
 #include "model/FolderRuns.h"
+#include "model/Output.h"
 #include "model/Pictures.h"
 #include "model/UndoCommand.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
-#include "model/Output.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
@@ -77,10 +77,9 @@ QString Pictures::cleanPicturePath(const QString &path)
     if (path.isEmpty())
         return path;
     // Most paths are clean already (a folder walk builds them so): no second pass.
-    if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//"))
-        && !path.contains(QLatin1String("/./")) && !path.contains(QLatin1String("/../"))
-        && !path.endsWith(QLatin1String("/.")) && !path.endsWith(QLatin1String("/.."))
-        && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))))
+    if (path.startsWith(QLatin1Char('/')) && !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/./"))
+        && !path.contains(QLatin1String("/../")) && !path.endsWith(QLatin1String("/."))
+        && !path.endsWith(QLatin1String("/..")) && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))))
         return path;
     const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
     QStringList kept;
@@ -90,8 +89,7 @@ QString Pictures::cleanPicturePath(const QString &path)
         if (part == QLatin1String("..")) {
             if (kept.isEmpty())
                 continue; // "/.." is "/"
-            if (kept.last() != QLatin1String("..")
-                && isFolderNotLink(QLatin1Char('/') + kept.join(QLatin1Char('/')))) {
+            if (kept.last() != QLatin1String("..") && isFolderNotLink(QLatin1Char('/') + kept.join(QLatin1Char('/')))) {
                 kept.removeLast();
                 continue;
             }
@@ -229,8 +227,7 @@ void Pictures::addOneFile(const QString &given)
         markFileListChanged(true);
         return;
     }
-    if (intPreference(keys::preferences::list_documentListImportType) == 0
-        && !platform::fileConformsToPicture(path))
+    if (intPreference(keys::preferences::list_documentListImportType) == 0 && !platform::fileConformsToPicture(path))
         return;
     appendEntry(path);
     markFileListChanged(true);
@@ -275,9 +272,9 @@ void Pictures::setFolderFileListGlobal(const QVariant &value, const QString &key
 
 void Pictures::saveManualPlacementValuesForImageIndex(qsizetype index, const QVariantMap &pageItem)
 {
-    for (const QString &key : {k::pageItemKey_imageCustomOffsetX, k::pageItemKey_imageCustomOffsetY,
-                               k::pageItemKey_imageCustomAngle, k::pageItemKey_imageCustomScale,
-                               k::pageItemKey_imageCustomHasHorFlip}) {
+    for (const QString &key :
+         {k::pageItemKey_imageCustomOffsetX, k::pageItemKey_imageCustomOffsetY, k::pageItemKey_imageCustomAngle,
+          k::pageItemKey_imageCustomScale, k::pageItemKey_imageCustomHasHorFlip}) {
         const auto it = pageItem.constFind(key);
         if (it != pageItem.constEnd())
             setFolderFileListGlobal(it.value(), key, index);

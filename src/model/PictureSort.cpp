@@ -1,7 +1,7 @@
 // The picture list controller's sorting commands and the selection kept across a sort.
 #include "model/PictureSort.h"
-#include "model/Pictures.h"
 #include "model/Output.h"
+#include "model/Pictures.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 

@@ -4,11 +4,7 @@
 
 namespace vellora::model {
 
-Pictures::Pictures(Globals &globals, Output &output)
-    : m_globals(globals)
-    , m_output(output)
-{
-}
+Pictures::Pictures(Globals &globals, Output &output) : m_globals(globals), m_output(output) {}
 
 QVariant Pictures::getGlobal(const QString &key) const
 {

@@ -3,8 +3,8 @@
 #include "model/Globals.h"
 #include "model/ListSelection.h"
 #include "model/ModelPorts.h"
-#include "model/SettingsAccess.h"
 #include "model/Port.h"
+#include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 #include "model/UserInteraction.h"
 

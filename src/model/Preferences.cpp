@@ -1,7 +1,7 @@
 #include "model/Preferences.h"
 
-#include "model/keys/AreaNames.h"
 #include "model/Units.h"
+#include "model/keys/AreaNames.h"
 #include "model/keys/PreferencesKeys.h"
 
 namespace vellora::model {

@@ -147,16 +147,46 @@ const AreaSchema &settingsOf(Area area)
 {
     // Function-local statics: built on first use, safely from any thread.
     switch (area) {
-    case Area::Document: { static const AreaSchema t = documentTable(); return t; }
-    case Area::Pictures: { static const AreaSchema t = picturesTable(); return t; }
-    case Area::Captions: { static const AreaSchema t = captionsTable(); return t; }
-    case Area::Preferences: { static const AreaSchema t = preferencesTable(); return t; }
-    case Area::Output: { static const AreaSchema t = outputTable(); return t; }
-    case Area::FileNamingSlot: { static const AreaSchema t = fileNamingSlotTable(); return t; }
-    case Area::PageInfo: { static const AreaSchema t = pageInfoTable(); return t; }
-    case Area::Page: { static const AreaSchema t = pageTable(); return t; }
-    case Area::PageItem: { static const AreaSchema t = pageItemTable(); return t; }
-    case Area::FileListEntry: { static const AreaSchema t = fileListEntryTable(); return t; }
+    case Area::Document: {
+        static const AreaSchema t = documentTable();
+        return t;
+    }
+    case Area::Pictures: {
+        static const AreaSchema t = picturesTable();
+        return t;
+    }
+    case Area::Captions: {
+        static const AreaSchema t = captionsTable();
+        return t;
+    }
+    case Area::Preferences: {
+        static const AreaSchema t = preferencesTable();
+        return t;
+    }
+    case Area::Output: {
+        static const AreaSchema t = outputTable();
+        return t;
+    }
+    case Area::FileNamingSlot: {
+        static const AreaSchema t = fileNamingSlotTable();
+        return t;
+    }
+    case Area::PageInfo: {
+        static const AreaSchema t = pageInfoTable();
+        return t;
+    }
+    case Area::Page: {
+        static const AreaSchema t = pageTable();
+        return t;
+    }
+    case Area::PageItem: {
+        static const AreaSchema t = pageItemTable();
+        return t;
+    }
+    case Area::FileListEntry: {
+        static const AreaSchema t = fileListEntryTable();
+        return t;
+    }
     }
     static const AreaSchema none;
     return none;

@@ -56,17 +56,72 @@ enum class ValueType : int {
 // The C++ type of an entry decides its stored kind and value type.
 template <typename T, typename = void>
 struct TypeTraits;
-template <> struct TypeTraits<int> { static constexpr ValueKind kind = ValueKind::Int; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<qlonglong> { static constexpr ValueKind kind = ValueKind::Int; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<bool> { static constexpr ValueKind kind = ValueKind::Bool; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<float> { static constexpr ValueKind kind = ValueKind::Float; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<double> { static constexpr ValueKind kind = ValueKind::Double; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<QString> { static constexpr ValueKind kind = ValueKind::String; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<QDateTime> { static constexpr ValueKind kind = ValueKind::Date; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<QByteArray> { static constexpr ValueKind kind = ValueKind::Data; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<QColor> { static constexpr ValueKind kind = ValueKind::Data; static constexpr ValueType type = ValueType::Colour; };
-template <> struct TypeTraits<QVariantList> { static constexpr ValueKind kind = ValueKind::List; static constexpr ValueType type = ValueType::Plain; };
-template <> struct TypeTraits<QVariantMap> { static constexpr ValueKind kind = ValueKind::Map; static constexpr ValueType type = ValueType::Plain; };
+template <>
+struct TypeTraits<int>
+{
+    static constexpr ValueKind kind = ValueKind::Int;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<qlonglong>
+{
+    static constexpr ValueKind kind = ValueKind::Int;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<bool>
+{
+    static constexpr ValueKind kind = ValueKind::Bool;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<float>
+{
+    static constexpr ValueKind kind = ValueKind::Float;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<double>
+{
+    static constexpr ValueKind kind = ValueKind::Double;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<QString>
+{
+    static constexpr ValueKind kind = ValueKind::String;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<QDateTime>
+{
+    static constexpr ValueKind kind = ValueKind::Date;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<QByteArray>
+{
+    static constexpr ValueKind kind = ValueKind::Data;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<QColor>
+{
+    static constexpr ValueKind kind = ValueKind::Data;
+    static constexpr ValueType type = ValueType::Colour;
+};
+template <>
+struct TypeTraits<QVariantList>
+{
+    static constexpr ValueKind kind = ValueKind::List;
+    static constexpr ValueType type = ValueType::Plain;
+};
+template <>
+struct TypeTraits<QVariantMap>
+{
+    static constexpr ValueKind kind = ValueKind::Map;
+    static constexpr ValueType type = ValueType::Plain;
+};
 template <typename E>
 struct TypeTraits<E, std::enable_if_t<std::is_enum_v<E>>>
 {

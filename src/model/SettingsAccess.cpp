@@ -25,15 +25,23 @@ bool isEnumeration(const QVariant &value)
 QString kindName(schema::ValueKind kind)
 {
     switch (kind) {
-    case schema::ValueKind::Int: return Texts::tr("a whole number");
-    case schema::ValueKind::Bool: return Texts::tr("a yes-or-no value");
+    case schema::ValueKind::Int:
+        return Texts::tr("a whole number");
+    case schema::ValueKind::Bool:
+        return Texts::tr("a yes-or-no value");
     case schema::ValueKind::Float:
-    case schema::ValueKind::Double: return Texts::tr("a number");
-    case schema::ValueKind::String: return Texts::tr("a text");
-    case schema::ValueKind::Date: return Texts::tr("a date");
-    case schema::ValueKind::Data: return Texts::tr("data");
-    case schema::ValueKind::List: return Texts::tr("a list");
-    case schema::ValueKind::Map: return Texts::tr("a dictionary");
+    case schema::ValueKind::Double:
+        return Texts::tr("a number");
+    case schema::ValueKind::String:
+        return Texts::tr("a text");
+    case schema::ValueKind::Date:
+        return Texts::tr("a date");
+    case schema::ValueKind::Data:
+        return Texts::tr("data");
+    case schema::ValueKind::List:
+        return Texts::tr("a list");
+    case schema::ValueKind::Map:
+        return Texts::tr("a dictionary");
     }
     return {};
 }
@@ -45,8 +53,9 @@ Storable refused(const QString &key, const QString &why)
 
 Storable wrongKind(const QString &key, schema::ValueKind kind, const QVariant &value)
 {
-    return refused(key, Texts::tr("it holds %1, not a value of type %2.")
-                            .arg(kindName(kind), QString::fromLatin1(value.typeName())));
+    return refused(
+        key,
+        Texts::tr("it holds %1, not a value of type %2.").arg(kindName(kind), QString::fromLatin1(value.typeName())));
 }
 
 // Whether a document file or the user defaults can keep the value as it is; a string
@@ -91,8 +100,7 @@ bool fileCanHold(QVariant &value, int depth = 0)
 // A number for a number setting, in the setting's own number type.
 Storable storableNumber(const schema::SettingInfo &entry, const QVariant &value)
 {
-    const bool integer = isNumber(value) && value.typeId() != QMetaType::Float
-        && value.typeId() != QMetaType::Double;
+    const bool integer = isNumber(value) && value.typeId() != QMetaType::Float && value.typeId() != QMetaType::Double;
     if (!isNumberOrBool(value) && !isEnumeration(value))
         return wrongKind(entry.key, entry.kind, value);
     const double number = value.toDouble();
@@ -154,8 +162,9 @@ Storable storableValue(schema::Area area, const QString &key, const QVariant &va
         if (value.typeId() == QMetaType::QByteArray)
             return {value, {}};
         if (value.typeId() != QMetaType::QColor)
-            return refused(key, Texts::tr("it holds a colour, not a value of type %1.")
-                                    .arg(QString::fromLatin1(value.typeName())));
+            return refused(
+                key,
+                Texts::tr("it holds a colour, not a value of type %1.").arg(QString::fromLatin1(value.typeName())));
         const QVariant archived = schema::storedForm(value.value<QColor>());
         if (!archived.isValid())
             return refused(key, Texts::tr("the colour cannot be archived."));
@@ -170,8 +179,7 @@ Storable storableValue(schema::Area area, const QString &key, const QVariant &va
         return storableNumber(*entry, value);
     case schema::ValueKind::List: {
         QVariant held = value;
-        if ((held.typeId() != QMetaType::QVariantList && held.typeId() != QMetaType::QStringList)
-            || !fileCanHold(held))
+        if ((held.typeId() != QMetaType::QVariantList && held.typeId() != QMetaType::QStringList) || !fileCanHold(held))
             return wrongKind(key, entry->kind, value);
         return {held, {}};
     }

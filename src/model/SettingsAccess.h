@@ -68,11 +68,13 @@ T get(const QVariantMap &map, const schema::Setting<T> &setting)
 // A value the setting's C++ type takes without narrowing: an enum setting takes its
 // enum, a colour setting a QColor, an integer setting no float.
 template <typename T, typename V>
-concept AssignableTo = requires(V &&value) { T{std::forward<V>(value)}; };
+concept AssignableTo = requires(V &&value)
+{
+    T{std::forward<V>(value)};
+};
 
 template <typename T, typename V>
-    requires AssignableTo<T, V>
-SetResult set(QVariantMap &map, const schema::Setting<T> &setting, V &&value)
+requires AssignableTo<T, V> SetResult set(QVariantMap &map, const schema::Setting<T> &setting, V &&value)
 {
     const T typed{std::forward<V>(value)};
     // A colour goes in as a QColor so that a failed archive is refused with its reason.
@@ -97,10 +99,7 @@ public:
     QVariantList listValue(const QString &key) const { return get(key).toList(); }
 
 private:
-    QVariant get(const QString &key) const
-    {
-        return static_cast<const Controller *>(this)->getGlobal(key);
-    }
+    QVariant get(const QString &key) const { return static_cast<const Controller *>(this)->getGlobal(key); }
 };
 
 } // namespace vellora::model

@@ -10,32 +10,82 @@ namespace vellora::model::tokens {
 // A template element that begins and ends with a figure space is a token; the
 // name between them is looked up in the token tables below, and its index there
 // is the token's code. Names are stored untranslated in documents.
-inline constexpr QChar tokenDelimiter{0x2007};  // figure space around a token name
-inline constexpr QChar tokenSeparator{0x2009};  // thin space: the token field's tokenizing character
+inline constexpr QChar tokenDelimiter{0x2007}; // figure space around a token name
+inline constexpr QChar tokenSeparator{0x2009}; // thin space: the token field's tokenizing character
 
 // "<filler>" stands at index 0 and at the menu separators; it yields nothing.
 inline const QString filler = QStringLiteral("<filler>");
 
 // Codes of the caption tables (index in each table).
 enum FileToken : int {
-    FileCreator = 1, DateCreated, DateModified, Folder, FileKind, FileName, FileNameNoExtension,
-    FilePath, FileSize, Volume,
+    FileCreator = 1,
+    DateCreated,
+    DateModified,
+    Folder,
+    FileKind,
+    FileName,
+    FileNameNoExtension,
+    FilePath,
+    FileSize,
+    Volume,
 };
 enum ImageToken : int {
-    Aperture = 1, Artist, Brightness, CameraMake, CameraModel, City, ColorModel, ColorProfile,
-    Copyright, Country, DateTimeOriginal, Description, Dimensions, FNumber, FocalLength, Headline,
-    Instructions, IsoSpeed, Keywords, Latitude, Longitude, Resolution, ShutterSpeed, Software,
-    StateProvince, Title, WhiteBalance,
+    Aperture = 1,
+    Artist,
+    Brightness,
+    CameraMake,
+    CameraModel,
+    City,
+    ColorModel,
+    ColorProfile,
+    Copyright,
+    Country,
+    DateTimeOriginal,
+    Description,
+    Dimensions,
+    FNumber,
+    FocalLength,
+    Headline,
+    Instructions,
+    IsoSpeed,
+    Keywords,
+    Latitude,
+    Longitude,
+    Resolution,
+    ShutterSpeed,
+    Software,
+    StateProvince,
+    Title,
+    WhiteBalance,
 };
 enum PageToken : int { SequenceNumber = 1, PageNumber };
 enum CharacterToken : int {
-    Space = 1, DoubleSpace, EnSpace, EmSpace, EnDash = 6, EmDash, CharReturn = 9, CharTab,
-    CharBoldOn, CharBoldOff, CharItalicOn, CharItalicOff,
+    Space = 1,
+    DoubleSpace,
+    EnSpace,
+    EmSpace,
+    EnDash = 6,
+    EmDash,
+    CharReturn = 9,
+    CharTab,
+    CharBoldOn,
+    CharBoldOff,
+    CharItalicOn,
+    CharItalicOff,
 };
 // Codes of the header, footer and watermark tables.
 enum LayoutToken : int {
-    LayoutDateTime = 1, LayoutPageNumber, LayoutFolderName = 4, LayoutFolderPath, LayoutVolume,
-    LayoutReturn = 8, LayoutTab, LayoutBoldOn, LayoutBoldOff, LayoutItalicOn, LayoutItalicOff,
+    LayoutDateTime = 1,
+    LayoutPageNumber,
+    LayoutFolderName = 4,
+    LayoutFolderPath,
+    LayoutVolume,
+    LayoutReturn = 8,
+    LayoutTab,
+    LayoutBoldOn,
+    LayoutBoldOff,
+    LayoutItalicOn,
+    LayoutItalicOff,
 };
 
 // The four caption tables, in menu order.
@@ -46,9 +96,18 @@ const QStringList &captionCharacterTokenNames();
 
 // The header, footer and watermark tables hold the same names in the same order.
 const QStringList &layoutTokenNames();
-inline const QStringList &headerTokenNames() { return layoutTokenNames(); }
-inline const QStringList &footerTokenNames() { return layoutTokenNames(); }
-inline const QStringList &watermarkTokenNames() { return layoutTokenNames(); }
+inline const QStringList &headerTokenNames()
+{
+    return layoutTokenNames();
+}
+inline const QStringList &footerTokenNames()
+{
+    return layoutTokenNames();
+}
+inline const QStringList &watermarkTokenNames()
+{
+    return layoutTokenNames();
+}
 
 // True when the element begins and ends with the token delimiter.
 bool isTokenElement(const QString &element);

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QString>
 #include <QStringList>
 
@@ -22,14 +21,13 @@ public:
 
     // An informational modal alert; the second button appears only when its title
     // is not empty. Answers AlertFirstButtonReturn or AlertSecondButtonReturn.
-    virtual int showModalAlert(const QString &message, const QString &informative,
-                               const QString &firstButton, const QString &secondButton = {}) = 0;
+    virtual int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                               const QString &secondButton = {}) = 0;
 
     // Beeps, then a critical-style modal alert with two buttons; true when the
     // default (first) button was chosen.
     virtual bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
-                                               const QString &defaultButton,
-                                               const QString &secondButton) = 0;
+                                               const QString &defaultButton, const QString &secondButton) = 0;
 
     // Brings the application to the front and shows a warning with one default
     // button on the main window; does not wait for the answer.

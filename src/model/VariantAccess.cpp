@@ -31,8 +31,7 @@ bool isNumberOrBool(const QVariant &value)
 
 const QVariantMap *constMapIn(const QVariant &value)
 {
-    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData())
-                                                    : nullptr;
+    return value.typeId() == QMetaType::QVariantMap ? static_cast<const QVariantMap *>(value.constData()) : nullptr;
 }
 
 QVariantMap *mapIn(QVariant &value)

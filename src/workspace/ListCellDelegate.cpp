@@ -133,7 +133,8 @@ void ListCellDelegate::paintFile(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(badgeRect(cell), Qt::AlignRight | Qt::AlignTop, pictureListPageBadge(entry));
 }
 
-void ListCellDelegate::paintFolder(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ListCellDelegate::paintFolder(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
 {
     const QRect cell = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
@@ -157,10 +158,10 @@ void ListCellDelegate::paintFolder(QPainter *painter, const QStyleOptionViewItem
     if (cell.height() > 28) {
         font.setBold(true);
         painter->setFont(font);
-        painter->drawText(QRect(text.left(), text.top() + metrics.height(), text.width(), metrics.height() * 2),
-                          Qt::AlignLeft | Qt::TextWrapAnywhere,
-                          QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
-                                                        text.width() * 2));
+        painter->drawText(
+            QRect(text.left(), text.top() + metrics.height(), text.width(), metrics.height() * 2),
+            Qt::AlignLeft | Qt::TextWrapAnywhere,
+            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, text.width() * 2));
     }
 }
 
@@ -183,9 +184,9 @@ void ListCellDelegate::paintGrid(QPainter *painter, const QStyleOptionViewItem &
     painter->setFont(font);
     painter->setPen(option.palette.color(QPalette::Text));
     const QRectF nameRect(square.left() + 2, square.bottom() + 2, square.width() - 4, 26);
-    painter->drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
-                      QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
-                                                    int(nameRect.width())));
+    painter->drawText(
+        nameRect, Qt::AlignHCenter | Qt::AlignTop,
+        QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, int(nameRect.width())));
 }
 
 bool ListCellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

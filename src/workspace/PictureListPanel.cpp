@@ -353,15 +353,16 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
         fileContextMenu(m_fileView->rowAt(at.y()))->popup(m_fileView->viewport()->mapToGlobal(at));
     });
     connect(m_gridView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        fileContextMenu(m_gridModel->entryIndex(m_gridView->indexAt(at)))->popup(m_gridView->viewport()->mapToGlobal(at));
+        fileContextMenu(m_gridModel->entryIndex(m_gridView->indexAt(at)))
+            ->popup(m_gridView->viewport()->mapToGlobal(at));
     });
     connect(m_folderView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         folderContextMenu(m_folderView->rowAt(at.y()))->popup(m_folderView->viewport()->mapToGlobal(at));
     });
 
-    const QString sortTitles[12] = {QString(),        tr("Sort Files By"), tr("Manual Order"),  tr("File Name"),
-                                    tr("Path"),       tr("Kind"),          tr("Size"),          tr("Date Modified"),
-                                    tr("Date Created"), QString(),         tr("Ascending"),     tr("Descending")};
+    const QString sortTitles[12] = {QString(),          tr("Sort Files By"), tr("Manual Order"), tr("File Name"),
+                                    tr("Path"),         tr("Kind"),          tr("Size"),         tr("Date Modified"),
+                                    tr("Date Created"), QString(),           tr("Ascending"),    tr("Descending")};
     for (int item = 0; item < 12; ++item) {
         if (item == 0)
             continue; // the button's own title
@@ -376,10 +377,10 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
             reloadPictureList();
         });
     }
-    const QString folderTitles[11] = {QString(),          tr("Sort Folders By"), tr("Manual Order"),
-                                      tr("Folder Path"),  tr("Folder Name"),     tr("Folder Modified"),
-                                      tr("Folder Created"), tr("Folder Level"),  QString(),
-                                      tr("Ascending"),    tr("Descending")};
+    const QString folderTitles[11] = {
+        QString(),         tr("Sort Folders By"), tr("Manual Order"),   tr("Folder Path"),
+        tr("Folder Name"), tr("Folder Modified"), tr("Folder Created"), tr("Folder Level"),
+        QString(),         tr("Ascending"),       tr("Descending")};
     for (int item = 0; item < 11; ++item) {
         if (item == 0)
             continue;
@@ -951,7 +952,9 @@ void PictureListPanel::updateSortMenus()
     const int folderOrder = m_model.pictures().getGlobal(p::folderListSortOrderType).toInt();
     QList<QAction *> folderItems = m_folderSortMenu->actions();
     folderItems.prepend(nullptr);
-    const int ticked = folderAttribute == 0 ? 2 : folderAttribute >= 7 && folderAttribute <= 11 ? folderAttribute - 4 : -1;
+    const int ticked = folderAttribute == 0                            ? 2
+                       : folderAttribute >= 7 && folderAttribute <= 11 ? folderAttribute - 4
+                                                                       : -1;
     for (int item = 2; item <= 7; ++item)
         folderItems.at(item)->setChecked(item == ticked);
     folderItems.at(9)->setChecked(folderOrder == 0);
@@ -1032,7 +1035,8 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         drag->setDropAction(Qt::CopyAction);
         drag->accept();
         if (event->type() == QEvent::Drop)
-            QMetaObject::invokeMethod(this, [this, paths] { importFlowImagesFromPaths(paths); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, paths] { importFlowImagesFromPaths(paths); }, Qt::QueuedConnection);
         return true;
     }
     default:

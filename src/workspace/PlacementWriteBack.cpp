@@ -41,8 +41,8 @@ void writeBackAutomaticPlacement(model::Globals &globals, model::Output &output,
     if (page.isEmpty())
         return;
     const render::FrameDrawingSettings settings = render::FrameDrawingSettings::fromSettings(
-        render::OutputType::Preview, globals.getDocumentValue(), globals.getCaptionsValue(),
-        globals.getOutputValue(), globals.getPreferencesValue());
+        render::OutputType::Preview, globals.getDocumentValue(), globals.getCaptionsValue(), globals.getOutputValue(),
+        globals.getPreferencesValue());
     QVariantList &list = globals.getFolderFileListValue();
     for (qint64 r = 0; r < output.rowCount(); ++r) {
         for (qint64 c = 0; c < output.columnCount(); ++c) {

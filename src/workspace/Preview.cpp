@@ -48,14 +48,15 @@ bool Preview::hasPage() const
 {
     const model::PageModelFlags &flags = m_model.globals().pageModelFlags();
     return flags.startupFinished && !m_multiplePagesSelected && m_model.output().pageCount() > 0
-        && pageSize().isValid();
+           && pageSize().isValid();
 }
 
 QSizeF Preview::pageSize() const
 {
     namespace d = model::keys::document;
     const QVariantMap &document = m_model.globals().getDocumentValue();
-    const QSizeF size(render::numberOr<double>(document, d::width, 0), render::numberOr<double>(document, d::height, 0));
+    const QSizeF size(render::numberOr<double>(document, d::width, 0),
+                      render::numberOr<double>(document, d::height, 0));
     return size.width() > 0 && size.height() > 0 ? size : QSizeF();
 }
 

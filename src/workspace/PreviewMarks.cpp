@@ -187,8 +187,8 @@ void PreviewMarks::drawSymbol(cairo_t *cr, const QString &name, const QRectF &sq
     cairo_restore(cr);
 }
 
-void PreviewMarks::drawBadge(const render::RenderContext &context, const QString &name, const QRectF &frame,
-                             int angle, double pixelsPerPoint)
+void PreviewMarks::drawBadge(const render::RenderContext &context, const QString &name, const QRectF &frame, int angle,
+                             double pixelsPerPoint)
 {
     const int pixels = std::clamp(int(std::ceil(kBadgeSide * pixelsPerPoint)), 1, 1024);
     const platform::CairoSurface surface = icon(name, pixels);
@@ -213,8 +213,7 @@ void PreviewMarks::draw(const render::RenderContext &context, const render::Page
     cairo_t *cr = context.cr();
     const bool guides = context.flags.testFlag(render::RenderFlag::PreviewGuides);
     if (guides) {
-        render::drawPreviewMarginGuides(context, render::MarginGuideSettings::fromDocument(setup.document),
-                                        pageNumber);
+        render::drawPreviewMarginGuides(context, render::MarginGuideSettings::fromDocument(setup.document), pageNumber);
         const render::TextBoxTarget textTarget = render::textBoxTarget(context);
         int pictureIndex = 0;
         for (qint64 r = 0; r < setup.rowCount; ++r) {

@@ -51,9 +51,8 @@ class PreviewMarks
 {
 public:
     // `pixelsPerPoint`: device pixels of the render per page point (icon resolution).
-    void draw(const render::RenderContext &context, const render::PageComposerSetup &setup,
-              const QVariantMap &page, int pageNumber, const ThumbnailPictureSource &pictures,
-              double pixelsPerPoint);
+    void draw(const render::RenderContext &context, const render::PageComposerSetup &setup, const QVariantMap &page,
+              int pageNumber, const ThumbnailPictureSource &pictures, double pixelsPerPoint);
 
 private:
     // The icon at `pixels` square from the resources; null when it cannot be read.

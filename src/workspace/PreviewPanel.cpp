@@ -7,8 +7,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,7 +138,8 @@ PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, Q
     m_scrollArea->setWidget(m_container);
     const bool dark = controls::Appearance::isRunningDarkMode();
     QPalette palette = m_scrollArea->palette();
-    palette.setColor(QPalette::Window, dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f));
+    palette.setColor(QPalette::Window,
+                     dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f));
     m_scrollArea->setPalette(palette);
     m_scrollArea->setBackgroundRole(QPalette::Window);
     m_container->setAutoFillBackground(false);

@@ -34,9 +34,8 @@ render::BackgroundImage cachedBackgroundImage(render::ImageCache &cache, const r
     result.surface = platform::surfaceForImage(image);
     const render::ImageInfo info = cache.imageInfoForPath(path);
     const double ppi = info.ppi > 0 ? info.ppi : 72.0;
-    result.pointSize = info.width > 0 && info.height > 0
-        ? QSizeF(info.width * 72.0 / ppi, info.height * 72.0 / ppi)
-        : QSizeF(image.size());
+    result.pointSize = info.width > 0 && info.height > 0 ? QSizeF(info.width * 72.0 / ppi, info.height * 72.0 / ppi)
+                                                         : QSizeF(image.size());
     return result;
 }
 
@@ -46,13 +45,12 @@ PreviewImage PreviewRenderer::render(const model::Globals &globals, const model:
                                      render::ImageCache &cache, qint64 pageIndex, const PreviewRenderRequest &request)
 {
     const QVariantList &pages = output.inMemoryPageArray();
-    if (pageIndex < 0 || pageIndex >= pages.size() || request.visible.isEmpty()
-        || !(request.pageViewSize.width() > 0) || !(request.devicePixelRatio > 0))
+    if (pageIndex < 0 || pageIndex >= pages.size() || request.visible.isEmpty() || !(request.pageViewSize.width() > 0)
+        || !(request.devicePixelRatio > 0))
         return {};
-    render::PageComposerSetup setup(render::OutputType::Preview, globals.getDocumentValue(),
-                                    globals.getCaptionsValue(), globals.getOutputValue(),
-                                    globals.getPreferencesValue(), pages, model::PageTextEnvironment::system(),
-                                    output.rowCount(), output.columnCount());
+    render::PageComposerSetup setup(render::OutputType::Preview, globals.getDocumentValue(), globals.getCaptionsValue(),
+                                    globals.getOutputValue(), globals.getPreferencesValue(), pages,
+                                    model::PageTextEnvironment::system(), output.rowCount(), output.columnCount());
     const QSizeF pageSize = setup.background.pageSize;
     if (!(pageSize.width() > 0) || !(pageSize.height() > 0))
         return {};
@@ -70,9 +68,8 @@ PreviewImage PreviewRenderer::render(const model::Globals &globals, const model:
     if (result.image.isNull())
         return {};
     render::RenderContext context;
-    context.target = platform::RenderTarget::createImagePart(result.image.bits(), pixels.size(),
-                                                             result.image.bytesPerLine(), pixels.topLeft(),
-                                                             pixelsPerPoint);
+    context.target = platform::RenderTarget::createImagePart(
+        result.image.bits(), pixels.size(), result.image.bytesPerLine(), pixels.topLeft(), pixelsPerPoint);
     if (!context.target || !context.target->beginPage())
         return {};
     // The paper: a page without a background shows white.

@@ -32,9 +32,9 @@ struct PreviewRenderRequest
 // The drawn part of a page.
 struct PreviewImage
 {
-    QImage image;         // device pixels of `visible`; its device pixel ratio set
-    QRect visible;        // where it lies on the page widget
-    QSizeF pageViewSize;  // the page size it was drawn for
+    QImage image;                 // device pixels of `visible`; its device pixel ratio set
+    QRect visible;                // where it lies on the page widget
+    QSizeF pageViewSize;          // the page size it was drawn for
     bool picturesPending = false; // a thumbnail was still on its way: another render follows its arrival
 
     bool isNull() const { return image.isNull(); }

@@ -59,10 +59,11 @@ PreviewZoomLayout layoutPreviewZoom(double factor, const QSizeF &baseFitSize, co
     layout.pageSize = baseFitSize * layout.factor;
     layout.containerSize = QSizeF(std::max(visible.width(), layout.pageSize.width()),
                                   std::max(visible.height(), layout.pageSize.height()));
-    const double x = layout.pageSize.width() < visible.width()
-        ? std::floor((visible.width() - layout.pageSize.width()) * 0.5) : 0.0;
+    const double x =
+        layout.pageSize.width() < visible.width() ? std::floor((visible.width() - layout.pageSize.width()) * 0.5) : 0.0;
     const double y = layout.pageSize.height() < visible.height()
-        ? std::floor((visible.height() - layout.pageSize.height()) * 0.5) : 0.0;
+                         ? std::floor((visible.height() - layout.pageSize.height()) * 0.5)
+                         : 0.0;
     layout.pageOrigin = QPointF(x, y);
 
     const double maxX = std::max(layout.containerSize.width() - visible.width(), 0.0);

@@ -33,11 +33,11 @@ QSizeF previewBaseFitSize(const QSizeF &pageSize, const QSizeF &visibleSize);
 // Where the scroll area shows the zoomed page.
 struct PreviewZoomLayout
 {
-    double factor = 1.0;     // the factor as applied (within the limits)
-    QSizeF pageSize;         // the page widget's size: base fit size × factor
-    QSizeF containerSize;    // the scrolled area: the page size, never smaller than the visible area
-    QPointF pageOrigin;      // the page within the container, centred (floor-rounded) while smaller
-    QPointF scrollPosition;  // the visible area's top-left corner in the container afterwards
+    double factor = 1.0;    // the factor as applied (within the limits)
+    QSizeF pageSize;        // the page widget's size: base fit size × factor
+    QSizeF containerSize;   // the scrolled area: the page size, never smaller than the visible area
+    QPointF pageOrigin;     // the page within the container, centred (floor-rounded) while smaller
+    QPointF scrollPosition; // the visible area's top-left corner in the container afterwards
 };
 
 // Lays the page out at `factor` (brought within the limits) for a base fit size.

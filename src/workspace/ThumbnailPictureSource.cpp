@@ -13,11 +13,13 @@ QSize previewThumbnailSize()
     return QSize(render::ImageCache::kListThumbnailSize, render::ImageCache::kListThumbnailSize);
 }
 
-ThumbnailPictureSource::ThumbnailPictureSource(render::ImageCache &cache,
-                                               const render::FrameDrawingSettings &settings, bool showPictures,
-                                               double pixelsPerPoint, ScaledThumbnails *scaled)
-    : m_cache(cache), m_settings(settings), m_showPictures(showPictures), m_pixelsPerPoint(pixelsPerPoint),
-      m_scaled(scaled)
+ThumbnailPictureSource::ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings,
+                                               bool showPictures, double pixelsPerPoint, ScaledThumbnails *scaled)
+    : m_cache(cache)
+    , m_settings(settings)
+    , m_showPictures(showPictures)
+    , m_pixelsPerPoint(pixelsPerPoint)
+    , m_scaled(scaled)
 {
 }
 
@@ -34,11 +36,8 @@ QImage thumbnailForPixels(const QString &path, const QImage &thumbnail, const QS
                        int(std::ceil(drawnPoints.height() * pixelsPerPoint)));
     if (wanted.width() * 3 > thumbnail.width() * 2 || wanted.height() * 3 > thumbnail.height() * 2)
         return thumbnail;
-    const QString key = QStringLiteral("%1|%2|%3x%4")
-                            .arg(thumbnail.cacheKey())
-                            .arg(path)
-                            .arg(wanted.width())
-                            .arg(wanted.height());
+    const QString key =
+        QStringLiteral("%1|%2|%3x%4").arg(thumbnail.cacheKey()).arg(path).arg(wanted.width()).arg(wanted.height());
     if (const QImage *found = scaled->find(key))
         return *found;
     const QImage smaller = thumbnail.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -93,10 +92,10 @@ const render::FramePicture *ThumbnailPictureSource::pictureFor(const render::Fra
         ppi = 72.0;
     }
     const QSizeF points(sourcePixels.width() * 72.0 / ppi, sourcePixels.height() * 72.0 / ppi);
-    picture.layout = render::placePictureInFrame(render::pictureAreaForCell(cell, m_settings), points,
-                                                 m_settings.frame, cell.placement);
-    thumbnail = thumbnailForPixels(cell.filePath, thumbnail, picture.layout.pictureRect.size(), m_pixelsPerPoint,
-                                   m_scaled);
+    picture.layout = render::placePictureInFrame(render::pictureAreaForCell(cell, m_settings), points, m_settings.frame,
+                                                 cell.placement);
+    thumbnail =
+        thumbnailForPixels(cell.filePath, thumbnail, picture.layout.pictureRect.size(), m_pixelsPerPoint, m_scaled);
     if (thumbnail.format() != QImage::Format_ARGB32_Premultiplied)
         thumbnail = thumbnail.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     picture.sourcePixels = sourcePixels;

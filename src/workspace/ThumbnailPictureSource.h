@@ -38,8 +38,8 @@ public:
     static constexpr qint64 kScaledThumbnailBudget = qint64(64) << 20;
 
     // `pixelsPerPoint`: the render's device pixels per page point; `scaled` may be null.
-    ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings,
-                           bool showPictures, double pixelsPerPoint = 0, ScaledThumbnails *scaled = nullptr);
+    ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings, bool showPictures,
+                           double pixelsPerPoint = 0, ScaledThumbnails *scaled = nullptr);
 
     const render::FramePicture *pictureFor(const render::FrameCell &cell, int index) override;
 

@@ -28,7 +28,9 @@ TEST(AddPagesDialog, AnswersTheCountAndPlaceOrNothingWhenCancelled)
             clickButton(dialog, QStringLiteral("At beginning of document"));
             clickButton(dialog, QStringLiteral("Add"));
         },
-        [&] { return sheet.run({false, QStringLiteral("Additional pages to fit all Auto-Flow images: 2")}); });
+        [&] {
+            return sheet.run({false, QStringLiteral("Additional pages to fit all Auto-Flow images: 2")});
+        });
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->count, 3);
     EXPECT_EQ(choice->place, model::AddPagesPlace::BeginningOfDocument);
@@ -41,7 +43,9 @@ TEST(AddPagesDialog, AnswersTheCountAndPlaceOrNothingWhenCancelled)
             clickButton(dialog, QStringLiteral("After selected page"));
             clickButton(dialog, QStringLiteral("Add"));
         },
-        [&] { return sheet.run({true, QString()}); });
+        [&] {
+            return sheet.run({true, QString()});
+        });
     ASSERT_TRUE(after);
     EXPECT_EQ(after->place, model::AddPagesPlace::AfterCurrentPage);
     EXPECT_FALSE(hintVisible);

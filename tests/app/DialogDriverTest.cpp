@@ -28,7 +28,12 @@ TEST(DialogDriver, ReportsAndClosesWhatItCannotDrive)
     const Case cases[] = {
         {"the step closes nothing", [&] { alert(); }, "the step left QMessageBox"},
         {"another kind of dialog", [] { QDialog().exec(); }, "expected a QMessageBox, but QDialog"},
-        {"no dialog before the time is up", [&] { QTest::qWait(300); alert(); }, "no QMessageBox showed within 100 ms"},
+        {"no dialog before the time is up",
+         [&] {
+             QTest::qWait(300);
+             alert();
+         },
+         "no QMessageBox showed within 100 ms"},
         {"no dialog at all", [] {}, "the call returned without showing a QMessageBox"},
     };
     for (const Case &c : cases) {

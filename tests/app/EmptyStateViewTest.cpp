@@ -1,5 +1,5 @@
-#include "app/CompositionRoot.h"
 #include "app/EmptyStateView.h"
+#include "app/CompositionRoot.h"
 #include "support/DialogDriver.h"
 
 #include <QAbstractButton>
@@ -74,7 +74,7 @@ TEST_F(EmptyStateViewTest, NewShowsTheSplashAndOpenAsksForADocument)
 
     // Open asks for a file; choosing none leaves everything as it was.
     vellora::testing::driveDialog<QFileDialog>([](QFileDialog &dialog) { dialog.reject(); },
-                                      [&] { QTest::mouseClick(view->openButton(), Qt::LeftButton); });
+                                               [&] { QTest::mouseClick(view->openButton(), Qt::LeftButton); });
     EXPECT_EQ(documents().openDocumentCount(), 0);
     EXPECT_TRUE(view->isVisible());
 }

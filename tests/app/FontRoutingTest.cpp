@@ -91,7 +91,10 @@ TEST_F(FontRoutingTest, StoredNamesResolveToTheChosenTypeface)
     };
     const Case cases[] = {
         {"Helvetica", {QStringLiteral("DejaVu Serif"), QStringLiteral("Bold Italic")}, "DejaVu Serif", 700, true},
-        {"Helvetica-Bold", {QStringLiteral("Liberation Sans"), QStringLiteral("Regular")}, "Liberation Sans", 400,
+        {"Helvetica-Bold",
+         {QStringLiteral("Liberation Sans"), QStringLiteral("Regular")},
+         "Liberation Sans",
+         400,
          false},
         // A family without a style keeps the weight and slant of the stored font.
         {"Helvetica-BoldOblique", {QStringLiteral("Liberation Sans"), QString()}, "Liberation Sans", 700, true},

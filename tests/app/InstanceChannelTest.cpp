@@ -43,8 +43,8 @@ TEST_F(InstanceChannelTest, ALaterLaunchHandsItsFilesToTheRunningInstance)
     ASSERT_TRUE(running.isListening());
     QSignalSpy requests(&running, &InstanceChannel::launchRequested);
 
-    const QStringList given{QStringLiteral("relative/sheet.vldoc"), QStringLiteral("/abs/with space\nand newline.vltmp"),
-                            QStringLiteral("/abs/naïve.vldoc")};
+    const QStringList given{QStringLiteral("relative/sheet.vldoc"),
+                            QStringLiteral("/abs/with space\nand newline.vltmp"), QStringLiteral("/abs/naïve.vldoc")};
     EXPECT_TRUE(launchAgain(name(), given));
     ASSERT_TRUE(requests.count() == 1 || requests.wait(5000));
     const QStringList expected{QDir::current().absoluteFilePath(QStringLiteral("relative/sheet.vldoc")), given[1],

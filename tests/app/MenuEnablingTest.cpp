@@ -26,7 +26,7 @@ TEST(MenuEnabling, EachSituationEnablesExactlyItsItems)
 {
     const QList<int> fileItems{New, Open, OpenRecent, Close, Save, SaveAs, Export, ExportAgain, Print};
     const QList<int> appItems{About, Preferences, CheckForUpdates, Quit};
-    const QList<int> viewItems{EnterFullScreen, ZoomIn, ZoomOut, FitToWindow, ShowImagePreviews,
+    const QList<int> viewItems{EnterFullScreen,      ZoomIn,           ZoomOut, FitToWindow, ShowImagePreviews,
                                ShowGuidesAndMarkers, ShowAutoFlowLinks};
     const QList<int> imageDocumentItems{PlaceAndEmbedMultiple, AddToAutoFlow, ShowInfo};
 
@@ -49,18 +49,15 @@ TEST(MenuEnabling, EachSituationEnablesExactlyItsItems)
         QList<int> enabled; // of the file, application, image and view items
     } cases[] = {
         {"no document", none, {New, Open, OpenRecent, About, Preferences, CheckForUpdates, Quit}},
-        {"a document",
-         withDocument(),
-         QList<int>{New, Open, OpenRecent, Close, Save, SaveAs, Export, Print} + appItems + viewItems +
-             imageDocumentItems},
+        {"a document", withDocument(),
+         QList<int>{New, Open, OpenRecent, Close, Save, SaveAs, Export, Print} + appItems + viewItems
+             + imageDocumentItems},
         {"a sheet over the window", sheet, {}},
         {"an export runs", exporting, {}},
-        {"the export window is open",
-         exportWindow,
-         appItems},
+        {"the export window is open", exportWindow, appItems},
         {"after an export", again,
-         QList<int>{New, Open, OpenRecent, Close, Save, SaveAs, Export, ExportAgain, Print} + appItems + viewItems +
-             imageDocumentItems},
+         QList<int>{New, Open, OpenRecent, Close, Save, SaveAs, Export, ExportAgain, Print} + appItems + viewItems
+             + imageDocumentItems},
     };
     for (const Case &c : cases) {
         for (int tag : fileItems + appItems + viewItems + imageDocumentItems + QList<int>{ManualPositioningLabel})

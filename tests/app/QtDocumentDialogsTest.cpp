@@ -82,7 +82,9 @@ TEST(QtDocumentDialogs, SavePanelTellsTheFormatChosen)
     EXPECT_EQ(location->format, model::DocumentFormat::Template);
     EXPECT_EQ(location->path, dir.filePath(QStringLiteral("grid.vltmp")));
 
-    EXPECT_FALSE(driveDialog<QFileDialog>([](QFileDialog &dialog) { dialog.reject(); }, [&] {
-                     return dialogs.askSaveLocation(QStringLiteral("Save current document as:"), QStringLiteral("x"));
-                 }).has_value());
+    EXPECT_FALSE(
+        driveDialog<QFileDialog>(
+            [](QFileDialog &dialog) { dialog.reject(); },
+            [&] { return dialogs.askSaveLocation(QStringLiteral("Save current document as:"), QStringLiteral("x")); })
+            .has_value());
 }

@@ -31,8 +31,7 @@ void endWhenShown(SeenAlert *seen, std::function<void(QMessageBox *)> end)
         seen->icon = box->icon();
         QList<QAbstractButton *> shown = box->buttons();
         // In the order they stand in the alert.
-        std::sort(shown.begin(), shown.end(),
-                  [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
         for (QAbstractButton *button : shown)
             seen->buttons << button->text();
         end(box);
@@ -78,6 +77,7 @@ TEST(QtExistingFileQuestion, EachWayOfEndingTheAlertGivesItsAnswer)
         EXPECT_EQ(question.askWhatToDoWithDuplicateFile(QStringLiteral("Sheet_001.pdf")), c.expected);
         EXPECT_EQ(seen.text, QStringLiteral("The file \"Sheet_001.pdf\" already exists in the destination folder."));
         EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Add Digit"), QStringLiteral("Stop")}));
+        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Skip"),
+                                             QStringLiteral("Add Digit"), QStringLiteral("Stop")}));
     }
 }

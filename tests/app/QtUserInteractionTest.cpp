@@ -26,18 +26,28 @@ TEST(QtUserInteraction, AlertAnswersNameTheButtonChosen)
                       informative = box.informativeText();
                       clickButton(box, QStringLiteral("Don’t Save"));
                   },
-                  [&] { return port.showModalAlert(QStringLiteral("Save changes?"), QStringLiteral("They will be lost."), QStringLiteral("Save"), QStringLiteral("Don’t Save")); }),
+                  [&] {
+                      return port.showModalAlert(QStringLiteral("Save changes?"), QStringLiteral("They will be lost."),
+                                                 QStringLiteral("Save"), QStringLiteral("Don’t Save"));
+                  }),
               model::AlertSecondButtonReturn);
     EXPECT_EQ(informative, QStringLiteral("They will be lost."));
 
     EXPECT_EQ(driveDialog<QMessageBox>([](QMessageBox &box) { clickButton(box, QStringLiteral("Save")); },
-                                       [&] { return port.showModalAlert(QStringLiteral("Save changes?"), QStringLiteral(""), QStringLiteral("Save"), QStringLiteral("Don’t Save")); }),
+                                       [&] {
+                                           return port.showModalAlert(QStringLiteral("Save changes?"),
+                                                                      QStringLiteral(""), QStringLiteral("Save"),
+                                                                      QStringLiteral("Don’t Save"));
+                                       }),
               model::AlertFirstButtonReturn);
 
     for (const auto &[button, answer] : {std::pair{"Delete", true}, std::pair{"Keep", false}}) {
         EXPECT_EQ(driveDialog<QMessageBox>(
                       [button = QString::fromUtf8(button)](QMessageBox &box) { clickButton(box, button); },
-                      [&] { return port.displayCautionAlertTwoButtons(QStringLiteral("Delete?"), QStringLiteral(""), QStringLiteral("Delete"), QStringLiteral("Keep")); }),
+                      [&] {
+                          return port.displayCautionAlertTwoButtons(QStringLiteral("Delete?"), QStringLiteral(""),
+                                                                    QStringLiteral("Delete"), QStringLiteral("Keep"));
+                      }),
                   answer)
             << button;
     }
@@ -52,7 +62,10 @@ TEST(QtUserInteraction, SingleButtonAlertShowsOnlyThatButton)
                       buttons = static_cast<int>(box.buttons().size());
                       box.buttons().first()->click();
                   },
-                  [&] { return port.showModalAlert(QStringLiteral("Exported"), QStringLiteral(""), QStringLiteral("OK"), QString()); }),
+                  [&] {
+                      return port.showModalAlert(QStringLiteral("Exported"), QStringLiteral(""), QStringLiteral("OK"),
+                                                 QString());
+                  }),
               model::AlertFirstButtonReturn);
     EXPECT_EQ(buttons, 1);
 }
@@ -101,8 +114,12 @@ TEST(QtUserInteraction, FileChooserTakesFilesAndFoldersTogether)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
 
-    struct Case { QStringList names; };
-    for (const Case &c : {Case{{QStringLiteral("sub"), QStringLiteral("notes.txt")}}, Case{{QStringLiteral("sub")}}, Case{{QStringLiteral("notes.txt")}}}) {
+    struct Case
+    {
+        QStringList names;
+    };
+    for (const Case &c : {Case{{QStringLiteral("sub"), QStringLiteral("notes.txt")}}, Case{{QStringLiteral("sub")}},
+                          Case{{QStringLiteral("notes.txt")}}}) {
         QString title;
         QStringList chosen = driveDialog<QFileDialog>(
             [&](QFileDialog &dialog) {

@@ -37,9 +37,9 @@ protected:
     void start()
     {
         root.reset();
-        root = std::make_unique<app::CompositionRoot>(
-            std::make_unique<platform::UserDefaults>(defaultsPath()), dir.filePath(QStringLiteral("data")),
-            app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
+        root = std::make_unique<app::CompositionRoot>(std::make_unique<platform::UserDefaults>(defaultsPath()),
+                                                      dir.filePath(QStringLiteral("data")),
+                                                      app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
         root->setQuitAction([this] { ++quits; });
     }
     QString defaultsPath() const { return dir.filePath(QStringLiteral("defaults.ini")); }
@@ -124,7 +124,8 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
     QStringList menuTitles;
     for (QAction *action : root->mainWindow().menuBar()->actions())
         menuTitles.append(action->text());
-    EXPECT_EQ(menuTitles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Image"), QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
+    EXPECT_EQ(menuTitles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Image"),
+                                       QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
 
     for (const auto &item : items) {
         SCOPED_TRACE(item.title.toStdString());
@@ -170,11 +171,11 @@ TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
 {
     app::MainWindow &window = root->mainWindow();
     window.show();
-    const QList<int> documentItems{MenuTag::Close,          MenuTag::Save,        MenuTag::SaveAs,
+    const QList<int> documentItems{MenuTag::Close,           MenuTag::Save,        MenuTag::SaveAs,
                                    MenuTag::EnterFullScreen, MenuTag::FitToWindow, MenuTag::ShowImagePreviews};
     // Commands that later panels install stay off meanwhile, document or not.
-    const QList<int> notYetThere{MenuTag::Export, MenuTag::Print, MenuTag::Preferences,
-                                 MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
+    const QList<int> notYetThere{MenuTag::Export, MenuTag::Print, MenuTag::Preferences, MenuTag::PlaceAndEmbedMultiple,
+                                 MenuTag::ManualPositioningLabel};
 
     const auto expectDocumentShown = [&](bool shown) {
         for (int tag : documentItems)

@@ -13,9 +13,9 @@
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeUserInteraction.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QColor>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -76,8 +76,8 @@ public:
 
     xcb_atom_t atom(const char *name)
     {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
         free(reply);
         return atom;
@@ -87,8 +87,8 @@ public:
 
     QString title(xcb_window_t window)
     {
-        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"),
-                                                                  atom("UTF8_STRING"), 0, 1024);
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024);
         xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
         QString text;
         if (reply)
@@ -110,7 +110,8 @@ public:
     // The shown top-level window whose title starts with the text; 0 when none.
     xcb_window_t findWindow(const QString &titleStart)
     {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr);
         xcb_window_t found = 0;
         if (tree) {
             const xcb_window_t *children = xcb_query_tree_children(tree);
@@ -146,11 +147,11 @@ public:
     QList<int> countColours(const QList<QColor> &colours, int slack = 24)
     {
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        xcb_get_image_reply_t *image = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                          screen->height_in_pixels, ~0u),
-            nullptr);
+        xcb_get_image_reply_t *image =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                              screen->width_in_pixels, screen->height_in_pixels, ~0u),
+                                nullptr);
         QList<int> counts;
         // A 24-bit TrueColor screen hands 32-bit pixels, blue in the lowest byte.
         if (image && image->depth == 24
@@ -224,9 +225,9 @@ TEST(Smoke, TheProgramShowsThePicturesOfTheDocumentItIsGivenAndQuitsOnControlQ)
     QProcess server;
     ProcessGuard serverGuard{server};
     // Xvfb picks a free display and writes its number to the descriptor given.
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
     const QDeadlineTimer serverDeadline(10000);
     while (!number.contains('\n') && !serverDeadline.hasExpired() && server.waitForReadyRead(500))

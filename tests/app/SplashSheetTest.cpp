@@ -1,6 +1,6 @@
+#include "app/SplashSheet.h"
 #include "app/CompositionRoot.h"
 #include "app/EmptyStateView.h"
-#include "app/SplashSheet.h"
 #include "controls/NumericField.h"
 #include "model/Captions.h"
 #include "model/Document.h"

@@ -1,10 +1,10 @@
 #include "controls/NumericField.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -32,10 +32,11 @@ struct FieldWindow
                          int units = 0)
     {
         const NumericKind kind = format.kind;
-        field = new controls::NumericField(
-            NumericEntry(format, model::settingStore(settings, kKey, kind), [units] { return units; },
-                         QLocale(QLocale::English, QLocale::UnitedStates)),
-            true, &window);
+        field =
+            new controls::NumericField(NumericEntry(
+                                           format, model::settingStore(settings, kKey, kind), [units] { return units; },
+                                           QLocale(QLocale::English, QLocale::UnitedStates)),
+                                       true, &window);
         other = new QLineEdit(&window);
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(field);
@@ -122,8 +123,9 @@ TEST(NumericField, IsWideEnoughToShowALongValueWhole)
     for (bool stepper : {false, true}) {
         QWidget window;
         auto *field = new controls::NumericField(
-            NumericEntry({NumericKind::Float, 0, 999999, {}, 2}, model::settingStore(settings, kKey, NumericKind::Float),
-                         [] { return 0; }, QLocale(QLocale::English, QLocale::UnitedStates)),
+            NumericEntry(
+                {NumericKind::Float, 0, 999999, {}, 2}, model::settingStore(settings, kKey, NumericKind::Float),
+                [] { return 0; }, QLocale(QLocale::English, QLocale::UnitedStates)),
             stepper, &window);
         auto *layout = new QHBoxLayout(&window);
         layout->addWidget(field);

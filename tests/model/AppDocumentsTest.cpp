@@ -115,7 +115,8 @@ TEST_F(AppDocumentsTest, ButtonsFollowTheRecordsAndTheAddButtonGoesAtFive)
     newDocument();
     EXPECT_FALSE(documents().documentControlsHidden());
     EXPECT_TRUE(documents().emptyStateHidden());
-    EXPECT_EQ(documents().documentButtonsState(), (DocumentButtonsState{{QStringLiteral("Untitled-1.vldoc")}, 0, true}));
+    EXPECT_EQ(documents().documentButtonsState(),
+              (DocumentButtonsState{{QStringLiteral("Untitled-1.vldoc")}, 0, true}));
     for (int i = 0; i < 4; ++i)
         newDocument();
     EXPECT_EQ(documents().documentButtonsState().titles.size(), 5);
@@ -129,7 +130,8 @@ TEST_F(AppDocumentsTest, ButtonsFollowTheRecordsAndTheAddButtonGoesAtFive)
     EXPECT_EQ(user().count(Kind::Beep), 1);
     EXPECT_EQ(user().last(Kind::ModalAlert)->message,
               QStringLiteral("A maximum of 5 documents can be open at the same time."));
-    EXPECT_EQ(user().last(Kind::ModalAlert)->informative, QStringLiteral("Close some existing documents and try again"));
+    EXPECT_EQ(user().last(Kind::ModalAlert)->informative,
+              QStringLiteral("Close some existing documents and try again"));
 }
 
 TEST_F(AppDocumentsTest, CreatingRechecksTheLimitBeforeChangingAnything)
@@ -245,14 +247,12 @@ TEST_F(AppDocumentsTest, AChangeJustBeforeLeavingTheDocumentIsKept)
              documents().saveCurrentAppDocumentAction();
          },
          [&] { EXPECT_TRUE(modified(1)); }},
-        {"close",
-         [&] { documents().closeDocumentMenuAction(); },
+        {"close", [&] { documents().closeDocumentMenuAction(); },
          [&] {
              EXPECT_EQ(dialogs().saveChangesMessages.size(), 1);
              EXPECT_EQ(documents().openDocumentCount(), 2);
          }},
-        {"quit",
-         [&] { EXPECT_FALSE(documents().applicationIsAllowedToQuit()); },
+        {"quit", [&] { EXPECT_FALSE(documents().applicationIsAllowedToQuit()); },
          [&] {
              EXPECT_EQ(dialogs().saveChangesMessages.size(), 1);
              EXPECT_EQ(documents().openDocumentCount(), 2);
@@ -293,7 +293,8 @@ TEST_F(AppDocumentsTest, ClosingTheMiddleOfThreeMovesTheOthersDown)
     EXPECT_EQ(documents().openDocumentCount(), 2);
     EXPECT_EQ(documents().currentDocumentIndex(), 1);
     EXPECT_EQ(recordPath(1), QStringLiteral("Untitled-3.vldoc"));
-    EXPECT_EQ(documents().documentButtonsState().titles, (QStringList{QStringLiteral("Untitled-1.vldoc"), QStringLiteral("Untitled-3.vldoc")}));
+    EXPECT_EQ(documents().documentButtonsState().titles,
+              (QStringList{QStringLiteral("Untitled-1.vldoc"), QStringLiteral("Untitled-3.vldoc")}));
     EXPECT_EQ(documents().documentButtonsState().selectedIndex, 1);
     EXPECT_TRUE(documents().record(1).value(rec::isCurrentDocument).toBool());
     EXPECT_FALSE(documents().record(0).value(rec::isCurrentDocument).toBool());
@@ -449,8 +450,8 @@ TEST_F(AppDocumentsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused)
 
     newDocument();
     edit(9);
-    for (const QString &spelling : {first, path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./first"),
-                                    path(QStringLiteral("first"))}) {
+    for (const QString &spelling : {first, path(QStringLiteral("link.vldoc")),
+                                    m_dir.path() + QStringLiteral("/./first"), path(QStringLiteral("first"))}) {
         SCOPED_TRACE(spelling.toStdString());
         user().calls.clear();
         dialogs().willSaveAs(spelling);
@@ -628,8 +629,8 @@ TEST_F(AppDocumentsTest, AnOpenFileIsRecognisedUnderAnotherSpelling)
     ASSERT_EQ(documents().openDocumentCount(), 5);
 
     // Already open: selected, even with five open, and no sixth is made.
-    for (const QString &spelling : {path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./shared.vldoc"),
-                                    saved}) {
+    for (const QString &spelling :
+         {path(QStringLiteral("link.vldoc")), m_dir.path() + QStringLiteral("/./shared.vldoc"), saved}) {
         documents().appDocumentSelectionAction(4);
         EXPECT_TRUE(documents().openAppDocument(spelling)) << spelling.toStdString();
         EXPECT_EQ(documents().currentDocumentIndex(), 0);

@@ -291,18 +291,47 @@ TEST_F(AutoFlowTest, FolderBreaksStartNewPages)
         bool skipSecondPagesFirstCell;
         Placement placement;
     } cases[] = {
-        {"break empties the rest of the page", twoAThreeB, 1, true, false,
-         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), none, none}, {QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg"), QStringLiteral("/B/3.jpg"), none}}},
-        {"break meeting cell (0, 0) places the picture there", fourAOneB, 1, true, false,
-         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"), QStringLiteral("/A/4.jpg")}, {QStringLiteral("/B/1.jpg"), none, none, none}}},
-        {"no break in the files view", twoAThreeB, 0, true, false,
-         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg")}, {QStringLiteral("/B/3.jpg"), none, none, none}}},
-        {"no break when switched off", twoAThreeB, 1, false, false,
-         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg")}, {QStringLiteral("/B/3.jpg"), none, none, none}}},
+        {"break empties the rest of the page",
+         twoAThreeB,
+         1,
+         true,
+         false,
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), none, none},
+          {QStringLiteral("/B/1.jpg"), QStringLiteral("/B/2.jpg"), QStringLiteral("/B/3.jpg"), none}}},
+        {"break meeting cell (0, 0) places the picture there",
+         fourAOneB,
+         1,
+         true,
+         false,
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"),
+           QStringLiteral("/A/4.jpg")},
+          {QStringLiteral("/B/1.jpg"), none, none, none}}},
+        {"no break in the files view",
+         twoAThreeB,
+         0,
+         true,
+         false,
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"),
+           QStringLiteral("/B/2.jpg")},
+          {QStringLiteral("/B/3.jpg"), none, none, none}}},
+        {"no break when switched off",
+         twoAThreeB,
+         1,
+         false,
+         false,
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/B/1.jpg"),
+           QStringLiteral("/B/2.jpg")},
+          {QStringLiteral("/B/3.jpg"), none, none, none}}},
         // A new folder arriving at a page whose (0, 0) is skipped starts at the page's
         // first auto-flow cell instead of leaving the whole page empty.
-        {"page starting with a skipped cell", fourAOneB, 1, true, true,
-         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"), QStringLiteral("/A/4.jpg")}, {none, QStringLiteral("/B/1.jpg"), none, none}}},
+        {"page starting with a skipped cell",
+         fourAOneB,
+         1,
+         true,
+         true,
+         {{QStringLiteral("/A/1.jpg"), QStringLiteral("/A/2.jpg"), QStringLiteral("/A/3.jpg"),
+           QStringLiteral("/A/4.jpg")},
+          {none, QStringLiteral("/B/1.jpg"), none, none}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,8 +379,13 @@ TEST_F(AutoFlowTest, SpansAreClampedToTheGrid)
         qint64 horizontal, vertical;
         int storedHorizontal, storedVertical;
     } cases[] = {
-        {0, 2, 3, 0, 0, 0}, {0, 0, 3, 0, 2, 0}, {0, 1, 1, 0, 1, 0}, {0, 0, -4, 0, 0, 0},
-        {1, 0, 0, 1, 0, 1}, {1, 0, 0, 5, 0, 1}, {2, 1, 0, 1, 0, 0},
+        {0, 2, 3, 0, 0, 0},
+        {0, 0, 3, 0, 2, 0},
+        {0, 1, 1, 0, 1, 0},
+        {0, 0, -4, 0, 0, 0},
+        {1, 0, 0, 1, 0, 1},
+        {1, 0, 0, 5, 0, 1},
+        {2, 1, 0, 1, 0, 0},
         // A damaged file's spans: the largest numbers are clamped too, not wrapped around.
         {1, 1, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), 1, 1},
         {0, 0, std::numeric_limits<qint64>::min(), 0, 0, 0},
@@ -382,8 +416,8 @@ TEST_F(AutoFlowTest, ShrinkingTheGridDropsEveryCellOutsideIt)
         int fromRows, fromColumns, toRows, toColumns;
     } cases[] = {{4, 3, 3, 2}, {4, 3, 4, 1}, {4, 3, 2, 3}, {2, 2, 3, 3}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.fromRows << "x" << c.fromColumns << " to " << c.toRows << "x"
-                                        << c.toColumns);
+        SCOPED_TRACE(::testing::Message()
+                     << c.fromRows << "x" << c.fromColumns << " to " << c.toRows << "x" << c.toColumns);
         setPages(2);
         setGrid(c.fromRows, c.fromColumns);
         setPictures(numberedPictures(30));

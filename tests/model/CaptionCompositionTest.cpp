@@ -139,33 +139,33 @@ TEST_F(CaptionCompositionTest, EveryImageTokenOfATaggedPicture)
                                  }));
 
     const QStringList expected{
-        QStringLiteral("4.97"),                               // Aperture
-        QStringLiteral("Grace Hopper"),                       // Artist: the first by-line
-        QStringLiteral("6.1"),                                // Brightness
-        QStringLiteral("Nikon"),                              // Camera make
-        QStringLiteral("Z 8"),                                // Camera model
-        QStringLiteral("Sydney"),                             // City
-        QStringLiteral("RGB"),                                // Color model
-        QString(),                                            // Color profile: none embedded
-        QStringLiteral("(c) Grace"),                          // Copyright
-        QStringLiteral("Australia"),                          // Country
+        QStringLiteral("4.97"),                              // Aperture
+        QStringLiteral("Grace Hopper"),                      // Artist: the first by-line
+        QStringLiteral("6.1"),                               // Brightness
+        QStringLiteral("Nikon"),                             // Camera make
+        QStringLiteral("Z 8"),                               // Camera model
+        QStringLiteral("Sydney"),                            // City
+        QStringLiteral("RGB"),                               // Color model
+        QString(),                                           // Color profile: none embedded
+        QStringLiteral("(c) Grace"),                         // Copyright
+        QStringLiteral("Australia"),                         // Country
         QStringLiteral("Dec 31, 2022, 11:59:58") + narrowPm, // Date time original
-        QStringLiteral("Fireworks over the harbour"),         // Description
-        QStringLiteral("60 pt × 40 pt"),                      // Dimensions
-        QStringLiteral("5.6"),                                // F Number
-        QStringLiteral("50.00mm"),                            // Focal length
-        QStringLiteral("New Year"),                           // Headline
-        QStringLiteral("Embargo"),                            // Instructions
-        QStringLiteral("400"),                                // ISO speed
-        QStringLiteral("harbour, bridge, night"),             // Keywords
-        QStringLiteral("33° 52' 4\" S"),                      // Latitude
-        QStringLiteral("151° 12' 26\" E"),                    // Longitude
-        QStringLiteral("300 dpi"),                            // Resolution
-        QStringLiteral("1/250"),                              // Shutter speed
-        QStringLiteral("Capture 2.1"),                        // Software
-        QStringLiteral("NSW"),                                // State/Prov.
-        QStringLiteral("Midnight"),                           // Title
-        QStringLiteral("Auto white balance"),                 // White balance
+        QStringLiteral("Fireworks over the harbour"),        // Description
+        QStringLiteral("60 pt × 40 pt"),                     // Dimensions
+        QStringLiteral("5.6"),                               // F Number
+        QStringLiteral("50.00mm"),                           // Focal length
+        QStringLiteral("New Year"),                          // Headline
+        QStringLiteral("Embargo"),                           // Instructions
+        QStringLiteral("400"),                               // ISO speed
+        QStringLiteral("harbour, bridge, night"),            // Keywords
+        QStringLiteral("33° 52' 4\" S"),                     // Latitude
+        QStringLiteral("151° 12' 26\" E"),                   // Longitude
+        QStringLiteral("300 dpi"),                           // Resolution
+        QStringLiteral("1/250"),                             // Shutter speed
+        QStringLiteral("Capture 2.1"),                       // Software
+        QStringLiteral("NSW"),                               // State/Prov.
+        QStringLiteral("Midnight"),                          // Title
+        QStringLiteral("Auto white balance"),                // White balance
     };
     const QStringList texts = imageTexts(file);
     ASSERT_EQ(texts.size(), expected.size());
@@ -375,17 +375,21 @@ TEST_F(CaptionCompositionTest, MetadataIsReadOnlyForImageTokensAndOncePerPicture
     const Case cases[] = {
         // The default template, and every other kind of element but image tokens.
         {{token(QStringLiteral("File name")), token(QStringLiteral("Return ¶")), token(QStringLiteral("File kind"))},
-         QStringLiteral("p.jpg\r") + vellora::platform::fileKind(file), 0},
+         QStringLiteral("p.jpg\r") + vellora::platform::fileKind(file),
+         0},
         {{token(QStringLiteral("File name (no ext)")), QStringLiteral("-"), token(QStringLiteral("Sequence #")),
           token(QStringLiteral("Page #")), token(QStringLiteral("Em dash")), token(tokens::filler),
           token(QStringLiteral("No such token")), fs + QStringLiteral("City")},
-         QStringLiteral("p-73") + QChar(0x2014) + fs + QStringLiteral("City"), 0},
+         QStringLiteral("p-73") + QChar(0x2014) + fs + QStringLiteral("City"),
+         0},
         {{token(QStringLiteral("File size"))}, vellora::platform::stringFromFileSize(QFileInfo(file).size()), 0},
         // One image token among others: read once for both captions.
         {{token(QStringLiteral("File name")), QStringLiteral(" "), token(QStringLiteral("City"))},
-         QStringLiteral("p.jpg Oslo"), 1},
+         QStringLiteral("p.jpg Oslo"),
+         1},
         {{token(QStringLiteral("Dimensions")), QStringLiteral(", "), token(QStringLiteral("City"))},
-         QStringLiteral("64 pt × 48 pt, Oslo"), 1},
+         QStringLiteral("64 pt × 48 pt, Oslo"),
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.elements.join(QLatin1Char('+')).toStdString());
@@ -414,19 +418,18 @@ TEST_F(CaptionCompositionTest, TokenTextIsNeverExpandedAgain)
     ASSERT_TRUE(writePicture(file));
     // (Metadata texts come trimmed, figure spaces included: the tokens stand inside.)
     const QString description = QStringLiteral("see ") + fs + QStringLiteral("Sequence #") + fs + QStringLiteral(" ")
-                              + fs + QStringLiteral("File path") + fs + QStringLiteral(" here");
+                                + fs + QStringLiteral("File path") + fs + QStringLiteral(" here");
     ASSERT_TRUE(tagPicture(file, {{"Iptc.Application2.Caption", {description.toStdString()}}}));
 
-    CaptionComposer c = composer({token(QStringLiteral("File name (no ext)")), QStringLiteral(":"),
-                                  token(QStringLiteral("Description"))});
+    CaptionComposer c = composer(
+        {token(QStringLiteral("File name (no ext)")), QStringLiteral(":"), token(QStringLiteral("Description"))});
     EXPECT_EQ(c.composeCaption(file, 7, 9), fs + QStringLiteral("Page #") + fs + QStringLiteral(":") + description);
 }
 
 TEST_F(CaptionCompositionTest, SettingsFromTheAreas)
 {
     const QVariantMap captions{
-        {keys::captions::formattedCaption,
-         QVariantList{token(QStringLiteral("Dimensions")), 42, QStringLiteral("!")}}};
+        {keys::captions::formattedCaption, QVariantList{token(QStringLiteral("Dimensions")), 42, QStringLiteral("!")}}};
     const QVariantMap preferences{{keys::preferences::unitsType, 2},
                                   {keys::preferences::useResolutionForDimensions, true}};
     const CaptionSettings settings = CaptionSettings::fromAreas(captions, preferences, us);
@@ -502,8 +505,7 @@ TEST_F(CaptionsControllerTest, ComposesFromTheCurrentSettings)
     ASSERT_TRUE(writePicture(file, sample));
 
     // The default template: name, return, kind.
-    EXPECT_EQ(captions().composeCaption(file, 1, 1),
-              QStringLiteral("beach.jpg\r") + vellora::platform::fileKind(file));
+    EXPECT_EQ(captions().composeCaption(file, 1, 1), QStringLiteral("beach.jpg\r") + vellora::platform::fileKind(file));
     EXPECT_FALSE(captions().imageProperties().readable) << "no metadata needed";
 
     captions().setGlobal(QVariantList{token(QStringLiteral("Page #")), QStringLiteral("-"),

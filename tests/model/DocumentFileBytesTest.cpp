@@ -29,8 +29,7 @@ TEST_F(DocumentFileBytesTest, TheSameDocumentGivesTheSameBytes)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("settings.vldoc"));
     QString error;
-    ASSERT_TRUE(writeDocumentFile(path, appDocuments().dictionaryForEntireDocument(), &error))
-        << error.toStdString();
+    ASSERT_TRUE(writeDocumentFile(path, appDocuments().dictionaryForEntireDocument(), &error)) << error.toStdString();
 
     QFile written(path);
     QFile fixture(QStringLiteral(VELLORA_FIXTURES_DIR "/documents/edited-settings.vldoc"));

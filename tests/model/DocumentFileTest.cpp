@@ -19,9 +19,9 @@
 #include "platform/KeyedArchive.h"
 
 #include <QFile>
-#include <cmath>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cmath>
 
 namespace vellora::model {
 namespace {
@@ -86,8 +86,12 @@ TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
 {
     const char *formatted = "Error opening document. File is not properly formatted.";
     const Refusal cases[] = {
-        {"not a dictionary", [](QVariantMap) { return QVariant(QVariantList{1, 2}); }, OpenErrorCode::NotADocument,
-         "Error opening document.", "The file does not appear to be a valid Vellora Pro document. (-2)"},
+        {"not a dictionary",
+         [](QVariantMap) {
+             return QVariant(QVariantList{1, 2});
+         },
+         OpenErrorCode::NotADocument, "Error opening document.",
+         "The file does not appear to be a valid Vellora Pro document. (-2)"},
         {"no version",
          [](QVariantMap d) {
              d.remove(keys::documentFile::documentVersion);
@@ -106,8 +110,8 @@ TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
              d.remove(area::fileNaming);
              return QVariant(d);
          },
-         OpenErrorCode::NewerVersion,
-         "Error loading document. Document was saved with a newer version of Vellora Pro.", "(-4)"},
+         OpenErrorCode::NewerVersion, "Error loading document. Document was saved with a newer version of Vellora Pro.",
+         "(-4)"},
         {"no File Naming",
          [](QVariantMap d) {
              d.remove(area::fileNaming);
@@ -126,20 +130,17 @@ TEST_F(DocumentFileTest, ChecksInOrderWithTheirMessages)
              return QVariant(d);
          },
          OpenErrorCode::DictionaryMissing, "Error loading document.", "Dictionary missing.(-5)"},
-        {"a grid no page can hold",
-         [](QVariantMap d) { return withGrid(d, 1, 2'000'000'000, 1); },
+        {"a grid no page can hold", [](QVariantMap d) { return withGrid(d, 1, 2'000'000'000, 1); },
          OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
-        {"rows of NaN",
-         [](QVariantMap d) { return withGrid(d, 1, std::nan(""), 3); },
-         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+        {"rows of NaN", [](QVariantMap d) { return withGrid(d, 1, std::nan(""), 3); }, OpenErrorCode::GridTooLarge,
+         formatted, "The pages hold more frames than can be laid out. (-6)"},
         {"every side allowed, but too many cells on all the pages",
-         [](QVariantMap d) { return withGrid(d, 9999, 4, 6); },
-         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
+         [](QVariantMap d) { return withGrid(d, 9999, 4, 6); }, OpenErrorCode::GridTooLarge, formatted,
+         "The pages hold more frames than can be laid out. (-6)"},
         {"a side longer than the largest page holds frames",
-         [](QVariantMap d) { return withGrid(d, 1, kMaximumGridSide + 1, 1); },
-         OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
-        {"one page of 2000 x 2000",
-         [](QVariantMap d) { return withGrid(d, 1, 2000, 2000); },
+         [](QVariantMap d) { return withGrid(d, 1, kMaximumGridSide + 1, 1); }, OpenErrorCode::GridTooLarge, formatted,
+         "The pages hold more frames than can be laid out. (-6)"},
+        {"one page of 2000 x 2000", [](QVariantMap d) { return withGrid(d, 1, 2000, 2000); },
          OpenErrorCode::GridTooLarge, formatted, "The pages hold more frames than can be laid out. (-6)"},
     };
     for (const Refusal &refusal : cases) {
@@ -167,11 +168,11 @@ TEST_F(DocumentFileTest, GridsWithinTheLimitsOpen)
         QVariant pages, rows, columns;
     };
     const Grid grids[] = {
-        {9999, 4, 5},                // just under the cells of all pages
-        {1, 447, 447},               // nearly every cell on one page
-        {1, kMaximumGridSide, 138},  // the longest side
-        {1e9, 4, 5},                 // the page count is brought to the maximum first
-        {1, 0, 3},                   // an empty grid is no burden
+        {9999, 4, 5},               // just under the cells of all pages
+        {1, 447, 447},              // nearly every cell on one page
+        {1, kMaximumGridSide, 138}, // the longest side
+        {1e9, 4, 5},                // the page count is brought to the maximum first
+        {1, 0, 3},                  // an empty grid is no burden
     };
     for (const Grid &grid : grids) {
         const QVariant document = withGrid(defaultDocument(), grid.pages, grid.rows, grid.columns);
@@ -214,8 +215,8 @@ TEST_F(DocumentFileTest, DamagedBytesNeverCrashAndAcceptedOnesAreSafe)
         if (!read.ok())
             continue;
         // Whatever survived holds every area with its kind.
-        for (const QString &name : {area::document, area::pictures, area::captions, area::output,
-                                    area::pageInfo, area::fileNaming})
+        for (const QString &name :
+             {area::document, area::pictures, area::captions, area::output, area::pageInfo, area::fileNaming})
             ASSERT_EQ(read.document->value(name).typeId(), QMetaType::QVariantMap) << name.toStdString();
         ASSERT_EQ(read.document->value(area::folderFileList).typeId(), QMetaType::QVariantList);
     }
@@ -236,9 +237,10 @@ TEST_F(DocumentFileTest, ValuesOfTheWrongKindAndMissingKeysTakeTheirDefaults)
     naming.insert(QStringLiteral("3"), QStringLiteral("slot"));
     naming.remove(QStringLiteral("8"));
     document.insert(area::fileNaming, naming);
-    document.insert(area::folderFileList,
-                    QVariantList{QStringLiteral("stray"), QVariantMap{{keys::fileList::filePath, QStringLiteral("//p/./a.jpg")},
-                                                                      {keys::fileList::fileSizeNumber, int(1234)}}});
+    document.insert(
+        area::folderFileList,
+        QVariantList{QStringLiteral("stray"), QVariantMap{{keys::fileList::filePath, QStringLiteral("//p/./a.jpg")},
+                                                          {keys::fileList::fileSizeNumber, int(1234)}}});
 
     const DocumentReadResult read = readDocumentBytes(archived(document));
     ASSERT_TRUE(read.ok());
@@ -247,11 +249,11 @@ TEST_F(DocumentFileTest, ValuesOfTheWrongKindAndMissingKeysTakeTheirDefaults)
     EXPECT_EQ(readLayout.value(keys::document::rowCount), QVariant(int(4)));
     EXPECT_EQ(readLayout.value(keys::document::columnCount), QVariant(int(3)));
     EXPECT_EQ(readLayout.value(QStringLiteral("someLaterKey")), QVariant(int(12)));
-    const QVariantList pages = read.document->value(area::pageInfo).toMap().value(keys::pageInfo::pageInfoArray).toList();
+    const QVariantList pages =
+        read.document->value(area::pageInfo).toMap().value(keys::pageInfo::pageInfoArray).toList();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(testing::variantsIdentical(pages.at(0), makeRegularPageInfo()));
-    EXPECT_TRUE(testing::variantsIdentical(read.document->value(area::fileNaming),
-                                           defaults.value(area::fileNaming)));
+    EXPECT_TRUE(testing::variantsIdentical(read.document->value(area::fileNaming), defaults.value(area::fileNaming)));
 
     const QVariantList list = read.document->value(area::folderFileList).toList();
     ASSERT_EQ(list.size(), 1);
@@ -268,23 +270,23 @@ TEST(NormalizeFileList, AddsOnlyMissingPictureKeysWithTheirKinds)
                       QVariant(QStringLiteral("not an entry"))};
     normalizeFileListArrayIfNeeded(list);
     const QVariantMap entry = list.at(0).toMap();
-    EXPECT_TRUE(testing::variantsIdentical(
-        entry, QVariantMap{{f::filePath, QStringLiteral("/p/a.jpg")},
-                           {f::pageItemKey_captionType, int(3)},
-                           {f::pageItemKey_imageCustomOffsetX, 0.0f},
-                           {f::pageItemKey_imageCustomOffsetY, 0.0f},
-                           {f::pageItemKey_imageCustomAngle, int(0)},
-                           {f::pageItemKey_imageCustomScale, 100.0f},
-                           {f::pageItemKey_placementType, int(0)},
-                           {f::pageItemKey_captionText, QString()},
-                           {f::pageItemKey_imageCustomHasHorFlip, false}}));
+    EXPECT_TRUE(testing::variantsIdentical(entry, QVariantMap{{f::filePath, QStringLiteral("/p/a.jpg")},
+                                                              {f::pageItemKey_captionType, int(3)},
+                                                              {f::pageItemKey_imageCustomOffsetX, 0.0f},
+                                                              {f::pageItemKey_imageCustomOffsetY, 0.0f},
+                                                              {f::pageItemKey_imageCustomAngle, int(0)},
+                                                              {f::pageItemKey_imageCustomScale, 100.0f},
+                                                              {f::pageItemKey_placementType, int(0)},
+                                                              {f::pageItemKey_captionText, QString()},
+                                                              {f::pageItemKey_imageCustomHasHorFlip, false}}));
     EXPECT_EQ(list.at(1), QVariant(QStringLiteral("not an entry")));
 }
 
 TEST_F(DocumentFileTest, TemplateFormHoldsNoPicturesAndNoPassword)
 {
     QVariantMap document = defaultDocument();
-    document.insert(area::folderFileList, QVariantList{QVariantMap{{keys::fileList::filePath, QStringLiteral("/a.jpg")}}});
+    document.insert(area::folderFileList,
+                    QVariantList{QVariantMap{{keys::fileList::filePath, QStringLiteral("/a.jpg")}}});
     QVariantMap pictures = document.value(area::pictures).toMap();
     pictures.insert(keys::pictures::fileListCount, 1);
     document.insert(area::pictures, pictures);
@@ -304,7 +306,8 @@ TEST_F(DocumentFileTest, TemplateFormHoldsNoPicturesAndNoPassword)
     EXPECT_EQ(form.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QString()));
     EXPECT_EQ(form.value(area::output).toMap().value(keys::output::encrypt), QVariant(false));
     // The document it came from keeps its own.
-    EXPECT_EQ(document.value(area::output).toMap().value(keys::output::pdfPassword), QVariant(QStringLiteral("secret")));
+    EXPECT_EQ(document.value(area::output).toMap().value(keys::output::pdfPassword),
+              QVariant(QStringLiteral("secret")));
 }
 
 TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
@@ -320,7 +323,8 @@ TEST_F(DocumentFileTest, WritingReplacesWholeOrLeavesTheOldFile)
     EXPECT_EQ(old.readAll(), QByteArrayLiteral("previous contents"));
     old.close();
 
-    EXPECT_FALSE(writeDocumentFile(m_dir.filePath(QStringLiteral("no/such/folder/x.vldoc")), defaultDocument(), &error));
+    EXPECT_FALSE(
+        writeDocumentFile(m_dir.filePath(QStringLiteral("no/such/folder/x.vldoc")), defaultDocument(), &error));
     EXPECT_FALSE(error.isEmpty());
 
     // A full disk: the save fails and the previous file stays, whole.
@@ -416,7 +420,10 @@ TEST_F(DocumentFileTest, TheLargestAllowedDocumentSavesAndOpensAgain)
     limits.archive.maxBytes = platform::plist::Limits{}.maxBytes / 100;
     output().setPageModelLimits(limits.pageModel);
     output().setCaptionComposer([](const QString &path, qint64 sequence, qint64 page) {
-        return QStringLiteral("%1 — picture %2 of the trip, page %3").arg(path.section(u'/', -1)).arg(sequence).arg(page);
+        return QStringLiteral("%1 — picture %2 of the trip, page %3")
+            .arg(path.section(u'/', -1))
+            .arg(sequence)
+            .arg(page);
     });
 
     // Every cell holds a picture of its own, with a long path, a caption and a frame angle;

@@ -90,7 +90,12 @@ protected:
     }
     int entryPage(int index)
     {
-        return globals().getFolderFileListValue().at(index).toMap().value(model::keys::fileList::picturePageIndex).toInt();
+        return globals()
+            .getFolderFileListValue()
+            .at(index)
+            .toMap()
+            .value(model::keys::fileList::picturePageIndex)
+            .toInt();
     }
     int numberOfPages() { return output().getGlobal(model::keys::output::numberOfPages).toInt(); }
     // The cell keys a page holds, sorted.

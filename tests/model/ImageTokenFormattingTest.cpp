@@ -30,36 +30,35 @@ TEST(ImageTokenFormatting, TokensOfATaggedPicture)
     vellora::testing::PictureSpec sample;
     sample.dpi = 300;
     ASSERT_TRUE(vellora::testing::writePicture(path, sample));
-    ASSERT_TRUE(vellora::testing::tagPicture(
-        path, {
-                  {"Exif.Image.Make", {"Canon"}},
-                  {"Exif.Image.Model", {"Canon EOS R5"}},
-                  {"Exif.Image.Software", {"Firmware 1.8.1"}},
-                  {"Exif.Photo.LensMake", {"Sigma"}},
-                  {"Exif.Photo.LensModel", {"35mm F1.4 DG DN"}},
-                  {"Exif.Photo.ExposureTime", {"1/250"}},
-                  {"Exif.Photo.FNumber", {"28/10"}},
-                  {"Exif.Photo.ApertureValue", {"297/100"}},
-                  {"Exif.Photo.BrightnessValue", {"-123/100"}},
-                  {"Exif.Photo.ISOSpeedRatings", {"400"}},
-                  {"Exif.Photo.FocalLength", {"35/1"}},
-                  {"Exif.Photo.WhiteBalance", {"1"}},
-                  {"Exif.Photo.DateTimeOriginal", {"2023:07:14 18:30:05"}},
-                  {"Exif.GPSInfo.GPSLatitudeRef", {"N"}},
-                  {"Exif.GPSInfo.GPSLatitude", {"48/1 51/1 30/1"}},
-                  {"Exif.GPSInfo.GPSLongitudeRef", {"W"}},
-                  {"Exif.GPSInfo.GPSLongitude", {"73/1 59/1 8/1"}},
-                  {"Iptc.Application2.Keywords", {"Paris", "tower"}},
-                  {"Iptc.Application2.Caption", {"The tower at dusk"}},
-                  {"Iptc.Application2.Byline", {"Ada Lovelace"}},
-                  {"Iptc.Application2.City", {"Paris"}},
-                  {"Iptc.Application2.ProvinceState", {"Île-de-France"}},
-                  {"Iptc.Application2.CountryName", {"France"}},
-                  {"Iptc.Application2.Copyright", {"(c) 2023 Ada"}},
-                  {"Iptc.Application2.Headline", {"Evening"}},
-                  {"Iptc.Application2.SpecialInstructions", {"No crop"}},
-                  {"Iptc.Application2.ObjectName", {"Tower"}},
-              }));
+    ASSERT_TRUE(vellora::testing::tagPicture(path, {
+                                                       {"Exif.Image.Make", {"Canon"}},
+                                                       {"Exif.Image.Model", {"Canon EOS R5"}},
+                                                       {"Exif.Image.Software", {"Firmware 1.8.1"}},
+                                                       {"Exif.Photo.LensMake", {"Sigma"}},
+                                                       {"Exif.Photo.LensModel", {"35mm F1.4 DG DN"}},
+                                                       {"Exif.Photo.ExposureTime", {"1/250"}},
+                                                       {"Exif.Photo.FNumber", {"28/10"}},
+                                                       {"Exif.Photo.ApertureValue", {"297/100"}},
+                                                       {"Exif.Photo.BrightnessValue", {"-123/100"}},
+                                                       {"Exif.Photo.ISOSpeedRatings", {"400"}},
+                                                       {"Exif.Photo.FocalLength", {"35/1"}},
+                                                       {"Exif.Photo.WhiteBalance", {"1"}},
+                                                       {"Exif.Photo.DateTimeOriginal", {"2023:07:14 18:30:05"}},
+                                                       {"Exif.GPSInfo.GPSLatitudeRef", {"N"}},
+                                                       {"Exif.GPSInfo.GPSLatitude", {"48/1 51/1 30/1"}},
+                                                       {"Exif.GPSInfo.GPSLongitudeRef", {"W"}},
+                                                       {"Exif.GPSInfo.GPSLongitude", {"73/1 59/1 8/1"}},
+                                                       {"Iptc.Application2.Keywords", {"Paris", "tower"}},
+                                                       {"Iptc.Application2.Caption", {"The tower at dusk"}},
+                                                       {"Iptc.Application2.Byline", {"Ada Lovelace"}},
+                                                       {"Iptc.Application2.City", {"Paris"}},
+                                                       {"Iptc.Application2.ProvinceState", {"Île-de-France"}},
+                                                       {"Iptc.Application2.CountryName", {"France"}},
+                                                       {"Iptc.Application2.Copyright", {"(c) 2023 Ada"}},
+                                                       {"Iptc.Application2.Headline", {"Evening"}},
+                                                       {"Iptc.Application2.SpecialInstructions", {"No crop"}},
+                                                       {"Iptc.Application2.ObjectName", {"Tower"}},
+                                                   }));
     const ImageProperties p = vellora::platform::readImageProperties(path);
     ImageTokenOptions options;
     options.locale = us;
@@ -107,9 +106,8 @@ TEST(ImageTokenFormatting, TokensOfATaggedPicture)
 TEST(ImageTokenFormatting, ShutterSpeed)
 {
     const std::pair<std::optional<double>, const char *> cases[] = {
-        {0.004, "1/250"}, {1.0 / 3, "1/3"}, {0.5, "1/2"}, {0.8, "0.8 s"}, {1, "1 s"},
-        {2, "2 s"},       {2.5, "2.5 s"},  {30, "30 s"}, {0, ""},        {-1, ""},
-        {std::nullopt, ""},
+        {0.004, "1/250"}, {1.0 / 3, "1/3"}, {0.5, "1/2"}, {0.8, "0.8 s"}, {1, "1 s"},         {2, "2 s"},
+        {2.5, "2.5 s"},   {30, "30 s"},     {0, ""},      {-1, ""},       {std::nullopt, ""},
     };
     for (const auto &[time, expected] : cases) {
         ImageProperties p = readable();
@@ -176,8 +174,12 @@ TEST(ImageTokenFormatting, ResolutionTakesMissingValuesAs72)
         const char *expected;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, "72 dpi"}, {300, 300, "300 dpi"}, {72, 2400, "72 dpi"},
-        {600, std::nullopt, "72 dpi"},          {0, 0, "72 dpi"},     {1200, 2400, "1200 dpi"},
+        {std::nullopt, std::nullopt, "72 dpi"},
+        {300, 300, "300 dpi"},
+        {72, 2400, "72 dpi"},
+        {600, std::nullopt, "72 dpi"},
+        {0, 0, "72 dpi"},
+        {1200, 2400, "1200 dpi"},
         {299.6, 400, "300 dpi"},
     };
     for (const Case &c : cases) {

@@ -48,16 +48,15 @@ TEST_F(LayoutGeometryTest, FirstFrameAndGutters)
         // Free height 720 less 4 rows of frame and caption block (120 + 48), over 3 gaps,
         // plus the caption block: 48 / 3 + 48.
         {"defaults", [](D &, D &) {}, QRectF(36, 36, 150, 120), 45.0f, 64.0f},
-        {"one column", [](D &d, D &) { d[doc::columnCount] = 1; }, QRectF(36, 36, 150, 120),
-         612.0f - 72.0f - 150.0f, 64.0f},
-        {"one row", [](D &d, D &) { d[doc::rowCount] = 1; }, QRectF(36, 36, 150, 120), 45.0f,
-         720.0f - 168.0f + 48.0f},
-        {"caption frame wider", [](D &, D &c) { c[cap::textFrameWidth] = 170.0f; }, QRectF(46, 36, 150, 120),
-         45.0f, 64.0f},
-        {"caption frame as wide", [](D &, D &c) { c[cap::textFrameWidth] = 150.0f; }, QRectF(36, 36, 150, 120),
-         45.0f, 64.0f},
-        {"caption frame narrower", [](D &, D &c) { c[cap::textFrameWidth] = 100.0f; }, QRectF(36, 36, 150, 120),
-         45.0f, 64.0f},
+        {"one column", [](D &d, D &) { d[doc::columnCount] = 1; }, QRectF(36, 36, 150, 120), 612.0f - 72.0f - 150.0f,
+         64.0f},
+        {"one row", [](D &d, D &) { d[doc::rowCount] = 1; }, QRectF(36, 36, 150, 120), 45.0f, 720.0f - 168.0f + 48.0f},
+        {"caption frame wider", [](D &, D &c) { c[cap::textFrameWidth] = 170.0f; }, QRectF(46, 36, 150, 120), 45.0f,
+         64.0f},
+        {"caption frame as wide", [](D &, D &c) { c[cap::textFrameWidth] = 150.0f; }, QRectF(36, 36, 150, 120), 45.0f,
+         64.0f},
+        {"caption frame narrower", [](D &, D &c) { c[cap::textFrameWidth] = 100.0f; }, QRectF(36, 36, 150, 120), 45.0f,
+         64.0f},
         {"wider caption frame, captions off",
          [](D &, D &c) {
              c[cap::textFrameWidth] = 170.0f;
@@ -99,8 +98,8 @@ TEST_F(LayoutGeometryTest, FirstFrameAndGutters)
              c[cap::positioning] = 0;
          },
          QRectF(36, 114, 150, 120), 45.0f, (720.0f - 30.0f - 672.0f) / 3.0f + 48.0f},
-        {"frames too wide overlap", [](D &d, D &) { d[doc::pictureFrameWidth] = 300.0f; },
-         QRectF(36, 36, 300, 120), -180.0f, 64.0f},
+        {"frames too wide overlap", [](D &d, D &) { d[doc::pictureFrameWidth] = 300.0f; }, QRectF(36, 36, 300, 120),
+         -180.0f, 64.0f},
         {"uneven division stays single precision", [](D &d, D &) { d[doc::leftMargin] = 35.9f; },
          QRectF(35.9f, 36, 150, 120), (612.0f - 35.9f - 36.0f - 450.0f) / 2.0f, 64.0f},
     };
@@ -200,7 +199,8 @@ TEST_F(LayoutGeometryTest, DocumentSizeAccessors)
     document().setPicFrameW(160.5f);
     document().setPicFrameH(99.0f);
     EXPECT_TRUE(globals().settingsChanged());
-    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(doc::pictureFrameWidth), QVariant(160.5f)));
+    EXPECT_TRUE(
+        testing::variantsIdentical(globals().getDocumentValue().value(doc::pictureFrameWidth), QVariant(160.5f)));
     EXPECT_EQ(document().picFrameW(), 160.5f);
     EXPECT_EQ(document().picFrameH(), 99.0f);
 

@@ -14,13 +14,27 @@ TEST(LayoutTokenFormatting, PageNumbersInEveryFormat)
         const char *expected;
     };
     const Case cases[] = {
-        {0, Decimal, "0"},        {-3, Decimal, "-3"},        {12, Decimal, "12"},
-        {1, LowerLetters, "a"},   {26, LowerLetters, "z"},    {27, LowerLetters, "aa"},
-        {28, LowerLetters, "ab"}, {52, LowerLetters, "az"},   {53, LowerLetters, "ba"},
-        {702, LowerLetters, "zz"}, {703, LowerLetters, "aaa"}, {18278, LowerLetters, "zzz"},
-        {703, UpperLetters, "AAA"}, {0, LowerLetters, ""},     {-5, UpperLetters, ""},
-        {1994, UpperRoman, "MCMXCIV"}, {1994, LowerRoman, "mcmxciv"}, {0, LowerRoman, ""},
-        {-1, UpperRoman, ""},     {4000, LowerRoman, "mmmm"}, {12, 5, ""},
+        {0, Decimal, "0"},
+        {-3, Decimal, "-3"},
+        {12, Decimal, "12"},
+        {1, LowerLetters, "a"},
+        {26, LowerLetters, "z"},
+        {27, LowerLetters, "aa"},
+        {28, LowerLetters, "ab"},
+        {52, LowerLetters, "az"},
+        {53, LowerLetters, "ba"},
+        {702, LowerLetters, "zz"},
+        {703, LowerLetters, "aaa"},
+        {18278, LowerLetters, "zzz"},
+        {703, UpperLetters, "AAA"},
+        {0, LowerLetters, ""},
+        {-5, UpperLetters, ""},
+        {1994, UpperRoman, "MCMXCIV"},
+        {1994, LowerRoman, "mcmxciv"},
+        {0, LowerRoman, ""},
+        {-1, UpperRoman, ""},
+        {4000, LowerRoman, "mmmm"},
+        {12, 5, ""},
         {12, -1, ""},
     };
     for (const Case &c : cases) {
@@ -32,8 +46,8 @@ TEST(LayoutTokenFormatting, PageNumbersInEveryFormat)
 TEST(LayoutTokenFormatting, RomanNumerals)
 {
     const std::pair<qint32, const char *> cases[] = {
-        {1, "i"},   {3, "iii"}, {4, "iv"},  {9, "ix"},   {14, "xiv"},     {40, "xl"},  {49, "xlix"},
-        {90, "xc"}, {400, "cd"}, {900, "cm"}, {2024, "mmxxiv"}, {3999, "mmmcmxcix"}, {0, ""}, {-7, ""},
+        {1, "i"},   {3, "iii"},  {4, "iv"},   {9, "ix"},        {14, "xiv"},         {40, "xl"}, {49, "xlix"},
+        {90, "xc"}, {400, "cd"}, {900, "cm"}, {2024, "mmxxiv"}, {3999, "mmmcmxcix"}, {0, ""},    {-7, ""},
     };
     for (const auto &[number, expected] : cases)
         EXPECT_EQ(romanNumeralsFromInt(number), QString::fromLatin1(expected)) << number;

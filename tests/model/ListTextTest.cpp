@@ -30,7 +30,11 @@ TEST(ListDateText, MissingDateIsUnknown)
 TEST(FolderRuns, FindsTheRunHoldingARow)
 {
     const QList<int> counts{3, 1, 2}; // rows 0-2, 3, 4-5
-    struct Case { int row; int run; };
+    struct Case
+    {
+        int row;
+        int run;
+    };
     const Case cases[] = {{0, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 2}, {6, 0}, {-1, 0}};
     for (const Case &c : cases)
         EXPECT_EQ(folderListRowForFileListRow(counts, c.row), c.run) << c.row;

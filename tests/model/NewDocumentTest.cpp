@@ -44,11 +44,10 @@ TEST(FittedFrameSize, GuttersOnlyBetweenFramesAndAMinimumOfTen)
         bool captions;
         float expectedWidth, expectedHeight;
     } cases[] = {
-        {612, 792, {4, 3}, true, 170, 122},  // Classic portrait on letter
-        {612, 792, {1, 1}, false, 540, 720}, // a single frame: no gutter
-        {612, 792, {1, 1}, true, 540, 672},
-        {144, 144, {5, 5}, false, 10, 10},   // too small: the minimum
-        {20, 20, {1, 1}, true, 10, 10},      // negative room: the minimum
+        {612, 792, {4, 3}, true, 170, 122},                                     // Classic portrait on letter
+        {612, 792, {1, 1}, false, 540, 720},                                    // a single frame: no gutter
+        {612, 792, {1, 1}, true, 540, 672},  {144, 144, {5, 5}, false, 10, 10}, // too small: the minimum
+        {20, 20, {1, 1}, true, 10, 10},                                         // negative room: the minimum
     };
     for (const auto &entry : cases) {
         const FrameSize size =
@@ -85,7 +84,8 @@ TEST_F(NewDocumentTest, ClassicPortraitOnLetterIsNotModifiedAndHasSinglePrecisio
     EXPECT_FALSE(globals().settingsChanged());
     documents().checkForModifiedDocument();
     EXPECT_FALSE(documents().record(0).value(QStringLiteral("modified")).toBool());
-    EXPECT_EQ(documents().record(0).value(QStringLiteral("documentPath")), QVariant(QStringLiteral("Untitled-1.vldoc")));
+    EXPECT_EQ(documents().record(0).value(QStringLiteral("documentPath")),
+              QVariant(QStringLiteral("Untitled-1.vldoc")));
     EXPECT_EQ(documents().untitledCounter(), 2);
 }
 
@@ -100,9 +100,12 @@ TEST_F(NewDocumentTest, TemplatesSetOrientationGridAndCaptionFrames)
         int rows, columns;
         bool captions;
     } cases[] = {
-        {ClassicLandscape, false, false, 3, 4, true},  {MosaicPortrait, true, true, 4, 3, false},
-        {MosaicLandscape, true, false, 3, 4, false},   {CollagePortrait, true, true, 4, 3, false},
-        {CustomPortrait, true, true, 1, 1, true},      {CustomLandscape, false, false, 1, 1, false},
+        {ClassicLandscape, false, false, 3, 4, true},
+        {MosaicPortrait, true, true, 4, 3, false},
+        {MosaicLandscape, true, false, 3, 4, false},
+        {CollagePortrait, true, true, 4, 3, false},
+        {CustomPortrait, true, true, 1, 1, true},
+        {CustomLandscape, false, false, 1, 1, false},
         {42, true, false, 1, 1, true}, // out of range: the last template
     };
     for (const auto &entry : cases) {

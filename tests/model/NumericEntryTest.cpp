@@ -30,7 +30,8 @@ const QLocale kGerman(QLocale::German, QLocale::Germany);
 NumericEntry entryOn(FakeSettings &settings, NumericFormat format, int units = 0, QLocale locale = kEnglish)
 {
     const NumericKind kind = format.kind;
-    return NumericEntry(std::move(format), settingStore(settings, kKey, kind), [units] { return units; }, locale);
+    return NumericEntry(
+        std::move(format), settingStore(settings, kKey, kind), [units] { return units; }, locale);
 }
 
 const NumericFormat kRows{NumericKind::Integer, 1, 99999, {}, 1};

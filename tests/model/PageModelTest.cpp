@@ -55,8 +55,8 @@ TEST(PageRecords, NewItemHasExactlyItsKeysKindsAndDefaults)
 
 TEST(PageRecords, RegularPageAndCellKeys)
 {
-    EXPECT_TRUE(variantsIdentical(makeRegularPageInfo(),
-                                  QVariantMap{{pageKeys::pageInfoType, int(0)}, {pageKeys::pageInfoIsSelected, false}}));
+    EXPECT_TRUE(variantsIdentical(
+        makeRegularPageInfo(), QVariantMap{{pageKeys::pageInfoType, int(0)}, {pageKeys::pageInfoIsSelected, false}}));
     EXPECT_EQ(pageItemKey(0, 1), QStringLiteral("pageKey_Item_0-1"));
     EXPECT_EQ(pageItemKey(12, 0), QStringLiteral("pageKey_Item_12-0"));
     EXPECT_EQ(pageItemKey(99998, 99998), QStringLiteral("pageKey_Item_99998-99998"));
@@ -143,10 +143,10 @@ TEST_F(PageModelTest, RebuildsAsManyPagesAsTheDocumentHas)
         qint64 pagesInMemory;
         qint64 storedAfter;
     } cases[] = {
-        {2, int(5), 5, 5},  // missing pages are added, to the store as well
-        {5, int(2), 2, 5},  // pages beyond the count are not copied, the store keeps them
+        {2, int(5), 5, 5}, // missing pages are added, to the store as well
+        {5, int(2), 2, 5}, // pages beyond the count are not copied, the store keeps them
         {1, int(1), 1, 1},
-        {3, int(0), 1, 3},  // a damaged count still gives a page
+        {3, int(0), 1, 3}, // a damaged count still gives a page
         {2, QVariant(qlonglong(1000000000)), kMaximumPageCount, kMaximumPageCount},
         {0, int(-7), 1, 1},
     };

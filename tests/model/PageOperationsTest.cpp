@@ -217,11 +217,8 @@ TEST_F(PageOperationsTest, RemovesTheSelectedPagesButNeverTheLast)
         QList<int> left;
         int beeps;
     } cases[] = {
-        {4, {0, 1, 2, 3}, true, {0}, 0},
-        {4, {1, 3}, true, {0, 2}, 0},
-        {4, {2}, false, {0, 1, 2, 3}, 0},
-        {1, {0}, true, {0}, 1},
-        {3, {}, true, {0, 1, 2}, 1},
+        {4, {0, 1, 2, 3}, true, {0}, 0}, {4, {1, 3}, true, {0, 2}, 0}, {4, {2}, false, {0, 1, 2, 3}, 0},
+        {1, {0}, true, {0}, 1},          {3, {}, true, {0, 1, 2}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.pages << " pages, " << c.selected.size() << " selected");

@@ -118,9 +118,8 @@ TEST_F(PagePartsTest, TheSelectionReachesThePageArrayItWasHanded)
     PageArray pages(globals());
     pages.setPages({QVariantMap{{pageItemKey(0, 0), newPageItem()}}});
     ItemSelection selection(pages);
-    selection.setItemSelectionArray({QVariantMap{{keys::selection::pageIndex, 0},
-                                                 {keys::selection::rowIndex, 0},
-                                                 {keys::selection::columnIndex, 0}}});
+    selection.setItemSelectionArray({QVariantMap{
+        {keys::selection::pageIndex, 0}, {keys::selection::rowIndex, 0}, {keys::selection::columnIndex, 0}}});
     selection.setSelectionPageItemObject(QStringLiteral("/x.jpg"), item::pictureFilePath);
     EXPECT_EQ(pages.getPageItemObject(item::pictureFilePath, 0, 0, 0), QVariant(QStringLiteral("/x.jpg")));
     EXPECT_EQ(selection.selectionPageItemObjectWithKey(item::pictureFilePath), QVariant(QStringLiteral("/x.jpg")));

@@ -71,7 +71,8 @@ protected:
         // Page 2: an embedded picture in the second row. Page 3: no picture at all.
         // Page 4: a picture only outside the 2 × 2 grid.
         m_pages = {
-            pageWith({{0, 0, ItemType::Skipped, m_beach}, {0, 1, ItemType::AutoFlowPicture, m_alpine},
+            pageWith({{0, 0, ItemType::Skipped, m_beach},
+                      {0, 1, ItemType::AutoFlowPicture, m_alpine},
                       {1, 0, ItemType::AutoFlowPicture, m_beach}}),
             pageWith({{0, 0, ItemType::EmptyAutoFlow, QString()}, {1, 1, ItemType::Embedded, m_beach}}),
             pageWith({{0, 0, ItemType::EmptyAutoFlow, QString()}, {0, 1, ItemType::CoveredBySpan, m_alpine}}),
@@ -82,19 +83,18 @@ protected:
 
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
 
-    QString compose(PageTextKind kind, const QStringList &elements, qint64 page, int dateFormat = 0,
-                    int pageFormat = 0)
+    QString compose(PageTextKind kind, const QStringList &elements, qint64 page, int dateFormat = 0, int pageFormat = 0)
     {
         QVariantMap document = m_document;
         const QString templateKey = kind == PageTextKind::Header   ? d::headersCaption
-                                  : kind == PageTextKind::Footer ? d::footersCaption
-                                                                 : d::watermarkCaption;
+                                    : kind == PageTextKind::Footer ? d::footersCaption
+                                                                   : d::watermarkCaption;
         const QString dateKey = kind == PageTextKind::Header   ? d::headersDateFormat
-                              : kind == PageTextKind::Footer ? d::footersDateFormat
-                                                             : d::watermarkDateFormat;
+                                : kind == PageTextKind::Footer ? d::footersDateFormat
+                                                               : d::watermarkDateFormat;
         const QString pageKey = kind == PageTextKind::Header   ? d::headersPageFormat
-                              : kind == PageTextKind::Footer ? d::footersPageFormat
-                                                             : d::watermarkPageFormat;
+                                : kind == PageTextKind::Footer ? d::footersPageFormat
+                                                               : d::watermarkPageFormat;
         QVariantList stored;
         for (const QString &element : elements)
             stored.append(element);
@@ -143,12 +143,22 @@ TEST_F(PageTextCompositionTest, TokensFormatsAndPlaceholders)
         {{date}, 1, 6, 0, QStringLiteral("Mar 5, 2024, 2:07") + narrowPm},
         {{date}, 1, 7, 0, QStringLiteral("2024")},
         {{date}, 1, 8, 0, QString()},
-        {{token(QStringLiteral("<b>")), date, token(QStringLiteral("</b>"))}, 1, 2, 0,
+        {{token(QStringLiteral("<b>")), date, token(QStringLiteral("</b>"))},
+         1,
+         2,
+         0,
          QStringLiteral("\u2286Mar 5, 2024\u2287")},
         {{token(QStringLiteral("<i>")), QStringLiteral("x"), token(QStringLiteral("</i>")),
           token(QStringLiteral("Return ¶")), token(QStringLiteral("Right ind tab ➔"))},
-         1, 0, 0, QStringLiteral("\u228Ax\u228B\r\t")},
-        {{folder, QStringLiteral("|"), folderPath}, 1, 0, 0, QStringLiteral("Alpine|") + path(QStringLiteral("Alpine"))},
+         1,
+         0,
+         0,
+         QStringLiteral("\u228Ax\u228B\r\t")},
+        {{folder, QStringLiteral("|"), folderPath},
+         1,
+         0,
+         0,
+         QStringLiteral("Alpine|") + path(QStringLiteral("Alpine"))},
         {{folder, QStringLiteral("|"), folderPath}, 2, 0, 0, QStringLiteral("Beach|") + path(QStringLiteral("Beach"))},
         {{folder, folderPath, volume}, 3, 0, 0, QStringLiteral("[Folder][Folder Path][Volume]")},
         {{folder, folderPath, volume}, 4, 0, 0, QStringLiteral("[Folder][Folder Path][Volume]")},
@@ -157,13 +167,16 @@ TEST_F(PageTextCompositionTest, TokensFormatsAndPlaceholders)
         // Fillers and unknown names add nothing; a half-wrapped element is literal.
         {{QStringLiteral("a"), token(tokens::filler), token(QStringLiteral("Sequence #")), QStringLiteral("b"),
           tokens::tokenDelimiter + QStringLiteral("Page Number")},
-         1, 0, 0, QStringLiteral("ab") + tokens::tokenDelimiter + QStringLiteral("Page Number")},
+         1,
+         0,
+         0,
+         QStringLiteral("ab") + tokens::tokenDelimiter + QStringLiteral("Page Number")},
     };
     for (const PageTextKind kind : {PageTextKind::Header, PageTextKind::Footer, PageTextKind::Watermark}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " page " << c.page << " date "
-                                            << c.dateFormat << " page format " << c.pageFormat << ": "
-                                            << c.elements.join(QLatin1Char('+')).toStdString());
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << int(kind) << " page " << c.page << " date " << c.dateFormat << " page format "
+                         << c.pageFormat << ": " << c.elements.join(QLatin1Char('+')).toStdString());
             const QString text = compose(kind, c.elements, c.page, c.dateFormat, c.pageFormat);
             EXPECT_EQ(text, c.expected);
             EXPECT_FALSE(text.isNull());
@@ -221,10 +234,9 @@ TEST_F(PageTextCompositionTest, TokenTextIsNeverExpandedAgain)
 TEST_F(PageTextCompositionTest, SnapshotComposesOnAnotherThread)
 {
     QVariantMap document = m_document;
-    document.insert(d::footersCaption,
-                    QVariantList{token(QStringLiteral("Folder Name")), QStringLiteral(" "),
-                                 token(QStringLiteral("Page Number")), QStringLiteral(" "),
-                                 token(QStringLiteral("Date & Time"))});
+    document.insert(d::footersCaption, QVariantList{token(QStringLiteral("Folder Name")), QStringLiteral(" "),
+                                                    token(QStringLiteral("Page Number")), QStringLiteral(" "),
+                                                    token(QStringLiteral("Date & Time"))});
     document.insert(d::footersDateFormat, 7);
     const PageTextComposer composer(document, m_pages, pinned());
     // The caller's containers change while the snapshot is in use.
@@ -240,8 +252,7 @@ TEST_F(PageTextCompositionTest, SnapshotComposesOnAnotherThread)
 
 // The layout controller composes over the live area and page array.
 class PageTextControllerTest : public vellora::testing::ModelTest
-{
-};
+{};
 
 TEST_F(PageTextControllerTest, ComposesFromTheLiveDocument)
 {
@@ -253,9 +264,9 @@ TEST_F(PageTextControllerTest, ComposesFromTheLiveDocument)
     EXPECT_EQ(document().composeHAndFCaption(1, true), QString());
     EXPECT_EQ(document().composeWatermarkCaption(1), QString());
 
-    document().setGlobal(QVariantList{token(QStringLiteral("Folder Name")), QStringLiteral(" "),
-                                      token(QStringLiteral("Page Number"))},
-                         d::headersCaption);
+    document().setGlobal(
+        QVariantList{token(QStringLiteral("Folder Name")), QStringLiteral(" "), token(QStringLiteral("Page Number"))},
+        d::headersCaption);
     document().setGlobal(3, d::headersPageFormat);
     document().setGlobal(QVariantList{token(QStringLiteral("Folder Path"))}, d::watermarkCaption);
     EXPECT_EQ(document().composeHAndFCaption(4, true), QStringLiteral("[Folder] iv"));

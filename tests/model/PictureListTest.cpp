@@ -178,18 +178,31 @@ protected:
         png(QStringLiteral("shots/sub/b.png"));
         png(QStringLiteral("shots/sub/deeper/c.png"));
         ASSERT_TRUE(QFile::link(path(QStringLiteral("shots")), path(QStringLiteral("shots/sub/back"))));
-        ASSERT_TRUE(QFile::link(path(QStringLiteral("shots/sub/deeper")), path(QStringLiteral("shots/sub/deeper/self"))));
+        ASSERT_TRUE(
+            QFile::link(path(QStringLiteral("shots/sub/deeper")), path(QStringLiteral("shots/sub/deeper/self"))));
     }
 };
 
 TEST_F(FolderWalkTest, AddsVisiblePicturesInNameOrderAndEnds)
 {
-    struct Case { bool subfolders; int importType; QStringList expected; };
+    struct Case
+    {
+        bool subfolders;
+        int importType;
+        QStringList expected;
+    };
     const Case cases[] = {
-        {true, 0, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"), QStringLiteral("shots/sub/b.png"),
-                   QStringLiteral("shots/sub/deeper/c.png")}},
-        {false, 0, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png")}},
-        {false, 1, {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"), QStringLiteral("shots/notes.txt")}},
+        {true,
+         0,
+         {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"),
+          QStringLiteral("shots/sub/b.png"), QStringLiteral("shots/sub/deeper/c.png")}},
+        {false,
+         0,
+         {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png")}},
+        {false,
+         1,
+         {QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"), QStringLiteral("shots/IMG_10.png"),
+          QStringLiteral("shots/notes.txt")}},
     };
     for (const Case &c : cases) {
         globals().setFolderFileListValue({});
@@ -225,11 +238,13 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     setList({path(QStringLiteral("shots/IMG_10.png")), path(QStringLiteral("elsewhere.png"))});
     const QString single = png(QStringLiteral("single.png"));
 
-    const ListSelection selection = pictures().importFlowImagesFromFilePaths(
-        {path(QStringLiteral("shots/Bundle.app")), path(QStringLiteral("missing.png")), path(QStringLiteral("shots")), single});
+    const ListSelection selection = pictures().importFlowImagesFromFilePaths({path(QStringLiteral("shots/Bundle.app")),
+                                                                              path(QStringLiteral("missing.png")),
+                                                                              path(QStringLiteral("shots")), single});
 
     // Manual order: what was listed stays first, the rest follows in the order added.
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("shots/IMG_10.png"), QStringLiteral("elsewhere.png"), QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"),
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("shots/IMG_10.png"), QStringLiteral("elsewhere.png"),
+                                     QStringLiteral("shots/IMG_2.png"), QStringLiteral("shots/img_3.png"),
                                      QStringLiteral("single.png")}));
     EXPECT_EQ(selection.fileRows, (QList<int>{0, 2, 3, 4}));
     EXPECT_EQ(selectedFlags(), selection.fileRows);
@@ -257,7 +272,11 @@ TEST_F(PictureListTest, PathsAreCleanedAsTheyEnterTheList)
     png(QStringLiteral("x/sub/b.png"));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("x/sub")), path(QStringLiteral("link"))));
     const QString root = m_dir.path();
-    const struct { QString given; QString clean; } cases[] = {
+    const struct
+    {
+        QString given;
+        QString clean;
+    } cases[] = {
         {root + QStringLiteral("/x//a.png"), picture},
         {root + QStringLiteral("/x/./a.png"), picture},
         {root + QStringLiteral("/x/sub/../a.png"), picture},
@@ -271,7 +290,8 @@ TEST_F(PictureListTest, PathsAreCleanedAsTheyEnterTheList)
         EXPECT_EQ(Pictures::cleanPicturePath(c.given), c.clean) << qPrintable(c.given);
 
     // Dropped or chosen paths, folders, single files and inserted files.
-    pictures().importFlowImagesFromFilePaths({root + QStringLiteral("/x//a.png"), root + QStringLiteral("/x/./a.png"), root + QStringLiteral("/x/sub/../a.png")});
+    pictures().importFlowImagesFromFilePaths({root + QStringLiteral("/x//a.png"), root + QStringLiteral("/x/./a.png"),
+                                              root + QStringLiteral("/x/sub/../a.png")});
     EXPECT_EQ(listed(), QStringList{QStringLiteral("x/a.png")});
     globals().setFolderFileListValue({});
     preferences().setGlobal(true, pref::list_includeSubfolders);
@@ -284,8 +304,9 @@ TEST_F(PictureListTest, PathsAreCleanedAsTheyEnterTheList)
     EXPECT_TRUE(pictures().fileIsAlreadyInList(root + QStringLiteral("/x/sub/../a.png")));
 
     // A document's list as it is opened.
-    QVariantList stored{QVariantMap{{k::filePath, QString(root + QStringLiteral("/x//sub/./b.png"))}, {k::fileSizeNumber, 9}},
-                        QVariantMap{{k::filePath, picture}}};
+    QVariantList stored{
+        QVariantMap{{k::filePath, QString(root + QStringLiteral("/x//sub/./b.png"))}, {k::fileSizeNumber, 9}},
+        QVariantMap{{k::filePath, picture}}};
     Pictures::cleanFileListPaths(stored);
     EXPECT_EQ(stored.at(0).toMap().value(k::filePath).toString(), root + QStringLiteral("/x/sub/b.png"));
     EXPECT_EQ(stored.at(0).toMap().value(k::fileSizeNumber), QVariant(9));
@@ -301,12 +322,15 @@ TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
     pictures().importFlowImagesFromFilePaths({other, already}); // an earlier step; both rows selected
     ASSERT_EQ(undoStack().count(), 1);
     events.clear();
-    user().chosenFiles.enqueue({path(QStringLiteral("picked")), path(QStringLiteral("missing.png")), already, png(QStringLiteral("single.png"))});
+    user().chosenFiles.enqueue({path(QStringLiteral("picked")), path(QStringLiteral("missing.png")), already,
+                                png(QStringLiteral("single.png"))});
 
     const std::optional<ListSelection> selection = pictures().addFilesButtonAction();
 
     ASSERT_TRUE(selection.has_value());
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("other.png"), QStringLiteral("already.png"), QStringLiteral("picked/1.png"), QStringLiteral("picked/2.png"), QStringLiteral("single.png")}));
+    EXPECT_EQ(listed(),
+              (QStringList{QStringLiteral("other.png"), QStringLiteral("already.png"), QStringLiteral("picked/1.png"),
+                           QStringLiteral("picked/2.png"), QStringLiteral("single.png")}));
     // The rows chosen now, the listed one included; the other row is no longer selected.
     EXPECT_EQ(selection->fileRows, (QList<int>{1, 2, 3, 4}));
     EXPECT_EQ(selection->folderRows, (QList<int>{0, 1, 2}));
@@ -346,7 +370,12 @@ TEST_F(PictureListTest, CancellingAddFilesOnlyDeselectsTheRows)
 TEST_F(PictureListTest, ImportTypeDecidesWhetherOtherFilesAreAccepted)
 {
     const QString notes = text(QStringLiteral("notes.txt"));
-    struct Case { int importType; int entries; bool flagged; };
+    struct Case
+    {
+        int importType;
+        int entries;
+        bool flagged;
+    };
     for (const Case &c : {Case{0, 0, false}, Case{1, 1, true}, Case{2, 1, true}}) {
         globals().setFolderFileListValue({});
         globals().pageModelFlags() = {};
@@ -374,7 +403,11 @@ TEST_F(PictureListTest, AddingAListedFileSelectsItsEntryAndStillMarksTheListChan
 
 TEST_F(PictureListTest, InsertingOutsideTheListAppends)
 {
-    struct Case { qsizetype index; QStringList expected; };
+    struct Case
+    {
+        qsizetype index;
+        QStringList expected;
+    };
     const Case cases[] = {
         {0, {QStringLiteral("new.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}},
         {1, {QStringLiteral("a.png"), QStringLiteral("new.png"), QStringLiteral("b.png")}},
@@ -424,7 +457,8 @@ TEST_F(PictureListTest, RemovingRowsIsOneUndoableStep)
 
 TEST_F(PictureListTest, RedoBringsBackTheListAsItWasBeforeTheUndo)
 {
-    pictures().importFlowImagesFromFilePaths({png(QStringLiteral("c.png")), png(QStringLiteral("a.png")), png(QStringLiteral("b.png"))});
+    pictures().importFlowImagesFromFilePaths(
+        {png(QStringLiteral("c.png")), png(QStringLiteral("a.png")), png(QStringLiteral("b.png"))});
     ASSERT_EQ(listed(), (QStringList{QStringLiteral("c.png"), QStringLiteral("a.png"), QStringLiteral("b.png")}));
     // Sorting and moving register no step of their own.
     pictures().handleSortMenuSelection(3, {}); // by file name
@@ -447,7 +481,11 @@ TEST_F(PictureListTest, CommandsWithoutSelectionBeepAndChangeNothing)
     setList({path(QStringLiteral("a/1.png")), path(QStringLiteral("a/2.png"))});
     const QVariantList before = list();
     const ListSelection none{{7}, {4}}; // rows outside the list count as none
-    struct Case { const char *name; std::function<ListSelection()> run; };
+    struct Case
+    {
+        const char *name;
+        std::function<ListSelection()> run;
+    };
     const Case cases[] = {
         {"remove files", [&] { return pictures().removeSelectedFilesAction(none); }},
         {"remove folders", [&] { return pictures().removeSelectedFolders(none); }},
@@ -521,7 +559,8 @@ TEST_F(PictureListTest, InvalidEntriesGoButFilesThatVanishedStay)
 
 TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
 {
-    setList({QStringLiteral("/A/1.png"), QStringLiteral("/B/1.png"), QStringLiteral("/A/2.png"), QStringLiteral("/B/2.png"), QStringLiteral("/B/3.png")});
+    setList({QStringLiteral("/A/1.png"), QStringLiteral("/B/1.png"), QStringLiteral("/A/2.png"),
+             QStringLiteral("/B/2.png"), QStringLiteral("/B/3.png")});
     pictures().initEnclosedFolderArray();
     const QVariantList &runs = pictures().enclosedFolderArray();
     ASSERT_EQ(runs.size(), 4);
@@ -529,7 +568,8 @@ TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
     const int firsts[] = {0, 1, 2, 3};
     for (int i = 0; i < 4; ++i) {
         const QVariantMap run = runs.at(i).toMap();
-        EXPECT_EQ(run.value(keys::folderList::folderPath).toString(), i % 2 ? QStringLiteral("/B") : QStringLiteral("/A"));
+        EXPECT_EQ(run.value(keys::folderList::folderPath).toString(),
+                  i % 2 ? QStringLiteral("/B") : QStringLiteral("/A"));
         EXPECT_EQ(run.value(keys::folderList::fileCount).toInt(), counts[i]);
         EXPECT_EQ(run.value(keys::folderList::firstListRow).toInt(), firsts[i]);
     }
@@ -541,7 +581,8 @@ TEST_F(PictureListTest, FolderRunsFollowTheListOrder)
 TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
 {
     // Two runs: /A rows 0-2, /B rows 3-4.
-    const QStringList start = {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/3"), QStringLiteral("/B/4")};
+    const QStringList start = {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"),
+                               QStringLiteral("/B/3"), QStringLiteral("/B/4")};
     struct Case
     {
         const char *name;
@@ -552,17 +593,53 @@ TEST_F(PictureListTest, MovingRowsStaysInsideTheListAndTheFolderRun)
         QList<int> rows;
     };
     const Case cases[] = {
-        {"files down", 0, true, {{0, 1}, {}}, {QStringLiteral("/A/2"), QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"), QStringLiteral("/B/4")}, {1, 2}},
-        {"files down across folders", 0, true, {{2}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"), QStringLiteral("/A/2"), QStringLiteral("/B/4")}, {3}},
+        {"files down",
+         0,
+         true,
+         {{0, 1}, {}},
+         {QStringLiteral("/A/2"), QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"),
+          QStringLiteral("/B/4")},
+         {1, 2}},
+        {"files down across folders",
+         0,
+         true,
+         {{2}, {}},
+         {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/B/3"), QStringLiteral("/A/2"),
+          QStringLiteral("/B/4")},
+         {3}},
         {"files down last row", 0, true, {{4}, {}}, {}, {}},
-        {"files up", 0, false, {{2, 4}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/A/1"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {1, 3}},
+        {"files up",
+         0,
+         false,
+         {{2, 4}, {}},
+         {QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/A/1"), QStringLiteral("/B/4"),
+          QStringLiteral("/B/3")},
+         {1, 3}},
         {"files up first row", 0, false, {{0}, {}}, {}, {}},
-        {"grid as files", 2, true, {{3}, {}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {4}},
-        {"folders down in run", 1, true, {{0}, {0}}, {QStringLiteral("/A/1"), QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/B/3"), QStringLiteral("/B/4")}, {1}},
+        {"grid as files",
+         2,
+         true,
+         {{3}, {}},
+         {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"),
+          QStringLiteral("/B/3")},
+         {4}},
+        {"folders down in run",
+         1,
+         true,
+         {{0}, {0}},
+         {QStringLiteral("/A/1"), QStringLiteral("/A/0"), QStringLiteral("/A/2"), QStringLiteral("/B/3"),
+          QStringLiteral("/B/4")},
+         {1}},
         {"folders down end of run", 1, true, {{2}, {0}}, {}, {}},
         {"folders down without folder", 1, true, {{0}, {}}, {}, {}},
         {"folders up start of run", 1, false, {{3}, {1}}, {}, {}},
-        {"folders up in run", 1, false, {{4}, {1}}, {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"), QStringLiteral("/B/3")}, {3}},
+        {"folders up in run",
+         1,
+         false,
+         {{4}, {1}},
+         {QStringLiteral("/A/0"), QStringLiteral("/A/1"), QStringLiteral("/A/2"), QStringLiteral("/B/4"),
+          QStringLiteral("/B/3")},
+         {3}},
     };
     for (const Case &c : cases) {
         setList(start);
@@ -627,9 +704,10 @@ TEST_F(PictureListTest, ManualPlacementTravelsAndOverflowIsCounted)
     pictures().setFolderFileListGlobal(int(0), k::picturePageIndex, 0);
     EXPECT_EQ(pictures().numberOfOverflownImages(), 2);
 
-    const QVariantMap pageItem = {
-        {k::pageItemKey_imageCustomOffsetX, 4.5f}, {k::pageItemKey_imageCustomScale, 150.0f},
-        {k::pageItemKey_imageCustomHasHorFlip, true}, {k::pageItemKey_placementType, int(1)}};
+    const QVariantMap pageItem = {{k::pageItemKey_imageCustomOffsetX, 4.5f},
+                                  {k::pageItemKey_imageCustomScale, 150.0f},
+                                  {k::pageItemKey_imageCustomHasHorFlip, true},
+                                  {k::pageItemKey_placementType, int(1)}};
     pictures().saveManualPlacementValuesForImageIndex(2, pageItem);
     const QVariantMap entry = list().at(2).toMap();
     EXPECT_TRUE(testing::variantsIdentical(entry.value(k::pageItemKey_imageCustomOffsetX), 4.5f));

@@ -23,10 +23,10 @@ QDateTime day(int n)
     return QDateTime(QDate(2020, 1, 1).addDays(n), QTime(12, 0));
 }
 
-QVariantMap entry(const QString &path, const QString &kind = {}, qlonglong size = 0,
-                  const QDateTime &modified = {}, const QDateTime &created = {})
+QVariantMap entry(const QString &path, const QString &kind = {}, qlonglong size = 0, const QDateTime &modified = {},
+                  const QDateTime &created = {})
 {
-    return {{k::filePath, path},       {k::fileKindString, kind}, {k::fileSizeNumber, size},
+    return {{k::filePath, path},         {k::fileKindString, kind},  {k::fileSizeNumber, size},
             {k::modifiedDate, modified}, {k::creationDate, created}, {k::rowSelected, false}};
 }
 
@@ -45,15 +45,27 @@ TEST(PictureSortKeys, FileAttributesInBothOrders)
         entry(QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("alpha"), 1000, day(1), day(2)),
         entry(QStringLiteral("/c/img_1.jpg"), QStringLiteral("Gamma"), 20, day(2), {}), // no creation date: oldest
     };
-    struct Case { int attribute; QStringList ascending; };
+    struct Case
+    {
+        int attribute;
+        QStringList ascending;
+    };
     const Case cases[] = {
-        {SortFileName, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
+        {SortFileName,
+         {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
         {SortPath, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}},
-        {SortKind, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}}, // case-insensitive
-        {SortSize, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/a/IMG_2.jpg")}}, // by value, not text
-        {SortModified, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
-        {SortCreated, {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/a/IMG_2.jpg")}},
-        {SortFolderPath, {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}},
+        {SortKind,
+         {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"),
+          QStringLiteral("/c/img_1.jpg")}}, // case-insensitive
+        {SortSize,
+         {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"),
+          QStringLiteral("/a/IMG_2.jpg")}}, // by value, not text
+        {SortModified,
+         {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg")}},
+        {SortCreated,
+         {QStringLiteral("/c/img_1.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/a/IMG_2.jpg")}},
+        {SortFolderPath,
+         {QStringLiteral("/a/IMG_2.jpg"), QStringLiteral("/b/IMG_10.jpg"), QStringLiteral("/c/img_1.jpg")}},
     };
     for (const Case &c : cases) {
         QVariantList sorted = list;
@@ -69,9 +81,15 @@ TEST(PictureSortKeys, FileAttributesInBothOrders)
 TEST(PictureSortKeys, UnknownAttributesOrdersAndRangesLeaveTheListAlone)
 {
     const QVariantList list = {entry(QStringLiteral("/z")), entry(QStringLiteral("/a")), entry(QStringLiteral("/m"))};
-    struct Case { int attribute; int order; qsizetype first; qsizetype count; };
+    struct Case
+    {
+        int attribute;
+        int order;
+        qsizetype first;
+        qsizetype count;
+    };
     const Case cases[] = {
-        {SortManual, 0, 0, 3}, {12, 0, 0, 3}, {-1, 0, 0, 3}, {SortPath, 2, 0, 3},
+        {SortManual, 0, 0, 3}, {12, 0, 0, 3},       {-1, 0, 0, 3},        {SortPath, 2, 0, 3},
         {SortPath, -1, 0, 3},  {SortPath, 0, 2, 5}, {SortPath, 0, -1, 2}, {SortPath, 0, 0, 1},
     };
     for (const Case &c : cases) {
@@ -83,10 +101,12 @@ TEST(PictureSortKeys, UnknownAttributesOrdersAndRangesLeaveTheListAlone)
 
 TEST(PictureSortKeys, EqualKeysKeepTheirOrderFromSortToSort)
 {
-    QVariantList list = {entry(QStringLiteral("/x/1"), {}, 5), entry(QStringLiteral("/x/2"), {}, 5), entry(QStringLiteral("/x/0"), {}, 1), entry(QStringLiteral("/x/3"), {}, 5)};
+    QVariantList list = {entry(QStringLiteral("/x/1"), {}, 5), entry(QStringLiteral("/x/2"), {}, 5),
+                         entry(QStringLiteral("/x/0"), {}, 1), entry(QStringLiteral("/x/3"), {}, 5)};
     for (int round = 0; round < 2; ++round) {
         sortFileListRows(list, 0, list.size(), SortSize, SortAscending);
-        EXPECT_EQ(pathsOf(list), (QStringList{QStringLiteral("/x/0"), QStringLiteral("/x/1"), QStringLiteral("/x/2"), QStringLiteral("/x/3")}));
+        EXPECT_EQ(pathsOf(list), (QStringList{QStringLiteral("/x/0"), QStringLiteral("/x/1"), QStringLiteral("/x/2"),
+                                              QStringLiteral("/x/3")}));
     }
 }
 
@@ -94,8 +114,16 @@ TEST(PictureSortKeys, FolderLevelKeysAndPadding)
 {
     EXPECT_EQ(folderLevelSortKey(QStringLiteral("/Volumes/Photos/Pictures")), QStringLiteral("000004-Pictures"));
     EXPECT_EQ(folderLevelSortKey(QStringLiteral("/a/b")), QStringLiteral("000003-b"));
-    struct Case { QString text; int width; QString padded; };
-    const Case cases[] = {{QStringLiteral("7"), 3, QStringLiteral("007")}, {QStringLiteral("1234"), 3, QStringLiteral("1234")}, {QStringLiteral(""), 2, QStringLiteral("00")}, {QString(), 0, QStringLiteral("")}};
+    struct Case
+    {
+        QString text;
+        int width;
+        QString padded;
+    };
+    const Case cases[] = {{QStringLiteral("7"), 3, QStringLiteral("007")},
+                          {QStringLiteral("1234"), 3, QStringLiteral("1234")},
+                          {QStringLiteral(""), 2, QStringLiteral("00")},
+                          {QString(), 0, QStringLiteral("")}};
     for (const Case &c : cases)
         EXPECT_EQ(stringAddingLeadingZeros(c.text, c.width), c.padded) << c.text.toStdString();
     EXPECT_FALSE(stringAddingLeadingZeros(QString(), 0).isNull());
@@ -103,23 +131,40 @@ TEST(PictureSortKeys, FolderLevelKeysAndPadding)
 
 TEST(PictureSortTwoLevels, FoldersGroupAndFilesSortInsideEachRun)
 {
-    const QVariantList list = {entry(QStringLiteral("/a/b/c/x.png")), entry(QStringLiteral("/a/b/y10.png")), entry(QStringLiteral("/a/b/c/w.png")),
-                               entry(QStringLiteral("/a/b/y2.png")), entry(QStringLiteral("/q/b/k.png"))};
-    struct Case { const char *name; FileListSortSettings settings; QStringList expected; };
+    const QVariantList list = {entry(QStringLiteral("/a/b/c/x.png")), entry(QStringLiteral("/a/b/y10.png")),
+                               entry(QStringLiteral("/a/b/c/w.png")), entry(QStringLiteral("/a/b/y2.png")),
+                               entry(QStringLiteral("/q/b/k.png"))};
+    struct Case
+    {
+        const char *name;
+        FileListSortSettings settings;
+        QStringList expected;
+    };
     const Case cases[] = {
-        {"folder level, names", {1, SortFileName, SortAscending, SortFolderLevel, SortAscending},
-         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png")}},
+        {"folder level, names",
+         {1, SortFileName, SortAscending, SortFolderLevel, SortAscending},
+         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/q/b/k.png"),
+          QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png")}},
         {"folder level descending, names descending",
          {1, SortFileName, SortDescending, SortFolderLevel, SortDescending},
-         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png")}},
-        {"grid groups too", {2, SortFileName, SortAscending, SortFolderPath, SortAscending},
-         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/q/b/k.png")}},
-        {"files view ignores folders", {0, SortFileName, SortAscending, SortFolderLevel, SortAscending},
-         {QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png")}},
-        {"folders only", {1, SortManual, SortAscending, SortFolderName, SortAscending},
-         {QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png")}},
-        {"bad folder order keeps runs, sorts files", {1, SortFileName, SortAscending, SortFolderPath, 5},
-         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png")}},
+         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/q/b/k.png"),
+          QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png")}},
+        {"grid groups too",
+         {2, SortFileName, SortAscending, SortFolderPath, SortAscending},
+         {QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"),
+          QStringLiteral("/a/b/c/x.png"), QStringLiteral("/q/b/k.png")}},
+        {"files view ignores folders",
+         {0, SortFileName, SortAscending, SortFolderLevel, SortAscending},
+         {QStringLiteral("/q/b/k.png"), QStringLiteral("/a/b/c/w.png"), QStringLiteral("/a/b/c/x.png"),
+          QStringLiteral("/a/b/y2.png"), QStringLiteral("/a/b/y10.png")}},
+        {"folders only",
+         {1, SortManual, SortAscending, SortFolderName, SortAscending},
+         {QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png"),
+          QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/c/w.png")}},
+        {"bad folder order keeps runs, sorts files",
+         {1, SortFileName, SortAscending, SortFolderPath, 5},
+         {QStringLiteral("/a/b/c/x.png"), QStringLiteral("/a/b/y10.png"), QStringLiteral("/a/b/c/w.png"),
+          QStringLiteral("/a/b/y2.png"), QStringLiteral("/q/b/k.png")}},
         {"manual", {1, SortManual, SortAscending, SortManual, SortAscending}, pathsOf(list)},
     };
     for (const Case &c : cases) {
@@ -146,7 +191,8 @@ TEST(PictureSortFolderDates, MissingFoldersTakeOneFixedPlace)
 
     QVariantList list;
     for (int i = 0; i < 40; ++i) {
-        const QString folder = i % 3 == 0 ? newer : (i % 3 == 1 ? dir.filePath(QStringLiteral("gone%1")).arg(i % 2) : older);
+        const QString folder =
+            i % 3 == 0 ? newer : (i % 3 == 1 ? dir.filePath(QStringLiteral("gone%1")).arg(i % 2) : older);
         list.append(entry(QStringLiteral("%1/f%2.png").arg(folder).arg(i)));
     }
     auto folderOrder = [](const QVariantList &sorted) {
@@ -173,7 +219,8 @@ TEST(PictureSortFolderDates, MissingFoldersTakeOneFixedPlace)
     }
     QVariantList byModified = list;
     sortFileListRows(byModified, 0, byModified.size(), SortFolderModified, SortAscending);
-    EXPECT_EQ(folderOrder(byModified), (QStringList{QStringLiteral("gone"), QStringLiteral("older"), QStringLiteral("newer")}));
+    EXPECT_EQ(folderOrder(byModified),
+              (QStringList{QStringLiteral("gone"), QStringLiteral("older"), QStringLiteral("newer")}));
 }
 
 class PictureSortCommandTest : public testing::ModelTest
@@ -190,12 +237,17 @@ protected:
         globals().setFolderFileListValue(list);
     }
     QStringList paths() { return pathsOf(globals().getFolderFileListValue()); }
-
 };
 
 TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)
 {
-    struct Case { bool folderMenu; int item; QString key; int value; };
+    struct Case
+    {
+        bool folderMenu;
+        int item;
+        QString key;
+        int value;
+    };
     const Case cases[] = {
         {false, 2, p::fileListSortAttribute, 0},   {false, 3, p::fileListSortAttribute, 1},
         {false, 8, p::fileListSortAttribute, 6},   {false, 10, p::fileListSortOrderType, 0},
@@ -229,7 +281,13 @@ TEST_F(PictureSortCommandTest, MenuItemsStoreTheirSettings)
 TEST_F(PictureSortCommandTest, TheSelectedPicturesStaySelected)
 {
     pictures().setGlobal(int(SortFileName), p::fileListSortAttribute);
-    struct Case { int listType; ListSelection given; QList<int> flagged; QList<int> expected; };
+    struct Case
+    {
+        int listType;
+        ListSelection given;
+        QList<int> flagged;
+        QList<int> expected;
+    };
     const Case cases[] = {
         // Files view: the given rows count; "c" and "a" are selected, they end at 2 and 0.
         {0, {{0, 2}, {}}, {1}, {0, 2}},
@@ -240,7 +298,8 @@ TEST_F(PictureSortCommandTest, TheSelectedPicturesStaySelected)
         pictures().setGlobal(c.listType, p::listType);
         setList({QStringLiteral("/f/c.png"), QStringLiteral("/f/b.png"), QStringLiteral("/f/a.png")}, c.flagged);
         const ListSelection result = pictures().handleSortFileList(c.given);
-        EXPECT_EQ(paths(), (QStringList{QStringLiteral("/f/a.png"), QStringLiteral("/f/b.png"), QStringLiteral("/f/c.png")}));
+        EXPECT_EQ(paths(),
+                  (QStringList{QStringLiteral("/f/a.png"), QStringLiteral("/f/b.png"), QStringLiteral("/f/c.png")}));
         EXPECT_EQ(result.fileRows, c.expected) << c.listType;
         EXPECT_EQ(result.folderRows, QList<int>{0}) << c.listType;
         EXPECT_EQ(pictures().restoreListRowSelections(), c.expected) << c.listType;

@@ -23,14 +23,14 @@ namespace {
 using schema::Area;
 using schema::ValueKind;
 
-const Area allAreas[] = {Area::Document, Area::Pictures, Area::Captions, Area::Preferences, Area::Output,
-                         Area::FileNamingSlot, Area::PageInfo, Area::Page, Area::PageItem,
-                         Area::FileListEntry};
+const Area allAreas[] = {Area::Document,       Area::Pictures, Area::Captions, Area::Preferences, Area::Output,
+                         Area::FileNamingSlot, Area::PageInfo, Area::Page,     Area::PageItem,    Area::FileListEntry};
 
 // A value of some other kind than the one given, that no reader would take for it.
 QVariant otherKind(ValueKind kind)
 {
-    return kind == ValueKind::Date ? QVariant(QStringLiteral("not a date")) : QVariant(QDateTime::fromSecsSinceEpoch(0));
+    return kind == ValueKind::Date ? QVariant(QStringLiteral("not a date"))
+                                   : QVariant(QDateTime::fromSecsSinceEpoch(0));
 }
 
 using SchemaTest = testing::ModelTest;
@@ -90,7 +90,8 @@ TEST_F(SchemaTest, ColourKeysAreTheSchemasColourEntries)
             EXPECT_TRUE(schema::colorKeys(area).isEmpty()) << int(area);
     }
     for (const schema::SettingInfo &setting : schema::settingsOf(Area::Document))
-        EXPECT_EQ(Document::isColorKey(setting.key), documentColours.contains(setting.key)) << setting.key.toStdString();
+        EXPECT_EQ(Document::isColorKey(setting.key), documentColours.contains(setting.key))
+            << setting.key.toStdString();
     EXPECT_TRUE(Captions::isColorKey(QStringLiteral("textColor")));
     EXPECT_FALSE(Captions::isColorKey(QStringLiteral("textFont")));
 }
@@ -127,8 +128,9 @@ TEST_F(SchemaTest, AnOpenedFileTakesTheDefaultForEverySettingOfAnotherKind)
             EXPECT_TRUE(testing::variantsIdentical(map.value(setting.key), setting.defaultValue))
                 << setting.key.toStdString();
     }
-    EXPECT_TRUE(testing::variantsIdentical(read.document->value(keys::area::fileNaming).toMap().value(QStringLiteral("1")),
-                                           defaults::fileNaming().value(QStringLiteral("1"))));
+    EXPECT_TRUE(
+        testing::variantsIdentical(read.document->value(keys::area::fileNaming).toMap().value(QStringLiteral("1")),
+                                   defaults::fileNaming().value(QStringLiteral("1"))));
 }
 
 TEST_F(SchemaTest, TypedAccessReadsAndWritesTheDictionaryAndAnnouncesChanges)
@@ -142,8 +144,8 @@ TEST_F(SchemaTest, TypedAccessReadsAndWritesTheDictionaryAndAnnouncesChanges)
     EXPECT_TRUE(globals().set(doc::rowCount, 6).changed());
     EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(keys::document::rowCount), int(6)));
     EXPECT_TRUE(globals().set(doc::pictureShapeType, PictureShapeType::Ellipse).changed());
-    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(keys::document::pictureShapeType),
-                                           int(4)));
+    EXPECT_TRUE(
+        testing::variantsIdentical(globals().getDocumentValue().value(keys::document::pictureShapeType), int(4)));
     const QColor teal = QColor::fromRgbF(0, 0.5f, 0.5f);
     EXPECT_TRUE(globals().set(doc::strokeColor, teal).changed());
     EXPECT_EQ(globals().getDocumentValue().value(keys::document::strokeColor).typeId(), QMetaType::QByteArray);

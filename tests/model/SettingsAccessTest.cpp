@@ -35,9 +35,9 @@ protected:
         auto docArea = [](Globals &g) -> QVariantMap & { return g.getDocumentValue(); };
         auto capArea = [](Globals &g) -> QVariantMap & { return g.getCaptionsValue(); };
         std::vector<ColorKey> all;
-        for (const QString &key : {doc::backgroundColor, doc::pictureBoxColor, doc::strokeColor, doc::headersColor,
-                                   doc::footersColor, doc::picFrameShadowColor, doc::watermarkColor,
-                                   doc::polaroidColor})
+        for (const QString &key :
+             {doc::backgroundColor, doc::pictureBoxColor, doc::strokeColor, doc::headersColor, doc::footersColor,
+              doc::picFrameShadowColor, doc::watermarkColor, doc::polaroidColor})
             all.push_back({key, docArea});
         all.push_back({cap::textColor, capArea});
         return all;
@@ -59,7 +59,8 @@ TEST_F(ColorKeysTest, UnreadableOrAbsentColoursReadAsBlack)
 {
     EXPECT_EQ(get(doc::backgroundColor).value<QColor>(), QColor::fromRgbF(2.f / 3, 2.f / 3, 2.f / 3));
     const QVariant junk[] = {QVariant(QStringLiteral("red")), QVariant(QByteArray("not an archive")),
-                             QVariant(QByteArray()), QVariant(7), QVariant(QColor(Qt::red)), QVariant()};
+                             QVariant(QByteArray()),          QVariant(7),
+                             QVariant(QColor(Qt::red)),       QVariant()};
     for (const ColorKey &c : colorKeys()) {
         for (const QVariant &stored : junk) {
             SCOPED_TRACE((c.key + QLatin1Char(' ') + QString::fromLatin1(stored.typeName())).toStdString());
@@ -176,8 +177,8 @@ TEST_F(SettingsAccessTest, StringsAreCopiedOnTheWayIn)
     QString text = QStringLiteral("Times");
     document().setGlobal(text, doc::headersFont);
     text.append(QLatin1Char('!'));
-    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(doc::headersFont),
-                                           QStringLiteral("Times")));
+    EXPECT_TRUE(
+        testing::variantsIdentical(globals().getDocumentValue().value(doc::headersFont), QStringLiteral("Times")));
 }
 
 TEST_F(SettingsAccessTest, AColourOutsideAColourKeyIsRefused)
@@ -211,8 +212,8 @@ TEST_F(SettingsAccessTest, WritesGoToTheLiveAreaAndReadersSeeThemAtOnce)
 TEST_F(SettingsAccessTest, FolderFileListReadsAreBoundsChecked)
 {
     const QString filePath = QStringLiteral("filePath");
-    globals().setFolderFileListValue({QVariantMap{{filePath, QStringLiteral("/a.jpg")}},
-                                      QVariantMap{{filePath, QStringLiteral("/b.jpg")}}});
+    globals().setFolderFileListValue(
+        {QVariantMap{{filePath, QStringLiteral("/a.jpg")}}, QVariantMap{{filePath, QStringLiteral("/b.jpg")}}});
     EXPECT_EQ(pictures().getFolderFileListGlobal(filePath, 1), QVariant(QStringLiteral("/b.jpg")));
     EXPECT_FALSE(pictures().getFolderFileListGlobal(QStringLiteral("rowSelected"), 0).isValid());
     for (qsizetype index : {qsizetype(-1), qsizetype(2), qsizetype(1) << 40})

@@ -1,5 +1,5 @@
-#include "model/StyleMarkers.h"
 #include "model/TokenNames.h"
+#include "model/StyleMarkers.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,27 @@ TEST(TokenNames, CaptionTablesHaveTheirOrderAndSize)
     EXPECT_EQ(captionCharacterTokenNames().at(CharItalicOff), QStringLiteral("</i>"));
     for (int separator : {0, 5, 8})
         EXPECT_EQ(captionCharacterTokenNames().at(separator), filler) << separator;
-    for (const QStringList *table : {&captionFileTokenNames(), &captionImageTokenNames(),
-                                     &captionPageTokenNames()})
+    for (const QStringList *table : {&captionFileTokenNames(), &captionImageTokenNames(), &captionPageTokenNames()})
         EXPECT_EQ(table->first(), QStringLiteral("<filler>"));
 }
 
 TEST(TokenNames, LayoutTablesAreOneOrder)
 {
     const QStringList expected{
-        QStringLiteral("<filler>"), QStringLiteral("Date & Time"), QStringLiteral("Page Number"), QStringLiteral("<filler>"), QStringLiteral("Folder Name"), QStringLiteral("Folder Path"), QStringLiteral("Volume"),
-        QStringLiteral("<filler>"), QString::fromUtf8("Return \xC2\xB6"), QString::fromUtf8("Right ind tab \xE2\x9E\x94"),
-        QStringLiteral("<b>"), QStringLiteral("</b>"), QStringLiteral("<i>"), QStringLiteral("</i>"),
+        QStringLiteral("<filler>"),
+        QStringLiteral("Date & Time"),
+        QStringLiteral("Page Number"),
+        QStringLiteral("<filler>"),
+        QStringLiteral("Folder Name"),
+        QStringLiteral("Folder Path"),
+        QStringLiteral("Volume"),
+        QStringLiteral("<filler>"),
+        QString::fromUtf8("Return \xC2\xB6"),
+        QString::fromUtf8("Right ind tab \xE2\x9E\x94"),
+        QStringLiteral("<b>"),
+        QStringLiteral("</b>"),
+        QStringLiteral("<i>"),
+        QStringLiteral("</i>"),
     };
     EXPECT_EQ(headerTokenNames(), expected);
     EXPECT_EQ(footerTokenNames(), expected);
@@ -50,8 +60,9 @@ TEST(TokenNames, ElementsAreLookedUpWithoutTheirDelimiters)
     const QString element = tokenElement(QStringLiteral("File size"));
     EXPECT_TRUE(isTokenElement(element));
     EXPECT_EQ(tokenIndex(element, captionFileTokenNames()), FileSize);
-    EXPECT_EQ(tokenIndex(QString(2, tokenDelimiter) + QStringLiteral("Page #") + tokenDelimiter, captionPageTokenNames()),
-              PageNumber);
+    EXPECT_EQ(
+        tokenIndex(QString(2, tokenDelimiter) + QStringLiteral("Page #") + tokenDelimiter, captionPageTokenNames()),
+        PageNumber);
     EXPECT_EQ(tokenIndex(tokenElement(QStringLiteral("No such token")), captionFileTokenNames()), -1);
     EXPECT_FALSE(isTokenElement(QStringLiteral("File size")));
     EXPECT_FALSE(isTokenElement(QString()));
@@ -65,6 +76,7 @@ TEST(StyleMarkers, AreTheFourCharactersAndCanBeRemoved)
     EXPECT_EQ(style::boldOff, QString(QChar(0x2287)));
     EXPECT_EQ(style::italicOn, QString(QChar(0x228A)));
     EXPECT_EQ(style::italicOff, QString(QChar(0x228B)));
-    const QString text = QStringLiteral("a") + style::boldOn + QStringLiteral("bc") + style::boldOff + style::italicOn + QStringLiteral("d") + style::italicOff;
+    const QString text = QStringLiteral("a") + style::boldOn + QStringLiteral("bc") + style::boldOff + style::italicOn
+                         + QStringLiteral("d") + style::italicOff;
     EXPECT_EQ(style::removingStyleMarkers(text), QStringLiteral("abcd"));
 }

@@ -11,7 +11,11 @@ using namespace vellora::model;
 // exactly as those constants give them, not as the exact fractions would.
 TEST(Units, RoundTripOfHundredPointsKeepsTheRoundedConstants)
 {
-    struct Case { int unit; double expected; };
+    struct Case
+    {
+        int unit;
+        double expected;
+    };
     const Case cases[] = {
         {0, 100.0}, {1, 100.0}, {2, 100.0}, {3, 100.0}, {4, 99.99999999999999}, {5, 100.0},
     };

@@ -26,12 +26,11 @@ using testing::variantsIdentical;
 TEST_F(UserDefaultsOverlayTest, StoredKeysReplaceDefaultsAndForeignKeysAreDropped)
 {
     globals().userDefaults().setValue(
-        area::preferences,
-        QVariantMap{{pref::unitsType, 3},
-                    {pref::previewGuides, false},
-                    {pref::splashScreenPageWidth, 595.0f},
-                    {pref::windowWidth, QStringLiteral("wide")}, // wrong kind: taken as it is
-                    {QStringLiteral("noSuchPreference"), 1}});
+        area::preferences, QVariantMap{{pref::unitsType, 3},
+                                       {pref::previewGuides, false},
+                                       {pref::splashScreenPageWidth, 595.0f},
+                                       {pref::windowWidth, QStringLiteral("wide")}, // wrong kind: taken as it is
+                                       {QStringLiteral("noSuchPreference"), 1}});
     restartModel();
 
     QVariantMap expected = defaults::toMap(defaults::preferences());
@@ -69,8 +68,7 @@ TEST_F(UserDefaultsOverlayTest, UnusableStoredAreasLeaveTheDefaults)
 TEST_F(UserDefaultsOverlayTest, AMapWrittenByQSettingsItselfStillOverlays)
 {
     // A value in QSettings' own form, not in ours.
-    globals().userDefaults().settings().setValue(area::output,
-                                                 QVariantMap{{keys::output::pdfResolution, 300}});
+    globals().userDefaults().settings().setValue(area::output, QVariantMap{{keys::output::pdfResolution, 300}});
     restartModel();
     EXPECT_EQ(globals().getOutputValue().value(keys::output::pdfResolution), QVariant(300));
 }
@@ -79,9 +77,8 @@ TEST_F(UserDefaultsOverlayTest, AStoredFileNamingSlotReplacesThatSlotWhole)
 {
     namespace fn = keys::fileNaming;
     const QVariantMap slot4{{fn::componentType, 9}, {fn::customText, QStringLiteral("x")}};
-    globals().userDefaults().setValue(area::fileNaming,
-                                      QVariantMap{{QStringLiteral("4"), slot4},
-                                                  {QStringLiteral("extra"), QStringLiteral("kept")}});
+    globals().userDefaults().setValue(
+        area::fileNaming, QVariantMap{{QStringLiteral("4"), slot4}, {QStringLiteral("extra"), QStringLiteral("kept")}});
     restartModel();
 
     QVariantMap expected = defaults::fileNaming();

@@ -13,8 +13,14 @@ namespace vellora::testing {
 
 using platform::plist::Value;
 
-inline Value uid(quint32 n) { return Value::uid(n); }
-inline Value str(const char *s) { return Value::string(QString::fromUtf8(s)); }
+inline Value uid(quint32 n)
+{
+    return Value::uid(n);
+}
+inline Value str(const char *s)
+{
+    return Value::string(QString::fromUtf8(s));
+}
 
 inline Value uids(std::initializer_list<quint32> refs)
 {

@@ -38,8 +38,7 @@ QByteArray png(quint32 width, quint32 height, quint8 colourType, const QByteArra
     header.append(char(8));          // bits per sample
     header.append(char(colourType)); // 0 grey, 2 RGB
     header.append(3, '\0');          // deflate, adaptive filters, not interlaced
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlibStream)
-        + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlibStream) + chunk("IEND", {});
 }
 
 // Deflate's bits go out least significant first; Huffman codes most significant first.
@@ -133,7 +132,7 @@ QByteArray pdfWithPageSize(double width, double height)
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 

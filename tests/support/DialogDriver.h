@@ -65,8 +65,7 @@ auto driveDialog(Step step, Call call, std::chrono::milliseconds timeout = Dialo
 {
     DialogDriver driver(
         Dialog::staticMetaObject,
-        [step = std::move(step)](QWidget &widget) mutable { step(static_cast<Dialog &>(widget)); }, timeout,
-        where);
+        [step = std::move(step)](QWidget &widget) mutable { step(static_cast<Dialog &>(widget)); }, timeout, where);
     if constexpr (std::is_void_v<decltype(call())>) {
         call();
         driver.finish();

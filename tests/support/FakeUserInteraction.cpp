@@ -18,17 +18,15 @@ const FakeUserInteraction::Call *FakeUserInteraction::last(Kind kind) const
     return nullptr;
 }
 
-int FakeUserInteraction::showModalAlert(const QString &message, const QString &informative,
-                                        const QString &firstButton, const QString &secondButton)
+int FakeUserInteraction::showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                                        const QString &secondButton)
 {
     calls.append({Kind::ModalAlert, message, informative, firstButton, secondButton});
     return alertResponses.isEmpty() ? model::AlertFirstButtonReturn : alertResponses.dequeue();
 }
 
-bool FakeUserInteraction::displayCautionAlertTwoButtons(const QString &message,
-                                                        const QString &informative,
-                                                        const QString &defaultButton,
-                                                        const QString &secondButton)
+bool FakeUserInteraction::displayCautionAlertTwoButtons(const QString &message, const QString &informative,
+                                                        const QString &defaultButton, const QString &secondButton)
 {
     calls.append({Kind::CautionAlert, message, informative, defaultButton, secondButton});
     return cautionResponses.isEmpty() ? true : cautionResponses.dequeue();

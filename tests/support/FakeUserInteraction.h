@@ -28,18 +28,17 @@ public:
     };
 
     QList<Call> calls;
-    QQueue<int> alertResponses;     // answers of showModalAlert (default 1000)
-    QQueue<bool> cautionResponses;  // answers of displayCautionAlertTwoButtons (default true)
-    QQueue<QString> chosenFolders;  // answers of chooseFolder (default "", cancelled)
+    QQueue<int> alertResponses;      // answers of showModalAlert (default 1000)
+    QQueue<bool> cautionResponses;   // answers of displayCautionAlertTwoButtons (default true)
+    QQueue<QString> chosenFolders;   // answers of chooseFolder (default "", cancelled)
     QQueue<QStringList> chosenFiles; // answers of chooseFilesAndFolders (default none, cancelled)
 
     int count(Kind kind) const;
     const Call *last(Kind kind) const;
 
-    int showModalAlert(const QString &message, const QString &informative,
-                       const QString &firstButton, const QString &secondButton) override;
-    bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
-                                       const QString &defaultButton,
+    int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
+                       const QString &secondButton) override;
+    bool displayCautionAlertTwoButtons(const QString &message, const QString &informative, const QString &defaultButton,
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;

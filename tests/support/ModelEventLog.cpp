@@ -47,11 +47,11 @@ void ModelEventLog::attach(model::ModelEvents &events)
                                                {DocumentsChange::Visibility, "Visibility"},
                                                {DocumentsChange::Splash, "Splash"}}));
         }));
-    m_connections.append(QObject::connect(&events, &ModelEvents::settingChanged,
-                                          [this](const QString &area, const QString &key) {
-                                              settings.append({area, key});
-                                              order.append(QStringLiteral("setting %1/%2").arg(area, key));
-                                          }));
+    m_connections.append(
+        QObject::connect(&events, &ModelEvents::settingChanged, [this](const QString &area, const QString &key) {
+            settings.append({area, key});
+            order.append(QStringLiteral("setting %1/%2").arg(area, key));
+        }));
 }
 
 void ModelEventLog::detach()
@@ -82,8 +82,8 @@ int ModelEventLog::count(model::ListChange flag) const
 
 int ModelEventLog::count(model::DocumentsChange flag) const
 {
-    return int(std::count_if(documents.begin(), documents.end(),
-                             [flag](auto changes) { return changes.testFlag(flag); }));
+    return int(
+        std::count_if(documents.begin(), documents.end(), [flag](auto changes) { return changes.testFlag(flag); }));
 }
 
 int ModelEventLog::indexOf(const QString &start) const

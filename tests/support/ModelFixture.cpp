@@ -9,8 +9,8 @@ namespace vellora::testing {
 
 std::unique_ptr<model::ModelRoot> makeModel(const QString &userDefaultsPath, FakeModelPorts &ports)
 {
-    auto model = std::make_unique<model::ModelRoot>(std::make_unique<platform::UserDefaults>(userDefaultsPath),
-                                                    ports.ports());
+    auto model =
+        std::make_unique<model::ModelRoot>(std::make_unique<platform::UserDefaults>(userDefaultsPath), ports.ports());
     model->finishStartup();
     return model;
 }

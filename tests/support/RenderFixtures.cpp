@@ -58,9 +58,8 @@ bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample)
     try {
         vips::VImage image = quadrantImage(sample.width, sample.height, 3);
         if (sample.dpiX > 0 && sample.dpiY > 0)
-            image = image.copy(vips::VImage::option()
-                                   ->set("xres", sample.dpiX / 25.4)
-                                   ->set("yres", sample.dpiY / 25.4));
+            image =
+                image.copy(vips::VImage::option()->set("xres", sample.dpiX / 25.4)->set("yres", sample.dpiY / 25.4));
         else
             image = image.copy();
         if (sample.orientation > 0)
@@ -92,8 +91,8 @@ bool writeTestPdf(const QString &path, const std::vector<QSizeF> &pages,
 {
     if (pages.empty())
         return false;
-    cairo_surface_t *surface = cairo_pdf_surface_create(QFile::encodeName(path).constData(),
-                                                        pages[0].width(), pages[0].height());
+    cairo_surface_t *surface =
+        cairo_pdf_surface_create(QFile::encodeName(path).constData(), pages[0].width(), pages[0].height());
     cairo_t *cr = cairo_create(surface);
     for (size_t i = 0; i < pages.size(); ++i) {
         cairo_pdf_surface_set_size(surface, pages[i].width(), pages[i].height());

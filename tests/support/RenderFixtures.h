@@ -16,8 +16,8 @@ struct JpegSpec
 {
     int width = 400;
     int height = 300;
-    int orientation = 0;          // Exif orientation; 0 writes none
-    double dpiX = 0, dpiY = 0;    // 0 writes no density
+    int orientation = 0;       // Exif orientation; 0 writes none
+    double dpiX = 0, dpiY = 0; // 0 writes no density
     int quality = 90;
 };
 // Writes the picture as a JPEG; false on failure.

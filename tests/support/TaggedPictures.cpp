@@ -47,8 +47,7 @@ bool writePicture(const QString &path, const PictureSpec &sample)
         return false;
     if (!sample.iccProfile.isEmpty()) {
         void *bytes = g_memdup2(sample.iccProfile.constData(), gsize(sample.iccProfile.size()));
-        vips_image_set_blob(image, VIPS_META_ICC_NAME, freeBytes, bytes,
-                            size_t(sample.iccProfile.size()));
+        vips_image_set_blob(image, VIPS_META_ICC_NAME, freeBytes, bytes, size_t(sample.iccProfile.size()));
     }
     const QByteArray name = QFile::encodeName(path);
     int written = -1;
@@ -92,8 +91,7 @@ bool tagPicture(const QString &path, const std::vector<Tag> &tags)
 
 bool writePdf(const QString &path, double widthPoints, double heightPoints)
 {
-    cairo_surface_t *surface =
-        cairo_pdf_surface_create(QFile::encodeName(path).constData(), widthPoints, heightPoints);
+    cairo_surface_t *surface = cairo_pdf_surface_create(QFile::encodeName(path).constData(), widthPoints, heightPoints);
     cairo_t *cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
     cairo_rectangle(cr, 10, 10, widthPoints / 2, heightPoints / 2);

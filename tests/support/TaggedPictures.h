@@ -15,10 +15,10 @@ struct PictureSpec
 {
     int width = 64;
     int height = 48;
-    int bands = 3;            // 1 grey, 3 RGB, 4 CMYK (JPEG) or RGBA (PNG)
-    bool sixteenBit = false;  // PNG and TIFF only
-    double dpi = 0;           // 0: the file states no resolution
-    QByteArray iccProfile;    // embedded as is when not empty
+    int bands = 3;           // 1 grey, 3 RGB, 4 CMYK (JPEG) or RGBA (PNG)
+    bool sixteenBit = false; // PNG and TIFF only
+    double dpi = 0;          // 0: the file states no resolution
+    QByteArray iccProfile;   // embedded as is when not empty
 };
 
 // Writes the picture; the format follows the file's extension (.jpg, .png, .tif).

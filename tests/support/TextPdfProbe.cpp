@@ -1,8 +1,8 @@
 #include "TextPdfProbe.h"
 
 #include <cairo-pdf.h>
-#include <cmath>
 #include <cairo.h>
+#include <cmath>
 #include <poppler.h>
 
 namespace vellora::testing::textpdf {
@@ -152,8 +152,8 @@ QImage rasterize(const QByteArray &pdf, double pixelsPerPoint)
     const int ph = int(std::ceil(h * pixelsPerPoint));
     QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, pw, ph, int(image.bytesPerLine()));
+    cairo_surface_t *surface =
+        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, pw, ph, int(image.bytesPerLine()));
     cairo_t *cr = cairo_create(surface);
     cairo_scale(cr, pixelsPerPoint, pixelsPerPoint);
     poppler_page_render(d.page, cr);

@@ -152,9 +152,8 @@ TEST(PictureRowsDrag, MovedRowsKeepTheirOrderAboveTheTarget)
         QList<int> expected;
     };
     const Case cases[] = {
-        {{2, 5}, 8, 6, {0, 1, 3, 4, 6, 7, 2, 5, 8, 9}},
-        {{6, 7}, 1, 1, {0, 6, 7, 1, 2, 3, 4, 5, 8, 9}},
-        {{3}, 3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, // onto its own place
+        {{2, 5}, 8, 6, {0, 1, 3, 4, 6, 7, 2, 5, 8, 9}}, {{6, 7}, 1, 1, {0, 6, 7, 1, 2, 3, 4, 5, 8, 9}},
+        {{3}, 3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // onto its own place
         {{0}, 10, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}}, // below the last row
         {{0}, 99, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}}, // a target past the end clamps
         {{9}, -4, 0, {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}}, // … and one before the start

@@ -14,19 +14,19 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QMimeData>
-#include <QUndoStack>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
-#include <QHelpEvent>
 #include <QTest>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUndoStack>
 #include <QWheelEvent>
 
 namespace vellora::testing {
@@ -112,8 +112,8 @@ TEST_F(PictureListPanelTest, AddedPicturesShowAsRowsWithBadgesAndTotals)
     EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("0 files"));
 
     writeFolders(3, 2);
-    user().chosenFiles.enqueue({QDir(folder()).filePath(QStringLiteral("a")),
-                                QDir(folder()).filePath(QStringLiteral("b/b-1.png"))});
+    user().chosenFiles.enqueue(
+        {QDir(folder()).filePath(QStringLiteral("a")), QDir(folder()).filePath(QStringLiteral("b/b-1.png"))});
     QTest::mouseClick(panel->addButton(), Qt::LeftButton);
 
     ASSERT_EQ(panel->fileModel()->rowCount(), 4);
@@ -148,8 +148,7 @@ TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflow
     globals().events().announcePictureList(model::ListChange::Entries);
 
     const QModelIndex row = panel->fileModel()->index(5);
-    EXPECT_EQ(workspace::pictureListPageBadge(row.data(workspace::EntryRole).toMap()),
-              QStringLiteral("\u2666\uFE0F"));
+    EXPECT_EQ(workspace::pictureListPageBadge(row.data(workspace::EntryRole).toMap()), QStringLiteral("\u2666\uFE0F"));
     EXPECT_TRUE(panel->totalsLabel()->text().endsWith(QStringLiteral("1 overflown")))
         << panel->totalsLabel()->text().toStdString();
 
@@ -218,8 +217,8 @@ TEST_F(PictureListPanelTest, FolderRowsSpanTheirRunsSelectThemAndScrollTogether)
     const QStringList written = writeFolders(4, 3);
     globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
     const auto panel = showPanel();
-    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
-                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    panel->importFlowImagesFromPaths(
+        {QDir(folder()).filePath(QStringLiteral("a")), QDir(folder()).filePath(QStringLiteral("b"))});
     panel->setListType(1);
     ASSERT_TRUE(panel->folderView()->isVisible());
     ASSERT_EQ(panel->folderModel()->rowCount(), 2);
@@ -327,7 +326,7 @@ TEST_F(PictureListPanelTest, WheelEventsPauseThumbnailsUntilTheListRests)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return root().imageCache().isThumbnailPending(picturePath(shown))
-                || !root().imageCache().cachedImageForPath(picturePath(shown)).isNull();
+                   || !root().imageCache().cachedImageForPath(picturePath(shown)).isNull();
         },
         2000));
 }
@@ -360,8 +359,8 @@ TEST_F(PictureListPanelTest, CouplingThreeTimesThenOneDragReloadsOnce)
     writeFolders(12, 12);
     globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
     const auto panel = showPanel();
-    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
-                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    panel->importFlowImagesFromPaths(
+        {QDir(folder()).filePath(QStringLiteral("a")), QDir(folder()).filePath(QStringLiteral("b"))});
     panel->setListType(1);
     // Three documents loaded one after the other couple the lists each time.
     for (int i = 0; i < 3; ++i)
@@ -418,8 +417,8 @@ TEST_F(PictureListPanelTest, TheActionsMenuEnablesItsItemsForTheViewAndSelection
 {
     writeFolders(2, 3);
     const auto panel = showPanel();
-    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a")),
-                                      QDir(folder()).filePath(QStringLiteral("b"))});
+    panel->importFlowImagesFromPaths(
+        {QDir(folder()).filePath(QStringLiteral("a")), QDir(folder()).filePath(QStringLiteral("b"))});
     auto enabledItems = [&] {
         QList<QAction *> items = panel->actionsMenu()->actions();
         items.prepend(nullptr); // item 0 is the button's title
@@ -437,12 +436,9 @@ TEST_F(PictureListPanelTest, TheActionsMenuEnablesItsItemsForTheViewAndSelection
         QList<int> enabled;
     };
     const Case cases[] = {
-        {0, {}, -1, {5}},
-        {0, {1, 3}, -1, {3, 5, 7, 9, 12, 13}},
-        {1, {}, -1, {5}},
-        {1, {}, 1, {3, 4, 5, 7, 9, 10, 12, 13}},
-        {2, {}, -1, {5}},
-        {2, {4}, -1, {3, 5, 7, 9}},
+        {0, {}, -1, {5}}, {0, {1, 3}, -1, {3, 5, 7, 9, 12, 13}},
+        {1, {}, -1, {5}}, {1, {}, 1, {3, 4, 5, 7, 9, 10, 12, 13}},
+        {2, {}, -1, {5}}, {2, {4}, -1, {3, 5, 7, 9}},
     };
     for (const Case &c : cases) {
         panel->setListType(c.listType);
@@ -568,9 +564,8 @@ TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
         panel->fileModel()->mimeData({panel->fileModel()->index(0), panel->fileModel()->index(1)}));
     const QRect row4 = panel->fileView()->visualRect(panel->fileModel()->index(4));
     EXPECT_TRUE(drop(viewport, rows.get(), QPoint(row4.center().x(), row4.top() + 2), Qt::MoveAction));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures().folderFileList().first().toMap().value(k::filePath)
-                                                 != picturePath(0); },
-                                2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pictures().folderFileList().first().toMap().value(k::filePath) != picturePath(0); }, 2000));
     QStringList order;
     for (const QVariant &entry : pictures().folderFileList())
         order.append(QFileInfo(entry.toMap().value(k::filePath).toString()).fileName());

@@ -1,6 +1,6 @@
 // The picture list's texts, grid geometry, find and grid click selection as tables.
-#include "model/keys/FileListKeys.h"
 #include "workspace/PictureListText.h"
+#include "model/keys/FileListKeys.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,8 +43,8 @@ TEST(PictureListText, InformationLinesFollowTheRowHeight)
         qsizetype lines;
         qsizetype bars;
     };
-    for (const Case &c : {Case{31, 0, 0}, Case{32, 1, 2}, Case{59, 1, 2}, Case{60, 2, 1}, Case{99, 2, 1},
-                          Case{100, 3, 0}}) {
+    for (const Case &c :
+         {Case{31, 0, 0}, Case{32, 1, 2}, Case{59, 1, 2}, Case{60, 2, 1}, Case{99, 2, 1}, Case{100, 3, 0}}) {
         const QString info = pictureListInfoText(entry, true, c.height);
         EXPECT_EQ(info.isEmpty() ? 0 : info.count(QLatin1Char('\n')) + 1, c.lines) << c.height;
         EXPECT_EQ(info.count(QStringLiteral(" | ")), c.bars) << c.height;
@@ -80,9 +80,8 @@ TEST(PictureListText, GridGeometry)
         int width, rowSize, count, columns, rows;
     };
     const Case cases[] = {
-        {50, 150, 7, 1, 7},       // narrower than one cell: still one column
-        {16 + 3 * 115, 150, 7, 3, 3},
-        {16 + 3 * 115 - 1, 150, 6, 2, 3},
+        {50, 150, 7, 1, 7}, // narrower than one cell: still one column
+        {16 + 3 * 115, 150, 7, 3, 3}, {16 + 3 * 115 - 1, 150, 6, 2, 3},
         {100000, 80, 500, 100, 5}, // stops at 100 columns
         {400, 150, 0, 3, 0},
     };
@@ -114,13 +113,13 @@ TEST(PictureListText, GridClickSelection)
         QList<int> expected;
     };
     const Case cases[] = {
-        {{2, 3}, 5, false, false, {5}},           // a plain click selects the entry alone
-        {{2, 3}, 9, false, false, {}},            // an empty cell past the end clears
-        {{2, 3}, 3, false, true, {2}},            // Ctrl toggles a selected entry off
-        {{2}, 6, false, true, {2, 6}},            // … and another on
+        {{2, 3}, 5, false, false, {5}},               // a plain click selects the entry alone
+        {{2, 3}, 9, false, false, {}},                // an empty cell past the end clears
+        {{2, 3}, 3, false, true, {2}},                // Ctrl toggles a selected entry off
+        {{2}, 6, false, true, {2, 6}},                // … and another on
         {{4, 6}, 1, true, false, {1, 2, 3, 4, 5, 6}}, // before the first: to the last selected
         {{4, 6}, 8, true, false, {4, 5, 6, 7, 8}},    // after it: from the first to the click
-        {{}, 3, true, false, {3}},                // nothing selected: the entry alone
+        {{}, 3, true, false, {3}},                    // nothing selected: the entry alone
     };
     for (const Case &c : cases)
         EXPECT_EQ(pictureGridClickSelection(c.flagged, c.index, 9, c.shift, c.command), c.expected) << c.index;

@@ -82,7 +82,7 @@ protected:
     static bool near(QRgb pixel, const QColor &colour, int slack = 24)
     {
         return std::abs(qRed(pixel) - colour.red()) < slack && std::abs(qGreen(pixel) - colour.green()) < slack
-            && std::abs(qBlue(pixel) - colour.blue()) < slack;
+               && std::abs(qBlue(pixel) - colour.blue()) < slack;
     }
 
     QTemporaryDir m_dir;

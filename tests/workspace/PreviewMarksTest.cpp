@@ -22,8 +22,8 @@ TEST(PreviewMarks, TheDropZoneLeavesAMarginAndIsAtMost70Points)
     };
     const Case cases[] = {
         {QRectF(10, 10, 60, 40), 20, 13.6},
-        {QRectF(0, 0, 30, 28), 0, 0},   // 8 points left: nothing
-        {QRectF(0, 0, 29, 40), 9, 10},  // just above 8
+        {QRectF(0, 0, 30, 28), 0, 0},  // 8 points left: nothing
+        {QRectF(0, 0, 29, 40), 9, 10}, // just above 8
         {QRectF(5, 5, 200, 150), 70, 34},
     };
     for (const Case &c : cases) {
@@ -47,9 +47,10 @@ TEST(PreviewMarks, FlowLinksJoinTheAutoFlowCellsInOrderPassingOverOthers)
     QVariantMap page;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
-            page.insert(model::pageItemKey(r, c),
-                        QVariantMap{{item::itemType, types[r][c]},
-                                    {item::pictureBoxRect, platform::stringFromRect(QRectF(c * 100, r * 100, 80, 60))}});
+            page.insert(
+                model::pageItemKey(r, c),
+                QVariantMap{{item::itemType, types[r][c]},
+                            {item::pictureBoxRect, platform::stringFromRect(QRectF(c * 100, r * 100, 80, 60))}});
     const std::vector<QLineF> segments = flowLinkSegments(page, 2, 4);
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0], QLineF(QPointF(40, 30), QPointF(240, 30)));

@@ -54,8 +54,8 @@ TEST_F(PreviewPanelTest, ThePicturesShowOnceTheirThumbnailsArrive)
     }
     // Without previews the frames show no picture.
     panel->preview().toggleImages();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !near(shownAt(*panel, frameRect(0, 0, 0).center()), kColours[0]); },
-                                2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !near(shownAt(*panel, frameRect(0, 0, 0).center()), kColours[0]); }, 2000));
 }
 
 TEST_F(PreviewPanelTest, ActionsAndTheWheelZoomAroundTheMiddleAndFitAgain)

@@ -2,10 +2,10 @@
 // turning, the toggles, the thumbnails it draws from and how their arrivals redraw.
 #include "PreviewFixture.h"
 
+#include "model/keys/FileListKeys.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
-#include "model/keys/FileListKeys.h"
 #include "workspace/PlacementWriteBack.h"
 #include "workspace/Preview.h"
 #include "workspace/ThumbnailPictureSource.h"

@@ -6,8 +6,8 @@
 namespace vellora::model::keys::pageInfo {
 
 #define SETTING(name, ...) inline const QString name = QStringLiteral(#name);
-#include "model/SchemaPageInfo.inc"
 #include "model/SchemaPage.inc"
+#include "model/SchemaPageInfo.inc"
 #undef SETTING
 
 } // namespace vellora::model::keys::pageInfo
