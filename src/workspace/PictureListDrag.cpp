@@ -47,7 +47,7 @@ std::optional<QList<int>> decodePictureRows(const QByteArray &data, qsizetype li
 
 QVariantList movedPictureRows(const QVariantList &list, const QList<int> &rows, int target, int *first)
 {
-    int at = std::clamp<qsizetype>(target, 0, list.size());
+    qsizetype at = std::clamp<qsizetype>(target, 0, list.size());
     QVariantList moved;
     QVariantList kept;
     kept.reserve(list.size());
@@ -65,7 +65,7 @@ QVariantList movedPictureRows(const QVariantList &list, const QList<int> &rows, 
     for (qsizetype i = 0; i < moved.size(); ++i)
         kept.insert(at + i, moved.at(i));
     if (first)
-        *first = at;
+        *first = int(at);
     return kept;
 }
 

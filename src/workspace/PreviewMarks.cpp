@@ -204,15 +204,61 @@ void PreviewMarks::drawBadge(const render::RenderContext &context, const QString
     cairo_restore(cr);
 }
 
+namespace {
+
+// The symbol a cell's drop zone shows: where a picture can go, a missing picture, or one not drawn yet.
+QString dropZoneSymbol(bool holdsPicture, bool emptyCell, PreviewPictureState state)
+{
+    if (!holdsPicture || emptyCell)
+        return QStringLiteral("preview-drop");
+    if (state == PreviewPictureState::Missing)
+        return QStringLiteral("preview-missing");
+    if (state != PreviewPictureState::Drawn)
+        return QStringLiteral("preview-picture");
+    return {};
+}
+
+} // namespace
+
+void PreviewMarks::drawCellMarks(const render::RenderContext &context, const render::PageComposerSetup &setup,
+                                 const render::TextBoxTarget &textTarget, const QVariantMap &cellItem,
+                                 PreviewPictureState state, double pixelsPerPoint)
+{
+    cairo_t *cr = context.cr();
+    const qint64 type = cellType(cellItem);
+    const bool holdsPicture = model::itemTypeHoldsPicture(type);
+    const render::FrameCell cell = render::FrameCell::fromPageItem(cellItem);
+    const QRectF area = render::pictureAreaForCell(cell, setup.frames);
+
+    cairo_save(cr);
+    render::applyRotationAndTranslationForPictureBox(cr, area, cell.angle);
+    strokeFrameGuide(cr, context, setup.frames.frame, area);
+    const QRectF square = dropZoneSquare(area);
+    if (!square.isEmpty() && type != qint64(model::ItemType::Skipped)) {
+        const bool dropsHere = !holdsPicture || cell.isEmpty();
+        if (dropsHere && square.width() > 50)
+            strokeDropZone(cr, square);
+        if (const QString symbol = dropZoneSymbol(holdsPicture, cell.isEmpty(), state); !symbol.isEmpty())
+            drawSymbol(cr, symbol, square, pixelsPerPoint);
+    }
+    cairo_restore(cr);
+
+    if (type == qint64(model::ItemType::EmptyAutoFlow) && setup.addCaptions)
+        render::drawTextBox(textTarget, render::textBoxRectForCaption(cell.frame, cell.angle, setup.captionBox),
+                            QString(), setup.captionStyle, cell.angle);
+    if (type == qint64(model::ItemType::Skipped))
+        drawBadge(context, QStringLiteral("badge-skipped"), cell.frame, cell.angle, pixelsPerPoint);
+    else if (type == qint64(model::ItemType::Embedded))
+        drawBadge(context, QStringLiteral("badge-embedded"), cell.frame, cell.angle, pixelsPerPoint);
+}
+
 void PreviewMarks::draw(const render::RenderContext &context, const render::PageComposerSetup &setup,
                         const QVariantMap &page, int pageNumber, const ThumbnailPictureSource &pictures,
                         double pixelsPerPoint)
 {
     if (!context.canDraw() || !context.isPreview())
         return;
-    cairo_t *cr = context.cr();
-    const bool guides = context.flags.testFlag(render::RenderFlag::PreviewGuides);
-    if (guides) {
+    if (context.flags.testFlag(render::RenderFlag::PreviewGuides)) {
         render::drawPreviewMarginGuides(context, render::MarginGuideSettings::fromDocument(setup.document), pageNumber);
         const render::TextBoxTarget textTarget = render::textBoxTarget(context);
         int pictureIndex = 0;
@@ -224,42 +270,15 @@ void PreviewMarks::draw(const render::RenderContext &context, const render::Page
                 if (!holdsPicture && type != qint64(model::ItemType::Skipped)
                     && type != qint64(model::ItemType::EmptyAutoFlow))
                     continue;
-                const render::FrameCell cell = render::FrameCell::fromPageItem(cellItem);
-                const QRectF area = render::pictureAreaForCell(cell, setup.frames);
                 const PreviewPictureState state =
                     holdsPicture ? pictures.stateOf(pictureIndex++) : PreviewPictureState::Missing;
-
-                cairo_save(cr);
-                render::applyRotationAndTranslationForPictureBox(cr, area, cell.angle);
-                strokeFrameGuide(cr, context, setup.frames.frame, area);
-                const QRectF square = dropZoneSquare(area);
-                if (!square.isEmpty() && type != qint64(model::ItemType::Skipped)) {
-                    if (!holdsPicture || cell.isEmpty()) {
-                        if (square.width() > 50)
-                            strokeDropZone(cr, square);
-                        drawSymbol(cr, QStringLiteral("preview-drop"), square, pixelsPerPoint);
-                    } else if (state == PreviewPictureState::Missing) {
-                        drawSymbol(cr, QStringLiteral("preview-missing"), square, pixelsPerPoint);
-                    } else if (state != PreviewPictureState::Drawn) {
-                        drawSymbol(cr, QStringLiteral("preview-picture"), square, pixelsPerPoint);
-                    }
-                }
-                cairo_restore(cr);
-
-                if (type == qint64(model::ItemType::EmptyAutoFlow) && setup.addCaptions)
-                    render::drawTextBox(textTarget,
-                                        render::textBoxRectForCaption(cell.frame, cell.angle, setup.captionBox),
-                                        QString(), setup.captionStyle, cell.angle);
-                if (type == qint64(model::ItemType::Skipped))
-                    drawBadge(context, QStringLiteral("badge-skipped"), cell.frame, cell.angle, pixelsPerPoint);
-                else if (type == qint64(model::ItemType::Embedded))
-                    drawBadge(context, QStringLiteral("badge-embedded"), cell.frame, cell.angle, pixelsPerPoint);
+                drawCellMarks(context, setup, textTarget, cellItem, state, pixelsPerPoint);
             }
         }
     }
     if (context.flags.testFlag(render::RenderFlag::FlowLinks))
         for (const QLineF &segment : flowLinkSegments(page, setup.rowCount, setup.columnCount))
-            drawArrow(cr, context, segment);
+            drawArrow(context.cr(), context, segment);
 }
 
 } // namespace vellora::workspace

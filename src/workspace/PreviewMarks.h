@@ -13,7 +13,8 @@
 
 namespace vellora::render {
 struct PageComposerSetup;
-}
+struct TextBoxTarget;
+} // namespace vellora::render
 
 // The marks only the preview draws over a composed page, to show the layout: the margin
 // guides, a dashed guide around every frame, a drop zone with a symbol in frames that
@@ -27,6 +28,7 @@ struct PageComposerSetup;
 namespace vellora::workspace {
 
 class ThumbnailPictureSource;
+enum class PreviewPictureState;
 
 // The square of the drop zone centred in a frame's picture area: up to 70 points, with
 // a margin of 10 on each side; empty when the frame leaves no more than 8 points for it.
@@ -60,6 +62,10 @@ private:
     void drawSymbol(cairo_t *cr, const QString &name, const QRectF &square, double pixelsPerPoint);
     void drawBadge(const render::RenderContext &context, const QString &name, const QRectF &frame, int angle,
                    double pixelsPerPoint);
+    // A picture cell's or empty cell's guide, drop-zone symbol, empty caption and badge.
+    void drawCellMarks(const render::RenderContext &context, const render::PageComposerSetup &setup,
+                       const render::TextBoxTarget &textTarget, const QVariantMap &cellItem, PreviewPictureState state,
+                       double pixelsPerPoint);
 
     QHash<QString, platform::CairoSurface> m_icons; // "name@pixels"
 };
