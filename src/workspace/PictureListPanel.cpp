@@ -987,6 +987,33 @@ void PictureListPanel::endScrollPause()
     Q_EMIT thumbnailsResumed();
 }
 
+// True when the drag or drop was taken here.
+bool PictureListPanel::filterFileDrop(QObject *watched, QDropEvent *drag)
+{
+    // Rows of the list move only within the file list, which handles them itself.
+    if (drag->mimeData()->hasFormat(kPictureRowsMimeType)) {
+        if (watched == m_fileView->viewport())
+            return false;
+        drag->ignore();
+        return true;
+    }
+    QStringList paths;
+    for (const QUrl &url : drag->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty()) {
+        drag->ignore();
+        return true;
+    }
+    // Always a copy: a file manager must never take a dropped file away.
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    if (drag->type() == QEvent::Drop)
+        QMetaObject::invokeMethod(
+            this, [this, paths] { importFlowImagesFromPaths(paths); }, Qt::QueuedConnection);
+    return true;
+}
+
 bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
 {
     const bool grid = watched == m_gridView->viewport();
@@ -1014,31 +1041,10 @@ bool PictureListPanel::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto *drag = static_cast<QDropEvent *>(event);
-        // Rows of the list move only within the file list, which handles them itself.
-        if (drag->mimeData()->hasFormat(kPictureRowsMimeType)) {
-            if (watched == m_fileView->viewport())
-                break;
-            drag->ignore();
+    case QEvent::Drop:
+        if (filterFileDrop(watched, static_cast<QDropEvent *>(event)))
             return true;
-        }
-        QStringList paths;
-        for (const QUrl &url : drag->mimeData()->urls())
-            if (url.isLocalFile())
-                paths.append(url.toLocalFile());
-        if (paths.isEmpty()) {
-            drag->ignore();
-            return true;
-        }
-        // Always a copy: a file manager must never take a dropped file away.
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        if (event->type() == QEvent::Drop)
-            QMetaObject::invokeMethod(
-                this, [this, paths] { importFlowImagesFromPaths(paths); }, Qt::QueuedConnection);
-        return true;
-    }
+        break;
     default:
         break;
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -126,6 +127,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool filterFileDrop(QObject *watched, QDropEvent *drag);
     void loadForDocument();
     void onPictureListChanged(model::ListChanges changes);
     void onDocumentsChanged(model::DocumentsChanges changes);
