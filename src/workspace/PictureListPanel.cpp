@@ -360,43 +360,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
         folderContextMenu(m_folderView->rowAt(at.y()))->popup(m_folderView->viewport()->mapToGlobal(at));
     });
 
-    const QString sortTitles[12] = {QString(),          tr("Sort Files By"), tr("Manual Order"), tr("File Name"),
-                                    tr("Path"),         tr("Kind"),          tr("Size"),         tr("Date Modified"),
-                                    tr("Date Created"), QString(),           tr("Ascending"),    tr("Descending")};
-    for (int item = 0; item < 12; ++item) {
-        if (item == 0)
-            continue; // the button's own title
-        if (item == 9) {
-            m_sortMenu->addSeparator();
-            continue;
-        }
-        QAction *action = m_sortMenu->addAction(sortTitles[item]);
-        action->setCheckable(item != 1);
-        connect(action, &QAction::triggered, this, [this, item] {
-            m_model.pictures().handleSortMenuSelection(item, currentSelection());
-            reloadPictureList();
-        });
-    }
-    const QString folderTitles[11] = {
-        QString(),         tr("Sort Folders By"), tr("Manual Order"),   tr("Folder Path"),
-        tr("Folder Name"), tr("Folder Modified"), tr("Folder Created"), tr("Folder Level"),
-        QString(),         tr("Ascending"),       tr("Descending")};
-    for (int item = 0; item < 11; ++item) {
-        if (item == 0)
-            continue;
-        if (item == 8) {
-            m_folderSortMenu->addSeparator();
-            continue;
-        }
-        QAction *action = m_folderSortMenu->addAction(folderTitles[item]);
-        action->setCheckable(item != 1);
-        connect(action, &QAction::triggered, this, [this, item] {
-            if (item == 2)
-                m_model.pictures().setGlobal(int(model::SortManual), p::folderListSortAttribute);
-            m_model.pictures().folderListSortPopUpAction(item, currentSelection());
-            reloadPictureList();
-        });
-    }
+    buildSortMenus();
     // The actions pull-down; item 0 is the button's own title, so the menu holds items 1 to 13.
     m_actionsMenu->addAction(tr("Add Files\u2026"), this, &PictureListPanel::addFilesButtonAction);
     m_actionsMenu->addAction(tr("Select All"), this, [this] {
@@ -439,6 +403,47 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     });
 
     loadForDocument();
+}
+
+void PictureListPanel::buildSortMenus()
+{
+    const QString sortTitles[12] = {QString(),          tr("Sort Files By"), tr("Manual Order"), tr("File Name"),
+                                    tr("Path"),         tr("Kind"),          tr("Size"),         tr("Date Modified"),
+                                    tr("Date Created"), QString(),           tr("Ascending"),    tr("Descending")};
+    for (int item = 0; item < 12; ++item) {
+        if (item == 0)
+            continue; // the button's own title
+        if (item == 9) {
+            m_sortMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_sortMenu->addAction(sortTitles[item]);
+        action->setCheckable(item != 1);
+        connect(action, &QAction::triggered, this, [this, item] {
+            m_model.pictures().handleSortMenuSelection(item, currentSelection());
+            reloadPictureList();
+        });
+    }
+    const QString folderTitles[11] = {
+        QString(),         tr("Sort Folders By"), tr("Manual Order"),   tr("Folder Path"),
+        tr("Folder Name"), tr("Folder Modified"), tr("Folder Created"), tr("Folder Level"),
+        QString(),         tr("Ascending"),       tr("Descending")};
+    for (int item = 0; item < 11; ++item) {
+        if (item == 0)
+            continue;
+        if (item == 8) {
+            m_folderSortMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_folderSortMenu->addAction(folderTitles[item]);
+        action->setCheckable(item != 1);
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (item == 2)
+                m_model.pictures().setGlobal(int(model::SortManual), p::folderListSortAttribute);
+            m_model.pictures().folderListSortPopUpAction(item, currentSelection());
+            reloadPictureList();
+        });
+    }
 }
 
 PictureListPanel::~PictureListPanel() = default;

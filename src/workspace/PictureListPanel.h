@@ -146,6 +146,8 @@ private:
     void updateTotals(int selected = -1);
     void announceSelection();
     void updateEmptyState();
+    // The sort pull-down and the folder sort pop-up with their items (item 0 is the button's title).
+    void buildSortMenus();
     void updateSortMenus();
     void updateActionsMenu();
     void moveSelectionToEnd(bool top);

@@ -348,8 +348,9 @@ TEST_F(PictureListPanelTest, TwentyQuickWheelsResumeThumbnailsOnceHalfASecondAft
     }
     EXPECT_TRUE(resumed.isEmpty());
     ASSERT_TRUE(resumed.wait(2000));
-    // A coarse timer may fire up to 5 % early.
-    EXPECT_GE(sinceLast.elapsed(), PictureListPanel::kScrollPauseMs * 95 / 100);
+    // The pause starts again at each wheel: a pause kept from the first wheel would end some 300 ms after the
+    // last. Coarse timers under load fire a little early, so only that difference is asserted.
+    EXPECT_GE(sinceLast.elapsed(), PictureListPanel::kScrollPauseMs * 3 / 4);
     QTest::qWait(200);
     EXPECT_EQ(resumed.size(), 1);
 }
