@@ -124,23 +124,6 @@ AreaSchema fileListEntryTable()
     return table;
 }
 
-bool isIntegerType(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 const AreaSchema &settingsOf(Area area)
@@ -243,7 +226,7 @@ bool holdsKind(const QVariant &value, ValueKind kind, bool numbersAlike)
         if (numbersAlike)
             return isNumberOrBool(value);
         if (kind == ValueKind::Int)
-            return isIntegerType(value);
+            return isInteger(value);
         if (kind == ValueKind::Bool)
             return value.typeId() == QMetaType::Bool;
         return value.typeId() == (kind == ValueKind::Float ? QMetaType::Float : QMetaType::Double);

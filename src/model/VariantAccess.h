@@ -10,6 +10,8 @@ namespace vellora::model {
 // Reading the string-keyed dictionaries of settings, pages and list entries, which
 // nest and may hold anything a file gave them.
 
+// True for the integer kinds a stored whole number may have (not the character kinds).
+bool isInteger(const QVariant &value);
 // True for every integer kind, float and double; a boolean is not a number.
 bool isNumber(const QVariant &value);
 // A number or a boolean: files of other versions write a flag as a number or a

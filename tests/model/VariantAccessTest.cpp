@@ -16,30 +16,32 @@ TEST(VariantAccess, EveryIntegerKindAndFloatingPointIsANumberAndABooleanOnlyWher
         QVariant value;
         bool number;
         bool numberOrBool;
+        bool integer;
     } cases[] = {
-        {"int", QVariant(int(-3)), true, true},
-        {"unsigned", QVariant(uint(3)), true, true},
-        {"long long", QVariant(qlonglong(1) << 40), true, true},
-        {"unsigned long long", QVariant(qulonglong(7)), true, true},
-        {"long", QVariant::fromValue(long(5)), true, true},
-        {"unsigned long", QVariant::fromValue(ulong(5)), true, true},
-        {"short", QVariant::fromValue(short(-2)), true, true},
-        {"unsigned short", QVariant::fromValue(ushort(2)), true, true},
-        {"char", QVariant::fromValue(char(1)), true, true},
-        {"signed char", QVariant::fromValue(qint8(-1)), true, true},
-        {"unsigned char", QVariant::fromValue(quint8(1)), true, true},
-        {"float", QVariant(1.5f), true, true},
-        {"double", QVariant(2.25), true, true},
-        {"bool", QVariant(true), false, true},
-        {"numeric text", QVariant(QStringLiteral("12")), false, false},
-        {"date", QVariant(QDateTime::currentDateTimeUtc()), false, false},
-        {"colour", QVariant(QColor(Qt::red)), false, false},
-        {"list", QVariant(QVariantList{1}), false, false},
-        {"nothing", QVariant(), false, false},
+        {"int", QVariant(int(-3)), true, true, true},
+        {"unsigned", QVariant(uint(3)), true, true, true},
+        {"long long", QVariant(qlonglong(1) << 40), true, true, true},
+        {"unsigned long long", QVariant(qulonglong(7)), true, true, true},
+        {"long", QVariant::fromValue(long(5)), true, true, true},
+        {"unsigned long", QVariant::fromValue(ulong(5)), true, true, true},
+        {"short", QVariant::fromValue(short(-2)), true, true, true},
+        {"unsigned short", QVariant::fromValue(ushort(2)), true, true, true},
+        {"char", QVariant::fromValue(char(1)), true, true, false},
+        {"signed char", QVariant::fromValue(qint8(-1)), true, true, false},
+        {"unsigned char", QVariant::fromValue(quint8(1)), true, true, false},
+        {"float", QVariant(1.5f), true, true, false},
+        {"double", QVariant(2.25), true, true, false},
+        {"bool", QVariant(true), false, true, false},
+        {"numeric text", QVariant(QStringLiteral("12")), false, false, false},
+        {"date", QVariant(QDateTime::currentDateTimeUtc()), false, false, false},
+        {"colour", QVariant(QColor(Qt::red)), false, false, false},
+        {"list", QVariant(QVariantList{1}), false, false, false},
+        {"nothing", QVariant(), false, false, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(isNumber(c.value), c.number) << c.kind;
         EXPECT_EQ(isNumberOrBool(c.value), c.numberOrBool) << c.kind;
+        EXPECT_EQ(isInteger(c.value), c.integer) << c.kind;
     }
 }
 
