@@ -1,0 +1,195 @@
+#include "controls/Popover.h"
+
+#include <QApplication>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vellora::controls {
+
+namespace {
+
+constexpr int kGap = 2;
+const char *const kKeepOpenProperty = "velloraKeepsPopoversOpen";
+
+int clampInto(int start, int length, int low, int high)
+{
+    // A popover larger than the screen keeps its top-left corner visible.
+    return std::max(low, std::min(start, high - length + 1));
+}
+
+bool isPopupWindow(const QWidget *widget)
+{
+    return widget->window()->windowType() == Qt::Popup;
+}
+
+} // namespace
+
+QPoint popoverPosition(const QRect &anchor, const QSize &size, const QRect &available)
+{
+    const int centredX = anchor.left() + (anchor.width() - size.width()) / 2;
+    const int centredY = anchor.top() + (anchor.height() - size.height()) / 2;
+    const int below = anchor.bottom() + 1 + kGap;
+    if (below + size.height() - 1 <= available.bottom()) {
+        return {clampInto(centredX, size.width(), available.left(), available.right()), below};
+    }
+    const int right = anchor.right() + 1 + kGap;
+    const int left = anchor.left() - kGap - size.width();
+    const int besideY = clampInto(centredY, size.height(), available.top(), available.bottom());
+    if (right + size.width() - 1 <= available.right()) {
+        return {right, besideY};
+    }
+    if (left >= available.left()) {
+        return {left, besideY};
+    }
+    const int above = anchor.top() - kGap - size.height();
+    return {clampInto(centredX, size.width(), available.left(), available.right()), std::max(available.top(), above)};
+}
+
+Popover::Popover(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    setAutoFillBackground(true);
+}
+
+Popover::~Popover()
+{
+    watchApplication(false);
+}
+
+void Popover::setContentWidget(QWidget *content)
+{
+    if (content == m_content) {
+        return;
+    }
+    delete m_content;
+    m_content = content;
+    if (content) {
+        layout()->addWidget(content);
+    }
+}
+
+void Popover::showRelativeTo(QWidget *anchor)
+{
+    if (!anchor) {
+        return;
+    }
+    m_anchor = anchor;
+    if (QWidget *host = anchor->window(); parentWidget() != host) {
+        setParent(host, windowFlags()); // stays above the anchor's window
+    }
+    adjustSize();
+    const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen *screen = anchor->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
+    move(popoverPosition(anchorRect, size(), available));
+    watchApplication(true);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Popover::toggle(QWidget *anchor)
+{
+    if (isShown()) {
+        close();
+    } else {
+        showRelativeTo(anchor);
+    }
+}
+
+void Popover::keepOpenFor(QWidget *window)
+{
+    if (window) {
+        window->setProperty(kKeepOpenProperty, true);
+    }
+}
+
+bool Popover::keepsOpen(const QWidget *window)
+{
+    return window && window->property(kKeepOpenProperty).toBool();
+}
+
+bool Popover::isOwnWidget(const QWidget *widget) const
+{
+    // Walks across window borders too: the list of a pop-up in the popover is a window of its own.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Popover::pressKeepsOpen(const QWidget *target) const
+{
+    if (isOwnWidget(target) || (m_anchor && (target == m_anchor || m_anchor->isAncestorOf(target)))) {
+        return true;
+    }
+    if (QApplication::activeModalWidget()) {
+        return true; // an alert or a colour dialog in front
+    }
+    for (const QWidget *w = target; w; w = w->parentWidget()) {
+        if (keepsOpen(w) || w->windowModality() != Qt::NonModal) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Popover::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isVisible() || !watched->isWidgetType()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto *target = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        if (!pressKeepsOpen(target)) {
+            close();
+        }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+               && isOwnWidget(target) && !isPopupWindow(target)) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Popover::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Popover::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) {
+        return; // the main window was minimised: the popover is still open
+    }
+    watchApplication(false);
+    Q_EMIT closed();
+}
+
+void Popover::watchApplication(bool on)
+{
+    if (on == m_watching || !qApp) {
+        return;
+    }
+    m_watching = on;
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+} // namespace vellora::controls
