@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace vellora::model {
@@ -9,15 +10,18 @@ class Preferences;
 
 namespace vellora::exporting {
 
-// Opens a file in the desktop's default application for its kind. The composition
-// root hands the desktop's implementation to the export run; tests hand in a recording
-// fake. Main thread only.
+// Opens a file in the desktop's default application for its kind, or shows files in the
+// file manager. The composition root hands the desktop's implementation to the export
+// run and the windows; tests hand in a recording fake. Main thread only.
 class FileOpener
 {
 public:
     virtual ~FileOpener() = default;
     // False when no application could be asked to open it.
     virtual bool openFile(const QString &path) = 0;
+    // Shows the files selected in the file manager (nothing for an empty list). False when
+    // no file manager could be asked.
+    virtual bool revealFiles(const QStringList &paths) = 0;
 
 protected:
     FileOpener() = default;
