@@ -1,0 +1,111 @@
+#include "controls/HoverButton.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace vellora::controls {
+
+HoverButtonLook hoverButtonLook(const HoverButtonColors &colors, bool hovering, bool down)
+{
+    if (hovering || down)
+        return {colors.hoverText, colors.hoverBorder, colors.hoverBackground};
+    return {colors.normalText, colors.normalBorder, colors.normalBackground};
+}
+
+HoverButton::HoverButton(const QString &title, QWidget *parent) : QPushButton(title, parent)
+{
+    setFlat(true);
+    setAttribute(Qt::WA_Hover);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor faint = accent;
+    faint.setAlphaF(0.1f);
+    m_colors = {palette().color(QPalette::ButtonText), accent, accent, accent, Qt::transparent, faint};
+}
+
+void HoverButton::setNormalTextColor(const QColor &color)
+{
+    m_colors.normalText = color;
+    update();
+}
+
+void HoverButton::setHoverTextColor(const QColor &color)
+{
+    m_colors.hoverText = color;
+    update();
+}
+
+void HoverButton::setNormalBorderColor(const QColor &color)
+{
+    m_colors.normalBorder = color;
+    update();
+}
+
+void HoverButton::setHoverBorderColor(const QColor &color)
+{
+    m_colors.hoverBorder = color;
+    update();
+}
+
+void HoverButton::setNormalBackgroundColor(const QColor &color)
+{
+    m_colors.normalBackground = color;
+    update();
+}
+
+void HoverButton::setHoverBackgroundColor(const QColor &color)
+{
+    m_colors.hoverBackground = color;
+    update();
+}
+
+void HoverButton::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void HoverButton::setBorderWidth(double width)
+{
+    m_borderWidth = width;
+    update();
+}
+
+QSize HoverButton::sizeHint() const
+{
+    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
+    const int margin = int(std::ceil(m_borderWidth)) + 8;
+    return {textSize.width() + 2 * margin, textSize.height() + margin};
+}
+
+void HoverButton::paintEvent(QPaintEvent *)
+{
+    const HoverButtonLook look = this->look();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_borderWidth / 2;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(path, look.background);
+    if (m_borderWidth > 0)
+        painter.strokePath(path, QPen(look.border, m_borderWidth));
+    painter.setPen(look.text);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void HoverButton::enterEvent(QEnterEvent *event)
+{
+    m_hovering = true;
+    update();
+    QPushButton::enterEvent(event);
+}
+
+void HoverButton::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QPushButton::leaveEvent(event);
+}
+
+} // namespace vellora::controls
