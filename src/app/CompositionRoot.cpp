@@ -1,5 +1,6 @@
 #include "app/CompositionRoot.h"
 
+#include "app/OutputSettingsControls.h"
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
@@ -43,6 +44,9 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });
     hostPreviewCommands(*preview);
+    // The export settings at the foot of the right pane.
+    m_outputSettings = new OutputSettingsControls(model, userInteraction());
+    m_window.setOutputSettingsWidget(m_outputSettings);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())

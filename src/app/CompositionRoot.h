@@ -22,6 +22,8 @@ class PreviewPanel;
 
 namespace vellora::app {
 
+class OutputSettingsControls;
+
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
 struct PortOverrides
 {
@@ -75,6 +77,7 @@ public:
 
     MainWindow &mainWindow() { return m_window; }
     Menu &menu() { return *m_menu; }
+    OutputSettingsControls &outputSettings() { return *m_outputSettings; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
@@ -101,6 +104,7 @@ private:
     mutable DesktopFileOpener m_fileOpener;
     std::unique_ptr<exporting::ExportRoot> m_controllers;
     std::unique_ptr<Menu> m_menu;
+    OutputSettingsControls *m_outputSettings = nullptr; // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
 };

@@ -188,6 +188,8 @@ void MainWindow::showDocumentsState()
     m_generalSettingsButton->setHidden(hide);
     m_flowImagesButton->setHidden(hide);
     m_rightTabs->setHidden(hide);
+    if (m_outputSettings)
+        m_outputSettings->setHidden(hide);
     // Nor has the preview: the empty state stands alone instead of over the last page shown.
     if (m_preview)
         m_preview->setHidden(hide);
@@ -225,6 +227,13 @@ void MainWindow::setPictureListWidget(QWidget *pictureList)
     delete m_leftPane->layout()->replaceWidget(m_pictureList, pictureList);
     m_pictureList->deleteLater();
     m_pictureList = pictureList;
+}
+
+void MainWindow::setOutputSettingsWidget(QWidget *outputSettings)
+{
+    m_outputSettings = outputSettings;
+    m_rightPane->layout()->addWidget(outputSettings);
+    showDocumentsState();
 }
 
 void MainWindow::generalSettingsButtonAction()

@@ -45,6 +45,8 @@ public:
     void setPreviewWidget(QWidget *preview);
     void setEmptyStateWidget(QWidget *emptyState);
     void setPictureListWidget(QWidget *pictureList);
+    // The export settings stand at the foot of the right pane and hide with the settings.
+    void setOutputSettingsWidget(QWidget *outputSettings);
 
     // Right pane tabs and the left pane.
     void generalSettingsButtonAction();
@@ -95,6 +97,7 @@ private:
     QWidget *m_centre = nullptr;
     QWidget *m_preview = nullptr;
     QWidget *m_emptyState = nullptr;
+    QWidget *m_outputSettings = nullptr;
     QWidget *m_rightPane = nullptr;
     QToolButton *m_generalSettingsButton = nullptr;
     QToolButton *m_flowImagesButton = nullptr;

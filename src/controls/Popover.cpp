@@ -80,7 +80,7 @@ void Popover::showRelativeTo(QWidget *anchor)
         return;
     }
     m_anchor = anchor;
-    if (QWidget *host = anchor->window(); parentWidget() != host) {
+    if (QWidget *host = anchor->window(); !parentWidget() || parentWidget()->window() != host) {
         setParent(host, windowFlags()); // stays above the anchor's window
     }
     adjustSize();

@@ -25,7 +25,7 @@ class Popover : public QWidget
     Q_OBJECT
 
 public:
-    // The parent should be the main window: the popover stays above it.
+    // The parent is the main window or a widget in it: the popover stays above that window.
     explicit Popover(QWidget *parent = nullptr);
     ~Popover() override;
 
