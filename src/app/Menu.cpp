@@ -70,6 +70,16 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     addItem(image, RotateLeft, tr("Rotate 1º ") + left);
     addItem(image, RotateRight, tr("Rotate 1º ") + right);
     addItem(image, FlipHorizontally, tr("Flip Horizontally"));
+    image->addSeparator();
+    addItem(image, SkipFrames, tr("Skip"));
+    addItem(image, AutomaticPositioning, tr("Automatic Positioning"));
+    addItem(image, ManualPositioning, tr("Manual Positioning"));
+    addItem(image, BatchPositioning, tr("Change Positioning of All Images…"));
+    addItem(image, AutomaticCaption, tr("Automatic Caption"));
+    addItem(image, EditableCaption, tr("Editable Caption"));
+    image->addSeparator();
+    addItem(image, ShowPictureInFileManager, tr("Show in File Manager"));
+    addItem(image, OpenPicture, tr("Open with Default Application"));
 
     QMenu *view = addMenu(tr("View"));
     addItem(view, EnterFullScreen, tr("Enter Full Screen"), key(Qt::Key_F11));
@@ -114,6 +124,13 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     connect(&m_run, &exporting::OutputExport::runStateChanged, this, &Menu::updateEnabling);
     connect(&undo, &QUndoStack::canUndoChanged, this, &Menu::updateEnabling);
     connect(&undo, &QUndoStack::canRedoChanged, this, &Menu::updateEnabling);
+    // Undo and Redo name the step they would take back or do again.
+    connect(&undo, &QUndoStack::undoTextChanged, this, [this](const QString &text) {
+        m_actions.value(Undo)->setText(text.isEmpty() ? tr("Undo") : tr("Undo %1").arg(text));
+    });
+    connect(&undo, &QUndoStack::redoTextChanged, this, [this](const QString &text) {
+        m_actions.value(Redo)->setText(text.isEmpty() ? tr("Redo") : tr("Redo %1").arg(text));
+    });
     // A modal dialog over the window opens or closes.
     m_window.installEventFilter(this);
     updateEnabling();

@@ -37,6 +37,7 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case PlaceAndEmbedMultiple:
     case AddToAutoFlow:
     case ShowInfo:
+    case BatchPositioning:
         return document;
     case PlaceAndEmbed:
     case Replace:
@@ -50,6 +51,13 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case RotateLeft:
     case RotateRight:
     case FlipHorizontally:
+    case SkipFrames:
+    case AutomaticPositioning:
+    case ManualPositioning:
+    case AutomaticCaption:
+    case EditableCaption:
+    case ShowPictureInFileManager:
+    case OpenPicture:
         return document && facts.inspectorWanted.value(tag, false);
     case EnterFullScreen:
     case ZoomIn:

@@ -45,6 +45,15 @@ enum MenuTag : int {
     RotateRight = 1513,
     FlipHorizontally = 1514,
     ManualPositioningLabel = 1520,
+    // The selected frames' types and the selected picture's file.
+    SkipFrames = 1530,
+    AutomaticPositioning = 1531,
+    ManualPositioning = 1532,
+    AutomaticCaption = 1533,
+    EditableCaption = 1534,
+    BatchPositioning = 1535,
+    ShowPictureInFileManager = 1536,
+    OpenPicture = 1537,
 
     EnterFullScreen = 2000,
     ZoomIn = 2002,
