@@ -86,9 +86,15 @@ QVariantMap *PageArray::mutablePage(qint64 pageIndex)
     return mapIn(m_pages[pageIndex]);
 }
 
+bool PageArray::cellIndexInGrid(qint64 row, qint64 column) const
+{
+    // A page keeps the cells of a larger grid it once had; they are not part of the page.
+    return row >= 0 && column >= 0 && row < rowCount() && column < columnCount();
+}
+
 const QVariantMap *PageArray::pageItem(qint64 pageIndex, qint64 row, qint64 column) const
 {
-    if (pageIndex < 0 || pageIndex >= m_pages.size() || row < 0 || column < 0)
+    if (pageIndex < 0 || pageIndex >= m_pages.size() || !cellIndexInGrid(row, column))
         return nullptr;
     const QVariantMap *found = constMapIn(m_pages.at(pageIndex));
     if (!found)
@@ -99,7 +105,7 @@ const QVariantMap *PageArray::pageItem(qint64 pageIndex, qint64 row, qint64 colu
 
 QVariantMap *PageArray::pageItem(qint64 pageIndex, qint64 row, qint64 column)
 {
-    if (row < 0 || column < 0)
+    if (!cellIndexInGrid(row, column))
         return nullptr;
     QVariantMap *found = mutablePage(pageIndex);
     if (!found)
@@ -173,7 +179,7 @@ void PageArray::setPageItemDictionaryForItem(const QVariantMap &given, qint64 pa
 
 bool PageArray::pageItemInGrid(qint64 pageIndex, qint64 row, qint64 column) const
 {
-    return row < rowCount() && column < columnCount() && pageItem(pageIndex, row, column);
+    return pageItem(pageIndex, row, column) != nullptr;
 }
 
 QString PageArray::firstImageOnPageIndex(qint64 pageIndex) const

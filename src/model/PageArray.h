@@ -41,7 +41,7 @@ public:
     QVariantMap pageInfo(qint64 pageIndex) const;
 
     // The page or cell, changeable in place; null when the index names none (or holds
-    // something other than a dictionary).
+    // something other than a dictionary). A cell outside the current grid is none.
     QVariantMap *mutablePage(qint64 pageIndex);
     const QVariantMap *pageItem(qint64 pageIndex, qint64 row, qint64 column) const;
     QVariantMap *pageItem(qint64 pageIndex, qint64 row, qint64 column);
@@ -81,6 +81,8 @@ public:
     void selectPages(const QList<int> &pageIndexes);
 
 private:
+    bool cellIndexInGrid(qint64 row, qint64 column) const;
+
     Globals &m_globals;
     QVariantList m_pages;
 };
