@@ -4,6 +4,7 @@
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "workspace/FrameSelection.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PreviewPanel.h"
@@ -31,6 +32,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // then the window; the panels that come later follow it.
     m_window.loadWindowControlsAtStartup(model, run);
     auto *preview = new workspace::PreviewPanel(model, m_controllers->imageCache());
+    // The frames selected on the page: one selection, which the panels reach through it.
+    preview->setFrameSelection(*new workspace::FrameSelection(model, preview));
     // The pages table stands beside the page it turns and hides with it.
     auto *pagesAndPreview = new QWidget;
     auto *pagesRow = new QHBoxLayout(pagesAndPreview);

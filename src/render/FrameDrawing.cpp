@@ -21,6 +21,7 @@ namespace vellora::render {
 namespace {
 
 constexpr int kMaxVerticalSpan = 100000;
+constexpr double kLiveDragFaintOpacity = 0.4;
 
 // Degrees stored as whole numbers; anything outside a sane range is no turn at all.
 int wholeDegrees(const QVariantMap &area, const QString &key)
@@ -150,6 +151,7 @@ FrameCell FrameCell::fromPageItem(const QVariantMap &item)
     // No page has more rows than this; the bound keeps the strip arithmetic in range.
     cell.verticalSpan = std::clamp(numberOr<int>(item, k::verticalSpan, 0), 0, kMaxVerticalSpan);
     cell.placement = framePlacementFromPageItem(item);
+    cell.liveDrag = item.value(k::isLiveImageDrag).toBool();
     return cell;
 }
 
@@ -162,7 +164,7 @@ QRectF pictureAreaForCell(const FrameCell &cell, const FrameDrawingSettings &set
 
 void drawFramePicture(const RenderContext &context, const FrameSettings &frame, const QRectF &area, int angle,
                       const PictureLayout &layout, const QSize &sourcePixels, const QRectF &coveredRect,
-                      const platform::CairoSurface &surface, double opacity)
+                      const platform::CairoSurface &surface, double opacity, bool confined)
 {
     cairo_t *cr = context.cr();
     const QSize pixels = platform::surfacePixelSize(surface.get());
@@ -171,13 +173,15 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
         return;
     cairo_save(cr);
     applyRotationAndTranslationForPictureBox(cr, area, angle);
-    // Always confined to the frame's shape, filled or not. A shape we do not know has
-    // no outline to mask with: the picture keeps to the frame's rectangle.
-    QPainterPath outline = bezierPathWithShape(frame.shape, area, frame.cornerRadius);
-    if (outline.isEmpty())
-        outline.addRect(area);
-    appendPathToCairo(cr, outline);
-    cairo_clip(cr);
+    // Confined to the frame's shape, filled or not. A shape we do not know has no
+    // outline to mask with: the picture keeps to the frame's rectangle.
+    if (confined) {
+        QPainterPath outline = bezierPathWithShape(frame.shape, area, frame.cornerRadius);
+        if (outline.isEmpty())
+            outline.addRect(area);
+        appendPathToCairo(cr, outline);
+        cairo_clip(cr);
+    }
     const QTransform part =
         QTransform::fromScale(coveredRect.width() / pixels.width(), coveredRect.height() / pixels.height())
         * QTransform::fromTranslate(coveredRect.x(), coveredRect.y());
@@ -279,6 +283,11 @@ FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingS
     }
     drawPictureBoxShadow(context, settings.decorations, area, strip, cell.angle);
     drawPictureBoxBackground(context, settings.decorations, area, cell.angle);
+    if (prepared->hasPicture() && cell.liveDrag && !context.target->isPdf()) {
+        // While the picture is dragged, its parts beyond the frame show faintly.
+        drawFramePicture(context, settings.frame, area, cell.angle, prepared->layout, prepared->sourcePixels,
+                         prepared->coveredRect, prepared->surface, kLiveDragFaintOpacity, false);
+    }
     if (prepared->hasPicture())
         drawFramePicture(context, settings.frame, area, cell.angle, prepared->layout, prepared->sourcePixels,
                          prepared->coveredRect, prepared->surface, settings.imageOpacity / 100.0);

@@ -63,6 +63,7 @@ struct FrameCell
     int angle = 0;    // `pageItemKey_pictureBoxAngle`
     int verticalSpan = 0;
     FramePlacement placement;
+    bool liveDrag = false; // `pageItemKey_isLiveImageDrag`: the picture is being dragged in the preview
 
     static FrameCell fromPageItem(const QVariantMap &pageItem);
     bool isEmpty() const { return filePath.isEmpty(); }
@@ -92,10 +93,11 @@ struct FramePicture
 // `area`, confined to the frame's shape, placed by `layout` (made for a picture of
 // `sourcePixels`), the surface covering `coveredRect` of it, at `opacity` (0-1). The
 // surface is kept until the page ends. The preview draws its thumbnails through it
-// too (a whole thumbnail covers its own size).
+// too (a whole thumbnail covers its own size). Unconfined, the whole picture is drawn
+// (the faint picture under a live drag, whose parts beyond the frame show).
 void drawFramePicture(const RenderContext &context, const FrameSettings &frame, const QRectF &area, int angle,
                       const PictureLayout &layout, const QSize &sourcePixels, const QRectF &coveredRect,
-                      const platform::CairoSurface &surface, double opacity);
+                      const platform::CairoSurface &surface, double opacity, bool confined = true);
 
 // Reads the cell's picture and decodes only the part that shows, at the pixels it needs
 // at `settings.dpi`, with JPEG bytes at `settings.compressionFactor` when it is opaque.

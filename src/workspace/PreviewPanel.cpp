@@ -1,7 +1,9 @@
 #include "workspace/PreviewPanel.h"
 
 #include "controls/Appearance.h"
+#include "workspace/PreviewInput.h"
 #include "workspace/PreviewZoom.h"
+#include "workspace/SelectionOverlay.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 
 namespace vellora::workspace {
 
@@ -73,6 +76,8 @@ public:
         m_current = false;
         update();
     }
+    // Drawn over the page image on every paint; the image itself is kept.
+    void setOverlayPainter(std::function<void(QPainter &)> painter) { m_overlayPainter = std::move(painter); }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -86,6 +91,7 @@ protected:
             painter.fillRect(event->rect(), Qt::white);
             painter.drawImage(QRectF(QPointF(m_image.visible.topLeft()) * s, QSizeF(m_image.visible.size()) * s),
                               m_image.image);
+            paintOverlay(painter);
             return;
         }
         if (!visible.isEmpty() && (!m_current || !sameSize || !m_image.visible.contains(visible))) {
@@ -95,16 +101,24 @@ protected:
         painter.fillRect(event->rect(), Qt::white);
         if (!m_image.isNull())
             painter.drawImage(m_image.visible.topLeft(), m_image.image);
+        paintOverlay(painter);
     }
 
 private:
+    void paintOverlay(QPainter &painter)
+    {
+        if (m_overlayPainter)
+            m_overlayPainter(painter);
+    }
+
     Preview &m_preview;
+    std::function<void(QPainter &)> m_overlayPainter;
     PreviewImage m_image;
     bool m_current = false;
 };
 
 PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent)
-    : QWidget(parent), m_preview(model, cache)
+    : QWidget(parent), m_model(model), m_preview(model, cache)
 {
     m_previousButton = toolButton(this, QStringLiteral("page-previous"), tr("Previous Page"));
     m_nextButton = toolButton(this, QStringLiteral("page-next"), tr("Next Page"));
@@ -192,11 +206,30 @@ PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, Q
     showNoticeOrPage();
 }
 
-PreviewPanel::~PreviewPanel() = default;
+PreviewPanel::~PreviewPanel()
+{
+    // The input filters the page view's events: it goes before the widgets.
+    m_input.reset();
+}
 
 QWidget *PreviewPanel::pageView() const
 {
     return m_pageView;
+}
+
+void PreviewPanel::setFrameSelection(FrameSelection &selection)
+{
+    m_overlay = std::make_unique<SelectionOverlay>(m_model, selection);
+    m_input = std::make_unique<PreviewInput>(m_model, m_preview, selection, *m_overlay, *m_pageView, *m_scrollArea);
+    connect(m_overlay.get(), &SelectionOverlay::changed, m_pageView, qOverload<>(&QWidget::update));
+    m_pageView->setOverlayPainter([this](QPainter &painter) {
+        if (!m_preview.hasPage())
+            return;
+        const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
+        m_overlay->paint(painter, m_preview.previewPageNumber() - 1, m_input->mapping(), m_preview.zoomFactor(),
+                         accent);
+        m_input->paintMarquee(painter);
+    });
 }
 
 QPointF PreviewPanel::mapFromPage(const QPointF &pagePoint) const
@@ -322,8 +355,8 @@ bool PreviewPanel::eventFilter(QObject *watched, QEvent *event)
                     zoomOut();
                 return true;
             }
-            if (m_preview.zoomFactor() == 1.0) {
-                // Fitted, the page has nothing to scroll: the wheel turns pages.
+            if (m_preview.zoomFactor() <= 1.0) {
+                // Fitted or smaller, the page has nothing to scroll: the wheel turns pages.
                 const WheelTurn turn = m_wheel.feed(*wheel);
                 if (m_preview.hasPage()) {
                     if (turn == WheelTurn::Previous)

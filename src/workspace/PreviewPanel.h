@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -20,7 +21,10 @@ class ImageCache;
 
 namespace vellora::workspace {
 
+class FrameSelection;
+class PreviewInput;
 class PreviewPageView;
+class SelectionOverlay;
 
 // The page preview in the centre of the main window: the shown page in a scroll area,
 // zoomed, with the page-turning buttons, the page-count label, the three overlay
@@ -56,6 +60,12 @@ public:
     // The view point at which a page point shows; null point without a page.
     QPointF mapFromPage(const QPointF &pagePoint) const;
 
+    // Clicks, drags and keys on the page select frames through `selection`, whose
+    // frames the overlay outlines (the composition root hands it over once).
+    void setFrameSelection(FrameSelection &selection);
+    SelectionOverlay *selectionOverlay() const { return m_overlay.get(); }
+    PreviewInput *input() const { return m_input.get(); }
+
 public Q_SLOTS:
     void zoomIn();
     void zoomOut();
@@ -75,7 +85,10 @@ private:
     void showNoticeOrPage();
     void afterPageSizeChanged();
 
+    model::ModelRoot &m_model;
     Preview m_preview;
+    std::unique_ptr<SelectionOverlay> m_overlay;
+    std::unique_ptr<PreviewInput> m_input;
     QSizeF m_baseFitSize;
     bool m_fittedOnce = false;
     WheelPaging m_wheel;

@@ -1,0 +1,440 @@
+#include "workspace/PreviewInput.h"
+
+#include "model/ModelRoot.h"
+#include "model/keys/PageKeys.h"
+#include "render/SettingsValues.h"
+#include "workspace/Preview.h"
+#include "workspace/SelectionOverlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidget>
+#include <algorithm>
+
+namespace vellora::workspace {
+
+namespace item = model::keys::pageItem;
+
+namespace {
+
+constexpr double kMarqueeRadius = 6;
+constexpr double kMinimumMarqueeSide = 3;
+
+} // namespace
+
+bool MarqueeState::tick()
+{
+    dashPhase = (dashPhase + 1) % kDashCycle;
+    if (fading) {
+        alpha -= kStep;
+        // Ten steps of a tenth do not reach 0 exactly in binary.
+        if (alpha <= 1e-9) {
+            alpha = 0;
+            fading = false;
+            active = false;
+            return false;
+        }
+    } else if (active) {
+        alpha = std::min(1.0, alpha + kStep);
+    }
+    return true;
+}
+
+QRectF MarqueeState::rect() const
+{
+    return QRectF(QPointF(std::min(anchor.x(), current.x()), std::min(anchor.y(), current.y())),
+                  QPointF(std::max(anchor.x(), current.x()), std::max(anchor.y(), current.y())));
+}
+
+bool MarqueeState::visible() const
+{
+    const QRectF r = rect();
+    return alpha > 0 && r.width() >= kMinimumMarqueeSide && r.height() >= kMinimumMarqueeSide;
+}
+
+QPoint panScrollTarget(const QPoint &startScroll, const QPointF &startPointer, const QPointF &pointer,
+                       const QPoint &maximum)
+{
+    const QPointF moved = pointer - startPointer;
+    const auto limit = [](double value, int max) {
+        return int(std::lround(std::clamp(value, 0.0, double(std::max(max, 0)))));
+    };
+    return {limit(startScroll.x() - moved.x(), maximum.x()), limit(startScroll.y() - moved.y(), maximum.y())};
+}
+
+PreviewInput::PreviewInput(model::ModelRoot &model, Preview &preview, FrameSelection &selection,
+                           SelectionOverlay &overlay, QWidget &pageView, QScrollArea &scrollArea, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_preview(preview)
+    , m_selection(selection)
+    , m_overlay(overlay)
+    , m_pageView(pageView)
+    , m_scrollArea(scrollArea)
+{
+    m_marqueeTimer.setInterval(kAnimationIntervalMs);
+    connect(&m_marqueeTimer, &QTimer::timeout, this, &PreviewInput::updateAnimation);
+    m_pageView.setMouseTracking(true);
+    m_pageView.setFocusPolicy(Qt::ClickFocus);
+    m_pageView.installEventFilter(this);
+    // Alt and the middle button pan the viewport too, where the page does not reach.
+    m_scrollArea.viewport()->installEventFilter(this);
+}
+
+PreviewMapping PreviewInput::mapping() const
+{
+    return PreviewMapping::forSizes(m_preview.pageSize(), QSizeF(m_pageView.size()));
+}
+
+void PreviewInput::redraw()
+{
+    m_pageView.update();
+}
+
+bool PreviewInput::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool onPage = watched == &m_pageView;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!onPage) {
+            // Beside the page only panning starts.
+            if (mouse->button() == Qt::MiddleButton
+                || (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::AltModifier))) {
+                startPan(mouse->globalPosition());
+                return true;
+            }
+            return false;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            // Ends a marquee; the event goes on to the page's context menu, if any.
+            resetMarqueeState();
+            redraw();
+            return false;
+        }
+        mousePress(mouse);
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!onPage && !m_panning)
+            return false;
+        mouseMove(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!onPage && !m_panning)
+            return false;
+        mouseRelease(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::KeyPress:
+        return onPage && keyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease:
+        if (onPage)
+            updateCursor(static_cast<QKeyEvent *>(event)->modifiers());
+        return false;
+    case QEvent::Enter:
+        if (onPage) {
+            m_pointerInside = true;
+            updateCursor(QApplication::keyboardModifiers());
+        }
+        return false;
+    case QEvent::Leave:
+        if (onPage) {
+            m_pointerInside = false;
+            updateCursor(QApplication::keyboardModifiers());
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void PreviewInput::startPan(const QPointF &globalPointer)
+{
+    m_panning = true;
+    m_panStartPointer = globalPointer;
+    m_panStartScroll = QPoint(m_scrollArea.horizontalScrollBar()->value(), m_scrollArea.verticalScrollBar()->value());
+    m_pageView.setCursor(Qt::ClosedHandCursor);
+    m_scrollArea.viewport()->setCursor(Qt::ClosedHandCursor);
+}
+
+void PreviewInput::mousePress(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton
+        || (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier))) {
+        startPan(event->globalPosition());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pageView.setFocus(Qt::MouseFocusReason);
+    m_pressed = true;
+    const QPointF point = event->position();
+    m_marquee.active = false;
+    m_marquee.fading = false;
+    m_marquee.alpha = 0;
+    m_marquee.anchor = m_marquee.current = point;
+    m_liveDrag = false;
+    if (m_preview.hasPage())
+        m_selection.mouseDownOnPreview(mapping().viewToPage(point), event->modifiers());
+    // The offsets a drag of the one selected picture starts from.
+    m_savedOffset = {};
+    if (const std::optional<GridCell> cell = singleCell()) {
+        const QVariantMap cellItem = m_model.output().pageItemDictionaryForItem(cell->page, cell->row, cell->column);
+        m_savedOffset = QPointF(render::numberOr<double>(cellItem, item::imageCustomOffsetX, 0),
+                                render::numberOr<double>(cellItem, item::imageCustomOffsetY, 0));
+    }
+    m_dragStart = point;
+    updateHoverCursorAt(point);
+    redraw();
+}
+
+void PreviewInput::mouseMove(QMouseEvent *event)
+{
+    if (m_panning) {
+        QScrollBar *h = m_scrollArea.horizontalScrollBar();
+        QScrollBar *v = m_scrollArea.verticalScrollBar();
+        const QPoint target = panScrollTarget(m_panStartScroll, m_panStartPointer, event->globalPosition(),
+                                              QPoint(h->maximum(), v->maximum()));
+        h->setValue(target.x());
+        v->setValue(target.y());
+        return;
+    }
+    const QPointF point = event->position();
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
+        updateHoverCursorAt(point);
+        return;
+    }
+    if (!m_marquee.active && liveDragPossible()) {
+        liveDragTo(point);
+        return;
+    }
+    if (m_liveDrag)
+        return;
+    dragMarqueeTo(point, event->modifiers());
+}
+
+void PreviewInput::mouseRelease(QMouseEvent *event)
+{
+    if (m_panning) {
+        m_panning = false;
+        m_scrollArea.viewport()->unsetCursor();
+        updateCursor(event->modifiers());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    if (m_liveDrag) {
+        endLiveDrag();
+        updateHoverCursorAt(event->position());
+    } else if (m_marquee.active) {
+        m_marquee.current = event->position();
+        m_marquee.fading = true;
+        // Without the timer (Shift held at the start) nothing would fade it: it ends here.
+        if (!m_marqueeTimer.isActive())
+            resetMarqueeState();
+    } else {
+        m_marquee.fading = false;
+        m_marquee.alpha = 0;
+    }
+    redraw();
+}
+
+std::optional<GridCell> PreviewInput::singleCell() const
+{
+    if (!m_selection.isSingleImageSelection())
+        return std::nullopt;
+    const GridCell cell = m_selection.cells().constFirst();
+    if (cell.page != m_preview.previewPageNumber() - 1)
+        return std::nullopt;
+    return cell;
+}
+
+bool PreviewInput::liveDragPossible() const
+{
+    return singleCell() && m_overlay.imageSelectionHasManualPositioning();
+}
+
+void PreviewInput::setLiveDragFlag(const GridCell &cell, bool on)
+{
+    m_model.output().setPageItemObject(QVariant(on), item::isLiveImageDrag, cell.page, cell.row, cell.column);
+}
+
+void PreviewInput::liveDragTo(const QPointF &viewPoint)
+{
+    const std::optional<GridCell> cell = singleCell();
+    if (!cell)
+        return;
+    m_liveDrag = true;
+    m_marquee.active = false;
+    m_pageView.setCursor(Qt::ClosedHandCursor);
+    model::Output &output = m_model.output();
+    if (m_liveDragUndoPending) {
+        // One step for the whole gesture, holding the cell as it was at the press.
+        output.prepareUndoForPageItem(cell->page, cell->row, cell->column);
+        m_liveDragUndoPending = false;
+    }
+    // The pointer's distance in page points (y downward, as the offsets run), so that the
+    // picture follows the pointer at every zoom.
+    const double scale = mapping().scale;
+    const QPointF moved = (viewPoint - m_dragStart) * scale;
+    setLiveDragFlag(*cell, true);
+    output.setPageItemObject(QVariant(float(m_savedOffset.x() + moved.x())), item::imageCustomOffsetX, cell->page,
+                             cell->row, cell->column);
+    output.setPageItemObject(QVariant(float(m_savedOffset.y() + moved.y())), item::imageCustomOffsetY, cell->page,
+                             cell->row, cell->column);
+    m_model.globals().recordGlobalChange();
+    m_preview.updatePreview();
+    m_model.globals().events().announcePages(model::PageChange::Items);
+}
+
+void PreviewInput::endLiveDrag()
+{
+    if (const std::optional<GridCell> cell = singleCell()) {
+        setLiveDragFlag(*cell, false);
+        m_preview.updatePreview();
+    }
+    m_liveDragUndoPending = true;
+    m_liveDrag = false;
+}
+
+void PreviewInput::dragMarqueeTo(const QPointF &viewPoint, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_marquee.active) {
+        // Shift at the first drag event: a marquee that selects without being drawn.
+        if (modifiers & Qt::ShiftModifier)
+            m_marqueeTimer.stop();
+        else if (!m_marqueeTimer.isActive())
+            m_marqueeTimer.start();
+    }
+    m_marquee.active = true;
+    m_marquee.fading = false;
+    m_marquee.current = viewPoint;
+    m_selection.selectCellsInPageRect(mapping().viewToPage(m_marquee.rect()));
+    redraw();
+}
+
+void PreviewInput::updateAnimation()
+{
+    if (!m_marquee.tick())
+        m_marqueeTimer.stop();
+    redraw();
+}
+
+void PreviewInput::resetMarqueeState()
+{
+    m_marquee = MarqueeState();
+    m_marqueeTimer.stop();
+}
+
+bool PreviewInput::keyPress(QKeyEvent *event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_A) {
+        if (m_preview.hasPage())
+            m_selection.selectAllFramesOnCurrentPage();
+        m_marquee.active = false;
+        m_marquee.fading = false;
+        m_marquee.alpha = 0;
+        m_liveDrag = false;
+        redraw();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        resetMarqueeState();
+        if (m_fileDragHovering) {
+            // Only the drag in progress is refused; the next one starts afresh.
+            m_fileDragCancelled = true;
+            m_overlay.clearHover();
+            m_selection.selectNone();
+        }
+        redraw();
+        return true;
+    }
+    updateCursor(event->modifiers());
+    return false;
+}
+
+void PreviewInput::fileDragEntered()
+{
+    resetMarqueeState();
+    m_fileDragHovering = true;
+    m_fileDragCancelled = false;
+}
+
+bool PreviewInput::fileDragMoved()
+{
+    return m_fileDragHovering && !m_fileDragCancelled;
+}
+
+void PreviewInput::fileDragEnded()
+{
+    resetMarqueeState();
+    m_fileDragHovering = false;
+    m_fileDragCancelled = false;
+    m_overlay.clearHover();
+}
+
+void PreviewInput::updateCursor(Qt::KeyboardModifiers modifiers)
+{
+    if (m_panning)
+        m_pageView.setCursor(Qt::ClosedHandCursor);
+    else if ((modifiers & Qt::AltModifier) && m_pointerInside)
+        m_pageView.setCursor(Qt::OpenHandCursor);
+    else
+        m_pageView.unsetCursor();
+}
+
+void PreviewInput::updateHoverCursorAt(const QPointF &viewPoint)
+{
+    if (m_marquee.active || m_panning || m_liveDrag)
+        return;
+    if (QApplication::keyboardModifiers() & Qt::AltModifier) {
+        updateCursor(Qt::AltModifier);
+        return;
+    }
+    if (singleCell() && m_overlay.imageSelectionHasManualPositioning()
+        && m_overlay.isPointInsideSelectionImage(mapping().viewToPage(viewPoint)))
+        m_pageView.setCursor(Qt::OpenHandCursor);
+    else
+        m_pageView.unsetCursor();
+}
+
+void PreviewInput::paintMarquee(QPainter &painter) const
+{
+    if (!m_marquee.visible())
+        return;
+    const double alpha = m_marquee.alpha;
+    const QRectF r = m_marquee.rect();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outer;
+    outer.addRoundedRect(r, kMarqueeRadius, kMarqueeRadius);
+    // A soft shadow below, then the shading, lighter at the bottom.
+    QPainterPath shadow;
+    shadow.addRoundedRect(r.translated(0, 2), kMarqueeRadius, kMarqueeRadius);
+    painter.fillPath(shadow.subtracted(outer), QColor::fromRgbF(0, 0, 0, float(alpha * 0.25)));
+    QLinearGradient gradient(r.bottomLeft(), r.topLeft());
+    gradient.setColorAt(0, QColor::fromRgbF(0, 0, 0, float(alpha * 0.08)));
+    gradient.setColorAt(1, QColor::fromRgbF(0, 0, 0, float(alpha * 0.18)));
+    painter.fillPath(outer, gradient);
+    // Marching dashes: black outside, white just inside, offset by three.
+    QPen pen(QColor::fromRgbF(0, 0, 0, float(alpha * 0.6)), 1);
+    pen.setDashPattern({6, 4});
+    pen.setDashOffset(m_marquee.dashPhase);
+    painter.strokePath(outer, pen);
+    QPainterPath inner;
+    inner.addRoundedRect(r.adjusted(1, 1, -1, -1), kMarqueeRadius, kMarqueeRadius);
+    pen.setColor(QColor::fromRgbF(1, 1, 1, float(alpha * 0.8)));
+    pen.setDashOffset(m_marquee.dashPhase + 3);
+    painter.strokePath(inner, pen);
+    painter.restore();
+}
+
+} // namespace vellora::workspace
