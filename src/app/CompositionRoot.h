@@ -22,6 +22,7 @@ class PreviewPanel;
 
 namespace vellora::app {
 
+class ExportSheet;
 class OutputSettingsControls;
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
@@ -78,6 +79,7 @@ public:
     MainWindow &mainWindow() { return m_window; }
     Menu &menu() { return *m_menu; }
     OutputSettingsControls &outputSettings() { return *m_outputSettings; }
+    ExportSheet &exportSheet() { return *m_exportSheet; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<exporting::ExportRoot> m_controllers;
     std::unique_ptr<Menu> m_menu;
     OutputSettingsControls *m_outputSettings = nullptr; // a child of the window
+    ExportSheet *m_exportSheet = nullptr;               // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
 };

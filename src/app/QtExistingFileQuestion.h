@@ -3,6 +3,7 @@
 #include "export/ExistingFileQuestion.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 namespace vellora::app {
@@ -18,6 +19,12 @@ public:
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
     exporting::DuplicateFileChoice askWhatToDoWithDuplicateFile(const QString &fileName) override;
+
+    // The alert's buttons, in their order: "Replace", "Skip", "Add Digit", "Stop".
+    static QStringList buttonTitles();
+    // The answer of the button at `index` in that order; any other ending (-1: the alert
+    // was closed without a button) answers Stop.
+    static exporting::DuplicateFileChoice choiceForButton(qsizetype index);
 
 private:
     QPointer<QWidget> m_mainWindow;

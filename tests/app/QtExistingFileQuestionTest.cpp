@@ -1,83 +1,87 @@
 #include "app/QtExistingFileQuestion.h"
 
-#include <QApplication>
+#include "support/DialogDriver.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace vellora;
 using exporting::DuplicateFileChoice;
+using vellora::testing::clickButton;
+using vellora::testing::driveDialog;
 
 namespace {
 
-struct SeenAlert
+// The buttons' texts in the order they stand in the alert.
+QStringList buttonsLeftToRight(QMessageBox &box)
 {
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList buttons;
-};
-
-// Once the alert shows, notes what it shows and ends it with `end`.
-void endWhenShown(SeenAlert *seen, std::function<void(QMessageBox *)> end)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seen->text = box->text();
-        seen->icon = box->icon();
-        QList<QAbstractButton *> shown = box->buttons();
-        // In the order they stand in the alert.
-        std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
-        for (QAbstractButton *button : shown)
-            seen->buttons << button->text();
-        end(box);
-    });
-}
-
-void clickButton(QMessageBox *box, const QString &title)
-{
-    for (QAbstractButton *button : box->buttons())
-        if (button->text() == title)
-            return button->click();
-    ADD_FAILURE() << "no button " << title.toStdString();
-    box->reject();
+    QList<QAbstractButton *> shown = box.buttons();
+    std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QAbstractButton *button : shown)
+        texts << button->text();
+    return texts;
 }
 
 } // namespace
+
+TEST(QtExistingFileQuestion, ButtonsMapToTheirAnswersAndAnyOtherEndingIsStop)
+{
+    const QStringList titles = app::QtExistingFileQuestion::buttonTitles();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Replace"), QStringLiteral("Skip"), QStringLiteral("Add Digit"),
+                                   QStringLiteral("Stop")}));
+    const struct
+    {
+        qsizetype index;
+        DuplicateFileChoice expected;
+    } cases[] = {
+        {0, DuplicateFileChoice::Replace}, {1, DuplicateFileChoice::Skip},  {2, DuplicateFileChoice::AddDigit},
+        {3, DuplicateFileChoice::Stop},    {-1, DuplicateFileChoice::Stop}, {4, DuplicateFileChoice::Stop},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app::QtExistingFileQuestion::choiceForButton(c.index), c.expected) << c.index;
+}
 
 TEST(QtExistingFileQuestion, EachWayOfEndingTheAlertGivesItsAnswer)
 {
     QWidget window;
     window.show();
+    window.showMinimized();
     app::QtExistingFileQuestion question(&window);
     const struct
     {
         const char *what;
-        std::function<void(QMessageBox *)> end;
+        std::function<void(QMessageBox &)> end;
         DuplicateFileChoice expected;
     } cases[] = {
-        {"Replace", [](QMessageBox *box) { clickButton(box, QStringLiteral("Replace")); },
+        {"Replace", [](QMessageBox &box) { clickButton(box, QStringLiteral("Replace")); },
          DuplicateFileChoice::Replace},
-        {"Skip", [](QMessageBox *box) { clickButton(box, QStringLiteral("Skip")); }, DuplicateFileChoice::Skip},
-        {"Add Digit", [](QMessageBox *box) { clickButton(box, QStringLiteral("Add Digit")); },
+        {"Skip", [](QMessageBox &box) { clickButton(box, QStringLiteral("Skip")); }, DuplicateFileChoice::Skip},
+        {"Add Digit", [](QMessageBox &box) { clickButton(box, QStringLiteral("Add Digit")); },
          DuplicateFileChoice::AddDigit},
-        {"Stop", [](QMessageBox *box) { clickButton(box, QStringLiteral("Stop")); }, DuplicateFileChoice::Stop},
-        {"Escape", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Escape); }, DuplicateFileChoice::Stop},
-        {"closed", [](QMessageBox *box) { box->close(); }, DuplicateFileChoice::Stop},
-        {"Return", [](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); }, DuplicateFileChoice::Replace},
+        {"Stop", [](QMessageBox &box) { clickButton(box, QStringLiteral("Stop")); }, DuplicateFileChoice::Stop},
+        {"Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }, DuplicateFileChoice::Stop},
+        {"closed", [](QMessageBox &box) { box.close(); }, DuplicateFileChoice::Stop},
+        {"Return", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }, DuplicateFileChoice::Replace},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        SeenAlert seen;
-        endWhenShown(&seen, c.end);
-        EXPECT_EQ(question.askWhatToDoWithDuplicateFile(QStringLiteral("Sheet_001.pdf")), c.expected);
-        EXPECT_EQ(seen.text, QStringLiteral("The file \"Sheet_001.pdf\" already exists in the destination folder."));
-        EXPECT_EQ(seen.icon, QMessageBox::Critical);
-        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Replace"), QStringLiteral("Skip"),
-                                             QStringLiteral("Add Digit"), QStringLiteral("Stop")}));
+        const DuplicateFileChoice answer = driveDialog<QMessageBox>(
+            [&](QMessageBox &box) {
+                EXPECT_EQ(box.text(),
+                          QStringLiteral("The file \"Sheet_001.pdf\" already exists in the destination folder."));
+                EXPECT_EQ(box.icon(), QMessageBox::Critical);
+                EXPECT_EQ(buttonsLeftToRight(box), app::QtExistingFileQuestion::buttonTitles());
+                // The window came forward from where it was minimized.
+                EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+                c.end(box);
+            },
+            [&] { return question.askWhatToDoWithDuplicateFile(QStringLiteral("Sheet_001.pdf")); });
+        EXPECT_EQ(answer, c.expected);
+        window.showMinimized();
     }
 }
