@@ -1,0 +1,286 @@
+#include "app/ExportSheet.h"
+
+#include "app/DestinationControls.h"
+#include "app/TypefacePanel.h"
+#include "export/ExportRoot.h"
+#include "export/OutputExport.h"
+#include "model/ModelRoot.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vellora::app {
+
+namespace {
+
+// The spinning indicator: twelve spokes turning while it is shown.
+class Spinner final : public QWidget
+{
+public:
+    explicit Spinner(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+        m_timer.setInterval(80);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % kSpokes;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        QColor colour = palette().color(QPalette::WindowText);
+        for (int i = 0; i < kSpokes; ++i) {
+            colour.setAlphaF(0.15 + 0.85 * double((i + kSpokes - m_step) % kSpokes) / kSpokes);
+            painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(0, -3.5), QPointF(0, -7));
+            painter.rotate(360.0 / kSpokes);
+        }
+    }
+
+private:
+    static constexpr int kSpokes = 12;
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+void closeFloatingPanels()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && (qobject_cast<TypefacePanel *>(top) || qobject_cast<QColorDialog *>(top)))
+            top->close();
+    }
+}
+
+} // namespace
+
+ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &user, exporting::FileOpener &opener,
+                         QWidget *parent)
+    : QDialog(parent), m_root(root), m_run(root.outputExport()), m_range(m_run, root.model().output())
+{
+    setWindowTitle(tr("Export"));
+    setWindowFlag(Qt::Sheet);
+    setWindowModality(Qt::WindowModal);
+
+    m_destination = new DestinationControls(root.destination(), root.model().globals().events(), user, opener, this);
+
+    m_fileNamesButton = new QPushButton(tr("File Names"), this);
+    m_fileNamesButton->hide();
+    connect(m_fileNamesButton, &QPushButton::clicked, this, [this] {
+        if (m_showFileNames)
+            m_showFileNames(m_fileNamesButton);
+    });
+
+    auto *pages = new QGroupBox(tr("Pages"), this);
+    m_allRadio = new QRadioButton(tr("All"), pages);
+    m_fromRadio = new QRadioButton(tr("From:"), pages);
+    auto *radios = new QButtonGroup(pages);
+    radios->addButton(m_allRadio);
+    radios->addButton(m_fromRadio);
+    m_fromPopUp = new QComboBox(pages);
+    m_toPopUp = new QComboBox(pages);
+    m_toLabel = new QLabel(tr("to"), pages);
+    auto *pagesRow = new QHBoxLayout(pages);
+    pagesRow->addWidget(m_allRadio);
+    pagesRow->addSpacing(12);
+    pagesRow->addWidget(m_fromRadio);
+    pagesRow->addWidget(m_fromPopUp);
+    pagesRow->addWidget(m_toLabel);
+    pagesRow->addWidget(m_toPopUp);
+    pagesRow->addStretch(1);
+    connect(m_allRadio, &QRadioButton::clicked, this, [this] { exportRadioButtonAction(false); });
+    connect(m_fromRadio, &QRadioButton::clicked, this, [this] { exportRadioButtonAction(true); });
+    connect(m_fromPopUp, &QComboBox::activated, this, [this](int index) {
+        m_range.fromPagePopUpAction(index);
+        loadExportPagePopUps();
+    });
+    connect(m_toPopUp, &QComboBox::activated, this, [this](int index) {
+        m_range.toPageAction(index);
+        loadExportPagePopUps();
+    });
+
+    m_historyPlaceholder = new QWidget(this);
+    m_historyPlaceholder->setMinimumSize(560, 200);
+    m_historyArea = new QVBoxLayout;
+    m_historyArea->setContentsMargins(0, 0, 0, 0);
+    m_historyArea->addWidget(m_historyPlaceholder);
+
+    m_spinner = new Spinner(this);
+    m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setMinimumWidth(200);
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    m_doneButton = new QPushButton(tr("Done"), this);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_startButton = new QPushButton(tr("Export"), this);
+    m_startButton->setDefault(true);
+    connect(m_startButton, &QPushButton::clicked, this, [this] { m_run.startExportingButtonAction(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_run.cancelExportButtonAction(); });
+    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_destination, 1);
+    top->addWidget(m_fileNamesButton, 0, Qt::AlignBottom);
+    auto *runRow = new QHBoxLayout;
+    runRow->addWidget(m_spinner);
+    runRow->addWidget(m_status, 1);
+    runRow->addWidget(m_progress, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_doneButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_startButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pages);
+    layout->addLayout(m_historyArea, 1);
+    layout->addLayout(runRow);
+    layout->addLayout(buttons);
+
+    connect(&m_run, &exporting::OutputExport::runStateChanged, this, &ExportSheet::showRunState);
+    showRunState();
+}
+
+ExportSheet::~ExportSheet() = default;
+
+void ExportSheet::setHistoryView(QWidget *view)
+{
+    if (!view)
+        return;
+    m_historyArea->replaceWidget(m_historyPlaceholder, view);
+    delete m_historyPlaceholder;
+    m_historyPlaceholder = view;
+    view->setParent(this);
+}
+
+void ExportSheet::setFileNamesCommand(std::function<void(QWidget *anchor)> show, std::function<void()> reload)
+{
+    m_showFileNames = std::move(show);
+    m_reloadFileNames = std::move(reload);
+    m_fileNamesButton->setVisible(bool(m_showFileNames));
+}
+
+void ExportSheet::openExportWindowAction()
+{
+    m_run.setExportWindowOpen(true);
+    // Typing under way in the main window ends before the sheet covers it.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == parentWidget())
+        focus->clearFocus();
+    closeFloatingPanels();
+    if (m_reloadFileNames)
+        m_reloadFileNames();
+    if (m_openingHook)
+        m_openingHook();
+    exportRadioButtonAction(m_run.exportPagesType() == 1);
+    open();
+}
+
+void ExportSheet::exportRadioButtonAction(bool fromTo)
+{
+    (fromTo ? m_fromRadio : m_allRadio)->setChecked(true);
+    m_range.exportRadioButtonAction(fromTo ? 1 : 0);
+    loadExportPagePopUps();
+}
+
+void ExportSheet::loadExportPagePopUps()
+{
+    const PagePopUps popUps = m_range.loadExportPagePopUps();
+    const auto fill = [&popUps](QComboBox *popUp, int selected) {
+        if (popUp->count() != popUps.items.size()) {
+            popUp->clear();
+            popUp->addItems(popUps.items);
+        }
+        popUp->setCurrentIndex(selected);
+        popUp->setEnabled(popUps.enabled);
+    };
+    fill(m_fromPopUp, popUps.fromIndex);
+    fill(m_toPopUp, popUps.toIndex);
+    m_toLabel->setEnabled(popUps.enabled);
+}
+
+void ExportSheet::done(int result)
+{
+    // A run under way keeps the window open: its progress and Cancel are here.
+    if (m_run.isOutputInProgress())
+        return;
+    QDialog::done(result);
+    m_run.setExportWindowOpen(false);
+}
+
+void ExportSheet::showRunState()
+{
+    const exporting::ExportRunState &state = m_run.runState();
+    m_startButton->setEnabled(state.startEnabled && !state.running);
+    m_cancelButton->setVisible(state.cancelShown);
+    m_doneButton->setEnabled(state.historyButtonsEnabled && !state.running);
+    m_status->setVisible(state.statusShown);
+    m_status->setText(state.statusText);
+    m_progress->setVisible(state.progressShown);
+    if (state.progressDeterminate) {
+        m_progress->setRange(0, qMax(state.progressMaximum, 1));
+        m_progress->setValue(qBound(0, state.progressValue, qMax(state.progressMaximum, 1)));
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    m_spinner->setVisible(state.progressShown);
+    // The range cannot change under a run.
+    m_allRadio->setEnabled(!state.running);
+    m_fromRadio->setEnabled(!state.running);
+    const bool fromTo = m_range.pagesType() == 1 && !state.running;
+    m_fromPopUp->setEnabled(fromTo);
+    m_toPopUp->setEnabled(fromTo);
+    m_toLabel->setEnabled(fromTo);
+}
+
+ExportAgainSheet::ExportAgainSheet(exporting::OutputExport &run, QWidget *parent) : QDialog(parent), m_run(run)
+{
+    setWindowTitle(tr("Exporting Again"));
+    setWindowFlag(Qt::Sheet);
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(360, 105);
+    auto *label = new QLabel(tr("Repeating last export operation…"), this);
+    label->setGeometry(20, 20, 320, 20);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setGeometry(20, 46, 320, 16);
+    m_cancelButton = new QPushButton(tr("Cancel"), this);
+    m_cancelButton->setGeometry(250, 71, 90, 26);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_run.cancelExportAgainAction(); });
+    connect(&m_run, &exporting::OutputExport::runStateChanged, this, &ExportAgainSheet::followRunState);
+}
+
+void ExportAgainSheet::reject()
+{
+    m_run.cancelExportAgainAction();
+}
+
+void ExportAgainSheet::followRunState()
+{
+    const bool shown = m_run.runState().exportAgainSheetShown;
+    if (shown && !isVisible())
+        open();
+    else if (!shown && isVisible())
+        QDialog::done(QDialog::Accepted);
+}
+
+} // namespace vellora::app

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/ExportPageRange.h"
+
+#include <QDialog>
+#include <functional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace vellora::model {
+class UserInteraction;
+}
+namespace vellora::exporting {
+class ExportRoot;
+class FileOpener;
+class OutputExport;
+} // namespace vellora::exporting
+
+namespace vellora::app {
+
+class DestinationControls;
+
+// The export window: a sheet on the main window with the export folder, the "File
+// Names" button, the page range (All or From … to …), the history, and Export and
+// Cancel with the run's status text, progress bar and spinner. It shows the run state
+// (exporting::OutputExport::runStateChanged) as it comes and never waits for the run.
+// It opens with open(), so nothing blocks; while a run is under way it stays open.
+class ExportSheet final : public QDialog
+{
+    Q_OBJECT
+public:
+    ExportSheet(exporting::ExportRoot &root, model::UserInteraction &user, exporting::FileOpener &opener,
+                QWidget *parent = nullptr);
+    ~ExportSheet() override;
+
+    // File > Export… and the main window's Export button: the window-open state, the
+    // floating panels closed, the file-name panels reloaded, the stored range's radio
+    // chosen (which checks the range and refills its pop-ups), then the sheet.
+    void openExportWindowAction();
+
+    // The page range: All (false) or From … to … (true), the pop-ups refilled.
+    void exportRadioButtonAction(bool fromTo);
+    // One item per page, "1" … page count, selecting the stored range.
+    void loadExportPagePopUps();
+
+    // Where the history view goes (it is handed in by the composition root).
+    void setHistoryView(QWidget *view);
+    // The "File Names" button shows the file-name panels beside it; `reload` runs when
+    // the sheet opens. Until installed the button stays hidden.
+    void setFileNamesCommand(std::function<void(QWidget *anchor)> show, std::function<void()> reload);
+    // Runs whenever the sheet opens, after the panels reload (the history's buttons).
+    void setOpeningHook(std::function<void()> hook) { m_openingHook = std::move(hook); }
+
+    DestinationControls *destinationControls() const { return m_destination; }
+    QPushButton *fileNamesButton() const { return m_fileNamesButton; }
+    QRadioButton *allPagesRadio() const { return m_allRadio; }
+    QRadioButton *fromPagesRadio() const { return m_fromRadio; }
+    QComboBox *fromPagePopUp() const { return m_fromPopUp; }
+    QComboBox *toPagePopUp() const { return m_toPopUp; }
+    QLabel *toLabel() const { return m_toLabel; }
+    QPushButton *startButton() const { return m_startButton; }
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QPushButton *doneButton() const { return m_doneButton; }
+    QLabel *statusField() const { return m_status; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QWidget *spinner() const { return m_spinner; }
+
+public Q_SLOTS:
+    void done(int result) override;
+
+private:
+    void showRunState();
+
+    exporting::ExportRoot &m_root;
+    exporting::OutputExport &m_run;
+    ExportPageRange m_range;
+    DestinationControls *m_destination = nullptr;
+    QPushButton *m_fileNamesButton = nullptr;
+    QRadioButton *m_allRadio = nullptr;
+    QRadioButton *m_fromRadio = nullptr;
+    QComboBox *m_fromPopUp = nullptr;
+    QComboBox *m_toPopUp = nullptr;
+    QLabel *m_toLabel = nullptr;
+    QVBoxLayout *m_historyArea = nullptr;
+    QWidget *m_historyPlaceholder = nullptr;
+    QLabel *m_status = nullptr;
+    QProgressBar *m_progress = nullptr;
+    QWidget *m_spinner = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QPushButton *m_doneButton = nullptr;
+    std::function<void(QWidget *)> m_showFileNames;
+    std::function<void()> m_reloadFileNames;
+    std::function<void()> m_openingHook;
+};
+
+// The "Exporting Again" sheet: shown on the main window while Export Again repeats the
+// last run, with an endless progress bar and Cancel; it closes when the run ends.
+class ExportAgainSheet final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ExportAgainSheet(exporting::OutputExport &run, QWidget *parent = nullptr);
+
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QProgressBar *progressBar() const { return m_progress; }
+
+public Q_SLOTS:
+    // Esc asks the run to stop, as Cancel does; the sheet closes when it has ended.
+    void reject() override;
+
+private:
+    void followRunState();
+
+    exporting::OutputExport &m_run;
+    QProgressBar *m_progress = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+};
+
+} // namespace vellora::app

@@ -1,0 +1,269 @@
+#include "support/ExportFixture.h"
+
+#include "app/CompositionRoot.h"
+#include "app/DestinationControls.h"
+#include "app/ExportSheet.h"
+#include "app/OutputSettingsControls.h"
+#include "export/OutputExport.h"
+#include "model/FileListEntry.h"
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace vellora::testing {
+namespace {
+
+namespace prefs = model::keys::preferences;
+using app::ExportAgainSheet;
+using app::ExportSheet;
+
+const QStringList kPageNumbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+
+// A document of one picture per page, exported one PDF per page into a folder of the
+// test, through the sheet on a window.
+class ExportSheetTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, false);
+        globals().getDocumentValue().insert(model::keys::document::rowCount, 1);
+        globals().getDocumentValue().insert(model::keys::document::columnCount, 1);
+        globals().getCaptionsValue().insert(model::keys::captions::addCaptions, false);
+        globals().getOutputValue().insert(model::keys::output::outputType, 1);
+        QVariantList list;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("%1.png").arg(i));
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 100, 200, 200));
+            ASSERT_TRUE(picture.save(path));
+            list.append(model::fileListEntry::create(path));
+        }
+        globals().setFolderFileListValue(list);
+        globals().getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+        globals().pageModelFlags().autoAddPagesRequested = true;
+        output().updatePageInfoArray();
+        ASSERT_EQ(output().pageCount(), 3);
+        outputExport().setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(outputExport().workingFolderPath());
+
+        m_window.resize(800, 600);
+        m_window.show();
+        m_sheet = new ExportSheet(root(), user(), opener(), &m_window);
+        m_againSheet = new ExportAgainSheet(outputExport(), &m_window);
+    }
+    void TearDown() override
+    {
+        waitForEnd();
+        delete m_againSheet;
+        delete m_sheet;
+        ExportTest::TearDown();
+    }
+    QString exportFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    void chooseExportFolder() { m_sheet->destinationControls()->setCustomDestinationFolder(exportFolder()); }
+    void waitForEnd()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !outputExport().isOutputInProgress(); }, 600000));
+    }
+    QStringList popUpItems(QComboBox *popUp) const
+    {
+        QStringList items;
+        for (int i = 0; i < popUp->count(); ++i)
+            items << popUp->itemText(i);
+        return items;
+    }
+
+    QTemporaryDir m_dir;
+    QWidget m_window;
+    ExportSheet *m_sheet = nullptr;
+    ExportAgainSheet *m_againSheet = nullptr;
+};
+
+TEST_F(ExportSheetTest, OpeningShowsTheSheetWithTheStoredRangeChosen)
+{
+    // A range from an earlier, longer document no longer stands: both ends go to page 1.
+    outputExport().setExportPagesType(1);
+    outputExport().setExportFromPageIndex(4);
+    outputExport().setExportToPageIndex(5);
+    m_sheet->openExportWindowAction();
+    EXPECT_TRUE(outputExport().isExportWindowOpen());
+    EXPECT_TRUE(m_sheet->isVisible());
+    EXPECT_EQ(m_sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(m_sheet->fromPagesRadio()->isChecked());
+    EXPECT_TRUE(m_sheet->fromPagePopUp()->isEnabled());
+    EXPECT_EQ(popUpItems(m_sheet->fromPagePopUp()), kPageNumbers);
+    EXPECT_EQ(popUpItems(m_sheet->toPagePopUp()), kPageNumbers);
+    EXPECT_EQ(outputExport().exportFromPageIndex(), 0);
+    EXPECT_EQ(outputExport().exportToPageIndex(), 0);
+
+    m_sheet->doneButton()->click();
+    EXPECT_FALSE(m_sheet->isVisible());
+    EXPECT_FALSE(outputExport().isExportWindowOpen());
+
+    outputExport().setExportPagesType(0);
+    m_sheet->openExportWindowAction();
+    EXPECT_TRUE(m_sheet->allPagesRadio()->isChecked());
+    EXPECT_FALSE(m_sheet->fromPagePopUp()->isEnabled());
+    EXPECT_FALSE(m_sheet->toPagePopUp()->isEnabled());
+}
+
+TEST_F(ExportSheetTest, TheEndsOfTheRangeFollowEachOther)
+{
+    m_sheet->openExportWindowAction();
+    m_sheet->fromPagesRadio()->click();
+    ASSERT_EQ(outputExport().exportPagesType(), 1);
+    const struct
+    {
+        bool from; // which pop-up is chosen
+        int index;
+        qint64 expectedFrom, expectedTo;
+    } steps[] = {
+        {true, 2, 2, 2},  // From 3 while To is 1: To follows
+        {false, 0, 0, 0}, // To 1 while From is 3: From follows
+        {false, 2, 0, 2},
+        {true, 1, 1, 2},
+    };
+    for (const auto &step : steps) {
+        QComboBox *popUp = step.from ? m_sheet->fromPagePopUp() : m_sheet->toPagePopUp();
+        popUp->setCurrentIndex(step.index);
+        Q_EMIT popUp->activated(step.index);
+        EXPECT_EQ(outputExport().exportFromPageIndex(), step.expectedFrom);
+        EXPECT_EQ(outputExport().exportToPageIndex(), step.expectedTo);
+        EXPECT_EQ(m_sheet->fromPagePopUp()->currentIndex(), step.expectedFrom);
+        EXPECT_EQ(m_sheet->toPagePopUp()->currentIndex(), step.expectedTo);
+    }
+}
+
+TEST_F(ExportSheetTest, ARunShowsItsProgressAndEndsWithTheSheetReadyAgain)
+{
+    chooseExportFolder();
+    m_sheet->openExportWindowAction();
+    m_sheet->fromPagesRadio()->click();
+    m_sheet->toPagePopUp()->setCurrentIndex(1); // pages 1 and 2
+    Q_EMIT m_sheet->toPagePopUp()->activated(1);
+
+    QList<int> maxima;
+    bool sawRunning = false;
+    QObject::connect(&outputExport(), &exporting::OutputExport::runStateChanged, m_sheet, [&] {
+        if (!outputExport().isOutputInProgress())
+            return;
+        sawRunning = true;
+        // While it runs: Export off, Cancel, status, bar and spinner on; the sheet stays.
+        EXPECT_FALSE(m_sheet->startButton()->isEnabled());
+        EXPECT_FALSE(m_sheet->cancelButton()->isHidden());
+        EXPECT_FALSE(m_sheet->doneButton()->isEnabled());
+        EXPECT_FALSE(m_sheet->progressBar()->isHidden());
+        EXPECT_FALSE(m_sheet->spinner()->isHidden());
+        EXPECT_FALSE(m_sheet->statusField()->isHidden());
+        maxima << m_sheet->progressBar()->maximum();
+    });
+    m_sheet->startButton()->click();
+    m_sheet->reject(); // Esc during the run does not close the sheet
+    EXPECT_TRUE(m_sheet->isVisible());
+    waitForEnd();
+
+    EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(maxima.value(0), 2);
+    EXPECT_EQ(m_sheet->progressBar()->value(), 2);
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(m_sheet->startButton()->isEnabled());
+    EXPECT_TRUE(m_sheet->cancelButton()->isHidden());
+    EXPECT_TRUE(m_sheet->doneButton()->isEnabled());
+    EXPECT_TRUE(m_sheet->progressBar()->isHidden());
+    EXPECT_TRUE(m_sheet->spinner()->isHidden());
+    EXPECT_TRUE(m_sheet->statusField()->isHidden());
+    EXPECT_TRUE(outputExport().exportAgainAvailable());
+    EXPECT_TRUE(m_sheet->isVisible());
+}
+
+TEST_F(ExportSheetTest, WithoutAnExportFolderStartOnlyAlerts)
+{
+    m_sheet->openExportWindowAction();
+    m_sheet->startButton()->click();
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::ModalAlert), 1);
+    EXPECT_FALSE(outputExport().isOutputInProgress());
+    EXPECT_TRUE(m_sheet->startButton()->isEnabled());
+    EXPECT_TRUE(m_sheet->progressBar()->isHidden());
+    EXPECT_EQ(history().outputLogCount(), 0);
+}
+
+TEST_F(ExportSheetTest, ExportAgainShowsItsSheetUntilTheRunEnds)
+{
+    chooseExportFolder();
+    outputExport().exportAgainAction(); // nothing to repeat yet
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), 1);
+    EXPECT_FALSE(m_againSheet->isVisible());
+
+    m_sheet->openExportWindowAction();
+    m_sheet->startButton()->click();
+    waitForEnd();
+    m_sheet->doneButton()->click();
+
+    bool shownWhileRunning = false;
+    QObject::connect(&outputExport(), &exporting::OutputExport::runStateChanged, m_againSheet, [&] {
+        if (outputExport().isOutputInProgress())
+            shownWhileRunning = shownWhileRunning || m_againSheet->isVisible();
+    });
+    outputExport().exportAgainAction();
+    EXPECT_EQ(m_againSheet->windowTitle(), QStringLiteral("Exporting Again"));
+    waitForEnd();
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_FALSE(m_againSheet->isVisible());
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files).size(), 3);
+}
+
+} // namespace
+} // namespace vellora::testing
+
+namespace vellora::testing {
+namespace {
+
+// The program's own wiring: the main window's Export button and File > Export… open the
+// sheet, and nothing that opens, closes or exports again runs beside it.
+TEST(ExportSheetInTheProgram, TheExportButtonOpensTheSheetOverTheWindow)
+{
+    QTemporaryDir dir;
+    app::CompositionRoot root(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))),
+                              dir.filePath(QStringLiteral("work")));
+    root.mainWindow().show();
+    root.finishStartup();
+    model::AppDocuments &documents = root.model().appDocuments();
+    ASSERT_TRUE(documents.createNewAppDocumentSplashScreen({1, 0, true})); // before the splash would show
+    QCoreApplication::processEvents();
+
+    app::ExportSheet &sheet = root.exportSheet();
+    const exporting::OutputExport &run = root.controllers().outputExport();
+    QAction *exportItem = root.menu().actionForTag(app::MenuTag::Export);
+    ASSERT_TRUE(exportItem->isEnabled());
+    root.outputSettings().exportButton()->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(run.isExportWindowOpen());
+    EXPECT_EQ(sheet.parentWidget(), &root.mainWindow());
+    EXPECT_FALSE(exportItem->isEnabled());
+    EXPECT_FALSE(root.menu().actionForTag(app::MenuTag::New)->isEnabled());
+
+    sheet.reject();
+    EXPECT_FALSE(run.isExportWindowOpen());
+    EXPECT_TRUE(exportItem->isEnabled());
+    EXPECT_TRUE(root.menu().run(app::MenuTag::Export));
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.reject();
+}
+
+} // namespace
+} // namespace vellora::testing
