@@ -2,6 +2,8 @@
 
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
+#include "app/DestinationControls.h"
+#include "app/ExportSheet.h"
 #include "app/OutputSettingsControls.h"
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
@@ -52,6 +54,15 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // The export settings at the foot of the right pane.
     m_outputSettings = new OutputSettingsControls(model, userInteraction());
     m_window.setOutputSettingsWidget(m_outputSettings);
+
+    // The export window and the "Exporting Again" sheet; the stored choice decides the
+    // export folder.
+    m_exportSheet = new ExportSheet(*m_controllers, userInteraction(), *exportPorts().fileOpener, &m_window);
+    new ExportAgainSheet(run, &m_window);
+    m_exportSheet->destinationControls()->loadDestinationControlsAtStartup();
+    m_menu->setCommand(MenuTag::Export, [this] { m_exportSheet->openExportWindowAction(); });
+    QObject::connect(m_outputSettings, &OutputSettingsControls::exportRequested, m_menu.get(),
+                     [this] { m_menu->run(MenuTag::Export); });
 
     // The export window and the "Exporting Again" sheet; the stored choice decides the
     // export folder.

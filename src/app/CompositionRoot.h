@@ -23,6 +23,7 @@ class PreviewPanel;
 namespace vellora::app {
 
 class ExportSheet;
+class ExportSheet;
 class OutputSettingsControls;
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
@@ -80,6 +81,7 @@ public:
     Menu &menu() { return *m_menu; }
     OutputSettingsControls &outputSettings() { return *m_outputSettings; }
     ExportSheet &exportSheet() { return *m_exportSheet; }
+    ExportSheet &exportSheet() { return *m_exportSheet; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
@@ -107,6 +109,7 @@ private:
     std::unique_ptr<exporting::ExportRoot> m_controllers;
     std::unique_ptr<Menu> m_menu;
     OutputSettingsControls *m_outputSettings = nullptr; // a child of the window
+    ExportSheet *m_exportSheet = nullptr;               // a child of the window
     ExportSheet *m_exportSheet = nullptr;               // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
