@@ -1,7 +1,9 @@
 #include "app/ExportSheet.h"
 
 #include "app/DestinationControls.h"
+#include "app/FileNamesPanel.h"
 #include "app/TypefacePanel.h"
+#include "controls/Popover.h"
 #include "export/ExportRoot.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
@@ -81,12 +83,26 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
 
     m_destination = new DestinationControls(root.destination(), root.model().globals().events(), user, opener, this);
 
+    // The file-name components, in a popover beside their button; both show only for
+    // the output types whose files they name.
     m_fileNamesButton = new QPushButton(tr("File Names"), this);
-    m_fileNamesButton->hide();
-    connect(m_fileNamesButton, &QPushButton::clicked, this, [this] {
-        if (m_showFileNames)
-            m_showFileNames(m_fileNamesButton);
-    });
+    m_fileNamesSummary = new QLabel(this);
+    m_fileNamesSummary->setTextFormat(Qt::PlainText);
+    FileNamesPanel::applySummaryLook(*m_fileNamesSummary);
+    m_fileNamesPanel = new FileNamesPanel(root);
+    m_fileNamesPopover = new controls::Popover(this);
+    m_fileNamesPopover->setContentWidget(m_fileNamesPanel);
+    connect(m_fileNamesButton, &QPushButton::clicked, this, [this] { m_fileNamesPopover->toggle(m_fileNamesButton); });
+    connect(m_fileNamesPanel, &FileNamesPanel::summaryChanged, m_fileNamesSummary, &QLabel::setText);
+    const auto showFileNames = [this](bool enabled) {
+        m_fileNamesButton->setVisible(enabled);
+        m_fileNamesSummary->setVisible(enabled);
+        if (!enabled)
+            m_fileNamesPopover->close();
+    };
+    connect(m_fileNamesPanel, &FileNamesPanel::enablingChanged, this, showFileNames);
+    m_fileNamesSummary->setText(m_fileNamesPanel->summaryText());
+    showFileNames(m_fileNamesPanel->fileNamingControlsEnabled());
 
     auto *pages = new QGroupBox(tr("Pages"), this);
     m_allRadio = new QRadioButton(tr("All"), pages);
@@ -136,9 +152,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_run.cancelExportButtonAction(); });
     connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_destination, 1);
-    top->addWidget(m_fileNamesButton, 0, Qt::AlignBottom);
+    auto *naming = new QHBoxLayout;
+    naming->addWidget(m_fileNamesButton);
+    naming->addWidget(m_fileNamesSummary, 1);
     auto *runRow = new QHBoxLayout;
     runRow->addWidget(m_spinner);
     runRow->addWidget(m_status, 1);
@@ -150,7 +166,8 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     buttons->addWidget(m_startButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_destination);
+    layout->addLayout(naming);
     layout->addWidget(pages);
     layout->addLayout(m_historyArea, 1);
     layout->addLayout(runRow);
@@ -172,13 +189,6 @@ void ExportSheet::setHistoryView(QWidget *view)
     view->setParent(this);
 }
 
-void ExportSheet::setFileNamesCommand(std::function<void(QWidget *anchor)> show, std::function<void()> reload)
-{
-    m_showFileNames = std::move(show);
-    m_reloadFileNames = std::move(reload);
-    m_fileNamesButton->setVisible(bool(m_showFileNames));
-}
-
 void ExportSheet::openExportWindowAction()
 {
     m_run.setExportWindowOpen(true);
@@ -186,8 +196,7 @@ void ExportSheet::openExportWindowAction()
     if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == parentWidget())
         focus->clearFocus();
     closeFloatingPanels();
-    if (m_reloadFileNames)
-        m_reloadFileNames();
+    m_fileNamesPanel->loadAllComponentPanelControls();
     if (m_openingHook)
         m_openingHook();
     exportRadioButtonAction(m_run.exportPagesType() == 1);

@@ -22,9 +22,14 @@ class FileOpener;
 class OutputExport;
 } // namespace vellora::exporting
 
+namespace vellora::controls {
+class Popover;
+}
+
 namespace vellora::app {
 
 class DestinationControls;
+class FileNamesPanel;
 
 // The export window: a sheet on the main window with the export folder, the "File
 // Names" button, the page range (All or From … to …), the history, and Export and
@@ -51,14 +56,14 @@ public:
 
     // Where the history view goes (it is handed in by the composition root).
     void setHistoryView(QWidget *view);
-    // The "File Names" button shows the file-name panels beside it; `reload` runs when
-    // the sheet opens. Until installed the button stays hidden.
-    void setFileNamesCommand(std::function<void(QWidget *anchor)> show, std::function<void()> reload);
     // Runs whenever the sheet opens, after the panels reload (the history's buttons).
     void setOpeningHook(std::function<void()> hook) { m_openingHook = std::move(hook); }
 
     DestinationControls *destinationControls() const { return m_destination; }
     QPushButton *fileNamesButton() const { return m_fileNamesButton; }
+    QLabel *fileNamesSummary() const { return m_fileNamesSummary; }
+    FileNamesPanel *fileNamesPanel() const { return m_fileNamesPanel; }
+    controls::Popover *fileNamesPopover() const { return m_fileNamesPopover; }
     QRadioButton *allPagesRadio() const { return m_allRadio; }
     QRadioButton *fromPagesRadio() const { return m_fromRadio; }
     QComboBox *fromPagePopUp() const { return m_fromPopUp; }
@@ -82,6 +87,9 @@ private:
     ExportPageRange m_range;
     DestinationControls *m_destination = nullptr;
     QPushButton *m_fileNamesButton = nullptr;
+    QLabel *m_fileNamesSummary = nullptr;
+    FileNamesPanel *m_fileNamesPanel = nullptr;
+    controls::Popover *m_fileNamesPopover = nullptr;
     QRadioButton *m_allRadio = nullptr;
     QRadioButton *m_fromRadio = nullptr;
     QComboBox *m_fromPopUp = nullptr;
@@ -95,8 +103,6 @@ private:
     QPushButton *m_startButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_doneButton = nullptr;
-    std::function<void(QWidget *)> m_showFileNames;
-    std::function<void()> m_reloadFileNames;
     std::function<void()> m_openingHook;
 };
 

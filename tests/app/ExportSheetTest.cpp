@@ -3,9 +3,12 @@
 #include "app/CompositionRoot.h"
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
+#include "app/FileNamesPanel.h"
 #include "app/OutputSettingsControls.h"
+#include "controls/Popover.h"
 #include "export/OutputExport.h"
 #include "model/FileListEntry.h"
+#include "model/Schema.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/OutputKeys.h"
@@ -147,6 +150,22 @@ TEST_F(ExportSheetTest, TheEndsOfTheRangeFollowEachOther)
         EXPECT_EQ(m_sheet->fromPagePopUp()->currentIndex(), step.expectedFrom);
         EXPECT_EQ(m_sheet->toPagePopUp()->currentIndex(), step.expectedTo);
     }
+}
+
+TEST_F(ExportSheetTest, FileNamesAreOfferedOnlyForAFilePerPage)
+{
+    m_sheet->openExportWindowAction();
+    EXPECT_FALSE(m_sheet->fileNamesButton()->isHidden());
+    EXPECT_FALSE(m_sheet->fileNamesSummary()->text().isEmpty());
+    m_sheet->fileNamesButton()->click();
+    EXPECT_TRUE(m_sheet->fileNamesPopover()->isShown());
+    EXPECT_EQ(m_sheet->fileNamesPopover()->contentWidget(), m_sheet->fileNamesPanel());
+
+    // One PDF for the document takes its name elsewhere: no file names here.
+    globals().set(model::schema::output::outputType, model::OutputType::SinglePdf);
+    EXPECT_TRUE(m_sheet->fileNamesButton()->isHidden());
+    EXPECT_TRUE(m_sheet->fileNamesSummary()->isHidden());
+    EXPECT_FALSE(m_sheet->fileNamesPopover()->isShown());
 }
 
 TEST_F(ExportSheetTest, ARunShowsItsProgressAndEndsWithTheSheetReadyAgain)
