@@ -182,15 +182,16 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     m_settingsLabel = new QLabel(this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("outputFormatShortSummary"));
-    m_summary->setForegroundRole(QPalette::Link);
     m_outputFormatButton = new QToolButton(this);
     m_outputFormatButton->setObjectName(QStringLiteral("outputFormatButton"));
     m_outputFormatButton->setText(tr("Options…"));
     m_outputFormatButton->setAutoRaise(true);
-    summaryRow->addWidget(m_settingsLabel);
-    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addWidget(m_settingsLabel, 1);
     summaryRow->addWidget(m_outputFormatButton);
     column->addLayout(summaryRow);
+    // The summary has a line of its own, so the pane's width never cuts it.
+    m_summary->setWordWrap(true);
+    column->addWidget(m_summary);
 
     m_exportButton = new QPushButton(tr("Export"), this);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
@@ -209,6 +210,8 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     });
     connectPdfControls();
     connectImageControls();
+    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &OutputSettingsControls::applyAppearance);
+    applyAppearance(m_appearance.dark());
 
     const QString outputArea = model::Globals::areaName(model::schema::Area::Output);
     connect(&m_globals.events(), &model::ModelEvents::settingChanged, this,
@@ -537,6 +540,18 @@ void OutputSettingsControls::useDocumentNameForSinglePDFFileNameAction()
     }
     m_pdfName->setText(name);
     storeSetting(m_globals, out::pdfSingleFileName, name);
+}
+
+void OutputSettingsControls::applyAppearance(bool dark)
+{
+    m_summary->setStyleSheet(QStringLiteral("color: %1").arg(controls::Appearance::colorForButton(dark).name()));
+    // The single file name stands out in the light appearance; its field is rounded in both.
+    const QString nameColor =
+        dark ? QString() : QStringLiteral("color: %1;").arg(QColor::fromRgbF(0.72f, 0.36f, 0.0f).name());
+    m_pdfName->setStyleSheet(
+        QStringLiteral("QLineEdit { %1 border: 1px solid palette(highlight); border-radius: 6px; padding: 1px 4px; }")
+            .arg(nameColor));
+    m_pdfExtension->setStyleSheet(nameColor);
 }
 
 void OutputSettingsControls::toggleOutputFormatPopover()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/Appearance.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -141,11 +143,13 @@ private:
     void passwordEdited(const QString &text);
     void popoverDidClose();
     void setColorModelItemEnabled(int item, bool enabled);
+    void applyAppearance(bool dark);
 
     model::ModelRoot &m_model;
     model::Globals &m_globals;
     model::UserInteraction &m_user;
     QString m_fileNameLabelTitle;
+    controls::Appearance m_appearance;
 
     QLabel *m_exportLabel = nullptr;
     QComboBox *m_outputTypePopUp = nullptr;

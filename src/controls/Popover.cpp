@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -158,6 +159,15 @@ bool Popover::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Popover::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // A frameless window needs an edge of its own against what lies behind it.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Popover::keyPressEvent(QKeyEvent *event)
