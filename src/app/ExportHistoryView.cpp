@@ -9,6 +9,7 @@
 #include "model/keys/OutputLogKeys.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -136,21 +137,32 @@ public:
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
 
         QRect area = opt.rect.adjusted(cellMargin + look.indent, 0, -cellMargin, 0);
+        const QString text = shownText(index);
         painter->save();
-        painter->setClipRect(opt.rect);
+        painter->setFont(look.font);
+        // Start and conclusion rows run on into the empty cells beside them.
+        const int flags = int(look.alignment) | (look.overflows ? Qt::TextSingleLine : Qt::TextWordWrap);
+        if (look.overflows)
+            area.setRight(std::max(area.right(), opt.rect.left() + 2000));
+        else
+            painter->setClipRect(opt.rect);
         if (look.icon != StatusIcon::None) {
-            const int top =
-                area.top() + (std::min(area.height(), QFontMetrics(look.font).height()) - statusIconSide) / 2;
-            drawStatusIcon(*painter, QRectF(area.left(), std::max(area.top(), top), statusIconSide, statusIconSide),
-                           look.icon);
+            // The picture stands before the first line of the text, however many there are.
             area.setLeft(area.left() + iconRoom(look));
+            const QFontMetrics metrics(look.font);
+            const int block = std::min(area.height(), painter->boundingRect(area, flags, text).height());
+            const int firstLine = area.top() + (area.height() - block) / 2;
+            const int top = firstLine + (metrics.height() - statusIconSide) / 2;
+            drawStatusIcon(
+                *painter,
+                QRectF(area.left() - iconRoom(look), std::max(opt.rect.top(), top), statusIconSide, statusIconSide),
+                look.icon);
         }
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
         painter->setPen(selected && look.color == opt.palette.color(QPalette::Text)
                             ? opt.palette.color(QPalette::HighlightedText)
                             : look.color);
-        painter->setFont(look.font);
-        painter->drawText(area, int(look.alignment) | Qt::TextWordWrap, shownText(index));
+        painter->drawText(area, flags, text);
         painter->restore();
     }
 };
@@ -183,10 +195,12 @@ HistoryCellLook historyCellLook(const QModelIndex &index, const QPalette &palett
         }
         break;
     case exporting::RowConclusion:
+        look.overflows = true;
         look.font = systemFont(11, true);
         look.indent = column == ExportHistory::ColumnFile ? 3 : 0;
         break;
     case exporting::RowStart:
+        look.overflows = true;
         look.font = fixedFont(false);
         break;
     case exporting::RowTrailer:
@@ -247,6 +261,12 @@ ExportHistoryView::ExportHistoryView(exporting::ExportRoot &root, QWidget *paren
     QHeaderView *rows = m_table->verticalHeader();
     rows->hide();
     rows->setMinimumSectionSize(1);
+    // A one-line status fits the standard height.
+    rows->setDefaultSectionSize(
+        std::max(18, QFontMetrics(systemFont(10))
+                             .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("OK"))
+                             .height()
+                         + 2 * cellMargin));
     rows->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView *columns = m_table->horizontalHeader();
     QFont headerFont = systemFont(9, true);
@@ -315,11 +335,13 @@ ExportHistoryView::ExportHistoryView(exporting::ExportRoot &root, QWidget *paren
     connect(&m_history, &ExportHistory::fileRowStarted, this, &ExportHistoryView::selectFileRow);
     connect(columns, &QHeaderView::sectionResized, this, [this](int column) {
         if (column == ExportHistory::ColumnStatus)
-            updateAllRowHeights();
+            followStatusWidth();
     });
+    // The stretched status column follows the view's width after the resize is handled.
+    m_table->viewport()->installEventFilter(this);
     connect(&m_root.outputExport(), &exporting::OutputExport::runStateChanged, this, &ExportHistoryView::updateButtons);
 
-    updateAllRowHeights();
+    followStatusWidth();
     updateButtons();
 }
 
@@ -467,6 +489,22 @@ void ExportHistoryView::updateRowHeights(int first, int last)
 void ExportHistoryView::updateAllRowHeights()
 {
     updateRowHeights(0, m_model->rowCount() - 1);
+}
+
+bool ExportHistoryView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &ExportHistoryView::followStatusWidth, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExportHistoryView::followStatusWidth()
+{
+    const int width = m_table->columnWidth(ExportHistory::ColumnStatus);
+    if (width == m_statusWidth)
+        return;
+    m_statusWidth = width;
+    updateAllRowHeights();
 }
 
 int ExportHistoryView::rowHeight(int row) const

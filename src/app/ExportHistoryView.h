@@ -25,7 +25,8 @@ struct HistoryCellLook
     int indent = 0; // points before the first line
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     exporting::StatusIcon icon = exporting::StatusIcon::None;
-    bool rule = false; // the trailer row: a thin rule, no text
+    bool rule = false;      // the trailer row: a thin rule, no text
+    bool overflows = false; // one line that may run on into the empty cells beside it
 };
 // The look of a cell of the history model, in the colours of `palette`: file names in
 // red when their file is gone, conclusions in bold, times and sizes in a fixed font.
@@ -82,7 +83,11 @@ Q_SIGNALS:
     // Done: the sheet closes.
     void doneRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void followStatusWidth();
     void updateButtons();
     void updateRowHeights(int first, int last);
     void updateAllRowHeights();
@@ -101,6 +106,7 @@ private:
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_clearButton = nullptr;
     QPushButton *m_doneButton = nullptr;
+    int m_statusWidth = -1;
 };
 
 } // namespace vellora::app
