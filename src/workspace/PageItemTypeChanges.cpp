@@ -1,0 +1,322 @@
+#include "workspace/PageItemTypeChanges.h"
+
+#include "model/ModelRoot.h"
+#include "model/PageModel.h"
+#include "model/UndoCommand.h"
+#include "model/keys/FileListKeys.h"
+#include "model/keys/OutputKeys.h"
+#include "model/keys/PageKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "workspace/FrameSelection.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace vellora::workspace {
+
+namespace {
+
+namespace item = model::keys::pageItem;
+namespace entryKeys = model::keys::fileList;
+using model::toInt;
+
+// Swaps whole snapshots: each undo or redo puts back the state it holds and keeps the
+// state it replaced, which the opposite step puts back.
+class SnapshotChange final : public model::UndoCommand
+{
+public:
+    SnapshotChange(PageItemTypeChanges &changes, SnapshotKind kind, PageSnapshot snapshot)
+        : UndoCommand(PageItemTypeChanges::actionName(kind)), m_changes(changes), m_snapshot(std::move(snapshot))
+    {
+    }
+
+protected:
+    void undoStep() override { swap(); }
+    void redoStep() override { swap(); }
+
+private:
+    void swap()
+    {
+        PageSnapshot present = m_changes.takeSnapshot();
+        m_changes.restoreSnapshot(m_snapshot);
+        m_snapshot = std::move(present);
+    }
+
+    PageItemTypeChanges &m_changes;
+    PageSnapshot m_snapshot;
+};
+
+// The cell, changeable in place; null when it does not lie in the current grid.
+QVariantMap *cellInGrid(model::PageArray &pages, qint64 page, qint64 row, qint64 column)
+{
+    return pages.pageItemInGrid(page, row, column) ? pages.pageItem(page, row, column) : nullptr;
+}
+
+// One cell as it was.
+struct CellCopy
+{
+    qint64 page = 0;
+    qint64 row = 0;
+    qint64 column = 0;
+    QVariantMap item;
+};
+
+// "Item Change" over several cells at once, so that one undo brings back every cell one
+// action changed.
+class CellsChange final : public model::UndoCommand
+{
+public:
+    CellsChange(PageItemTypeChanges &changes, model::PageArray &pages, std::vector<CellCopy> cells)
+        : UndoCommand(QCoreApplication::translate("Output", "Item Change"))
+        , m_changes(changes)
+        , m_pages(pages)
+        , m_cells(std::move(cells))
+    {
+    }
+
+protected:
+    void undoStep() override { swap(); }
+    void redoStep() override { swap(); }
+
+private:
+    void swap()
+    {
+        // A cell that is gone (a smaller grid, fewer pages) is left alone.
+        for (CellCopy &copy : m_cells) {
+            QVariantMap *cell = cellInGrid(m_pages, copy.page, copy.row, copy.column);
+            if (cell)
+                std::swap(*cell, copy.item);
+        }
+        m_changes.finishChange();
+    }
+
+    PageItemTypeChanges &m_changes;
+    model::PageArray &m_pages;
+    std::vector<CellCopy> m_cells;
+};
+
+} // namespace
+
+PageItemTypeChanges::PageItemTypeChanges(model::ModelRoot &model, FrameSelection &selection)
+    : m_model(model), m_selection(selection)
+{
+}
+
+QString PageItemTypeChanges::actionName(SnapshotKind kind)
+{
+    switch (kind) {
+    case SnapshotKind::PositioningType:
+        return tr("Change Positioning Type");
+    case SnapshotKind::CaptionType:
+        return tr("Change Caption Type");
+    case SnapshotKind::ImageType:
+        return tr("Change Image Type");
+    case SnapshotKind::RemoveImage:
+        return tr("Remove Image");
+    }
+    return {};
+}
+
+qint64 PageItemTypeChanges::shownPage() const
+{
+    return qint64(m_model.output().previewPageNumber()) - 1;
+}
+
+template <typename Call>
+void PageItemTypeChanges::forEachSelectedCellOnShownPage(Call &&call) const
+{
+    const qint64 page = shownPage();
+    for (const GridCell &cell : m_selection.cellsOnPage(page))
+        call(page, qint64(cell.row), qint64(cell.column));
+}
+
+// --- one cell ---
+
+void PageItemTypeChanges::setPlacementType(model::PlacementType value, qint64 page, qint64 row, qint64 column)
+{
+    model::Output &output = m_model.output();
+    if (!output.pageItemInGrid(page, row, column))
+        return;
+    const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
+    const qint64 type = cell.value(item::itemType).toLongLong();
+    if (!model::itemTypeHoldsPicture(type))
+        return;
+    if (type == toInt(model::ItemType::AutoFlowPicture))
+        m_model.pictures().setFolderFileListGlobal(toInt(value), entryKeys::pageItemKey_placementType,
+                                                   cell.value(item::pictureIndex).toLongLong());
+    // The cell shows it at once; for an auto-flow picture the next flow copies it again.
+    output.setPageItemObject(toInt(value), item::placementType, page, row, column);
+    m_model.globals().recordGlobalChange();
+}
+
+void PageItemTypeChanges::setCaptionType(model::CaptionType value, qint64 page, qint64 row, qint64 column)
+{
+    model::Output &output = m_model.output();
+    if (!output.pageItemInGrid(page, row, column))
+        return;
+    const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
+    const qint64 type = cell.value(item::itemType).toLongLong();
+    if (!model::itemTypeHoldsPicture(type))
+        return;
+    if (type == toInt(model::ItemType::AutoFlowPicture))
+        m_model.pictures().setFolderFileListGlobal(toInt(value), entryKeys::pageItemKey_captionType,
+                                                   cell.value(item::pictureIndex).toLongLong());
+    output.setPageItemObject(toInt(value), item::captionType, page, row, column);
+    m_model.globals().recordGlobalChange();
+}
+
+// --- the selected frames ---
+
+void PageItemTypeChanges::changeSelectionPositioning(model::PlacementType value)
+{
+    m_model.undoStack().clear();
+    PageSnapshot before = takeSnapshot();
+    forEachSelectedCellOnShownPage(
+        [this, value](qint64 page, qint64 row, qint64 column) { setPlacementType(value, page, row, column); });
+    registerSnapshotChange(SnapshotKind::PositioningType, std::move(before));
+    finishChange();
+}
+
+void PageItemTypeChanges::changeSelectionCaptionTypeToAutomatic()
+{
+    m_model.undoStack().clear();
+    PageSnapshot before = takeSnapshot();
+    forEachSelectedCellOnShownPage([this](qint64 page, qint64 row, qint64 column) {
+        setCaptionType(model::CaptionType::Automatic, page, row, column);
+    });
+    registerSnapshotChange(SnapshotKind::CaptionType, std::move(before));
+    finishChange();
+}
+
+void PageItemTypeChanges::changeSelectionCaptionTypeToManual()
+{
+    m_model.undoStack().clear();
+    PageSnapshot before = takeSnapshot();
+    model::Output &output = m_model.output();
+    forEachSelectedCellOnShownPage([this, &output](qint64 page, qint64 row, qint64 column) {
+        const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
+        const qint64 type = cell.value(item::itemType).toLongLong();
+        if (!model::itemTypeHoldsPicture(type))
+            return;
+        // The composed caption shown now is kept as the typed one.
+        if (cell.value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic)) {
+            const QString shown = cell.value(item::captionText).toString();
+            if (type == toInt(model::ItemType::AutoFlowPicture))
+                m_model.pictures().setFolderFileListGlobal(shown, entryKeys::pageItemKey_captionText,
+                                                           cell.value(item::pictureIndex).toLongLong());
+            output.setPageItemObject(shown, item::captionText, page, row, column);
+        }
+        setCaptionType(model::CaptionType::Custom, page, row, column);
+    });
+    registerSnapshotChange(SnapshotKind::CaptionType, std::move(before));
+    finishChange();
+}
+
+int PageItemTypeChanges::batchChangePositioning(model::PlacementType value, BatchScope scope)
+{
+    m_model.undoStack().clear();
+    PageSnapshot before = takeSnapshot();
+    const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
+    const qint64 pageCount = std::min(
+        m_model.globals().getOutputValue().value(model::keys::output::numberOfPages).toLongLong(), pages.pageCount());
+    const qint64 rows = pages.rowCount();
+    const qint64 columns = pages.columnCount();
+    const qint64 shown = shownPage();
+    int changed = 0;
+    for (qint64 page = 0; page < pageCount; ++page) {
+        if (scope == BatchScope::ShownPage && page != shown)
+            continue;
+        for (qint64 row = 0; row < rows; ++row) {
+            for (qint64 column = 0; column < columns; ++column) {
+                // Read through the const page array: reading must not copy the pages.
+                const QVariantMap *cell = pages.pageItem(page, row, column);
+                if (!cell || !model::itemTypeHoldsPicture(cell->value(item::itemType).toLongLong())
+                    || cell->value(item::placementType).toLongLong() == toInt(value))
+                    continue;
+                setPlacementType(value, page, row, column);
+                ++changed;
+            }
+        }
+    }
+    registerSnapshotChange(SnapshotKind::PositioningType, std::move(before));
+    finishChange();
+    return changed;
+}
+
+QString PageItemTypeChanges::batchResultText(int changed)
+{
+    return changed > 0 ? tr("Positioning changed for %n image(s)", nullptr, changed) : tr("No changes");
+}
+
+void PageItemTypeChanges::skipSelectedCells()
+{
+    model::PageArray &pages = m_model.output().pageArray();
+    const qint64 page = shownPage();
+    const qint64 rows = pages.rowCount();
+    const qint64 columns = pages.columnCount();
+    std::vector<CellCopy> changed;
+    for (qint64 row = 0; row < rows; ++row) {
+        for (qint64 column = 0; column < columns; ++column) {
+            if (!m_selection.itemIsHilited({page, int(row), int(column)}))
+                continue;
+            QVariantMap *cell = cellInGrid(pages, page, row, column);
+            const qint64 type = cell ? cell->value(item::itemType).toLongLong() : -1;
+            // A covered cell belongs to its neighbour's span.
+            if (!cell || type == toInt(model::ItemType::CoveredBySpan))
+                continue;
+            changed.push_back({page, row, column, *cell});
+            cell->insert(item::itemType, toInt(type == toInt(model::ItemType::Skipped) ? model::ItemType::EmptyAutoFlow
+                                                                                       : model::ItemType::Skipped));
+        }
+    }
+    if (changed.empty())
+        return;
+    m_model.globals().recordGlobalChange();
+    m_model.undoStack().stack().push(new CellsChange(*this, pages, std::move(changed)));
+    finishChange();
+}
+
+// --- the snapshot step ---
+
+PageSnapshot PageItemTypeChanges::takeSnapshot() const
+{
+    return {m_model.output().inMemoryPageArray(), m_model.globals().getFolderFileListValue()};
+}
+
+void PageItemTypeChanges::registerSnapshotChange(SnapshotKind kind, PageSnapshot before)
+{
+    m_model.undoStack().stack().push(new SnapshotChange(*this, kind, std::move(before)));
+}
+
+void PageItemTypeChanges::restoreSnapshot(const PageSnapshot &snapshot)
+{
+    model::Globals &globals = m_model.globals();
+    model::Output &output = m_model.output();
+    output.setInMemoryPageArray(snapshot.pages);
+    if (globals.getOutputValue().value(model::keys::output::numberOfPages).toLongLong() != output.pageCount())
+        output.pageArray().syncNumberOfPages();
+    globals.setFolderFileListValue(snapshot.fileList);
+    const int count = int(snapshot.fileList.size());
+    if (globals.getPicturesValue().value(model::keys::pictures::fileListCount) != QVariant(count))
+        m_model.pictures().setGlobal(count, model::keys::pictures::fileListCount);
+    m_model.pictures().initEnclosedFolderArray();
+    globals.recordGlobalChange();
+    finishChange();
+}
+
+void PageItemTypeChanges::finishChange()
+{
+    model::Globals &globals = m_model.globals();
+    model::PageModelFlags &flags = globals.pageModelFlags();
+    flags.fileListChanged = true;
+    // The flow announces the list it rewrote; without a flow the views reload here.
+    if (!m_model.output().updatePreviewNow())
+        globals.events().announcePictureList(model::ListChange::Entries);
+    globals.events().announcePages(model::PageChange::Items);
+    const bool suppressed = std::exchange(flags.suppressPreviewUpdate, true);
+    m_selection.syncPictureListSelections();
+    flags.suppressPreviewUpdate = suppressed;
+}
+
+} // namespace vellora::workspace
