@@ -5,9 +5,11 @@
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
 #include "app/OutputSettingsControls.h"
+#include "app/InspectorMenus.h"
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "workspace/InspectorPanel.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
@@ -51,6 +53,11 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });
     hostPreviewCommands(*preview);
+    // The page-item inspector in the right pane. Its buttons' commands come with the
+    // frame editing controllers (type changes, Skip, the selected file's actions).
+    auto *inspector = new workspace::InspectorPanel(model, m_controllers->imageCache());
+    m_window.setInspectorWidget(inspector);
+    followInspector(*m_menu, *inspector, preview->preview());
     // The export settings at the foot of the right pane.
     m_outputSettings = new OutputSettingsControls(model, userInteraction());
     m_window.setOutputSettingsWidget(m_outputSettings);

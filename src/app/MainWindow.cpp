@@ -229,6 +229,13 @@ void MainWindow::setPictureListWidget(QWidget *pictureList)
     m_pictureList = pictureList;
 }
 
+void MainWindow::setInspectorWidget(QWidget *inspector)
+{
+    auto *layout = new QVBoxLayout(m_flowImagesBackground);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inspector);
+}
+
 void MainWindow::setOutputSettingsWidget(QWidget *outputSettings)
 {
     m_outputSettings = outputSettings;

@@ -47,6 +47,8 @@ public:
     void setPictureListWidget(QWidget *pictureList);
     // The export settings stand at the foot of the right pane and hide with the settings.
     void setOutputSettingsWidget(QWidget *outputSettings);
+    // The page-item inspector fills the right pane's picture tab, on its box colour.
+    void setInspectorWidget(QWidget *inspector);
 
     // Right pane tabs and the left pane.
     void generalSettingsButtonAction();
