@@ -2,15 +2,13 @@
 
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
-#include "app/DestinationControls.h"
-#include "app/ExportSheet.h"
-#include "app/OutputSettingsControls.h"
 #include "app/InspectorMenus.h"
+#include "app/OutputSettingsControls.h"
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
-#include "workspace/InspectorPanel.h"
 #include "workspace/FrameSelection.h"
+#include "workspace/InspectorPanel.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PreviewPanel.h"
@@ -52,6 +50,9 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_window.setCloseGate([this] { return windowShouldClose(); });
     m_menu = std::make_unique<Menu>(m_window, model, run);
     m_menu->setCommand(MenuTag::Quit, [this] { quit(); });
+    m_print = std::make_unique<PrintController>(m_window, model, run, userInteraction(),
+                                                m_overrides.printSink ? *m_overrides.printSink : m_printSink);
+    m_menu->setCommand(MenuTag::Print, [this] { m_print->printDocument(); });
     hostPreviewCommands(*preview);
     // The page-item inspector in the right pane. Its buttons' commands come with the
     // frame editing controllers (type changes, Skip, the selected file's actions).
@@ -61,15 +62,6 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // The export settings at the foot of the right pane.
     m_outputSettings = new OutputSettingsControls(model, userInteraction());
     m_window.setOutputSettingsWidget(m_outputSettings);
-
-    // The export window and the "Exporting Again" sheet; the stored choice decides the
-    // export folder.
-    m_exportSheet = new ExportSheet(*m_controllers, userInteraction(), *exportPorts().fileOpener, &m_window);
-    new ExportAgainSheet(run, &m_window);
-    m_exportSheet->destinationControls()->loadDestinationControlsAtStartup();
-    m_menu->setCommand(MenuTag::Export, [this] { m_exportSheet->openExportWindowAction(); });
-    QObject::connect(m_outputSettings, &OutputSettingsControls::exportRequested, m_menu.get(),
-                     [this] { m_menu->run(MenuTag::Export); });
 
     // The export window and the "Exporting Again" sheet; the stored choice decides the
     // export folder.

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/Menu.h"
 #include "app/MenuTags.h"
+#include "app/PrintController.h"
+#include "app/PrintSink.h"
 #include "app/QtDocumentDialogs.h"
 #include "app/QtExistingFileQuestion.h"
 #include "app/QtUserInteraction.h"
@@ -23,7 +25,6 @@ class PreviewPanel;
 namespace vellora::app {
 
 class ExportSheet;
-class ExportSheet;
 class OutputSettingsControls;
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
@@ -34,6 +35,7 @@ struct PortOverrides
     model::AddPagesSheet *addPagesSheet = nullptr;
     exporting::ExistingFileQuestion *existingFileQuestion = nullptr;
     exporting::FileOpener *fileOpener = nullptr;
+    PrintSink *printSink = nullptr;
 };
 
 // The one place that puts the program together: the main window, the widget
@@ -80,7 +82,7 @@ public:
     MainWindow &mainWindow() { return m_window; }
     Menu &menu() { return *m_menu; }
     OutputSettingsControls &outputSettings() { return *m_outputSettings; }
-    ExportSheet &exportSheet() { return *m_exportSheet; }
+    PrintController &printController() { return *m_print; }
     ExportSheet &exportSheet() { return *m_exportSheet; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
@@ -109,8 +111,9 @@ private:
     std::unique_ptr<exporting::ExportRoot> m_controllers;
     std::unique_ptr<Menu> m_menu;
     OutputSettingsControls *m_outputSettings = nullptr; // a child of the window
-    ExportSheet *m_exportSheet = nullptr;               // a child of the window
-    ExportSheet *m_exportSheet = nullptr;               // a child of the window
+    CupsPrintSink m_printSink;
+    std::unique_ptr<PrintController> m_print;
+    ExportSheet *m_exportSheet = nullptr; // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
 };

@@ -16,6 +16,8 @@
 #include "render/SettingsValues.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
@@ -194,6 +196,56 @@ bool OutputExport::startExportingButtonAction()
     return true;
 }
 
+bool OutputExport::printDocument(std::function<void(const QString &)> done)
+{
+    if (m_runState.running)
+        return false;
+    ExportSnapshot run = ExportSnapshot::take(model::OutputType::Printing, m_globals, m_output, m_fileNaming);
+    run.workingFolderPath = m_workingFolderPath;
+    const QString pdf = filePathForPDFDocument(run, run.naming, 0);
+    // What an earlier print left there is never sent again: the render starts without it.
+    QDir().mkpath(m_workingFolderPath);
+    const QFileInfo earlier(pdf);
+    if ((earlier.exists() || earlier.isSymLink()) && !QFile::remove(pdf))
+        return false;
+
+    m_exportStopped = false;
+    m_printPDFCreationCancelled = false;
+    m_exportOutputType = model::OutputType::Printing;
+    m_globals.saveAllGlobalsToDisk();
+    m_printDone = std::move(done);
+    changeRunState([](ExportRunState &state) {
+        state.running = true;
+        state.startEnabled = false;
+    });
+
+    // The PDF is written whole or not at all, so one that exists now was completed by
+    // this render; a stopped render is not printed either.
+    const auto render = [this, run = std::move(run), pdf] {
+        exportDocument(run);
+        return !m_exportStopped && !m_printPDFCreationCancelled && QFileInfo(pdf).isFile() ? pdf : QString();
+    };
+    if (m_runsOnCallingThread) {
+        endRun(render());
+    } else {
+        if (m_exportThread.joinable())
+            m_exportThread.join();
+        m_exportThread = std::thread([this, render] {
+            const QString drawn = render();
+            onMainThread([this, drawn] { endRun(drawn); });
+        });
+    }
+    return true;
+}
+
+void OutputExport::cancelPrintPDFCreation()
+{
+    if (!m_runState.running || m_exportOutputType != model::OutputType::Printing)
+        return;
+    m_printPDFCreationCancelled = true;
+    m_exportStopped = true;
+}
+
 void OutputExport::exportDocument(const ExportSnapshot &run)
 {
     if (run.pages.isEmpty())
@@ -201,7 +253,7 @@ void OutputExport::exportDocument(const ExportSnapshot &run)
     ExportRun(*this, run).run();
 }
 
-void OutputExport::endRun()
+void OutputExport::endRun(const QString &printedPdf)
 {
     // Start is usable again as soon as the run is over, before the files open.
     changeRunState([](ExportRunState &state) {
@@ -226,6 +278,8 @@ void OutputExport::endRun()
         });
     }
     m_exportStopped = false;
+    if (std::function<void(const QString &)> done = std::exchange(m_printDone, {}))
+        done(printedPdf);
     if (std::function<void()> block = std::exchange(m_exportCompletionBlock, {}))
         block();
     Q_EMIT runEnded();

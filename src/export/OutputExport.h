@@ -70,6 +70,17 @@ public:
     void cancelExportButtonAction();
     void cancelExportAgainAction() { cancelExportButtonAction(); }
 
+    // Printing: every page, whatever the export range, drawn on the export thread into
+    // the PDF to print in the working folder. A PDF left there by an earlier print is
+    // removed first, so only a file this render completed is ever handed on. `done`
+    // runs on the main thread when the render has ended, with the PDF's path, or "" when
+    // it was cancelled, stopped or not completed. False (nothing runs) while a run is
+    // under way, or when the earlier PDF cannot be removed.
+    bool printDocument(std::function<void(const QString &pdfPath)> done);
+    // Cancel of the print progress: the page under way is finished, nothing is printed.
+    void cancelPrintPDFCreation();
+    bool printPDFCreationCancelled() const { return m_printPDFCreationCancelled; }
+
     // The alert when no export folder is chosen; false then.
     bool canStartExport();
 
@@ -136,7 +147,7 @@ private:
     // everything the run posted before.
     void onMainThread(std::function<void()> work);
     void prepareExportGlobals();
-    void endRun();
+    void endRun(const QString &printedPdf = {});
     // Applies `change` to the run state and announces it when something changed.
     template <typename Change>
     void changeRunState(Change change);
@@ -158,6 +169,8 @@ private:
     qint64 m_exportToPageIndex = 0;
     QStringList m_exportedFiles;
     std::function<void()> m_exportCompletionBlock;
+    std::function<void(const QString &)> m_printDone;
+    std::atomic<bool> m_printPDFCreationCancelled{false};
     QString m_workingFolderPath;
     bool m_runsOnCallingThread = false;
     DuplicateQuestionRelay m_questionRelay{this};
