@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -552,6 +553,14 @@ void OutputSettingsControls::applyAppearance(bool dark)
         QStringLiteral("QLineEdit { %1 border: 1px solid palette(highlight); border-radius: 6px; padding: 1px 4px; }")
             .arg(nameColor));
     m_pdfExtension->setStyleSheet(nameColor);
+}
+
+void OutputSettingsControls::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The last document closed: its options go with it.
+    if (!event->spontaneous())
+        m_popover->close();
 }
 
 void OutputSettingsControls::toggleOutputFormatPopover()

@@ -131,6 +131,9 @@ Q_SIGNALS:
     // Another output type was chosen or loaded: the file-name controls follow it.
     void outputTypeChanged(int outputType);
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QWidget *buildPdfTab();
     QWidget *buildImageTab();

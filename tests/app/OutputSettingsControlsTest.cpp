@@ -224,6 +224,13 @@ TEST_F(OutputSettingsControlsTest, EncryptionWithoutAPasswordEndsWhenThePopoverC
     EXPECT_EQ(controls().summaryField()->text(), QStringLiteral("72 dpi, medium quality, encrypted"));
 }
 
+TEST_F(OutputSettingsControlsTest, HidingTheControlsClosesThePopover)
+{
+    openPopover();
+    controls().hide();
+    EXPECT_FALSE(controls().outputFormatPopover()->isShown());
+}
+
 TEST_F(OutputSettingsControlsTest, TheExportButtonAsksForTheExportWindow)
 {
     QSignalSpy requested(&controls(), &OutputSettingsControls::exportRequested);
