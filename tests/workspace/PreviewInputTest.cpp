@@ -11,6 +11,8 @@
 #include "workspace/PreviewPanel.h"
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -181,14 +183,24 @@ TEST_F(PreviewInputTest, PanningScrollsAgainstThePointerWithinThePage)
     ASSERT_GT(h->maximum(), 0);
     h->setValue(10);
     const QPoint at = centreOf(0, 0);
+    // Over the page the open hand shows while Alt is down, the closed hand while panning.
+    QEnterEvent enter{QPointF(at), QPointF(at), page()->mapToGlobal(QPointF(at))};
+    QApplication::sendEvent(page(), &enter);
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(page(), &altDown);
+    EXPECT_EQ(page()->cursor().shape(), Qt::OpenHandCursor);
     press(at, Qt::AltModifier);
     EXPECT_TRUE(input().panning());
+    EXPECT_EQ(page()->cursor().shape(), Qt::ClosedHandCursor);
     moveTo(at - QPoint(25, 0), Qt::AltModifier);
     EXPECT_EQ(h->value(), 35);
     moveTo(at + QPoint(400, 0), Qt::NoModifier); // Alt let go: still panning until release
     EXPECT_EQ(h->value(), 0);
     release(at + QPoint(400, 0));
     EXPECT_FALSE(input().panning());
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(page(), &altUp);
+    EXPECT_EQ(page()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(m_selection->cells().isEmpty()); // a pan selects nothing
 }
 
