@@ -4,15 +4,18 @@
 #include "app/ExportSheet.h"
 #include "app/InspectorMenus.h"
 #include "app/OutputSettingsControls.h"
+#include "app/PageItemCommands.h"
 #include "app/SplashSheet.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
+#include "workspace/PageItemTypeChanges.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PreviewPanel.h"
 #include "workspace/PreviewZoom.h"
+#include "workspace/SelectedPictureFile.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -59,6 +62,13 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     auto *inspector = new workspace::InspectorPanel(model, m_controllers->imageCache());
     m_window.setInspectorWidget(inspector);
     followInspector(*m_menu, *inspector, preview->preview());
+    // Positioning and caption types, Skip and the selected picture's file, for the
+    // inspector and the Image menu.
+    workspace::FrameSelection &frames = workspace::FrameSelection::instance();
+    m_typeChanges = std::make_unique<workspace::PageItemTypeChanges>(model, frames);
+    m_selectedFile =
+        std::make_unique<workspace::SelectedPictureFile>(model.output(), frames, *exportPorts().fileOpener);
+    hostPageItemCommands(*m_menu, *inspector, *m_typeChanges, *m_selectedFile, m_window);
     // The export settings at the foot of the right pane.
     m_outputSettings = new OutputSettingsControls(model, userInteraction());
     m_window.setOutputSettingsWidget(m_outputSettings);

@@ -19,8 +19,10 @@
 #include <memory>
 
 namespace vellora::workspace {
+class PageItemTypeChanges;
 class PreviewPanel;
-}
+class SelectedPictureFile;
+} // namespace vellora::workspace
 
 namespace vellora::app {
 
@@ -113,6 +115,8 @@ private:
     OutputSettingsControls *m_outputSettings = nullptr; // a child of the window
     CupsPrintSink m_printSink;
     std::unique_ptr<PrintController> m_print;
+    std::unique_ptr<workspace::PageItemTypeChanges> m_typeChanges;
+    std::unique_ptr<workspace::SelectedPictureFile> m_selectedFile;
     ExportSheet *m_exportSheet = nullptr; // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
