@@ -12,7 +12,8 @@ enum class PageChange : unsigned {
     Count = 1u << 1,         // pages were added or removed: the pages table reloads
     Selection = 1u << 2,     // the selected pages (Output::selectedPageIndexes): the pages table follows
     Geometry = 1u << 3,      // a document came in: the preview fits the page to the view again
-    ItemSelection = 1u << 4, // the frames the item selection held may be gone: it is emptied
+    ItemSelection = 1u << 4, // the frames selected changed; from anyone but the frame selection it
+                             // means they may be gone, and the selection is emptied
     Items = 1u << 5,         // the selected frames' values may differ: the item controls and the
                              // inspector refresh
 };

@@ -1,6 +1,7 @@
 #include "workspace/FrameSelection.h"
 
 #include "model/ModelRoot.h"
+#include "model/PageModel.h"
 #include "model/VariantAccess.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/PageKeys.h"
@@ -43,6 +44,44 @@ bool isType(int type, std::initializer_list<ItemType> types)
 bool isFrameSelectable(int type)
 {
     return isType(type, {ItemType::AutoFlowPicture, ItemType::EmptyAutoFlow, ItemType::Embedded});
+}
+
+// The auto-flow cells (type 0) showing the list rows (ascending), row by row, each row's
+// cells page by page in row-major order. One pass over the cells, their keys made once.
+QList<GridCell> autoFlowCellsOfRows(const model::Output &output, const QList<int> &rows)
+{
+    if (rows.isEmpty())
+        return {};
+    const int columnCount = output.columnCount();
+    const int maxRow = rows.last();
+    std::vector<bool> selected(size_t(maxRow) + 1, false);
+    for (int row : rows)
+        selected[size_t(row)] = true;
+    QStringList cellKeys;
+    for (int row = 0; row < output.rowCount(); ++row)
+        for (int column = 0; column < columnCount; ++column)
+            cellKeys.append(model::pageItemKey(row, column));
+
+    std::vector<std::pair<int, GridCell>> found;
+    const QVariantList &pages = output.inMemoryPageArray();
+    for (qint64 page = 0; page < pages.size(); ++page) {
+        const QVariantMap *pageMap = model::constMapIn(pages.at(page));
+        for (qsizetype k = 0; pageMap && k < cellKeys.size(); ++k) {
+            const auto it = pageMap->constFind(cellKeys.at(k));
+            const QVariantMap *cell = it == pageMap->cend() ? nullptr : model::constMapIn(it.value());
+            const int index = cell && cell->value(item::itemType).toInt() == int(ItemType::AutoFlowPicture)
+                                  ? cell->value(item::pictureIndex, -1).toInt()
+                                  : -1;
+            if (index >= 0 && index <= maxRow && selected[size_t(index)])
+                found.emplace_back(index, GridCell{page, int(k / columnCount), int(k % columnCount)});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<GridCell> cells;
+    cells.reserve(qsizetype(found.size()));
+    for (const auto &entry : found)
+        cells.append(entry.second);
+    return cells;
 }
 
 } // namespace
@@ -420,48 +459,18 @@ void FrameSelection::syncPictureListSelections()
 
 void FrameSelection::syncSelectionArray()
 {
-    removeAllItemSelectionEntries();
-    const model::Output &output = m_model.output();
-    const QList<int> selectedRows = m_model.pictures().restoreListRowSelections();
+    const QList<GridCell> found = autoFlowCellsOfRows(m_model.output(), m_model.pictures().restoreListRowSelections());
     const qint64 shown = shownPage();
-
-    if (!selectedRows.isEmpty()) {
-        const int rowCount = output.rowCount();
-        const int columnCount = output.columnCount();
-        const int maxRow = selectedRows.last();
-        std::vector<bool> selected(size_t(maxRow) + 1, false);
-        for (int row : selectedRows)
-            selected[size_t(row)] = true;
-
-        // One pass over the cells, then the order of the rows: row by row, each row's
-        // cells page by page in row-major order.
-        std::vector<std::pair<int, GridCell>> found;
-        const model::PageArray &pages = output.pageArray();
-        for (qint64 page = 0; page < output.pageCount(); ++page) {
-            for (int row = 0; row < rowCount; ++row) {
-                for (int column = 0; column < columnCount; ++column) {
-                    const QVariantMap *cell = pages.pageItem(page, row, column);
-                    if (!cell || cell->value(item::itemType).toInt() != int(ItemType::AutoFlowPicture))
-                        continue;
-                    const int index = cell->value(item::pictureIndex, -1).toInt();
-                    if (index >= 0 && index <= maxRow && selected[size_t(index)])
-                        found.emplace_back(index, GridCell{page, row, column});
-                }
-            }
-        }
-        std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-
-        QVariantList entries;
-        entries.reserve(qsizetype(found.size()));
-        bool onShownPage = false;
-        for (const auto &[index, cell] : found) {
-            entries.append(entryOf(cell));
-            onShownPage = onShownPage || cell.page == shown;
-        }
-        m_model.output().setItemSelectionArray(entries);
-        if (!found.empty() && !onShownPage)
-            turnToPage(found.front().second.page);
+    QVariantList entries;
+    entries.reserve(found.size());
+    bool onShownPage = false;
+    for (const GridCell &cell : found) {
+        entries.append(entryOf(cell));
+        onShownPage = onShownPage || cell.page == shown;
     }
+    m_model.output().setItemSelectionArray(entries);
+    if (!found.isEmpty() && !onShownPage)
+        turnToPage(found.first().page);
     announceSelection();
 }
 
@@ -485,12 +494,11 @@ void FrameSelection::onPictureListChanged(model::ListChanges changes)
 
 void FrameSelection::onPagesChanged(model::PageChanges changes)
 {
+    if (!(changes & model::PageChange::ItemSelection) || m_announcing)
+        return;
     // Others announce that the frames the selection named may be gone.
-    if (changes & model::PageChange::ItemSelection && !m_announcing
-        && !m_model.output().itemSelectionArray().isEmpty()) {
-        removeAllItemSelectionEntries();
-        Q_EMIT selectionChanged();
-    }
+    removeAllItemSelectionEntries();
+    Q_EMIT selectionChanged();
 }
 
 } // namespace vellora::workspace

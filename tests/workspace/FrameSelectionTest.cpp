@@ -276,6 +276,19 @@ TEST_F(FrameSelectionTest, ClickRules)
     }
 }
 
+TEST_F(FrameSelectionTest, FramesAnnouncedChangedByOthersAreNoLongerSelected)
+{
+    makePages(1, 1, 2);
+    int changes = 0;
+    QObject::connect(&selection(), &FrameSelection::selectionChanged, [&changes] { ++changes; });
+    selection().mouseDownOnPreview(centreOf(0, 1), {});
+    EXPECT_EQ(selection().cells(), (QList<GridCell>{{0, 0, 1}})) << "its own announcement keeps it";
+    // E.g. pictures were removed from the list.
+    globals().events().announcePages(model::PageChange::ItemSelection);
+    EXPECT_TRUE(selection().cells().isEmpty());
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(FrameSelectionTest, ShiftRangeLeavesOutCoveredCellsButKeepsSkippedOnes)
 {
     makePages(1, 1, 4);
