@@ -16,14 +16,18 @@ status=0
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run -Werror "${sources[@]}" || status=1
 tidy=(clang-tidy -p "$build" --quiet --warnings-as-errors='*')
-# qpdf's headers do not build as C++20 with clang: its one adapter is read as C++17, as it is built.
-qpdf_adapter=src/platform/PdfProtection.cpp
-mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' | grep -vx "$qpdf_adapter" || true)
+# qpdf's headers do not build as C++20 with clang: its adapters are read as C++17, as they are built.
+qpdf_adapters=(src/platform/PdfProtection.cpp src/platform/PdfPageCopy.cpp)
+qpdf_pattern="$(printf -- '-e %s ' "${qpdf_adapters[@]}")"
+# shellcheck disable=SC2086
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep '\.cpp$' | grep -vx $qpdf_pattern || true)
 echo "clang-tidy: ${#units[@]} files"
 if [[ ${#units[@]} -gt 0 ]]; then
     printf '%s\n' "${units[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 "${tidy[@]}" || status=1
 fi
-if printf '%s\n' "${sources[@]}" | grep -qx "$qpdf_adapter"; then
-    "${tidy[@]}" --extra-arg=-std=c++17 "$qpdf_adapter" || status=1
-fi
+for adapter in "${qpdf_adapters[@]}"; do
+    if printf '%s\n' "${sources[@]}" | grep -qx "$adapter"; then
+        "${tidy[@]}" --extra-arg=-std=c++17 "$adapter" || status=1
+    fi
+done
 exit "$status"
