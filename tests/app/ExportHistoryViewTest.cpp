@@ -299,3 +299,17 @@ TEST_F(ExportHistoryViewTest, AThousandRowsAreOneViewWithoutAWidgetPerRow)
     EXPECT_LT(another.findChildren<QWidget *>().size(), 40);
     EXPECT_EQ(another.rowHeight(1001), 18);
 }
+
+TEST_F(ExportHistoryViewTest, RowHeightsFollowTheWidthOfTheView)
+{
+    history().prepareOutputLogForNewExport();
+    const QString message = QStringLiteral("Error importing 'a picture with a rather long name.jpg' (page 1)");
+    const int warned = addFile(existingFile(QStringLiteral("b.pdf")), exporting::ExportOk, {message, message}, true);
+    QCoreApplication::processEvents();
+    const int narrow = view->rowHeight(warned);
+    // The status column stretches with the view: wider, the messages need fewer lines.
+    view->resize(1500, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rowHeight(warned) < narrow; }, 2000));
+    view->resize(900, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->rowHeight(warned) == narrow; }, 2000));
+}
