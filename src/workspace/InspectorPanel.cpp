@@ -169,6 +169,8 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     m_path = new QPushButton(this);
     m_path->setObjectName(QStringLiteral("singleImagePath"));
     m_path->setFlat(true);
+    // Its width comes from the pane; a long path is elided, never widening the pane.
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_path->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     column->addWidget(m_path);
 
@@ -407,7 +409,7 @@ void InspectorPanel::applyPicture()
     showThumbnail();
     m_typeLabel->setText(m_state.typeText);
     m_path->setVisible(m_state.pathShown);
-    m_path->setText(m_state.pathText);
+    showPathText();
     m_path->setToolTip(m_state.path);
     m_path->setStyleSheet(m_state.pathMissing
                               ? QStringLiteral("text-align: left; padding: 2px 4px; background-color: #ff9500;")
@@ -417,6 +419,20 @@ void InspectorPanel::applyPicture()
     m_replaceLabel->setLabel(m_state.replaceLabel);
     m_replaceLabel->setVisible(m_state.replaceEnabled);
     m_remove->setEnabled(m_state.removeEnabled);
+}
+
+void InspectorPanel::showPathText()
+{
+    // Elided in the middle, so the file name and the missing-picture note stay in sight.
+    const int room = m_path->width() - 12;
+    m_path->setText(room > 0 ? m_path->fontMetrics().elidedText(m_state.pathText, Qt::ElideMiddle, room)
+                             : m_state.pathText);
+}
+
+void InspectorPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showPathText();
 }
 
 void InspectorPanel::applyButtons()

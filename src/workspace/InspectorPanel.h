@@ -78,7 +78,11 @@ Q_SIGNALS:
     // After every refresh: the Image menu and the context menu follow.
     void stateChanged(const vellora::workspace::InspectorState &state);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void showPathText();
     void buildPictureSection(QVBoxLayout *column);
     void buildTypeSection(QVBoxLayout *column);
     void buildFrameSection(QVBoxLayout *column);

@@ -35,6 +35,8 @@ TEST_F(InspectorPanelTest, ASelectionChangeShowsTheFramesTypePathAndThumbnail)
 {
     makeDocument(2);
     workspace::InspectorPanel panel(model(), root().imageCache());
+    panel.resize(1400, 800);
+    panel.show();
     EXPECT_EQ(panel.typeLabel()->text(), QStringLiteral("No Selection"));
     EXPECT_TRUE(panel.pathControl()->isHidden());
 
