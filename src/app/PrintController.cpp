@@ -89,7 +89,9 @@ void PrintController::printTemporaryPDF(const QString &pdfPath)
         Q_EMIT printEndedWithoutDialog();
         return;
     }
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // One printer for the program's run: the dialog offers the last choices again.
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setDocName(QFileInfo(pdfPath).completeBaseName());
     const QPageLayout layout = printPageLayoutFor(m_pageSize);
     if (layout.isValid())

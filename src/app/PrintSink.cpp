@@ -9,7 +9,8 @@ namespace vellora::app {
 bool CupsPrintSink::send(const PrintJob &job, QString *error)
 {
     if (!job.outputFile.isEmpty())
-        return platform::writePdfPages(job.pdfPath, job.settings.pages, job.outputFile, error);
+        return platform::writePdfPages(job.pdfPath, job.settings.pages, job.outputFile, error,
+                                       job.settings.lastPageFirst);
     const platform::CupsPrintResult result = platform::cupsPrintFile(job.pdfPath, job.settings);
     if (!result.ok() && error)
         *error = result.error;
@@ -53,6 +54,7 @@ PrintJob printJobFor(const QPrinter &printer, const QString &pdfPath, const QStr
         break;
     }
     settings.grayscale = printer.colorMode() == QPrinter::GrayScale;
+    settings.lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
     return job;
 }
 

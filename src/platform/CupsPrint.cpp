@@ -77,6 +77,8 @@ CupsOptions cupsOptionsFor(const CupsJobSettings &settings)
     options.append({QByteArrayLiteral("sides"), sidesValue(settings.sides)});
     if (settings.grayscale)
         options.append({QByteArrayLiteral("print-color-mode"), QByteArrayLiteral("monochrome")});
+    if (settings.lastPageFirst)
+        options.append({QByteArrayLiteral("outputorder"), QByteArrayLiteral("reverse")});
     return options;
 }
 

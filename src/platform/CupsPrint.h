@@ -22,12 +22,13 @@ struct CupsJobSettings
     QPageSize paper;   // invalid: the printer's own paper
     Sides sides = Sides::OneSided;
     bool grayscale = false;
+    bool lastPageFirst = false;
 };
 
 using CupsOptions = QList<std::pair<QByteArray, QByteArray>>;
 
 // The job options for `settings`: copies, collation, page ranges ("1-3,5"), media
-// ("A4", "Letter" or "Custom.WxH" in points), sides and colour mode. No orientation:
+// ("A4", "Letter" or "Custom.WxH" in points), sides, colour mode and page order. No orientation:
 // the PDF's pages carry their own size and the print filter turns them to the paper,
 // so asking for landscape as well would turn them a second time.
 CupsOptions cupsOptionsFor(const CupsJobSettings &settings);

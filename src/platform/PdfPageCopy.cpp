@@ -13,6 +13,7 @@
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -53,7 +54,8 @@ std::vector<size_t> chosenPages(const QPageRanges &pages, size_t count)
 
 } // namespace
 
-bool writePdfPages(const QString &source, const QPageRanges &pages, const QString &destination, QString *errorText)
+bool writePdfPages(const QString &source, const QPageRanges &pages, const QString &destination, QString *errorText,
+                   bool lastPageFirst)
 {
     QByteArray bytes;
     try {
@@ -61,7 +63,9 @@ bool writePdfPages(const QString &source, const QPageRanges &pages, const QStrin
         in.setSuppressWarnings(true);
         in.processFile(QFile::encodeName(source).constData());
         const std::vector<QPDFPageObjectHelper> sourcePages = QPDFPageDocumentHelper(in).getAllPages();
-        const std::vector<size_t> chosen = chosenPages(pages, sourcePages.size());
+        std::vector<size_t> chosen = chosenPages(pages, sourcePages.size());
+        if (lastPageFirst)
+            std::reverse(chosen.begin(), chosen.end());
         if (chosen.empty()) {
             setError(errorText, QObject::tr("None of the chosen pages is in the document."));
             return false;
@@ -71,6 +75,10 @@ bool writePdfPages(const QString &source, const QPageRanges &pages, const QStrin
         QPDFPageDocumentHelper outPages(out);
         for (size_t index : chosen)
             outPages.addPage(sourcePages[index], false);
+        // Title and creator stay with the pages.
+        QPDFObjectHandle info = in.getTrailer().getKey("/Info");
+        if (info.isDictionary())
+            out.getTrailer().replaceKey("/Info", out.copyForeignObject(info));
         QPDFWriter writer(out);
         writer.setOutputMemory();
         writer.write();

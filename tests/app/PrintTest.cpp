@@ -63,6 +63,19 @@ public:
         return sizes;
     }
 
+    static QString title(const QString &path)
+    {
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+        PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, nullptr);
+        if (!document)
+            return {};
+        gchar *title = poppler_document_get_title(document);
+        const QString text = QString::fromUtf8(title);
+        g_free(title);
+        g_object_unref(document);
+        return text;
+    }
+
     QList<app::PrintJob> jobs;
     QList<QList<QSizeF>> pageSizesSent; // read when sent: the file may change later
     bool accept = true;
@@ -241,6 +254,7 @@ TEST_F(Print, PrintToFileWritesTheChosenPagesOfThePageSize)
     QString error;
     ASSERT_TRUE(app::CupsPrintSink().send(job, &error)) << error.toStdString();
     EXPECT_EQ(FakePrintSink::pageSizes(file), QList<QSizeF>(2, QSizeF(792, 612)));
+    EXPECT_EQ(FakePrintSink::title(file), QStringLiteral("Untitled-1"));
 }
 
 } // namespace

@@ -61,9 +61,17 @@ TEST(CupsPrint, JobOptionsFromTheDialogsSettings)
           {"media", "Custom.300x500"},
           {"sides", "two-sided-short-edge"},
           {"print-color-mode", "monochrome"}}},
-        {"no copies at all still prints one",
-         {QString(), QString(), 0, true, ranges(QStringLiteral("2")), {}, CupsJobSettings::Sides::LongEdge},
-         {{"copies", "1"}, {"page-ranges", "2"}, {"sides", "two-sided-long-edge"}}},
+        {"no copies at all still prints one; last page first",
+         {QString(),
+          QString(),
+          0,
+          true,
+          ranges(QStringLiteral("2")),
+          {},
+          CupsJobSettings::Sides::LongEdge,
+          false,
+          true},
+         {{"copies", "1"}, {"page-ranges", "2"}, {"sides", "two-sided-long-edge"}, {"outputorder", "reverse"}}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(optionMap(platform::cupsOptionsFor(c.settings)), c.expected) << c.what;
@@ -120,16 +128,17 @@ TEST_F(PdfPageCopy, WritesTheChosenPagesInOrder)
     const struct
     {
         const char *ranges;
+        bool lastPageFirst;
         QList<double> widths;
     } cases[] = {
-        {"", {100, 200, 300, 400}},
-        {"2-3", {200, 300}},
-        {"1,4", {100, 400}},
-        {"3-9", {300, 400}}, // pages past the end are left out
+        {"", false, {100, 200, 300, 400}}, {"2-3", false, {200, 300}},
+        {"1,4", false, {100, 400}},        {"3-9", false, {300, 400}}, // pages past the end are left out
+        {"1-2,4", true, {400, 200, 100}},
     };
     for (const auto &c : cases) {
         QString error;
-        ASSERT_TRUE(platform::writePdfPages(source(), ranges(QString::fromLatin1(c.ranges)), target(), &error))
+        ASSERT_TRUE(
+            platform::writePdfPages(source(), ranges(QString::fromLatin1(c.ranges)), target(), &error, c.lastPageFirst))
             << c.ranges << ": " << error.toStdString();
         QList<double> widths;
         for (const QSizeF &size : pageSizes(target()))
