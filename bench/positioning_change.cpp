@@ -3,7 +3,8 @@
 // no caption composer). Times, as the mean and the slowest of several runs: manual
 // positioning of four selected frames on the shown page (the snapshot, the change, the
 // flow of every picture, the refreshes and the list selection), its Undo and Redo, the
-// batch change of every picture of every page, and Skip of the four frames with its Undo.
+// batch change of every picture of every page, and Skip of the four frames with its Undo;
+// and, for comparison, one flow of every picture alone, which each of them includes.
 //
 //   bench_positioning_change [runs]   (default 10)
 #include "model/FileListEntry.h"
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     std::printf("%d cores; %lld pages of %d x %d frames, %d pictures; %d runs\n", QThread::idealThreadCount(),
                 qlonglong(model.output().pageCount()), kRows, kColumns, kPictures, runs);
 
+    Figure flow{"one flow of every picture (for comparison)", {}};
     Figure manual{"positioning of 4 frames, with its snapshot", {}};
     Figure undoManual{"its Undo", {}};
     Figure redoManual{"its Redo", {}};
@@ -116,6 +118,10 @@ int main(int argc, char **argv)
     Figure skip{"Skip of 4 frames", {}};
     Figure undoSkip{"its Undo", {}};
     for (int run = 0; run < runs; ++run) {
+        flow.time([&] {
+            model.globals().pageModelFlags().fileListChanged = true;
+            model.output().updatePreviewNow();
+        });
         manual.time([&] { changes.changeSelectionPositioningToManual(); });
         undoManual.time([&] { undo.undo(); });
         redoManual.time([&] { undo.redo(); });
@@ -128,7 +134,7 @@ int main(int argc, char **argv)
         undoSkip.time([&] { undo.undo(); });
         undo.clear();
     }
-    for (const Figure *figure : {&manual, &undoManual, &redoManual, &batch, &undoBatch, &skip, &undoSkip})
+    for (const Figure *figure : {&flow, &manual, &undoManual, &redoManual, &batch, &undoBatch, &skip, &undoSkip})
         figure->print();
     return 0;
 }
