@@ -6,8 +6,10 @@
 #include "app/OutputSettingsControls.h"
 #include "app/PageItemCommands.h"
 #include "app/SplashSheet.h"
+#include "app/TypefacePanel.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "settings/LayoutSettingsPanel.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
 #include "workspace/PageItemTypeChanges.h"
@@ -81,6 +83,16 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Export, [this] { m_exportSheet->openExportWindowAction(); });
     QObject::connect(m_outputSettings, &OutputSettingsControls::exportRequested, m_menu.get(),
                      [this] { m_menu->run(MenuTag::Export); });
+
+    // The layout settings in the right pane's general settings tab; closing one of its
+    // popovers hides the typeface panel.
+    m_layoutSettings = new settings::LayoutSettingsPanel(model);
+    m_layoutSettings->setFontPanelCloser([] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (qobject_cast<TypefacePanel *>(top) && top->isVisible())
+                top->hide();
+    });
+    m_window.setGeneralSettingsWidget(m_layoutSettings);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())

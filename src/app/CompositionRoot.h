@@ -23,6 +23,9 @@ class PageItemTypeChanges;
 class PreviewPanel;
 class SelectedPictureFile;
 } // namespace vellora::workspace
+namespace vellora::settings {
+class LayoutSettingsPanel;
+}
 
 namespace vellora::app {
 
@@ -86,6 +89,7 @@ public:
     OutputSettingsControls &outputSettings() { return *m_outputSettings; }
     PrintController &printController() { return *m_print; }
     ExportSheet &exportSheet() { return *m_exportSheet; }
+    settings::LayoutSettingsPanel &layoutSettings() { return *m_layoutSettings; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<workspace::PageItemTypeChanges> m_typeChanges;
     std::unique_ptr<workspace::SelectedPictureFile> m_selectedFile;
     ExportSheet *m_exportSheet = nullptr; // a child of the window
+    settings::LayoutSettingsPanel *m_layoutSettings = nullptr; // a child of the window
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
 };

@@ -236,6 +236,13 @@ void MainWindow::setInspectorWidget(QWidget *inspector)
     layout->addWidget(inspector);
 }
 
+void MainWindow::setGeneralSettingsWidget(QWidget *generalSettings)
+{
+    auto *layout = new QVBoxLayout(m_generalSettingsBackground);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(generalSettings);
+}
+
 void MainWindow::setOutputSettingsWidget(QWidget *outputSettings)
 {
     m_outputSettings = outputSettings;

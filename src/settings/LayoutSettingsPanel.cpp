@@ -1,0 +1,468 @@
+#include "settings/LayoutSettingsPanel.h"
+
+#include "controls/Appearance.h"
+#include "controls/Popover.h"
+#include "model/ModelRoot.h"
+#include "settings/LayoutSummaries.h"
+#include "settings/ProgrammaticEditing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QCursor>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace vellora::settings {
+
+namespace doc = model::schema::document;
+
+namespace {
+
+constexpr LayoutGroup allGroups[] = {
+    LayoutGroup::PageSize,   LayoutGroup::Margins, LayoutGroup::Layout,    LayoutGroup::PicFormats,
+    LayoutGroup::PicFitting, LayoutGroup::Stroke,  LayoutGroup::Shadow,    LayoutGroup::Background,
+    LayoutGroup::Headers,    LayoutGroup::Footers, LayoutGroup::Watermark,
+};
+
+// The order in which every summary but the fitting one is rebuilt.
+constexpr LayoutGroup summaryOrder[] = {
+    LayoutGroup::Headers, LayoutGroup::Footers, LayoutGroup::Watermark,  LayoutGroup::Layout,   LayoutGroup::Shadow,
+    LayoutGroup::Stroke,  LayoutGroup::Margins, LayoutGroup::Background, LayoutGroup::PageSize, LayoutGroup::PicFormats,
+};
+
+constexpr LoadStep loadOrder[] = {
+    LoadStep::GridCounts,      LoadStep::PageType,    LoadStep::FacingPages, LoadStep::Fitting,
+    LoadStep::ScalingAndAngle, LoadStep::Positioning, LoadStep::Shape,       LoadStep::Polaroid,
+    LoadStep::LayoutType,      LoadStep::Background,  LoadStep::Orientation, LoadStep::PictureBoxFill,
+    LoadStep::StrokeLook,      LoadStep::HeadersOn,   LoadStep::FootersOn,   LoadStep::AngleRandomize,
+    LoadStep::StrokeOn,        LoadStep::Shadow,      LoadStep::Opacities,   LoadStep::HeadersFormat,
+    LoadStep::FootersFormat,   LoadStep::Watermark,   LoadStep::AutoRotate,  LoadStep::DimensionsAndLimits,
+};
+
+// Closing these popovers hides the colour and typeface panels and rebuilds the summary.
+bool tidiesUpOnClose(LayoutGroup group)
+{
+    switch (group) {
+    case LayoutGroup::Shadow:
+    case LayoutGroup::Stroke:
+    case LayoutGroup::Background:
+    case LayoutGroup::Headers:
+    case LayoutGroup::Footers:
+    case LayoutGroup::Watermark:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The group whose summary shows the "Document" key; none for keys no summary shows.
+std::optional<LayoutGroup> groupOfDocumentKey(const QString &key)
+{
+    static const QHash<QString, LayoutGroup> groups = [] {
+        QHash<QString, LayoutGroup> map;
+        const auto add = [&map](LayoutGroup group, std::initializer_list<const QString *> keys) {
+            for (const QString *key : keys)
+                map.insert(*key, group);
+        };
+        namespace k = model::keys::document;
+        add(LayoutGroup::PageSize, {&k::pageType, &k::width, &k::height, &k::portrait});
+        add(LayoutGroup::Margins,
+            {&k::topMargin, &k::bottomMargin, &k::leftMargin, &k::rightMargin, &k::useFacingPages});
+        add(LayoutGroup::Layout, {&k::layoutType, &k::rowCount, &k::columnCount});
+        add(LayoutGroup::PicFormats, {&k::pictureShapeType, &k::pictureBoxHasColorFill, &k::pictureBoxOpacity,
+                                      &k::pictureFrameAngle, &k::pictureFrameAngleRandomize, &k::imageOpacity});
+        add(LayoutGroup::PicFitting, {&k::pictureFittingType, &k::imagePositioningType});
+        add(LayoutGroup::Stroke, {&k::picStrokeOn, &k::picStrokeType, &k::strokeWidth});
+        add(LayoutGroup::Background, {&k::backgroundOn, &k::backgroundType, &k::bleed});
+        return map;
+    }();
+    if (const auto found = groups.constFind(key); found != groups.constEnd())
+        return *found;
+    if (key.startsWith(QLatin1String("picFrameShadow")))
+        return LayoutGroup::Shadow;
+    if (key.startsWith(QLatin1String("headers")))
+        return LayoutGroup::Headers;
+    if (key.startsWith(QLatin1String("footers")))
+        return LayoutGroup::Footers;
+    if (key.startsWith(QLatin1String("watermark")))
+        return LayoutGroup::Watermark;
+    return std::nullopt;
+}
+
+// A background picture that can still be drawn: a readable image or PDF file.
+bool backgroundPictureReadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isReadable())
+        return false;
+    return info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 || QImageReader(path).canRead();
+}
+
+// Composes the text only when it is shown.
+template <typename Compose>
+QString pageTextSummary(const QVariantMap &document, const model::schema::Setting<bool> &on, Compose compose)
+{
+    const bool shown = model::access::get(document, on);
+    return summaries::pageText(shown, shown ? compose() : QString());
+}
+
+} // namespace
+
+QString layoutGroupTitle(LayoutGroup group)
+{
+    static const char *const titles[] = {"Page Size", "Margins",    "Layout",  "Picture Formats", "Fitting",  "Stroke",
+                                         "Shadow",    "Background", "Headers", "Footers",         "Watermark"};
+    return QCoreApplication::translate("LayoutSettingsPanel", titles[int(group)]);
+}
+
+LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("layoutSettingsPanel"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(4);
+    for (LayoutGroup group : allGroups)
+        buildGroup(group, layoutGroupTitle(group));
+    column->addStretch(1);
+
+    // The background switch and its warning badge stand beside the background button.
+    m_backgroundCheck = new QCheckBox;
+    m_backgroundCheck->setObjectName(QStringLiteral("backgroundCheckButton"));
+    m_backgroundCheck->setToolTip(tr("Draw a background on every page"));
+    setGroupSwitch(LayoutGroup::Background, m_backgroundCheck);
+    connect(m_backgroundCheck, &QCheckBox::clicked, this, [this] { backgroundCheckButtonAction(); });
+    m_backgroundBadge = new QLabel(QStringLiteral("!"));
+    m_backgroundBadge->setObjectName(QStringLiteral("backgroundBadge"));
+    m_backgroundBadge->setAlignment(Qt::AlignCenter);
+    m_backgroundBadge->setFixedSize(16, 16);
+    m_backgroundBadge->setStyleSheet(
+        QStringLiteral("QLabel { background: #e0342b; color: white; border-radius: 8px; font-weight: bold; }"));
+    m_backgroundBadge->setToolTip(tr("No background picture is chosen."));
+    m_backgroundBadge->hide();
+    static_cast<QHBoxLayout *>(at(LayoutGroup::Background).switchSlot->layout())->addWidget(m_backgroundBadge);
+
+    model::ModelEvents &events = m_model.globals().events();
+    connect(&events, &model::ModelEvents::openDocumentsChanged, this, [this](model::DocumentsChanges changes) {
+        if (changes.testFlag(model::DocumentsChange::Current))
+            loadDocumentControlsForAppDocument();
+    });
+    connect(&events, &model::ModelEvents::settingChanged, this, [this](const QString &area, const QString &key) {
+        using model::Globals;
+        if (area == Globals::areaName(model::schema::Area::Preferences)) {
+            if (key == model::keys::preferences::unitsType)
+                setAllDocumentShortSummaryFields();
+        } else if (area == Globals::areaName(model::schema::Area::Captions)) {
+            if (key == model::keys::captions::addCaptions)
+                refreshSummary(LayoutGroup::Layout);
+        } else if (area == Globals::areaName(model::schema::Area::Document)) {
+            if (const auto group = groupOfDocumentKey(key))
+                refreshSummary(*group);
+            if (key.startsWith(QLatin1String("background")))
+                updateBackgroundRedBadgeStatus();
+        }
+    });
+    applyTint();
+    setAllDocumentShortSummaryFields();
+    refreshSummary(LayoutGroup::PicFitting);
+}
+
+LayoutSettingsPanel::~LayoutSettingsPanel() = default;
+
+void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
+{
+    Group &entry = at(group);
+    auto *row = new QWidget;
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(6);
+    entry.switchSlot = new QWidget;
+    auto *slotLayout = new QHBoxLayout(entry.switchSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->setSpacing(4);
+    entry.switchSlot->hide();
+    entry.button = new QToolButton;
+    entry.button->setText(title);
+    entry.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    entry.button->setPopupMode(QToolButton::InstantPopup);
+    entry.button->setAutoRaise(true);
+    entry.summary = new QLabel;
+    entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
+    entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    rowLayout->addWidget(entry.switchSlot);
+    rowLayout->addWidget(entry.button);
+    rowLayout->addWidget(entry.summary, 1);
+    static_cast<QVBoxLayout *>(layout())->addWidget(row);
+
+    entry.popover = new controls::Popover(this);
+    connect(entry.button, &QToolButton::clicked, this, [this, group] { togglePopover(group); });
+    connect(entry.popover, &controls::Popover::closed, this, [this, group] { popoverClosed(group); });
+}
+
+void LayoutSettingsPanel::setGroupContent(LayoutGroup group, QWidget *content)
+{
+    Group &entry = at(group);
+    entry.popover->setContentWidget(content);
+    entry.controls = qobject_cast<SettingsGroup *>(content);
+    if (entry.controls)
+        connect(entry.controls, &SettingsGroup::summaryChanged, this, [this, group] { refreshSummary(group); });
+}
+
+QWidget *LayoutSettingsPanel::groupContent(LayoutGroup group) const
+{
+    return at(group).popover->contentWidget();
+}
+
+void LayoutSettingsPanel::setGroupSwitch(LayoutGroup group, QAbstractButton *groupSwitch)
+{
+    Group &entry = at(group);
+    entry.switchSlot->layout()->addWidget(groupSwitch);
+    entry.switchSlot->show();
+}
+
+bool LayoutSettingsPanel::isPopoverOpen(LayoutGroup group) const
+{
+    return at(group).popover->isShown();
+}
+
+controls::Popover *LayoutSettingsPanel::popover(LayoutGroup group) const
+{
+    return at(group).popover;
+}
+
+QToolButton *LayoutSettingsPanel::groupButton(LayoutGroup group) const
+{
+    return at(group).button;
+}
+
+QLabel *LayoutSettingsPanel::summaryLabel(LayoutGroup group) const
+{
+    return at(group).summary;
+}
+
+void LayoutSettingsPanel::togglePopover(LayoutGroup group)
+{
+    Group &entry = at(group);
+    if (entry.popover->isShown()) {
+        entry.popover->close();
+        return;
+    }
+    entry.popover->showRelativeTo(entry.button);
+    if (entry.controls)
+        entry.controls->popoverShown();
+    // A field being edited commits its value now; that end of editing is the program's.
+    const ProgrammaticEditingScope programmatic;
+    if (QWidget *focused = entry.button->window()->focusWidget())
+        focused->clearFocus();
+}
+
+void LayoutSettingsPanel::closePopover(LayoutGroup group)
+{
+    if (isPopoverOpen(group))
+        at(group).popover->close();
+}
+
+void LayoutSettingsPanel::popoverClosed(LayoutGroup group)
+{
+    if (!tidiesUpOnClose(group))
+        return;
+    closeColorAndFontPanels();
+    refreshSummary(group);
+}
+
+void LayoutSettingsPanel::closeColorAndFontPanels()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QColorDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_closeFontPanel)
+        m_closeFontPanel();
+}
+
+QString LayoutSettingsPanel::computedSummary(LayoutGroup group) const
+{
+    const QVariantMap &document = m_model.globals().getDocumentValue();
+    const int units = int(m_model.globals().get(model::schema::preferences::unitsType));
+    model::Document &texts = m_model.document();
+    switch (group) {
+    case LayoutGroup::PageSize:
+        return summaries::pageSize(document, units);
+    case LayoutGroup::Margins:
+        return summaries::margins(document, units);
+    case LayoutGroup::Layout:
+        return summaries::layout(document, m_model.globals().get(model::schema::captions::addCaptions));
+    case LayoutGroup::PicFormats:
+        return summaries::pictureFormats(document);
+    case LayoutGroup::PicFitting:
+        return summaries::pictureFitting(document);
+    case LayoutGroup::Stroke:
+        return summaries::stroke(document);
+    case LayoutGroup::Shadow:
+        return summaries::shadow(document);
+    case LayoutGroup::Background:
+        return summaries::background(document);
+    case LayoutGroup::Headers:
+        return pageTextSummary(document, doc::headersOn, [&texts] { return texts.composeHAndFCaption(1, true); });
+    case LayoutGroup::Footers:
+        return pageTextSummary(document, doc::footersOn, [&texts] { return texts.composeHAndFCaption(1, false); });
+    case LayoutGroup::Watermark:
+        return pageTextSummary(document, doc::watermarkOn, [&texts] { return texts.composeWatermarkCaption(1); });
+    }
+    return QString();
+}
+
+void LayoutSettingsPanel::refreshSummary(LayoutGroup group)
+{
+    at(group).summary->setText(computedSummary(group));
+}
+
+QString LayoutSettingsPanel::summaryText(LayoutGroup group) const
+{
+    return at(group).summary->text();
+}
+
+void LayoutSettingsPanel::setAllDocumentShortSummaryFields()
+{
+    for (LayoutGroup group : summaryOrder)
+        refreshSummary(group);
+}
+
+void LayoutSettingsPanel::backgroundCheckButtonAction()
+{
+    const bool on = m_backgroundCheck->isChecked();
+    m_model.globals().set(doc::backgroundOn, on);
+    at(LayoutGroup::Background).button->setEnabled(on);
+    if (on != isPopoverOpen(LayoutGroup::Background))
+        togglePopover(LayoutGroup::Background);
+    updateBackgroundRedBadgeStatus();
+    m_model.output().updatePreviewNow();
+    refreshSummary(LayoutGroup::Background);
+}
+
+void LayoutSettingsPanel::updateBackgroundRedBadgeStatus()
+{
+    const model::Globals &globals = m_model.globals();
+    m_backgroundBadge->setVisible(globals.get(doc::backgroundOn) && int(globals.get(doc::backgroundType)) == 1
+                                  && !globals.get(doc::backgroundImageSpecified));
+}
+
+void LayoutSettingsPanel::showExplanation(QWidget *button)
+{
+    QToolTip::showText(QCursor::pos(), button->toolTip(), button);
+}
+
+void LayoutSettingsPanel::updateGroupButtonEnabling()
+{
+    const model::Globals &globals = m_model.globals();
+    at(LayoutGroup::Background).button->setEnabled(globals.get(doc::backgroundOn));
+    at(LayoutGroup::Headers).button->setEnabled(globals.get(doc::headersOn));
+    at(LayoutGroup::Footers).button->setEnabled(globals.get(doc::footersOn));
+    at(LayoutGroup::Watermark).button->setEnabled(globals.get(doc::watermarkOn));
+    at(LayoutGroup::Stroke)
+        .button->setEnabled(globals.get(doc::picStrokeOn) && int(globals.get(doc::pictureShapeType)) != 5);
+    at(LayoutGroup::Shadow).button->setEnabled(globals.get(doc::picFrameShadowOn));
+}
+
+void LayoutSettingsPanel::loadDocumentControlsForAppDocument()
+{
+    model::PageModelFlags &flags = m_model.globals().pageModelFlags();
+    const bool suppressed = flags.suppressPreviewUpdate;
+    flags.suppressPreviewUpdate = true;
+    for (LoadStep step : loadOrder) {
+        applyLoadWrites(m_model.globals(), step);
+        switch (step) {
+        case LoadStep::Background:
+            m_backgroundCheck->setChecked(m_model.globals().get(doc::backgroundOn));
+            refreshSummary(LayoutGroup::Background);
+            break;
+        case LoadStep::HeadersOn:
+            refreshSummary(LayoutGroup::Headers);
+            break;
+        case LoadStep::FootersOn:
+            refreshSummary(LayoutGroup::Footers);
+            break;
+        case LoadStep::StrokeOn:
+            refreshSummary(LayoutGroup::Stroke);
+            break;
+        default:
+            break;
+        }
+        for (const Group &group : m_groups) {
+            if (group.controls)
+                group.controls->loadControls(step);
+        }
+    }
+    updateGroupButtonEnabling();
+    updateBackgroundRedBadgeStatus();
+    setAllDocumentShortSummaryFields();
+    flags.suppressPreviewUpdate = suppressed;
+}
+
+void applyLoadWrites(model::Globals &globals, LoadStep step)
+{
+    switch (step) {
+    case LoadStep::Shape: {
+        // Rounded, bevelled, inverse and elliptic frames are always filled.
+        const int shape = int(globals.get(doc::pictureShapeType));
+        if (shape >= 1 && shape <= 4 && !globals.get(doc::pictureBoxHasColorFill))
+            globals.set(doc::pictureBoxHasColorFill, true);
+        break;
+    }
+    case LoadStep::Background:
+        // A background picture that was moved or trashed is dropped.
+        if (!globals.get(doc::backgroundImageSpecified)
+            || !backgroundPictureReadable(globals.get(doc::backgroundImagePath))) {
+            globals.set(doc::backgroundImageSpecified, false);
+            globals.set(doc::backgroundImagePath, QString());
+        }
+        break;
+    case LoadStep::Shadow:
+        // A shadow needs a frame to cast it: a clear frame turns black.
+        if (globals.get(doc::picFrameShadowOn) && globals.get(doc::pictureBoxColor).alpha() == 0)
+            globals.set(doc::pictureBoxColor, QColor(Qt::black));
+        break;
+    case LoadStep::DimensionsAndLimits: {
+        // No margin is larger than a quarter of the page in its direction.
+        const float quarterWidth = globals.get(doc::width) * 0.25f;
+        const float quarterHeight = globals.get(doc::height) * 0.25f;
+        for (const auto *margin : {&doc::leftMargin, &doc::rightMargin})
+            if (globals.get(*margin) > quarterWidth)
+                globals.set(*margin, quarterWidth);
+        for (const auto *margin : {&doc::topMargin, &doc::bottomMargin})
+            if (globals.get(*margin) > quarterHeight)
+                globals.set(*margin, quarterHeight);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LayoutSettingsPanel::applyTint()
+{
+    // In the light appearance the group buttons and summaries are drawn in blue; the dark
+    // one keeps the palette's colours.
+    const bool dark = controls::Appearance::isRunningDarkMode();
+    const QString style =
+        dark ? QString() : QStringLiteral("color: %1;").arg(controls::Appearance::colorForButton(false).name());
+    for (const Group &group : m_groups) {
+        group.button->setStyleSheet(style);
+        group.summary->setStyleSheet(style);
+    }
+}
+
+void LayoutSettingsPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyTint();
+    QWidget::changeEvent(event);
+}
+
+} // namespace vellora::settings
