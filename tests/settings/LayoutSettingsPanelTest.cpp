@@ -1,0 +1,213 @@
+#include "settings/LayoutSettingsPanel.h"
+
+#include "controls/Popover.h"
+#include "model/keys/DocumentFileKeys.h"
+#include "settings/ProgrammaticEditing.h"
+#include "support/ModelFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace vellora::settings {
+namespace {
+
+namespace doc = model::schema::document;
+namespace rec = model::keys::openDocument;
+
+// Group controls that record the load steps they are asked for and whether preview
+// refreshes were held back meanwhile.
+class RecordingGroup : public SettingsGroup
+{
+public:
+    explicit RecordingGroup(model::Globals &globals) : m_globals(globals) {}
+    void loadControls(LoadStep step) override
+    {
+        steps.push_back(step);
+        allSuppressed = allSuppressed && m_globals.pageModelFlags().suppressPreviewUpdate;
+    }
+    void popoverShown() override { ++shown; }
+
+    std::vector<LoadStep> steps;
+    bool allSuppressed = true;
+    int shown = 0;
+
+private:
+    model::Globals &m_globals;
+};
+
+class LayoutSettingsPanelTest : public testing::ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(m_window.get());
+        m_field = new QLineEdit;
+        layout->addWidget(m_field);
+        m_panel = new LayoutSettingsPanel(model());
+        layout->addWidget(m_panel);
+        m_window->resize(360, 700);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ModelTest::TearDown();
+    }
+
+    void newDocument() { ASSERT_TRUE(appDocuments().createNewAppDocumentSplashScreen({1, 0, true})); }
+    QString summary(LayoutGroup group) const { return m_panel->summaryLabel(group)->text(); }
+    bool modified(int index) { return appDocuments().record(index).value(rec::modified).toBool(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_field = nullptr;
+    LayoutSettingsPanel *m_panel = nullptr;
+};
+
+TEST_F(LayoutSettingsPanelTest, TheButtonTogglesThePopoverAndAColourDialogKeepsItOpen)
+{
+    auto *controls = new RecordingGroup(globals());
+    m_panel->setGroupContent(LayoutGroup::PicFitting, controls);
+    QToolButton *button = m_panel->groupButton(LayoutGroup::PicFitting);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(m_panel->isPopoverOpen(LayoutGroup::PicFitting));
+    EXPECT_EQ(m_panel->popover(LayoutGroup::PicFitting)->anchor(), button);
+    EXPECT_EQ(controls->shown, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(m_panel->isPopoverOpen(LayoutGroup::PicFitting));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QColorDialog dialog(m_window.get());
+    dialog.open();
+    QTest::mouseClick(&dialog, Qt::LeftButton);
+    EXPECT_TRUE(m_panel->isPopoverOpen(LayoutGroup::PicFitting));
+    // Closing the fitting popover leaves the colour dialog alone…
+    m_panel->togglePopover(LayoutGroup::PicFitting);
+    EXPECT_TRUE(dialog.isVisible());
+    // …closing the shadow popover hides it.
+    m_panel->togglePopover(LayoutGroup::Shadow);
+    m_panel->togglePopover(LayoutGroup::Shadow);
+    EXPECT_FALSE(m_panel->isPopoverOpen(LayoutGroup::Shadow));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(LayoutSettingsPanelTest, OpeningAPopoverEndsEditingAsTheProgram)
+{
+    QApplication::setActiveWindow(m_window.get());
+    m_field->setFocus();
+    ASSERT_TRUE(m_field->hasFocus());
+    QTest::keyClicks(m_field, QStringLiteral("8.5"));
+    std::vector<bool> raisedAtEnd;
+    QObject::connect(m_field, &QLineEdit::editingFinished, [&] { raisedAtEnd.push_back(programmaticEditingEnd); });
+    m_panel->togglePopover(LayoutGroup::PageSize);
+    EXPECT_FALSE(m_field->hasFocus());
+    EXPECT_EQ(raisedAtEnd, std::vector<bool>{true});
+    EXPECT_FALSE(programmaticEditingEnd);
+}
+
+TEST_F(LayoutSettingsPanelTest, LoadingRepairsTheStoredSettingsWithoutMarkingTheDocumentModified)
+{
+    newDocument();
+    globals().set(doc::pictureShapeType, model::PictureShapeType::Rounded);
+    globals().set(doc::pictureBoxHasColorFill, false);
+    globals().set(doc::picFrameShadowOn, true);
+    globals().set(doc::pictureBoxColor, QColor(Qt::transparent));
+    globals().set(doc::backgroundOn, true);
+    globals().set(doc::backgroundType, model::BackgroundType::Picture);
+    globals().set(doc::backgroundImageSpecified, true);
+    globals().set(doc::backgroundImagePath, path(QStringLiteral("moved-away.png")));
+    globals().set(doc::leftMargin, 200.0f);
+    dialogs().willSaveAs(path(QStringLiteral("repairs.vldoc")));
+    ASSERT_TRUE(appDocuments().saveAppDocumentAs());
+    appDocuments().closeDocumentMenuAction();
+
+    ASSERT_TRUE(appDocuments().openAppDocument(path(QStringLiteral("repairs.vldoc"))));
+    EXPECT_TRUE(globals().get(doc::pictureBoxHasColorFill));
+    EXPECT_EQ(globals().get(doc::pictureBoxColor), QColor(Qt::black));
+    EXPECT_FALSE(globals().get(doc::backgroundImageSpecified));
+    EXPECT_EQ(globals().get(doc::backgroundImagePath), QString());
+    EXPECT_FLOAT_EQ(globals().get(doc::leftMargin), 612.0f / 4);
+    EXPECT_TRUE(m_panel->backgroundBadge()->isVisibleTo(m_panel));
+    EXPECT_EQ(summary(LayoutGroup::PicFormats), QStringLiteral("Rounded, 100% fill"));
+
+    appDocuments().checkForModifiedDocument();
+    EXPECT_FALSE(modified(0));
+    EXPECT_FALSE(appDocuments().documentEdited());
+}
+
+TEST_F(LayoutSettingsPanelTest, SwitchingDocumentsReloadsEveryGroupInOrder)
+{
+    auto *formats = new RecordingGroup(globals());
+    m_panel->setGroupContent(LayoutGroup::PicFormats, formats);
+    newDocument();
+    globals().set(doc::rowCount, 6);
+    globals().set(doc::picStrokeOn, true);
+    globals().set(doc::pictureShapeType, model::PictureShapeType::Polaroid);
+    newDocument();
+    EXPECT_EQ(summary(LayoutGroup::Layout), QStringLiteral("Elastic, 4×3, captions"));
+    EXPECT_EQ(summary(LayoutGroup::Stroke), QStringLiteral("Off"));
+
+    formats->steps.clear();
+    appDocuments().appDocumentSelectionAction(0);
+    EXPECT_EQ(summary(LayoutGroup::Layout), QStringLiteral("Elastic, 6×3, captions"));
+    EXPECT_EQ(summary(LayoutGroup::Stroke), QStringLiteral("n/a for Polaroid"));
+    // The Polaroid frame has no stroke to edit.
+    EXPECT_FALSE(m_panel->groupButton(LayoutGroup::Stroke)->isEnabled());
+    ASSERT_EQ(formats->steps.size(), 24u);
+    EXPECT_EQ(formats->steps.front(), LoadStep::GridCounts);
+    EXPECT_EQ(formats->steps[6], LoadStep::Shape);
+    EXPECT_EQ(formats->steps[17], LoadStep::Shadow);
+    EXPECT_EQ(formats->steps.back(), LoadStep::DimensionsAndLimits);
+    EXPECT_TRUE(formats->allSuppressed);
+    EXPECT_FALSE(globals().pageModelFlags().suppressPreviewUpdate);
+}
+
+TEST_F(LayoutSettingsPanelTest, TheBackgroundSwitchStoresAndOpensOrClosesThePopover)
+{
+    newDocument();
+    QCheckBox *check = m_panel->backgroundCheckButton();
+    QToolButton *button = m_panel->groupButton(LayoutGroup::Background);
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_TRUE(globals().get(doc::backgroundOn));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(m_panel->isPopoverOpen(LayoutGroup::Background));
+    EXPECT_EQ(summary(LayoutGroup::Background), QStringLiteral("Color fill"));
+    // Already open: stays open.
+    m_panel->backgroundCheckButtonAction();
+    EXPECT_TRUE(m_panel->isPopoverOpen(LayoutGroup::Background));
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_FALSE(globals().get(doc::backgroundOn));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(m_panel->isPopoverOpen(LayoutGroup::Background));
+    EXPECT_EQ(summary(LayoutGroup::Background), QStringLiteral("Off"));
+}
+
+TEST_F(LayoutSettingsPanelTest, SummariesFollowTheDisplayUnitAndTheStoredTexts)
+{
+    newDocument();
+    preferences().setGlobal(QVariant(int(model::UnitsType::Inches)), model::keys::preferences::unitsType);
+    EXPECT_EQ(summary(LayoutGroup::Margins), QStringLiteral("0.5 in"));
+    EXPECT_EQ(summary(LayoutGroup::Headers), QStringLiteral("Off"));
+    globals().set(doc::headersOn, true);
+    EXPECT_EQ(summary(LayoutGroup::Headers), QStringLiteral("<no text>"));
+    document().setGlobal(QVariantList{QStringLiteral("Contact sheet")}, model::keys::document::headersCaption);
+    EXPECT_EQ(summary(LayoutGroup::Headers), QStringLiteral("Contact sheet"));
+}
+
+} // namespace
+} // namespace vellora::settings
