@@ -12,9 +12,11 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QPalette>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -96,6 +98,17 @@ std::optional<LayoutGroup> groupOfDocumentKey(const QString &key)
     return std::nullopt;
 }
 
+// Keys that turn a group on or off, and so enable its button.
+bool switchesGroup(const QString &key)
+{
+    namespace k = model::keys::document;
+    for (const QString *on : {&k::backgroundOn, &k::headersOn, &k::footersOn, &k::watermarkOn, &k::picStrokeOn,
+                              &k::picFrameShadowOn, &k::pictureShapeType})
+        if (key == *on)
+            return true;
+    return false;
+}
+
 // A background picture that can still be drawn: a readable image or PDF file.
 bool backgroundPictureReadable(const QString &path)
 {
@@ -127,9 +140,13 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
     setObjectName(QStringLiteral("layoutSettingsPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(4);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setColumnStretch(2, 1);
     for (LayoutGroup group : allGroups)
         buildGroup(group, layoutGroupTitle(group));
+    column->addLayout(m_grid);
     column->addStretch(1);
 
     // The background switch and its warning badge stand beside the background button.
@@ -166,9 +183,12 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
                 refreshSummary(*group);
             if (key.startsWith(QLatin1String("background")))
                 updateBackgroundRedBadgeStatus();
+            if (switchesGroup(key))
+                updateGroupButtonEnabling();
         }
     });
     applyTint();
+    updateGroupButtonEnabling();
     setAllDocumentShortSummaryFields();
     refreshSummary(LayoutGroup::PicFitting);
 }
@@ -178,27 +198,21 @@ LayoutSettingsPanel::~LayoutSettingsPanel() = default;
 void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
 {
     Group &entry = at(group);
-    auto *row = new QWidget;
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(6);
+    const int row = int(group);
     entry.switchSlot = new QWidget;
     auto *slotLayout = new QHBoxLayout(entry.switchSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(4);
-    entry.switchSlot->hide();
     entry.button = new QToolButton;
     entry.button->setText(title);
     entry.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    entry.button->setPopupMode(QToolButton::InstantPopup);
-    entry.button->setAutoRaise(true);
+    entry.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     entry.summary = new QLabel;
     entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    rowLayout->addWidget(entry.switchSlot);
-    rowLayout->addWidget(entry.button);
-    rowLayout->addWidget(entry.summary, 1);
-    static_cast<QVBoxLayout *>(layout())->addWidget(row);
+    m_grid->addWidget(entry.switchSlot, row, 0);
+    m_grid->addWidget(entry.button, row, 1);
+    m_grid->addWidget(entry.summary, row, 2);
 
     entry.popover = new controls::Popover(this);
     connect(entry.button, &QToolButton::clicked, this, [this, group] { togglePopover(group); });
@@ -208,7 +222,28 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
 void LayoutSettingsPanel::setGroupContent(LayoutGroup group, QWidget *content)
 {
     Group &entry = at(group);
-    entry.popover->setContentWidget(content);
+    // The controls under a title row with the popover's close button.
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(8, 4, 8, 8);
+    column->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(layoutGroupTitle(group));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("popoverCloseButton"));
+    close->setText(QStringLiteral("\u00D7"));
+    close->setAutoRaise(true);
+    close->setToolTip(tr("Close"));
+    connect(close, &QToolButton::clicked, entry.popover, &QWidget::close);
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
+    column->addWidget(content, 1);
+    entry.popover->setContentWidget(frame);
+    entry.content = content;
     entry.controls = qobject_cast<SettingsGroup *>(content);
     if (entry.controls)
         connect(entry.controls, &SettingsGroup::summaryChanged, this, [this, group] { refreshSummary(group); });
@@ -216,14 +251,13 @@ void LayoutSettingsPanel::setGroupContent(LayoutGroup group, QWidget *content)
 
 QWidget *LayoutSettingsPanel::groupContent(LayoutGroup group) const
 {
-    return at(group).popover->contentWidget();
+    return at(group).content;
 }
 
 void LayoutSettingsPanel::setGroupSwitch(LayoutGroup group, QAbstractButton *groupSwitch)
 {
     Group &entry = at(group);
     entry.switchSlot->layout()->addWidget(groupSwitch);
-    entry.switchSlot->show();
 }
 
 bool LayoutSettingsPanel::isPopoverOpen(LayoutGroup group) const
@@ -320,7 +354,10 @@ QString LayoutSettingsPanel::computedSummary(LayoutGroup group) const
 
 void LayoutSettingsPanel::refreshSummary(LayoutGroup group)
 {
-    at(group).summary->setText(computedSummary(group));
+    // The whole line in the tool tip, for a pane too narrow to show it.
+    const QString text = computedSummary(group);
+    at(group).summary->setText(text);
+    at(group).summary->setToolTip(text);
 }
 
 QString LayoutSettingsPanel::summaryText(LayoutGroup group) const
@@ -338,7 +375,7 @@ void LayoutSettingsPanel::backgroundCheckButtonAction()
 {
     const bool on = m_backgroundCheck->isChecked();
     m_model.globals().set(doc::backgroundOn, on);
-    at(LayoutGroup::Background).button->setEnabled(on);
+    updateGroupButtonEnabling();
     if (on != isPopoverOpen(LayoutGroup::Background))
         togglePopover(LayoutGroup::Background);
     updateBackgroundRedBadgeStatus();
@@ -361,6 +398,7 @@ void LayoutSettingsPanel::showExplanation(QWidget *button)
 void LayoutSettingsPanel::updateGroupButtonEnabling()
 {
     const model::Globals &globals = m_model.globals();
+    m_backgroundCheck->setChecked(globals.get(doc::backgroundOn));
     at(LayoutGroup::Background).button->setEnabled(globals.get(doc::backgroundOn));
     at(LayoutGroup::Headers).button->setEnabled(globals.get(doc::headersOn));
     at(LayoutGroup::Footers).button->setEnabled(globals.get(doc::footersOn));
@@ -447,14 +485,21 @@ void applyLoadWrites(model::Globals &globals, LoadStep step)
 
 void LayoutSettingsPanel::applyTint()
 {
-    // In the light appearance the group buttons and summaries are drawn in blue; the dark
-    // one keeps the palette's colours.
+    // In the light appearance the group buttons and summaries are drawn in blue (disabled
+    // ones keep their grey); the dark one keeps the palette's colours.
     const bool dark = controls::Appearance::isRunningDarkMode();
-    const QString style =
-        dark ? QString() : QStringLiteral("color: %1;").arg(controls::Appearance::colorForButton(false).name());
+    const QColor blue = controls::Appearance::colorForButton(false);
+    const auto tint = [dark, &blue](QWidget *widget, QPalette::ColorRole role) {
+        QPalette palette = widget->parentWidget() ? widget->parentWidget()->palette() : QApplication::palette();
+        if (!dark) {
+            palette.setColor(QPalette::Active, role, blue);
+            palette.setColor(QPalette::Inactive, role, blue);
+        }
+        widget->setPalette(palette);
+    };
     for (const Group &group : m_groups) {
-        group.button->setStyleSheet(style);
-        group.summary->setStyleSheet(style);
+        tint(group.button, QPalette::ButtonText);
+        tint(group.summary, QPalette::WindowText);
     }
 }
 

@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 
@@ -101,6 +102,7 @@ private:
         QLabel *summary = nullptr;
         QWidget *switchSlot = nullptr;
         controls::Popover *popover = nullptr;
+        QWidget *content = nullptr;
         SettingsGroup *controls = nullptr;
     };
 
@@ -112,6 +114,7 @@ private:
     const Group &at(LayoutGroup group) const { return m_groups[std::size_t(group)]; }
 
     model::ModelRoot &m_model;
+    QGridLayout *m_grid = nullptr;
     std::array<Group, layoutGroupCount> m_groups;
     QCheckBox *m_backgroundCheck = nullptr;
     QLabel *m_backgroundBadge = nullptr;
