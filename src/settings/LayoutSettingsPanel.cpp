@@ -187,6 +187,7 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
                 updateGroupButtonEnabling();
         }
     });
+    qApp->installEventFilter(this);
     applyTint();
     updateGroupButtonEnabling();
     setAllDocumentShortSummaryFields();
@@ -483,6 +484,14 @@ void applyLoadWrites(model::Globals &globals, LoadStep step)
     }
 }
 
+bool LayoutSettingsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every change of the application's palette may turn the appearance dark or light.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        applyTint();
+    return QWidget::eventFilter(watched, event);
+}
+
 void LayoutSettingsPanel::applyTint()
 {
     // In the light appearance the group buttons and summaries are drawn in blue (disabled
@@ -490,7 +499,7 @@ void LayoutSettingsPanel::applyTint()
     const bool dark = controls::Appearance::isRunningDarkMode();
     const QColor blue = controls::Appearance::colorForButton(false);
     const auto tint = [dark, &blue](QWidget *widget, QPalette::ColorRole role) {
-        QPalette palette = widget->parentWidget() ? widget->parentWidget()->palette() : QApplication::palette();
+        QPalette palette = QApplication::palette();
         if (!dark) {
             palette.setColor(QPalette::Active, role, blue);
             palette.setColor(QPalette::Inactive, role, blue);
@@ -501,13 +510,6 @@ void LayoutSettingsPanel::applyTint()
         tint(group.button, QPalette::ButtonText);
         tint(group.summary, QPalette::WindowText);
     }
-}
-
-void LayoutSettingsPanel::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        applyTint();
-    QWidget::changeEvent(event);
 }
 
 } // namespace vellora::settings

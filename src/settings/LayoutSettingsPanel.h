@@ -93,7 +93,7 @@ public:
     QLabel *backgroundBadge() const { return m_backgroundBadge; }
 
 protected:
-    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Group

@@ -1,5 +1,6 @@
 #include "settings/LayoutSettingsPanel.h"
 
+#include "controls/Appearance.h"
 #include "controls/Popover.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "settings/ProgrammaticEditing.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -207,6 +209,46 @@ TEST_F(LayoutSettingsPanelTest, SummariesFollowTheDisplayUnitAndTheStoredTexts)
     EXPECT_EQ(summary(LayoutGroup::Headers), QStringLiteral("<no text>"));
     document().setGlobal(QVariantList{QStringLiteral("Contact sheet")}, model::keys::document::headersCaption);
     EXPECT_EQ(summary(LayoutGroup::Headers), QStringLiteral("Contact sheet"));
+}
+
+TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
+{
+    const QPalette original = QApplication::palette();
+    const QColor blue = controls::Appearance::colorForButton(false);
+    const auto paletteOf = [&original](const QColor &window, const QColor &text) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::ButtonText, text);
+        return palette;
+    };
+    QLabel *summaryLabel = m_panel->summaryLabel(LayoutGroup::Margins);
+    QToolButton *enabled = m_panel->groupButton(LayoutGroup::PageSize);
+    QToolButton *disabled = m_panel->groupButton(LayoutGroup::Headers);
+    ASSERT_FALSE(disabled->isEnabled());
+
+    QApplication::setPalette(paletteOf(QColor(236, 236, 236), Qt::black));
+    EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), blue);
+    EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), blue);
+    // A disabled button keeps its grey.
+    EXPECT_NE(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText), blue);
+
+    QApplication::setPalette(paletteOf(QColor(30, 30, 30), Qt::white));
+    EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
+    QApplication::setPalette(original);
+}
+
+TEST_F(LayoutSettingsPanelTest, AnExplanationShowsTheButtonsToolTipAtThePointer)
+{
+    auto *explain = new QToolButton(m_window.get());
+    explain->setToolTip(QStringLiteral("Tokens are replaced by their values on each page."));
+    explain->show();
+    QCursor::setPos(explain->mapToGlobal(explain->rect().center()));
+    LayoutSettingsPanel::showExplanation(explain);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), explain->toolTip());
+    QToolTip::hideText();
 }
 
 } // namespace

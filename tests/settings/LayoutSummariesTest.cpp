@@ -33,22 +33,6 @@ void margins(QVariantMap &m, float top, float right, float bottom, float left)
     set(m, doc::leftMargin, left);
 }
 
-class LayoutSummariesTest : public ::testing::TestWithParam<SummaryCase>
-{
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-};
-
-TEST_P(LayoutSummariesTest, ReadsTheStoredSettings)
-{
-    const SummaryCase &c = GetParam();
-    QVariantMap document;
-    if (c.store)
-        c.store(document);
-    EXPECT_EQ(c.summary(document), c.expected);
-}
-
 const auto marginsIn = [](int units) { return [units](const QVariantMap &m) { return summaries::margins(m, units); }; };
 const auto pageSizeIn = [](int units) {
     return [units](const QVariantMap &m) { return summaries::pageSize(m, units); };
@@ -144,8 +128,17 @@ const SummaryCase summaryCases[] = {
      summaries::background, QStringLiteral("Image; bleed")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Summaries, LayoutSummariesTest, ::testing::ValuesIn(summaryCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+TEST(LayoutSummaries, ReadTheStoredSettings)
+{
+    QLocale::setDefault(QLocale::c());
+    for (const SummaryCase &c : summaryCases) {
+        QVariantMap document;
+        if (c.store)
+            c.store(document);
+        EXPECT_EQ(c.summary(document), c.expected) << c.name;
+    }
+    QLocale::setDefault(QLocale::system());
+}
 
 TEST(LayoutSummaries, PageTextsDropStyleMarkersAndSayWhenNothingWasComposed)
 {
