@@ -151,6 +151,7 @@ int main(int argc, char **argv)
     settle(1500);
     openSheet(sheet);
     std::vector<double> gaps;
+    double worstAt = 0; // ms after the click
     QElapsedTimer clock;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -159,6 +160,8 @@ int main(int argc, char **argv)
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         gaps.push_back(double(now - last) / 1e6);
+        if (gaps.back() >= *std::max_element(gaps.begin(), gaps.end()))
+            worstAt = double(last) / 1e6;
         last = now;
     });
     exporting::OutputExport &run = root.controllers().outputExport();
@@ -182,8 +185,9 @@ int main(int argc, char **argv)
     const double worst = gaps.empty() ? 0 : gaps.back();
     const double p99 = gaps.empty() ? 0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
     std::printf("export of %d pictures (%lld pages, one PDF at 150 dpi) through the sheet: %.2f s; main thread "
-                "ticks %zu, longest gap %.1f ms, 99th percentile %.1f ms, gaps over 50 ms: %lld\n",
-                count, model.output().pageCount(), seconds, gaps.size(), worst, p99, qlonglong(over));
+                "ticks %zu, longest gap %.1f ms (from %.0f ms after the click), 99th percentile %.1f ms, gaps over "
+                "50 ms: %lld\n",
+                count, model.output().pageCount(), seconds, gaps.size(), worst, worstAt, p99, qlonglong(over));
     std::printf("load average after %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/ExportSheet.h"
 
 #include "app/DestinationControls.h"
+#include "app/ExportHistoryView.h"
 #include "app/FileNamesPanel.h"
 #include "app/TypefacePanel.h"
 #include "controls/Popover.h"
@@ -132,11 +133,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
         loadExportPagePopUps();
     });
 
-    m_historyPlaceholder = new QWidget(this);
-    m_historyPlaceholder->setMinimumSize(560, 200);
-    m_historyArea = new QVBoxLayout;
-    m_historyArea->setContentsMargins(0, 0, 0, 0);
-    m_historyArea->addWidget(m_historyPlaceholder);
+    m_history = new ExportHistoryView(root, this);
+    m_history->setMinimumSize(560, 200);
+    connect(m_history, &ExportHistoryView::doneRequested, this, &QDialog::accept);
 
     m_spinner = new Spinner(this);
     m_status = new QLabel(this);
@@ -144,13 +143,11 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     m_status->setMinimumWidth(200);
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
-    m_doneButton = new QPushButton(tr("Done"), this);
     m_cancelButton = new QPushButton(tr("Cancel"), this);
     m_startButton = new QPushButton(tr("Export"), this);
     m_startButton->setDefault(true);
     connect(m_startButton, &QPushButton::clicked, this, [this] { m_run.startExportingButtonAction(); });
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_run.cancelExportButtonAction(); });
-    connect(m_doneButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *naming = new QHBoxLayout;
     naming->addWidget(m_fileNamesButton);
@@ -160,7 +157,6 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     runRow->addWidget(m_status, 1);
     runRow->addWidget(m_progress, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_doneButton);
     buttons->addStretch(1);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_startButton);
@@ -169,7 +165,7 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     layout->addWidget(m_destination);
     layout->addLayout(naming);
     layout->addWidget(pages);
-    layout->addLayout(m_historyArea, 1);
+    layout->addWidget(m_history, 1);
     layout->addLayout(runRow);
     layout->addLayout(buttons);
 
@@ -179,14 +175,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
 
 ExportSheet::~ExportSheet() = default;
 
-void ExportSheet::setHistoryView(QWidget *view)
+QPushButton *ExportSheet::doneButton() const
 {
-    if (!view)
-        return;
-    m_historyArea->replaceWidget(m_historyPlaceholder, view);
-    delete m_historyPlaceholder;
-    m_historyPlaceholder = view;
-    view->setParent(this);
+    return m_history->doneButton();
 }
 
 void ExportSheet::openExportWindowAction()
@@ -197,8 +188,7 @@ void ExportSheet::openExportWindowAction()
         focus->clearFocus();
     closeFloatingPanels();
     m_fileNamesPanel->loadAllComponentPanelControls();
-    if (m_openingHook)
-        m_openingHook();
+    m_history->prepareForOpening();
     exportRadioButtonAction(m_run.exportPagesType() == 1);
     open();
 }
@@ -240,7 +230,6 @@ void ExportSheet::showRunState()
     const exporting::ExportRunState &state = m_run.runState();
     m_startButton->setEnabled(state.startEnabled && !state.running);
     m_cancelButton->setVisible(state.cancelShown);
-    m_doneButton->setEnabled(state.historyButtonsEnabled && !state.running);
     m_status->setVisible(state.statusShown);
     m_status->setText(state.statusText);
     m_progress->setVisible(state.progressShown);

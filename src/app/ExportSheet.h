@@ -11,7 +11,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
 
 namespace vellora::model {
 class UserInteraction;
@@ -29,6 +28,7 @@ class Popover;
 namespace vellora::app {
 
 class DestinationControls;
+class ExportHistoryView;
 class FileNamesPanel;
 
 // The export window: a sheet on the main window with the export folder, the "File
@@ -54,11 +54,6 @@ public:
     // One item per page, "1" … page count, selecting the stored range.
     void loadExportPagePopUps();
 
-    // Where the history view goes (it is handed in by the composition root).
-    void setHistoryView(QWidget *view);
-    // Runs whenever the sheet opens, after the panels reload (the history's buttons).
-    void setOpeningHook(std::function<void()> hook) { m_openingHook = std::move(hook); }
-
     DestinationControls *destinationControls() const { return m_destination; }
     QPushButton *fileNamesButton() const { return m_fileNamesButton; }
     QLabel *fileNamesSummary() const { return m_fileNamesSummary; }
@@ -71,7 +66,9 @@ public:
     QLabel *toLabel() const { return m_toLabel; }
     QPushButton *startButton() const { return m_startButton; }
     QPushButton *cancelButton() const { return m_cancelButton; }
-    QPushButton *doneButton() const { return m_doneButton; }
+    ExportHistoryView *historyView() const { return m_history; }
+    // The history's Done: the sheet closes.
+    QPushButton *doneButton() const;
     QLabel *statusField() const { return m_status; }
     QProgressBar *progressBar() const { return m_progress; }
     QWidget *spinner() const { return m_spinner; }
@@ -95,15 +92,12 @@ private:
     QComboBox *m_fromPopUp = nullptr;
     QComboBox *m_toPopUp = nullptr;
     QLabel *m_toLabel = nullptr;
-    QVBoxLayout *m_historyArea = nullptr;
-    QWidget *m_historyPlaceholder = nullptr;
+    ExportHistoryView *m_history = nullptr;
     QLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QWidget *m_spinner = nullptr;
     QPushButton *m_startButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
-    QPushButton *m_doneButton = nullptr;
-    std::function<void()> m_openingHook;
 };
 
 // The "Exporting Again" sheet: shown on the main window while Export Again repeats the
