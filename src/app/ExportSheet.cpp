@@ -51,7 +51,7 @@ protected:
         painter.translate(width() / 2.0, height() / 2.0);
         QColor colour = palette().color(QPalette::WindowText);
         for (int i = 0; i < kSpokes; ++i) {
-            colour.setAlphaF(0.15 + 0.85 * double((i + kSpokes - m_step) % kSpokes) / kSpokes);
+            colour.setAlphaF(0.15F + 0.85F * float((i + kSpokes - m_step) % kSpokes) / kSpokes);
             painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(QPointF(0, -3.5), QPointF(0, -7));
             painter.rotate(360.0 / kSpokes);
@@ -168,6 +168,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     layout->addWidget(m_history, 1);
     layout->addLayout(runRow);
     layout->addLayout(buttons);
+
+    // Wide enough for the history's columns.
+    resize(780, 620);
 
     connect(&m_run, &exporting::OutputExport::runStateChanged, this, &ExportSheet::showRunState);
     showRunState();
