@@ -456,11 +456,13 @@ void applyLoadWrites(model::Globals &globals, LoadStep step)
     }
     case LoadStep::Background:
         // A background picture that was moved or trashed is dropped.
-        if (!globals.get(doc::backgroundImageSpecified)
-            || !backgroundPictureReadable(globals.get(doc::backgroundImagePath))) {
+        if (globals.get(doc::backgroundImageSpecified)
+            && backgroundPictureReadable(globals.get(doc::backgroundImagePath)))
+            break;
+        if (globals.get(doc::backgroundImageSpecified))
             globals.set(doc::backgroundImageSpecified, false);
+        if (!globals.get(doc::backgroundImagePath).isEmpty())
             globals.set(doc::backgroundImagePath, QString());
-        }
         break;
     case LoadStep::Shadow:
         // A shadow needs a frame to cast it: a clear frame turns black.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace vellora::settings {
@@ -148,6 +150,70 @@ TEST_F(LayoutSettingsPanelTest, LoadingRepairsTheStoredSettingsWithoutMarkingThe
     appDocuments().checkForModifiedDocument();
     EXPECT_FALSE(modified(0));
     EXPECT_FALSE(appDocuments().documentEdited());
+}
+
+TEST_F(LayoutSettingsPanelTest, LoadingLeavesSoundSettingsAlone)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString png = path(QStringLiteral("background.png"));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> store;
+        LoadStep step;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a readable background picture stays",
+         [&] {
+             globals().set(doc::backgroundImageSpecified, true);
+             globals().set(doc::backgroundImagePath, png);
+         },
+         LoadStep::Background,
+         [&] {
+             EXPECT_TRUE(globals().get(doc::backgroundImageSpecified));
+             EXPECT_EQ(globals().get(doc::backgroundImagePath), png);
+         }},
+        {"a path without a chosen picture is cleared",
+         [&] {
+             globals().set(doc::backgroundImageSpecified, false);
+             globals().set(doc::backgroundImagePath, png);
+         },
+         LoadStep::Background, [&] { EXPECT_EQ(globals().get(doc::backgroundImagePath), QString()); }},
+        {"rectangles and Polaroids may stay unfilled",
+         [&] { globals().set(doc::pictureShapeType, model::PictureShapeType::Polaroid); }, LoadStep::Shape,
+         [&] { EXPECT_FALSE(globals().get(doc::pictureBoxHasColorFill)); }},
+        {"a shadow keeps a coloured frame",
+         [&] {
+             globals().set(doc::picFrameShadowOn, true);
+             globals().set(doc::pictureBoxColor, QColor(Qt::white));
+         },
+         LoadStep::Shadow, [&] { EXPECT_EQ(globals().get(doc::pictureBoxColor), QColor(Qt::white)); }},
+        {"no shadow, the clear frame stays",
+         [&] {
+             globals().set(doc::picFrameShadowOn, false);
+             globals().set(doc::pictureBoxColor, QColor(Qt::transparent));
+         },
+         LoadStep::Shadow, [&] { EXPECT_EQ(globals().get(doc::pictureBoxColor).alpha(), 0); }},
+        {"a margin of a quarter page stays",
+         [&] {
+             globals().set(doc::leftMargin, 153.0f);
+             globals().set(doc::topMargin, 198.0f);
+         },
+         LoadStep::DimensionsAndLimits,
+         [&] {
+             EXPECT_FLOAT_EQ(globals().get(doc::leftMargin), 153.0f);
+             EXPECT_FLOAT_EQ(globals().get(doc::topMargin), 198.0f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.store();
+        applyLoadWrites(globals(), c.step);
+        c.check();
+    }
 }
 
 TEST_F(LayoutSettingsPanelTest, SwitchingDocumentsReloadsEveryGroupInOrder)
