@@ -62,6 +62,14 @@ public:
     float previousContentWidth() const { return m_previousContentWidth; }
     float previousContentHeight() const { return m_previousContentHeight; }
     float previousCaptionBlockHeight() const { return m_previousCaptionBlockHeight; }
+    // The Elastic re-fit moves them on as it re-fits, so that a second edit before the
+    // next run compares with the sizes the first one left.
+    void setPreviousContentSize(float width, float height, float captionBlock)
+    {
+        m_previousContentWidth = width;
+        m_previousContentHeight = height;
+        m_previousCaptionBlockHeight = captionBlock;
+    }
 
 private:
     struct Run;

@@ -161,6 +161,10 @@ public:
     float previousContentWidth() const { return m_autoFlow.previousContentWidth(); }
     float previousContentHeight() const { return m_autoFlow.previousContentHeight(); }
     float previousCaptionBlockHeight() const { return m_autoFlow.previousCaptionBlockHeight(); }
+    void setPreviousContentSize(float width, float height, float captionBlock)
+    {
+        m_autoFlow.setPreviousContentSize(width, height, captionBlock);
+    }
 
     // --- Pages, templates and undo steps (PageOperations) ---
 

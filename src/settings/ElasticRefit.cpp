@@ -1,0 +1,148 @@
+#include "settings/ElasticRefit.h"
+
+#include "model/Globals.h"
+#include "model/Output.h"
+#include "model/Schema.h"
+#include "model/SettingsAccess.h"
+
+#include <algorithm>
+
+namespace vellora::settings {
+
+namespace doc = model::schema::document;
+namespace cap = model::schema::captions;
+namespace info = model::schema::pageInfo;
+using model::access::get;
+
+namespace {
+
+float atLeastMinimum(float side)
+{
+    // A NaN from a damaged setting ends at the minimum too.
+    return side >= kMinimumFrameSide ? side : kMinimumFrameSide;
+}
+
+void scaleHeights(FrameSizes &frames, float ratio)
+{
+    frames.pictureHeight *= ratio;
+    frames.textHeight *= ratio;
+    frames.textOffset *= ratio;
+}
+
+} // namespace
+
+RefitResult elasticRefit(const RefitInput &input)
+{
+    RefitResult result{input.frames, input.lastAvailableWidth, input.lastAvailableHeight, input.lastCaptionHeight,
+                       false};
+    if (!input.elastic)
+        return result;
+    FrameSizes &frames = result.frames;
+    const FrameSizes before = frames;
+
+    float width = input.availableWidth;
+    if (input.lastAvailableWidth > 0 && width != input.lastAvailableWidth) {
+        width = std::max(kMinimumFrameSide, width);
+        frames.pictureWidth *= width / input.lastAvailableWidth;
+        frames.textWidth = frames.pictureWidth;
+        result.lastAvailableWidth = width;
+    }
+    if (input.columns != input.savedColumns && input.columns > 0 && input.savedColumns > 0) {
+        frames.pictureWidth =
+            input.columns == 1 ? width : frames.pictureWidth * float(input.savedColumns) / float(input.columns);
+        frames.textWidth = frames.pictureWidth;
+        result.gridRefit = true;
+    }
+
+    float height = input.availableHeight;
+    if (input.lastAvailableHeight > 0 && height != input.lastAvailableHeight) {
+        height = std::max(kMinimumFrameSide, height);
+        scaleHeights(frames, height / input.lastAvailableHeight);
+        result.lastAvailableHeight = height;
+    }
+    const float allowance = input.captionAllowance;
+    if (input.lastCaptionHeight >= 0 && allowance != input.lastCaptionHeight) {
+        const float caption = frames.textHeight + frames.textOffset;
+        frames.pictureHeight += allowance == 0 ? caption : -caption;
+        result.lastCaptionHeight = allowance;
+    }
+    if (input.rows != input.savedRows && input.rows > 0 && input.savedRows > 0) {
+        if (input.rows == 1)
+            frames.pictureHeight = height - allowance;
+        else
+            scaleHeights(frames, float(input.savedRows) / float(input.rows));
+        result.gridRefit = true;
+    }
+
+    // Only what a step changed is held at the minimum; a size the steps left alone stays.
+    for (auto side :
+         {&FrameSizes::pictureWidth, &FrameSizes::pictureHeight, &FrameSizes::textWidth, &FrameSizes::textHeight}) {
+        if (frames.*side != before.*side)
+            frames.*side = atLeastMinimum(frames.*side);
+    }
+    return result;
+}
+
+float availableWidth(const QVariantMap &document)
+{
+    return get(document, doc::width) - get(document, doc::leftMargin) - get(document, doc::rightMargin);
+}
+
+float availableHeight(const QVariantMap &document)
+{
+    float height = get(document, doc::height) - get(document, doc::topMargin) - get(document, doc::bottomMargin);
+    if (get(document, doc::headersOn))
+        height -= get(document, doc::headersHeight);
+    if (get(document, doc::footersOn))
+        height -= get(document, doc::footersHeight);
+    return height;
+}
+
+float captionAllowance(const QVariantMap &captions)
+{
+    const auto positioning = get(captions, cap::positioning);
+    if (!get(captions, cap::addCaptions)
+        || (positioning != model::CaptionPositioning::Above && positioning != model::CaptionPositioning::Below))
+        return 0;
+    return get(captions, cap::textFrameHeight) + get(captions, cap::textFrameOffset);
+}
+
+RefitInput refitInputFromSettings(const model::Globals &globals, const model::Output &output)
+{
+    const QVariantMap &document = globals.getDocumentValue();
+    const QVariantMap &captions = globals.getCaptionsValue();
+    const QVariantMap &pageInfo = globals.getPageInfoValue();
+    RefitInput input;
+    input.elastic = get(document, doc::layoutType) == 0;
+    input.availableWidth = availableWidth(document);
+    input.availableHeight = availableHeight(document);
+    input.captionAllowance = captionAllowance(captions);
+    input.lastAvailableWidth = output.previousContentWidth();
+    input.lastAvailableHeight = output.previousContentHeight();
+    input.lastCaptionHeight = output.previousCaptionBlockHeight();
+    input.rows = get(document, doc::rowCount);
+    input.columns = get(document, doc::columnCount);
+    input.savedRows = int(get(pageInfo, info::pageInfoSavedRows));
+    input.savedColumns = int(get(pageInfo, info::pageInfoSavedColumns));
+    input.frames = {get(document, doc::pictureFrameWidth), get(document, doc::pictureFrameHeight),
+                    get(captions, cap::textFrameWidth), get(captions, cap::textFrameHeight),
+                    get(captions, cap::textFrameOffset)};
+    return input;
+}
+
+void applyRefit(model::Globals &globals, model::Output &output, const RefitResult &result)
+{
+    const FrameSizes &frames = result.frames;
+    if (frames.pictureWidth != globals.get(doc::pictureFrameWidth))
+        globals.set(doc::pictureFrameWidth, frames.pictureWidth);
+    if (frames.pictureHeight != globals.get(doc::pictureFrameHeight))
+        globals.set(doc::pictureFrameHeight, frames.pictureHeight);
+    // The caption frame follows the picture frame without a change of its own recorded.
+    QVariantMap &captions = globals.getCaptionsValue();
+    captions.insert(cap::textFrameWidth.name(), QVariant(frames.textWidth));
+    captions.insert(cap::textFrameHeight.name(), QVariant(frames.textHeight));
+    captions.insert(cap::textFrameOffset.name(), QVariant(frames.textOffset));
+    output.setPreviousContentSize(result.lastAvailableWidth, result.lastAvailableHeight, result.lastCaptionHeight);
+}
+
+} // namespace vellora::settings

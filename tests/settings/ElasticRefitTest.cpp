@@ -1,0 +1,132 @@
+#include "settings/ElasticRefit.h"
+
+#include <gtest/gtest.h>
+
+namespace vellora::settings {
+namespace {
+
+// A US Letter page with half-inch margins, 4 × 3 frames laid out for it, captions below.
+RefitInput letter()
+{
+    RefitInput in;
+    in.availableWidth = 540;
+    in.availableHeight = 720;
+    in.captionAllowance = 48;
+    in.lastAvailableWidth = 540;
+    in.lastAvailableHeight = 720;
+    in.lastCaptionHeight = 48;
+    in.rows = in.savedRows = 4;
+    in.columns = in.savedColumns = 3;
+    in.frames = {150, 120, 150, 45, 3};
+    return in;
+}
+
+struct RefitCase
+{
+    const char *name;
+    void (*change)(RefitInput &);
+    FrameSizes frames;
+    bool gridRefit;
+};
+
+void PrintTo(const RefitCase &refitCase, std::ostream *os)
+{
+    *os << refitCase.name;
+}
+
+class ElasticRefitTable : public ::testing::TestWithParam<RefitCase>
+{};
+
+TEST_P(ElasticRefitTable, FramesFollowTheAreaAndTheGrid)
+{
+    RefitInput in = letter();
+    GetParam().change(in);
+    const RefitResult out = elasticRefit(in);
+    const FrameSizes &want = GetParam().frames;
+    EXPECT_FLOAT_EQ(out.frames.pictureWidth, want.pictureWidth);
+    EXPECT_FLOAT_EQ(out.frames.pictureHeight, want.pictureHeight);
+    EXPECT_FLOAT_EQ(out.frames.textWidth, want.textWidth);
+    EXPECT_FLOAT_EQ(out.frames.textHeight, want.textHeight);
+    EXPECT_FLOAT_EQ(out.frames.textOffset, want.textOffset);
+    EXPECT_EQ(out.gridRefit, GetParam().gridRefit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElasticRefitTable,
+    ::testing::Values(
+        RefitCase{"NothingChanged", [](RefitInput &) {}, {150, 120, 150, 45, 3}, false},
+        RefitCase{"NarrowerArea", [](RefitInput &in) { in.availableWidth = 500; },
+                  {150.f * 500 / 540, 120, 150.f * 500 / 540, 45, 3}, false},
+        RefitCase{"OneColumn", [](RefitInput &in) { in.columns = 1; }, {540, 120, 540, 45, 3}, true},
+        RefitCase{"FourColumns", [](RefitInput &in) { in.columns = 4; }, {112.5f, 120, 112.5f, 45, 3}, true},
+        RefitCase{"NarrowerAreaAndOneColumn",
+                  [](RefitInput &in) {
+                      in.availableWidth = 500;
+                      in.columns = 1;
+                  },
+                  {500, 120, 500, 45, 3}, true},
+        RefitCase{"OneRowWithCaptionsBelow", [](RefitInput &in) { in.rows = 1; }, {150, 672, 150, 45, 3}, true},
+        RefitCase{"EightRows", [](RefitInput &in) { in.rows = 8; }, {150, 60, 150, 22.5f, 1.5f}, true},
+        RefitCase{"LowerAreaScalesCaptionsToo", [](RefitInput &in) { in.availableHeight = 360; },
+                  {150, 60, 150, 22.5f, 1.5f}, false},
+        RefitCase{"CaptionsOff", [](RefitInput &in) { in.captionAllowance = 0; }, {150, 168, 150, 45, 3}, false},
+        RefitCase{"CaptionsOn",
+                  [](RefitInput &in) {
+                      in.lastCaptionHeight = 0;
+                      in.frames.pictureHeight = 168;
+                  },
+                  {150, 120, 150, 45, 3}, false},
+        // A page made smaller than its margins: the area counts as 10 points, and no
+        // frame ends below 10 points.
+        RefitCase{"AreaBelowTheMinimum", [](RefitInput &in) { in.availableWidth = -20; }, {10, 120, 10, 45, 3},
+                  false},
+        RefitCase{"ManyColumnsKeepTheMinimum", [](RefitInput &in) { in.columns = 300; }, {10, 120, 10, 45, 3}, true},
+        RefitCase{"Fixed",
+                  [](RefitInput &in) {
+                      in.elastic = false;
+                      in.availableWidth = 500;
+                      in.rows = 1;
+                      in.columns = 4;
+                  },
+                  {150, 120, 150, 45, 3}, false},
+        // Until a layout has been seen, or when it saw no area, nothing scales.
+        RefitCase{"NoLayoutSeenYet",
+                  [](RefitInput &in) {
+                      in.lastAvailableWidth = in.lastAvailableHeight = in.lastCaptionHeight = -1;
+                      in.availableWidth = 500;
+                      in.availableHeight = 360;
+                      in.captionAllowance = 0;
+                  },
+                  {150, 120, 150, 45, 3}, false},
+        RefitCase{"RememberedAreaOfZero",
+                  [](RefitInput &in) {
+                      in.lastAvailableWidth = 0;
+                      in.lastAvailableHeight = -5;
+                      in.availableWidth = 500;
+                      in.availableHeight = 360;
+                  },
+                  {150, 120, 150, 45, 3}, false}),
+    [](const ::testing::TestParamInfo<RefitCase> &info) { return std::string(info.param.name); });
+
+TEST(ElasticRefit, RemembersTheAreaItFittedTo)
+{
+    RefitInput in = letter();
+    in.availableWidth = -20;
+    in.availableHeight = 360;
+    in.captionAllowance = 0;
+    const RefitResult out = elasticRefit(in);
+    EXPECT_FLOAT_EQ(out.lastAvailableWidth, 10);
+    EXPECT_FLOAT_EQ(out.lastAvailableHeight, 360);
+    EXPECT_FLOAT_EQ(out.lastCaptionHeight, 0);
+
+    // A second re-fit from what the first remembered changes nothing more.
+    in.frames = out.frames;
+    in.lastAvailableWidth = out.lastAvailableWidth;
+    in.lastAvailableHeight = out.lastAvailableHeight;
+    in.lastCaptionHeight = out.lastCaptionHeight;
+    in.availableWidth = 10;
+    EXPECT_EQ(elasticRefit(in).frames, out.frames);
+}
+
+} // namespace
+} // namespace vellora::settings
