@@ -38,9 +38,10 @@ protected:
 private:
     void swap()
     {
-        PageSnapshot present = m_changes.takeSnapshot();
-        m_changes.restoreSnapshot(m_snapshot);
-        m_snapshot = std::move(present);
+        // Handed over, not shared: the flow after the restore then writes the cells in
+        // place instead of copying every page first.
+        PageSnapshot wanted = std::exchange(m_snapshot, m_changes.takeSnapshot());
+        m_changes.restoreSnapshot(std::move(wanted));
     }
 
     PageItemTypeChanges &m_changes;
@@ -289,15 +290,15 @@ void PageItemTypeChanges::registerSnapshotChange(SnapshotKind kind, PageSnapshot
     m_model.undoStack().stack().push(new SnapshotChange(*this, kind, std::move(before)));
 }
 
-void PageItemTypeChanges::restoreSnapshot(const PageSnapshot &snapshot)
+void PageItemTypeChanges::restoreSnapshot(PageSnapshot snapshot)
 {
     model::Globals &globals = m_model.globals();
     model::Output &output = m_model.output();
-    output.setInMemoryPageArray(snapshot.pages);
+    output.setInMemoryPageArray(std::exchange(snapshot.pages, {}));
     if (globals.getOutputValue().value(model::keys::output::numberOfPages).toLongLong() != output.pageCount())
         output.pageArray().syncNumberOfPages();
-    globals.setFolderFileListValue(snapshot.fileList);
     const int count = int(snapshot.fileList.size());
+    globals.setFolderFileListValue(std::exchange(snapshot.fileList, {}));
     if (globals.getPicturesValue().value(model::keys::pictures::fileListCount) != QVariant(count))
         m_model.pictures().setGlobal(count, model::keys::pictures::fileListCount);
     m_model.pictures().initEnclosedFolderArray();

@@ -88,8 +88,10 @@ public:
     // Pushes the step that brings back `before` (taken before the change) and, redone,
     // the state as it is now. Call once the change is made.
     void registerSnapshotChange(SnapshotKind kind, PageSnapshot before);
-    // Puts the page array and the picture list back to the snapshot and refreshes.
-    void restoreSnapshot(const PageSnapshot &snapshot);
+    // Puts the page array and the picture list back to the snapshot and refreshes. Pass
+    // the snapshot in (moved) where nothing else keeps it: the refresh then changes the
+    // restored pages in place rather than copying them.
+    void restoreSnapshot(PageSnapshot snapshot);
     // The end of every edit: the pictures flow again, the preview and the inspector
     // refresh, and the picture list follows the selected frames.
     void finishChange();
