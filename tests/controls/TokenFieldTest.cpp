@@ -1,0 +1,204 @@
+#include "controls/TokenField.h"
+#include "controls/TokenFieldMenu.h"
+#include "model/TokenNames.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace vellora;
+using controls::TokenField;
+namespace tokens = model::tokens;
+
+namespace {
+
+QString tok(const QString &name)
+{
+    return tokens::tokenElement(name);
+}
+
+const QString kReturn = tokens::captionCharacterTokenNames().at(tokens::CharReturn);
+const QString kTab = tokens::captionCharacterTokenNames().at(tokens::CharTab);
+
+// A window with the field and a second widget to move the focus to.
+struct FieldWindow
+{
+    FieldWindow()
+    {
+        field = new TokenField(&window);
+        other = new QLineEdit(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+    }
+
+    QWidget window;
+    TokenField *field = nullptr;
+    QLineEdit *other = nullptr;
+};
+
+} // namespace
+
+TEST(TokenField, TypingAndTokensAtTheCaretAreSentAtOnce)
+{
+    FieldWindow w;
+    QSignalSpy edited(w.field, &TokenField::edited);
+    QTest::keyClicks(w.field, QStringLiteral("Hello world"));
+    EXPECT_EQ(edited.size(), 11); // every keystroke, not at the end of editing
+    EXPECT_EQ(edited.last().at(0).toStringList(), QStringList{QStringLiteral("Hello world")});
+
+    QTest::keyClick(w.field, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.field, Qt::Key_Right);
+    ASSERT_TRUE(w.field->insertToken(QStringLiteral("Folder Name")));
+    const QStringList split{QStringLiteral("Hello"), tok(QStringLiteral("Folder Name")), QStringLiteral(" world")};
+    EXPECT_EQ(w.field->storedTemplate(), split);
+    EXPECT_EQ(edited.last().at(0).toStringList(), split);
+    EXPECT_EQ(w.field->cursorPosition(), 6);
+
+    // Loading what is already shown keeps the caret and sends nothing.
+    const qsizetype sent = edited.size();
+    w.field->setTemplate(QVariant(split));
+    EXPECT_EQ(w.field->cursorPosition(), 6);
+    w.field->setTemplate(QVariant(QStringList{QStringLiteral("other")}));
+    EXPECT_EQ(w.field->cursorPosition(), 5);
+    EXPECT_EQ(edited.size(), sent);
+}
+
+TEST(TokenField, AChipIsOneUnitForTheCaretAndBackspace)
+{
+    FieldWindow w;
+    w.field->setTemplate(
+        QVariant(QStringList{QStringLiteral("ab"), tok(QStringLiteral("Volume")), QStringLiteral("cd")}));
+    QSignalSpy edited(w.field, &TokenField::edited);
+
+    w.field->setCursorPosition(2);
+    QTest::keyClick(w.field, Qt::Key_Right);
+    EXPECT_EQ(w.field->cursorPosition(), 3);
+    QTest::keyClick(w.field, Qt::Key_Left);
+    EXPECT_EQ(w.field->cursorPosition(), 2);
+
+    // Shift+Right selects the chip; typing replaces it.
+    QTest::keyClick(w.field, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(w.field, QStringLiteral("X"));
+    EXPECT_EQ(w.field->storedTemplate(), QStringList{QStringLiteral("abXcd")});
+
+    w.field->setTemplate(
+        QVariant(QStringList{QStringLiteral("ab"), tok(QStringLiteral("Volume")), QStringLiteral("cd")}));
+    w.field->setCursorPosition(3);
+    edited.clear();
+    QTest::keyClick(w.field, Qt::Key_Backspace);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.last().at(0).toStringList(), QStringList{QStringLiteral("abcd")});
+    EXPECT_EQ(w.field->cursorPosition(), 2);
+
+    // Nothing to delete: nothing sent.
+    w.field->setCursorPosition(0);
+    QTest::keyClick(w.field, Qt::Key_Backspace);
+    EXPECT_EQ(edited.size(), 1);
+}
+
+TEST(TokenField, ReturnAndTabInsertTheirTokensAndKeepTheFocus)
+{
+    FieldWindow w;
+    QTest::keyClicks(w.field, QStringLiteral("a"));
+    QTest::keyClick(w.field, Qt::Key_Return);
+    EXPECT_TRUE(w.field->hasFocus());
+    QTest::keyClick(w.field, Qt::Key_Tab);
+    EXPECT_TRUE(w.field->hasFocus());
+    QTest::keyClick(w.field, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(w.field->storedTemplate(), (QStringList{QStringLiteral("a"), tok(kReturn), tok(kTab), tok(kReturn)}));
+
+    // Shift+Tab still leaves the field.
+    QTest::keyClick(w.field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(w.field->hasFocus());
+}
+
+TEST(TokenField, PastedTextIsLiteralWhileCopiedChipsStayChips)
+{
+    FieldWindow w;
+    QApplication::clipboard()->setText(tokens::tokenInsertionText(QStringLiteral("Page Number"))
+                                       + QStringLiteral(" of\nmany"));
+    QTest::keyClick(w.field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(w.field->storedTemplate().size(), 1);
+    EXPECT_EQ(w.field->templateModel().tokenCount(), 0);
+    EXPECT_FALSE(w.field->storedTemplate().first().contains(tokens::tokenDelimiter));
+
+    w.field->setTemplate(QVariant(QStringList{tok(QStringLiteral("Page Number")), QStringLiteral(" of ")}));
+    w.field->selectAll();
+    QTest::keyClick(w.field, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(w.field, Qt::Key_End);
+    QTest::keyClick(w.field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.field->storedTemplate(), (QStringList{tok(QStringLiteral("Page Number")), QStringLiteral(" of "),
+                                                      tok(QStringLiteral("Page Number")), QStringLiteral(" of ")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Page Number of "));
+}
+
+TEST(TokenField, MenuItemsInsertTheTokenOfTheirTableIndex)
+{
+    const QStringList *tables[] = {&tokens::layoutTokenNames(), &tokens::captionFileTokenNames(),
+                                   &tokens::captionImageTokenNames(), &tokens::captionPageTokenNames(),
+                                   &tokens::captionCharacterTokenNames()};
+    for (const QStringList *names : tables) {
+        FieldWindow w;
+        QMenu *menu = controls::makeTokenMenu(*names, w.field, &w.window);
+        const QList<QAction *> items = menu->actions();
+        ASSERT_EQ(items.size(), names->size());
+        for (int index = 0; index < names->size(); ++index) {
+            const bool filler = names->at(index) == tokens::filler;
+            EXPECT_EQ(filler, items.at(index)->isSeparator() || !items.at(index)->isVisible()) << index;
+            if (filler)
+                continue;
+            EXPECT_EQ(items.at(index)->text(), names->at(index));
+            items.at(index)->trigger();
+            EXPECT_EQ(w.field->storedTemplate().last(), tok(names->at(index))) << names->at(index).toStdString();
+        }
+        EXPECT_EQ(w.field->templateModel().tokenCount(), names->size() - names->count(tokens::filler));
+    }
+}
+
+TEST(TokenField, ATokenChosenElsewhereIsAppended)
+{
+    FieldWindow w;
+    QTest::keyClicks(w.field, QStringLiteral("ab"));
+    w.field->setCursorPosition(1);
+    auto *button =
+        controls::makeTokenMenuButton(QStringLiteral("Insert"), tokens::layoutTokenNames(), w.field, &w.window);
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus); // choosing from it keeps the caret in the field
+
+    button->menu()->actions().at(tokens::LayoutFolderName)->trigger();
+    EXPECT_EQ(w.field->storedTemplate(),
+              (QStringList{QStringLiteral("a"), tok(QStringLiteral("Folder Name")), QStringLiteral("b")}));
+
+    w.other->setFocus();
+    ASSERT_FALSE(w.field->isEditing());
+    button->menu()->actions().at(tokens::LayoutPageNumber)->trigger();
+    EXPECT_EQ(w.field->storedTemplate(), (QStringList{QStringLiteral("a"), tok(QStringLiteral("Folder Name")),
+                                                      QStringLiteral("b"), tok(QStringLiteral("Page Number"))}));
+}
+
+TEST(TokenField, AnItemThatNamesNoTokenInsertsNothing)
+{
+    FieldWindow w;
+    w.field->setTemplate(QVariant(QStringList{QStringLiteral("ab")}));
+    QSignalSpy edited(w.field, &TokenField::edited);
+    const QStringList &names = tokens::captionCharacterTokenNames();
+    for (int index : {-1, 0, 5, 8, int(names.size()), 1000}) {
+        EXPECT_TRUE(controls::tokenNameForItem(names, index).isEmpty()) << index;
+        EXPECT_FALSE(controls::insertTokenForItem(w.field, names, index)) << index;
+    }
+    EXPECT_FALSE(w.field->insertToken(QString()));
+    EXPECT_FALSE(controls::insertTokenForItem(nullptr, names, 1));
+    EXPECT_EQ(edited.size(), 0);
+    EXPECT_EQ(w.field->storedTemplate(), QStringList{QStringLiteral("ab")});
+}
