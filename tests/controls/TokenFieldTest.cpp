@@ -202,3 +202,40 @@ TEST(TokenField, AnItemThatNamesNoTokenInsertsNothing)
     EXPECT_EQ(edited.size(), 0);
     EXPECT_EQ(w.field->storedTemplate(), QStringList{QStringLiteral("ab")});
 }
+
+TEST(TokenField, OnlyTokensAreDrawnAsChips)
+{
+    const QChar fs = tokens::tokenDelimiter;
+    struct Case
+    {
+        QStringList stored;
+        bool chip;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Page Number")}, false},
+        {{fs + QStringLiteral("Page Number")}, false},
+        {{QStringLiteral("Page Number") + fs}, false},
+        {{tok(QStringLiteral("Page Number"))}, true},
+    };
+    for (const Case &c : cases) {
+        TokenField field;
+        QPalette palette = field.palette();
+        palette.setColor(QPalette::Highlight, Qt::red);
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        field.setPalette(palette);
+        field.resize(300, field.sizeHint().height());
+        field.setTemplate(QVariant(c.stored));
+        // Inside the accent border, only a chip is tinted.
+        const QImage image = field.grab().toImage();
+        const qreal dpr = image.devicePixelRatio();
+        int tinted = 0;
+        for (int y = int(8 * dpr); y < image.height() - int(8 * dpr); ++y) {
+            for (int x = int(8 * dpr); x < image.width() - int(8 * dpr); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                tinted += pixel.red() - pixel.green() > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(tinted > 0, c.chip) << c.stored.first().toStdString();
+    }
+}
