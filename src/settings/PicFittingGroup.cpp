@@ -25,7 +25,11 @@ constexpr std::array<int, 9> positionings = {4, 3, 5, 1, 0, 2, 7, 6, 8};
 // A frame with a landscape picture in it, as the fitting places it.
 PictureButton::Glyph fittingGlyph(int fitting)
 {
-    return [fitting](QPainter &painter, const QRectF &frame) {
+    return [fitting](QPainter &painter, const QRectF &box) {
+        // A square frame, so that fitting and filling a landscape picture look apart.
+        const qreal side = std::min(box.width(), box.height());
+        QRectF frame(0, 0, side, side);
+        frame.moveCenter(box.center());
         const QPointF centre = frame.center();
         const auto picture = [&centre](qreal width) {
             QRectF r(0, 0, width, width * 2 / 3);
