@@ -10,6 +10,10 @@
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
 #include "settings/LayoutSettingsPanel.h"
+#include "settings/PicFittingGroup.h"
+#include "settings/PicFormatsGroup.h"
+#include "settings/ShadowGroup.h"
+#include "settings/StrokeGroup.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
 #include "workspace/PageItemTypeChanges.h"
@@ -93,6 +97,11 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                 top->hide();
     });
     m_window.setGeneralSettingsWidget(m_layoutSettings);
+    // The frame look: shape and fill, fitting, stroke and shadow.
+    settings::PicFormatsGroup::install(*m_layoutSettings, model);
+    settings::PicFittingGroup::install(*m_layoutSettings, model);
+    settings::StrokeGroup::install(*m_layoutSettings, model);
+    settings::ShadowGroup::install(*m_layoutSettings, model);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
