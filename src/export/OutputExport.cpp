@@ -137,6 +137,8 @@ void OutputExport::validateExportFromToRange()
 void OutputExport::resetExportStateForDocument()
 {
     m_exportPagesType = 0;
+    m_exportFromPageIndex = 0;
+    m_exportToPageIndex = 0;
     m_exportedFiles.clear();
     changeRunState([](ExportRunState &state) { state.exportAgainAvailable = false; });
 }

@@ -621,9 +621,15 @@ TEST_F(OutputExportTest, ExportAgainRepeatsWithTheSettingsAsTheyStandNow)
     EXPECT_FALSE(states[states.size() - 2].running) << "the sheet closes once the run has ended";
     EXPECT_FALSE(outputExport().hasExportCompletionBlock());
 
-    // A document switch: nothing to repeat.
+    // A document switch: nothing to repeat, and the page range starts over.
+    outputExport().setExportPagesType(1);
+    outputExport().setExportFromPageIndex(1);
+    outputExport().setExportToPageIndex(2);
     outputExport().resetExportStateForDocument();
     EXPECT_FALSE(outputExport().runState().exportAgainAvailable);
+    EXPECT_EQ(outputExport().exportPagesType(), 0);
+    EXPECT_EQ(outputExport().exportFromPageIndex(), 0);
+    EXPECT_EQ(outputExport().exportToPageIndex(), 0);
     outputExport().exportAgainAction();
     EXPECT_EQ(user().count(FakeUserInteraction::Kind::Beep), 2);
 }
