@@ -9,6 +9,7 @@
 #include "app/TypefacePanel.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PicFittingGroup.h"
 #include "settings/PicFormatsGroup.h"
@@ -97,11 +98,15 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                 top->hide();
     });
     m_window.setGeneralSettingsWidget(m_layoutSettings);
-    // The frame look: shape and fill, fitting, stroke and shadow.
-    settings::PicFormatsGroup::install(*m_layoutSettings, model);
-    settings::PicFittingGroup::install(*m_layoutSettings, model);
-    settings::StrokeGroup::install(*m_layoutSettings, model);
-    settings::ShadowGroup::install(*m_layoutSettings, model);
+    // The frame look: shape and fill, fitting, stroke and shadow; their numeric fields
+    // store through the layout fields controller.
+    auto *layoutFields = new settings::LayoutFields(model, m_layoutSettings);
+    QObject::connect(layoutFields, &settings::LayoutFields::summaryNeeded, m_layoutSettings,
+                     [this](settings::LayoutGroup group) { m_layoutSettings->refreshSummary(group); });
+    settings::PicFormatsGroup::install(*m_layoutSettings, model, *layoutFields);
+    settings::PicFittingGroup::install(*m_layoutSettings, model, *layoutFields);
+    settings::StrokeGroup::install(*m_layoutSettings, model, *layoutFields);
+    settings::ShadowGroup::install(*m_layoutSettings, model, *layoutFields);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())

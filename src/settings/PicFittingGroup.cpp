@@ -1,7 +1,7 @@
 #include "settings/PicFittingGroup.h"
 
-#include "controls/NumericField.h"
 #include "model/ModelRoot.h"
+#include "settings/LayoutFieldBox.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PictureButton.h"
 
@@ -15,7 +15,6 @@
 namespace vellora::settings {
 
 namespace doc = model::schema::document;
-namespace keys = model::keys::document;
 
 namespace {
 
@@ -98,7 +97,8 @@ std::optional<int> buttonOfPositioning(int positioning)
     return std::nullopt;
 }
 
-PicFittingGroup::PicFittingGroup(model::ModelRoot &model, QWidget *parent) : SettingsGroup(parent), m_model(model)
+PicFittingGroup::PicFittingGroup(model::ModelRoot &model, LayoutFields &fields, QWidget *parent)
+    : SettingsGroup(parent), m_model(model)
 {
     setObjectName(QStringLiteral("picFittingGroup"));
     auto *column = new QVBoxLayout(this);
@@ -123,20 +123,14 @@ PicFittingGroup::PicFittingGroup(model::ModelRoot &model, QWidget *parent) : Set
     column->addLayout(fittings);
 
     auto *scaleRow = new QHBoxLayout;
-    m_scale = settingField(m_model.document(), keys::pictureScaling,
-                           {model::NumericKind::Integer, 0, 99999, QStringLiteral("%"), 1}, false,
-                           QStringLiteral("pictureScaleTextField"));
+    m_scale = new LayoutFieldBox(fields, LayoutField::PictureScale);
+    m_scale->setObjectName(QStringLiteral("pictureScaleTextField"));
     auto *scaleLabel = new QLabel(tr("Scale:"));
     scaleLabel->setBuddy(m_scale);
     scaleRow->addWidget(scaleLabel);
     scaleRow->addWidget(m_scale);
     scaleRow->addStretch(1);
     column->addLayout(scaleRow);
-    connect(m_scale, &controls::NumericField::committed, this, [this] {
-        m_model.globals().pageModelFlags().fileListChanged = true;
-        m_model.output().updatePreviewNow();
-        m_model.globals().events().announcePages(model::PageChange::Items);
-    });
 
     static const char *const positionNames[] = {
         "positioningTopLeftButton",    "positioningTopButton",    "positioningTopRightButton",
@@ -172,9 +166,9 @@ PicFittingGroup::PicFittingGroup(model::ModelRoot &model, QWidget *parent) : Set
     m_autoRotate->setChecked(m_model.globals().get(doc::autoRotateToFit));
 }
 
-PicFittingGroup *PicFittingGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model)
+PicFittingGroup *PicFittingGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields)
 {
-    auto *group = new PicFittingGroup(model);
+    auto *group = new PicFittingGroup(model, fields);
     panel.setGroupContent(LayoutGroup::PicFitting, group);
     return group;
 }

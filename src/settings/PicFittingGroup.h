@@ -10,12 +10,10 @@ class QCheckBox;
 namespace vellora::model {
 class ModelRoot;
 }
-namespace vellora::controls {
-class NumericField;
-}
-
 namespace vellora::settings {
 
+class LayoutFieldBox;
+class LayoutFields;
 class LayoutSettingsPanel;
 class PictureButton;
 
@@ -33,8 +31,9 @@ class PicFittingGroup : public SettingsGroup
     Q_OBJECT
 
 public:
-    explicit PicFittingGroup(model::ModelRoot &model, QWidget *parent = nullptr);
-    static PicFittingGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model);
+    // The scale field stores through `fields`.
+    PicFittingGroup(model::ModelRoot &model, LayoutFields &fields, QWidget *parent = nullptr);
+    static PicFittingGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields);
 
     void loadControls(LoadStep step) override;
     // Shows the stored positioning again.
@@ -48,7 +47,7 @@ public:
 
     PictureButton *fittingButton(int fitting) const { return m_fittings[std::size_t(fitting)]; }
     PictureButton *positioningButton(int button) const { return m_positions[std::size_t(button)]; }
-    controls::NumericField *scaleField() const { return m_scale; }
+    LayoutFieldBox *scaleField() const { return m_scale; }
 
 private:
     void showFitting(int fitting);
@@ -58,7 +57,7 @@ private:
     model::ModelRoot &m_model;
     std::array<PictureButton *, 5> m_fittings{};
     std::array<PictureButton *, 9> m_positions{};
-    controls::NumericField *m_scale = nullptr;
+    LayoutFieldBox *m_scale = nullptr;
     QCheckBox *m_autoRotate = nullptr;
 };
 

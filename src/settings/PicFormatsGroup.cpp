@@ -1,9 +1,9 @@
 #include "settings/PicFormatsGroup.h"
 
-#include "controls/NumericField.h"
 #include "model/ModelRoot.h"
 #include "model/keys/AreaNames.h"
 #include "settings/ColorPopUp.h"
+#include "settings/LayoutFieldBox.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PictureButton.h"
 
@@ -18,7 +18,6 @@ namespace vellora::settings {
 
 namespace doc = model::schema::document;
 namespace keys = model::keys::document;
-using model::NumericKind;
 
 namespace {
 
@@ -109,23 +108,24 @@ std::optional<ShapeControls> shapeControls(int shape)
     }
 }
 
-PicFormatsGroup::PicFormatsGroup(model::ModelRoot &model, QWidget *parent) : SettingsGroup(parent), m_model(model)
+PicFormatsGroup::PicFormatsGroup(model::ModelRoot &model, LayoutFields &fields, QWidget *parent)
+    : SettingsGroup(parent), m_model(model)
 {
     setObjectName(QStringLiteral("picFormatsGroup"));
-    model::Document &document = m_model.document();
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
     buildShapes(grid, 0);
 
-    const model::NumericFormat points{NumericKind::Float, 0, 99999, QStringLiteral(" pt"), 1};
-    m_cornerRadius = settingField(document, keys::cornerRadius, points, true, QStringLiteral("cornerRadiusTextField"));
+    const auto field = [&fields](LayoutField which, const char *name) {
+        auto *box = new LayoutFieldBox(fields, which);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    m_cornerRadius = field(LayoutField::CornerRadius, "cornerRadiusTextField");
     m_cornerRadiusLabel = label(tr("Corner radius:"), m_cornerRadius);
-    model::NumericFormat polaroidWidth = points;
-    polaroidWidth.minimum = 1;
-    m_polaroidWidth =
-        settingField(document, keys::polaroidWidth, polaroidWidth, true, QStringLiteral("polaroidWidthTextField"));
+    m_polaroidWidth = field(LayoutField::PolaroidWidth, "polaroidWidthTextField");
     m_polaroidWidthLabel = label(tr("Polaroid border:"), m_polaroidWidth);
     m_polaroidColor = new ColorPopUp(m_model, doc::polaroidColor);
     m_polaroidColor->setObjectName(QStringLiteral("polaroidColorPopUp"));
@@ -139,14 +139,10 @@ PicFormatsGroup::PicFormatsGroup(model::ModelRoot &model, QWidget *parent) : Set
     QSizePolicy keepPlace = m_fillColor->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_fillColor->setSizePolicy(keepPlace);
-    const model::NumericFormat percent{NumericKind::Integer, 0, 100, QStringLiteral("%"), 1};
-    m_fillOpacity =
-        settingField(document, keys::pictureBoxOpacity, percent, true, QStringLiteral("pictureBoxOpacityTextField"));
+    m_fillOpacity = field(LayoutField::BoxOpacity, "pictureBoxOpacityTextField");
     m_fillOpacityLabel = label(tr("Fill opacity:"), m_fillOpacity);
-    m_imageOpacity = settingField(document, keys::imageOpacity, percent, true, QStringLiteral("imageOpacityTextField"));
-    const model::NumericFormat angle{NumericKind::Integer, -3600, 3600, angleSuffix, 1};
-    m_angle =
-        settingField(document, keys::pictureFrameAngle, angle, true, QStringLiteral("pictureFrameAngleTextField"));
+    m_imageOpacity = field(LayoutField::ImageOpacity, "imageOpacityTextField");
+    m_angle = field(LayoutField::FrameAngle, "pictureFrameAngleTextField");
     m_randomize = new QCheckBox(tr("Random spread"));
     m_randomize->setObjectName(QStringLiteral("pictureFrameAngleRandomizeButton"));
     m_randomize->setToolTip(tr("Tilt every frame by a random angle up to the one given"));
@@ -167,11 +163,11 @@ PicFormatsGroup::PicFormatsGroup(model::ModelRoot &model, QWidget *parent) : Set
     grid->addWidget(m_angle, 7, 1);
     grid->addWidget(m_randomize, 8, 1);
 
-    connect(m_cornerRadius, &controls::NumericField::committed, this, [this] { framesResized(); });
-    connect(m_polaroidWidth, &controls::NumericField::committed, this, [this] { framesResized(); });
-    connect(m_fillOpacity, &controls::NumericField::committed, this, [this] { edited(); });
-    connect(m_imageOpacity, &controls::NumericField::committed, this, [this] { edited(); });
-    connect(m_angle, &controls::NumericField::committed, this, [this] { frameAngleCommitted(); });
+    // A spread around no angle is no spread.
+    connect(&fields, &LayoutFields::fieldStored, this, [this](LayoutField stored) {
+        if (stored == LayoutField::FrameAngle)
+            m_randomize->setEnabled(m_model.globals().get(doc::pictureFrameAngle) != 0);
+    });
     connect(m_fill, &QCheckBox::clicked, this, [this] { pictureBoxHasColorFillButtonAction(); });
     connect(m_randomize, &QCheckBox::clicked, this, [this] { pictureFrameAngleRandomizeButtonAction(); });
     // A shadow turned on over a clear frame makes the frame black.
@@ -191,9 +187,9 @@ PicFormatsGroup::PicFormatsGroup(model::ModelRoot &model, QWidget *parent) : Set
     showFill(m_fill->isChecked());
 }
 
-PicFormatsGroup *PicFormatsGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model)
+PicFormatsGroup *PicFormatsGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields)
 {
-    auto *group = new PicFormatsGroup(model);
+    auto *group = new PicFormatsGroup(model, fields);
     panel.setGroupContent(LayoutGroup::PicFormats, group);
     return group;
 }
@@ -268,25 +264,6 @@ void PicFormatsGroup::pictureFrameAngleRandomizeButtonAction()
     flags.fileListChanged = true;
     flags.frameAnglesNeedReset = true;
     m_model.output().updatePreviewNow();
-}
-
-void PicFormatsGroup::frameAngleCommitted()
-{
-    // A spread around no angle is no spread.
-    m_randomize->setEnabled(m_model.globals().get(doc::pictureFrameAngle) != 0);
-    model::PageModelFlags &flags = m_model.globals().pageModelFlags();
-    flags.fileListChanged = true;
-    flags.frameAnglesNeedReset = true;
-    edited();
-}
-
-void PicFormatsGroup::framesResized()
-{
-    // The frames are laid out again; no picture moves to another cell.
-    model::PageModelFlags &flags = m_model.globals().pageModelFlags();
-    flags.flowPassEnabled = false;
-    flags.fileListChanged = true;
-    edited();
 }
 
 void PicFormatsGroup::edited()

@@ -12,13 +12,11 @@ class QLabel;
 namespace vellora::model {
 class ModelRoot;
 }
-namespace vellora::controls {
-class NumericField;
-}
-
 namespace vellora::settings {
 
 class ColorPopUp;
+class LayoutFieldBox;
+class LayoutFields;
 class LayoutSettingsPanel;
 class PictureButton;
 
@@ -36,15 +34,16 @@ std::optional<ShapeControls> shapeControls(int shape);
 // The picture formats group: the six frame shapes, the corner radius, the Polaroid
 // border, the frame fill with its colour and opacity, the picture opacity, and the frame
 // angle with its random spread. Every edit stores its key, redraws the preview and
-// refreshes the group's summary. Main thread only.
+// refreshes the group's summary; the numeric fields store through `fields`. Main thread
+// only.
 class PicFormatsGroup : public SettingsGroup
 {
     Q_OBJECT
 
 public:
-    explicit PicFormatsGroup(model::ModelRoot &model, QWidget *parent = nullptr);
+    PicFormatsGroup(model::ModelRoot &model, LayoutFields &fields, QWidget *parent = nullptr);
     // Builds the group into the panel's picture formats popover.
-    static PicFormatsGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model);
+    static PicFormatsGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields);
 
     void loadControls(LoadStep step) override;
 
@@ -59,24 +58,22 @@ private:
     void buildShapes(QGridLayout *grid, int row);
     void showShape(int shape);
     void showFill(bool on);
-    void frameAngleCommitted();
-    void framesResized();
     void edited();
 
     model::ModelRoot &m_model;
     std::array<PictureButton *, 6> m_shapes{};
     QLabel *m_cornerRadiusLabel = nullptr;
-    controls::NumericField *m_cornerRadius = nullptr;
+    LayoutFieldBox *m_cornerRadius = nullptr;
     QLabel *m_polaroidWidthLabel = nullptr;
-    controls::NumericField *m_polaroidWidth = nullptr;
+    LayoutFieldBox *m_polaroidWidth = nullptr;
     QLabel *m_polaroidColorLabel = nullptr;
     ColorPopUp *m_polaroidColor = nullptr;
     QCheckBox *m_fill = nullptr;
     ColorPopUp *m_fillColor = nullptr;
     QLabel *m_fillOpacityLabel = nullptr;
-    controls::NumericField *m_fillOpacity = nullptr;
-    controls::NumericField *m_imageOpacity = nullptr;
-    controls::NumericField *m_angle = nullptr;
+    LayoutFieldBox *m_fillOpacity = nullptr;
+    LayoutFieldBox *m_imageOpacity = nullptr;
+    LayoutFieldBox *m_angle = nullptr;
     QCheckBox *m_randomize = nullptr;
 };
 

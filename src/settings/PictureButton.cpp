@@ -1,8 +1,6 @@
 #include "settings/PictureButton.h"
 
 #include "controls/Appearance.h"
-#include "controls/NumericField.h"
-#include "model/Document.h"
 
 #include <QPainter>
 
@@ -94,15 +92,6 @@ void markChosenButton(std::span<PictureButton *const> group, PictureButton *chos
         button->setBorderWidth(0);
     if (chosen)
         setButtonBorder(chosen);
-}
-
-controls::NumericField *settingField(model::Document &document, const QString &key, const model::NumericFormat &format,
-                                     bool hasStepper, const QString &name, QWidget *parent)
-{
-    auto *field = new controls::NumericField(
-        model::NumericEntry(format, model::settingStore(document, key, format.kind)), hasStepper, parent);
-    field->setObjectName(name);
-    return field;
 }
 
 } // namespace vellora::settings

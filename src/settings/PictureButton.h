@@ -1,20 +1,11 @@
 #pragma once
 
-#include "model/NumericEntry.h"
-
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
 #include <span>
 
 class QPainter;
-
-namespace vellora::model {
-class Document;
-}
-namespace vellora::controls {
-class NumericField;
-}
 
 namespace vellora::settings {
 
@@ -59,12 +50,5 @@ void setButtonFillColor(const QColor &color, PictureButton *button);
 // Takes the border off every button of the group and puts it on the chosen one (none:
 // no border at all).
 void markChosenButton(std::span<PictureButton *const> group, PictureButton *chosen);
-
-// A numeric field and stepper over a "Document" key, with the rules of the key's kind.
-controls::NumericField *settingField(model::Document &document, const QString &key, const model::NumericFormat &format,
-                                     bool hasStepper, const QString &name, QWidget *parent = nullptr);
-
-// The suffix of angle fields: the ordinal indicator, as the summaries show angles.
-inline const QString angleSuffix = QStringLiteral("\u00BA");
 
 } // namespace vellora::settings

@@ -1,8 +1,8 @@
 #include "settings/ShadowGroup.h"
 
-#include "controls/NumericField.h"
 #include "model/ModelRoot.h"
 #include "settings/ColorPopUp.h"
+#include "settings/LayoutFieldBox.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PictureButton.h"
 
@@ -13,10 +13,8 @@
 namespace vellora::settings {
 
 namespace doc = model::schema::document;
-namespace keys = model::keys::document;
-using model::NumericKind;
 
-ShadowGroup::ShadowGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QWidget *parent)
+ShadowGroup::ShadowGroup(model::ModelRoot &model, LayoutFields &fields, LayoutSettingsPanel *panel, QWidget *parent)
     : SettingsGroup(parent), m_model(model), m_panel(panel)
 {
     setObjectName(QStringLiteral("shadowGroup"));
@@ -25,19 +23,17 @@ ShadowGroup::ShadowGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QW
     m_switch->setToolTip(tr("Draw a shadow under every frame"));
     connect(m_switch, &QCheckBox::clicked, this, [this] { picFrameShadowAction(true); });
 
-    model::Document &document = m_model.document();
-    const QString points = QStringLiteral(" pt");
-    m_angle = settingField(document, keys::picFrameShadowAngle, {NumericKind::Integer, -3600, 3600, angleSuffix, 1},
-                           true, QStringLiteral("picFrameShadowAngleTextField"));
+    const auto field = [&fields](LayoutField which, const char *name) {
+        auto *box = new LayoutFieldBox(fields, which);
+        box->setObjectName(QLatin1String(name));
+        return box;
+    };
+    m_angle = field(LayoutField::ShadowAngle, "picFrameShadowAngleTextField");
     m_color = new ColorPopUp(m_model, doc::picFrameShadowColor);
     m_color->setObjectName(QStringLiteral("picFrameShadowColorPopUpButton"));
-    m_offset = settingField(document, keys::picFrameShadowOffset, {NumericKind::Integer, 0, 999, points, 1}, true,
-                            QStringLiteral("picFrameShadowOffsetTextField"));
-    m_blur = settingField(document, keys::picFrameShadowBlur, {NumericKind::Integer, 0, 100, points, 1}, true,
-                          QStringLiteral("picFrameShadowBlurTextField"));
-    m_opacity =
-        settingField(document, keys::picFrameShadowOpacity, {NumericKind::Integer, 0, 100, QStringLiteral("%"), 1},
-                     true, QStringLiteral("picFrameShadowOpacityTextField"));
+    m_offset = field(LayoutField::ShadowOffset, "picFrameShadowOffsetTextField");
+    m_blur = field(LayoutField::ShadowBlur, "picFrameShadowBlurTextField");
+    m_opacity = field(LayoutField::ShadowOpacity, "picFrameShadowOpacityTextField");
 
     auto *form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
@@ -52,19 +48,14 @@ ShadowGroup::ShadowGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QW
     addRow(tr("Offset:"), m_offset);
     addRow(tr("Blur:"), m_blur);
     addRow(tr("Opacity:"), m_opacity);
-    for (controls::NumericField *field : {m_angle, m_offset, m_blur, m_opacity})
-        connect(field, &controls::NumericField::committed, this, [this] {
-            Q_EMIT summaryChanged();
-            m_model.output().updatePreviewNow();
-        });
 
     m_switch->setChecked(m_model.globals().get(doc::picFrameShadowOn));
     showShadowOn(m_switch->isChecked());
 }
 
-ShadowGroup *ShadowGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model)
+ShadowGroup *ShadowGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields)
 {
-    auto *group = new ShadowGroup(model, &panel);
+    auto *group = new ShadowGroup(model, fields, &panel);
     panel.setGroupContent(LayoutGroup::Shadow, group);
     panel.setGroupSwitch(LayoutGroup::Shadow, group->groupSwitch());
     return group;
@@ -105,7 +96,7 @@ void ShadowGroup::loadControls(LoadStep step)
     // Only the controls follow the store: a load opens no popover and stores nothing.
     m_switch->setChecked(m_model.globals().get(doc::picFrameShadowOn));
     showShadowOn(m_switch->isChecked());
-    for (controls::NumericField *field : {m_angle, m_offset, m_blur, m_opacity})
+    for (LayoutFieldBox *field : {m_angle, m_offset, m_blur, m_opacity})
         field->refresh();
     m_color->loadControls();
 }

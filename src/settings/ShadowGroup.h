@@ -8,13 +8,11 @@ class QLabel;
 namespace vellora::model {
 class ModelRoot;
 }
-namespace vellora::controls {
-class NumericField;
-}
-
 namespace vellora::settings {
 
 class ColorPopUp;
+class LayoutFieldBox;
+class LayoutFields;
 class LayoutSettingsPanel;
 
 // The frame shadow: the switch before the group's button, and in the popover the
@@ -27,8 +25,9 @@ class ShadowGroup : public SettingsGroup
 
 public:
     // `panel` opens and closes the shadow popover as the switch is turned; may be null.
-    explicit ShadowGroup(model::ModelRoot &model, LayoutSettingsPanel *panel = nullptr, QWidget *parent = nullptr);
-    static ShadowGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model);
+    ShadowGroup(model::ModelRoot &model, LayoutFields &fields, LayoutSettingsPanel *panel = nullptr,
+                QWidget *parent = nullptr);
+    static ShadowGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields);
 
     void loadControls(LoadStep step) override;
 
@@ -43,10 +42,10 @@ private:
     model::ModelRoot &m_model;
     LayoutSettingsPanel *m_panel;
     QCheckBox *m_switch = nullptr;
-    controls::NumericField *m_angle = nullptr;
-    controls::NumericField *m_offset = nullptr;
-    controls::NumericField *m_blur = nullptr;
-    controls::NumericField *m_opacity = nullptr;
+    LayoutFieldBox *m_angle = nullptr;
+    LayoutFieldBox *m_offset = nullptr;
+    LayoutFieldBox *m_blur = nullptr;
+    LayoutFieldBox *m_opacity = nullptr;
     ColorPopUp *m_color = nullptr;
     QList<QLabel *> m_labels;
 };

@@ -1,9 +1,9 @@
 #include "settings/StrokeGroup.h"
 
-#include "controls/NumericField.h"
 #include "model/ModelRoot.h"
 #include "model/keys/AreaNames.h"
 #include "settings/ColorPopUp.h"
+#include "settings/LayoutFieldBox.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PictureButton.h"
 
@@ -16,7 +16,7 @@ namespace vellora::settings {
 namespace doc = model::schema::document;
 namespace keys = model::keys::document;
 
-StrokeGroup::StrokeGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QWidget *parent)
+StrokeGroup::StrokeGroup(model::ModelRoot &model, LayoutFields &fields, LayoutSettingsPanel *panel, QWidget *parent)
     : SettingsGroup(parent), m_model(model), m_panel(panel)
 {
     setObjectName(QStringLiteral("strokeGroup"));
@@ -29,17 +29,8 @@ StrokeGroup::StrokeGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QW
     m_pattern->setObjectName(QStringLiteral("strokeTypePopUp"));
     m_pattern->addItems({tr("Solid"), tr("Dashed")});
     connect(m_pattern, &QComboBox::activated, this, [this] { strokeTypePopUpAction(); });
-    m_width = settingField(m_model.document(), keys::strokeWidth,
-                           {model::NumericKind::Float, 0, 99999, QStringLiteral(" pt"), 1}, true,
-                           QStringLiteral("strokeWidthTextField"));
-    connect(m_width, &controls::NumericField::committed, this, [this] {
-        Q_EMIT summaryChanged();
-        // A wider stroke shrinks the pictures inside it: the frames are laid out again.
-        model::PageModelFlags &flags = m_model.globals().pageModelFlags();
-        flags.flowPassEnabled = false;
-        flags.fileListChanged = true;
-        m_model.output().updatePreviewNow();
-    });
+    m_width = new LayoutFieldBox(fields, LayoutField::StrokeWidth);
+    m_width->setObjectName(QStringLiteral("strokeWidthTextField"));
     m_color = new ColorPopUp(m_model, doc::strokeColor);
     m_color->setObjectName(QStringLiteral("strokeColorPopUp"));
 
@@ -58,9 +49,9 @@ StrokeGroup::StrokeGroup(model::ModelRoot &model, LayoutSettingsPanel *panel, QW
     m_switch->setEnabled(m_model.globals().get(doc::pictureShapeType) != model::PictureShapeType::Polaroid);
 }
 
-StrokeGroup *StrokeGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model)
+StrokeGroup *StrokeGroup::install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields)
 {
-    auto *group = new StrokeGroup(model, &panel);
+    auto *group = new StrokeGroup(model, fields, &panel);
     panel.setGroupContent(LayoutGroup::Stroke, group);
     panel.setGroupSwitch(LayoutGroup::Stroke, group->groupSwitch());
     return group;

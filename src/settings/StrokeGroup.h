@@ -8,13 +8,11 @@ class QComboBox;
 namespace vellora::model {
 class ModelRoot;
 }
-namespace vellora::controls {
-class NumericField;
-}
-
 namespace vellora::settings {
 
 class ColorPopUp;
+class LayoutFieldBox;
+class LayoutFields;
 class LayoutSettingsPanel;
 
 // The frame stroke: the switch before the group's button, and in the popover the
@@ -26,9 +24,10 @@ class StrokeGroup : public SettingsGroup
 
 public:
     // `panel` opens and closes the stroke popover as the switch is turned; may be null.
-    explicit StrokeGroup(model::ModelRoot &model, LayoutSettingsPanel *panel = nullptr, QWidget *parent = nullptr);
+    StrokeGroup(model::ModelRoot &model, LayoutFields &fields, LayoutSettingsPanel *panel = nullptr,
+                QWidget *parent = nullptr);
     // Builds the group into the panel's stroke popover and puts its switch before the button.
-    static StrokeGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model);
+    static StrokeGroup *install(LayoutSettingsPanel &panel, model::ModelRoot &model, LayoutFields &fields);
 
     void loadControls(LoadStep step) override;
 
@@ -45,7 +44,7 @@ private:
     LayoutSettingsPanel *m_panel;
     QCheckBox *m_switch = nullptr;
     QComboBox *m_pattern = nullptr;
-    controls::NumericField *m_width = nullptr;
+    LayoutFieldBox *m_width = nullptr;
     ColorPopUp *m_color = nullptr;
 };
 

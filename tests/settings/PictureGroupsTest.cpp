@@ -1,6 +1,7 @@
-#include "controls/NumericField.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "settings/ColorPopUp.h"
+#include "settings/LayoutFieldBox.h"
+#include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PicFittingGroup.h"
 #include "settings/PicFormatsGroup.h"
@@ -36,10 +37,13 @@ protected:
         auto *layout = new QVBoxLayout(m_window.get());
         m_panel = new LayoutSettingsPanel(model());
         layout->addWidget(m_panel);
-        m_formats = PicFormatsGroup::install(*m_panel, model());
-        m_fitting = PicFittingGroup::install(*m_panel, model());
-        m_stroke = StrokeGroup::install(*m_panel, model());
-        m_shadow = ShadowGroup::install(*m_panel, model());
+        auto *fields = new LayoutFields(model(), m_panel);
+        QObject::connect(fields, &LayoutFields::summaryNeeded, m_panel,
+                         [this](LayoutGroup group) { m_panel->refreshSummary(group); });
+        m_formats = PicFormatsGroup::install(*m_panel, model(), *fields);
+        m_fitting = PicFittingGroup::install(*m_panel, model(), *fields);
+        m_stroke = StrokeGroup::install(*m_panel, model(), *fields);
+        m_shadow = ShadowGroup::install(*m_panel, model(), *fields);
         m_window->resize(360, 700);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -61,7 +65,7 @@ protected:
     }
     void type(const char *field, const QString &text) const
     {
-        auto *numeric = control<controls::NumericField>(field);
+        auto *numeric = control<LayoutFieldBox>(field);
         numeric->lineEdit()->selectAll();
         QTest::keyClicks(numeric->lineEdit(), text);
         numeric->commitPending();
@@ -292,7 +296,7 @@ TEST_F(PictureGroupsTest, AShadowLoadedOffDisablesItsControlsAndOpensNothing)
             EXPECT_EQ(control(name)->isEnabled(), on) << name;
         for (QLabel *label : m_shadow->findChildren<QLabel *>())
             EXPECT_EQ(label->isEnabled(), on) << label->text().toStdString();
-        EXPECT_EQ(control<controls::NumericField>("picFrameShadowOffsetTextField")->lineEdit()->text(),
+        EXPECT_EQ(control<LayoutFieldBox>("picFrameShadowOffsetTextField")->lineEdit()->text(),
                   on ? QStringLiteral("12 pt") : QStringLiteral("8 pt"));
         EXPECT_FALSE(m_panel->isPopoverOpen(LayoutGroup::Shadow));
         EXPECT_EQ(m_panel->groupButton(LayoutGroup::Shadow)->isEnabled(), on);
@@ -327,8 +331,8 @@ TEST_F(PictureGroupsTest, ALoadSetsTheControlsWithoutMarkingTheDocumentModified)
     m_panel->loadDocumentControlsForAppDocument();
     EXPECT_EQ(m_formats->shapeButton(2)->borderWidth(), 4);
     EXPECT_TRUE(control("cornerRadiusTextField")->isEnabled());
-    EXPECT_EQ(control<controls::NumericField>("cornerRadiusTextField")->lineEdit()->text(), QStringLiteral("4.5 pt"));
-    EXPECT_EQ(control<controls::NumericField>("strokeWidthTextField")->lineEdit()->text(), QStringLiteral("3 pt"));
+    EXPECT_EQ(control<LayoutFieldBox>("cornerRadiusTextField")->lineEdit()->text(), QStringLiteral("4.5 pt"));
+    EXPECT_EQ(control<LayoutFieldBox>("strokeWidthTextField")->lineEdit()->text(), QStringLiteral("3 pt"));
     EXPECT_EQ(control<QComboBox>("strokeTypePopUp")->currentIndex(), 1);
     EXPECT_EQ(m_fitting->fittingButton(4)->borderWidth(), 4);
     EXPECT_TRUE(m_fitting->scaleField()->isEnabled());
