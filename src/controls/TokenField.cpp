@@ -4,15 +4,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -174,8 +177,51 @@ void TokenField::deleteForward()
     replaceSelection([](qsizetype at) { return at; });
 }
 
+bool TokenField::overridesShortcut(const QKeyEvent *event)
+{
+    static const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Copy,
+        QKeySequence::Cut,
+        QKeySequence::Paste,
+        QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextChar,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+    };
+    for (const QKeySequence::StandardKey key : editing) {
+        if (event->matches(key))
+            return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+}
+
 bool TokenField::event(QEvent *event)
 {
+    // Editing keys belong to the field, before any shortcut of a menu that shares them.
+    if (event->type() == QEvent::ShortcutOverride && overridesShortcut(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     // Tab makes a token rather than moving the focus; Shift+Tab still leaves the field.
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -312,6 +358,19 @@ void TokenField::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
+void TokenField::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Cut"), this, &TokenField::cut)->setEnabled(hasSelection());
+    menu.addAction(tr("Copy"), this, &TokenField::copy)->setEnabled(hasSelection());
+    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
+    menu.addAction(tr("Paste"), this, &TokenField::paste)
+        ->setEnabled(clipboard && (clipboard->hasText() || clipboard->hasFormat(kTemplateMime)));
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, &TokenField::selectAll)->setEnabled(m_model.length() > 0);
+    menu.exec(event->globalPos());
+}
+
 void TokenField::focusInEvent(QFocusEvent *event)
 {
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
@@ -409,18 +468,37 @@ qsizetype TokenField::positionAt(const QPointF &point) const
 
 qsizetype TokenField::positionAt(qreal x) const
 {
-    // The caret position whose place is nearest; templates are short, so a walk will do.
-    qsizetype best = 0;
-    qreal bestDistance = std::abs(x - xOf(0));
-    for (qsizetype position = 0; position < m_model.length();) {
-        position = m_model.nextPosition(position);
-        const qreal distance = std::abs(x - xOf(position));
-        if (distance < bestDistance) {
-            best = position;
-            bestDistance = distance;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        const Piece &piece = m_pieces.at(i);
+        const model::TemplateModel::Element &element = m_model.elements().at(i);
+        const qsizetype units = element.token ? 1 : element.stored.size();
+        if (x < piece.x + piece.width) {
+            if (element.token)
+                return x < piece.x + piece.width / 2 ? start : start + 1;
+            // The last offset that starts left of x (text widths grow with the offset), moved
+            // back to a character boundary; then the nearer of it and the next boundary.
+            const QFontMetricsF metrics(font());
+            qsizetype low = 0;
+            qsizetype high = units;
+            while (low < high) {
+                const qsizetype middle = (low + high + 1) / 2;
+                if (metrics.horizontalAdvance(element.stored.left(middle)) <= x - piece.x)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, element.stored);
+            finder.setPosition(low);
+            if (!finder.isAtBoundary())
+                low = std::max<qsizetype>(0, finder.toPreviousBoundary());
+            const qsizetype before = start + low;
+            const qsizetype after = m_model.nextPosition(before);
+            return x - xOf(before) <= xOf(after) - x ? before : after;
         }
+        start += units;
     }
-    return best;
+    return start;
 }
 
 void TokenField::ensureCaretVisible()

@@ -239,3 +239,45 @@ TEST(TokenField, OnlyTokensAreDrawnAsChips)
         EXPECT_EQ(tinted > 0, c.chip) << c.stored.first().toStdString();
     }
 }
+
+TEST(TokenField, AClickPlacesTheCaretAtTheNearestWholeUnit)
+{
+    FieldWindow w;
+    w.field->resize(400, w.field->height());
+    // "a", "e" with a combining accent, a chip, "cd": the accent and the chip are never split.
+    w.field->setTemplate(
+        QVariant(QStringList{QStringLiteral("ae\u0301"), tok(QStringLiteral("Volume")), QStringLiteral("cd")}));
+    std::vector<qsizetype> reached;
+    for (int x = 0; x < w.field->width(); x += 2) {
+        QTest::mouseClick(w.field, Qt::LeftButton, {}, QPoint(x, w.field->height() / 2));
+        if (reached.empty() || reached.back() != w.field->cursorPosition())
+            reached.push_back(w.field->cursorPosition());
+    }
+    EXPECT_EQ(reached, (std::vector<qsizetype>{0, 1, 3, 4, 5, 6}));
+
+    // Shift-click extends the selection from the caret.
+    QTest::mouseClick(w.field, Qt::LeftButton, {}, QPoint(0, w.field->height() / 2));
+    QTest::mouseClick(w.field, Qt::LeftButton, Qt::ShiftModifier, QPoint(w.field->width() - 1, w.field->height() / 2));
+    EXPECT_EQ(w.field->selectionStart(), 0);
+    EXPECT_EQ(w.field->selectionEnd(), 6);
+}
+
+TEST(TokenField, EditingKeysReachTheFieldBeforeMenuShortcuts)
+{
+    FieldWindow w;
+    w.field->setTemplate(QVariant(QStringList{QStringLiteral("ab"), tok(QStringLiteral("Volume"))}));
+    w.field->setCursorPosition(3);
+    int fired = 0;
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::Key_Backspace), QKeySequence(QKeySequence::SelectAll), QKeySequence(Qt::Key_X)}) {
+        auto *action = new QAction(&w.window);
+        action->setShortcut(keys);
+        QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+        w.window.addAction(action);
+    }
+    QTest::keyClick(w.field, Qt::Key_Backspace);
+    QTest::keyClick(w.field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.field, QStringLiteral("x"));
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(w.field->storedTemplate(), QStringList{QStringLiteral("x")});
+}
