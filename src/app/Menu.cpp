@@ -47,11 +47,11 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     edit->addSeparator();
     addItem(edit, Preferences, tr("Preferences…"), key(Qt::CTRL | Qt::Key_Comma));
 
-    // The four symbols are part of the titles.
-    const QString up = QString::fromUcs4(U"\U00100128");
-    const QString down = QString::fromUcs4(U"\U00100129");
-    const QString left = QString::fromUcs4(U"\U00100149");
-    const QString right = QString::fromUcs4(U"\U00100148");
+    // The four symbols are part of the titles; arrows every desktop font draws.
+    const QString up = QStringLiteral("\u2191");
+    const QString down = QStringLiteral("\u2193");
+    const QString left = QStringLiteral("\u21BA");
+    const QString right = QStringLiteral("\u21BB");
     QMenu *image = addMenu(tr("Image"));
     addItem(image, PlaceAndEmbed, tr("Place & Embed…"));
     addItem(image, PlaceAndEmbedMultiple, tr("Place & Embed Multiple…"));

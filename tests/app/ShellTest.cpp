@@ -108,7 +108,7 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         {MenuTag::Preferences, "Edit", QStringLiteral("Preferences…"), keys({"Ctrl+,"})},
         {MenuTag::PlaceAndEmbed, "Image", QStringLiteral("Place & Embed…"), {}},
         {MenuTag::ManualPositioningLabel, "Image", QStringLiteral("Manual Positioning Only:"), {}},
-        {MenuTag::RotateLeft, "Image", QStringLiteral("Rotate 1º ") + QString::fromUcs4(U"\U00100149"), {}},
+        {MenuTag::RotateLeft, "Image", QStringLiteral("Rotate 1º ") + QStringLiteral("\u21BA"), {}},
         {MenuTag::FlipHorizontally, "Image", QStringLiteral("Flip Horizontally"), {}},
         {MenuTag::EnterFullScreen, "View", QStringLiteral("Enter Full Screen"), keys({"F11"})},
         {MenuTag::ZoomIn, "View", QStringLiteral("Zoom In"), keys({"Ctrl+=", "Ctrl++"})},
