@@ -472,33 +472,39 @@ qsizetype TokenField::positionAt(qreal x) const
     for (qsizetype i = 0; i < m_pieces.size(); ++i) {
         const Piece &piece = m_pieces.at(i);
         const model::TemplateModel::Element &element = m_model.elements().at(i);
-        const qsizetype units = element.token ? 1 : element.stored.size();
-        if (x < piece.x + piece.width) {
-            if (element.token)
-                return x < piece.x + piece.width / 2 ? start : start + 1;
-            // The last offset that starts left of x (text widths grow with the offset), moved
-            // back to a character boundary; then the nearer of it and the next boundary.
-            const QFontMetricsF metrics(font());
-            qsizetype low = 0;
-            qsizetype high = units;
-            while (low < high) {
-                const qsizetype middle = (low + high + 1) / 2;
-                if (metrics.horizontalAdvance(element.stored.left(middle)) <= x - piece.x)
-                    low = middle;
-                else
-                    high = middle - 1;
-            }
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, element.stored);
-            finder.setPosition(low);
-            if (!finder.isAtBoundary())
-                low = std::max<qsizetype>(0, finder.toPreviousBoundary());
-            const qsizetype before = start + low;
-            const qsizetype after = m_model.nextPosition(before);
-            return x - xOf(before) <= xOf(after) - x ? before : after;
+        if (x >= piece.x + piece.width) {
+            start += element.token ? 1 : element.stored.size();
+            continue;
         }
-        start += units;
+        if (element.token)
+            return x < piece.x + piece.width / 2 ? start : start + 1;
+        return positionInLiteral(element.stored, start, x - piece.x);
     }
     return start;
+}
+
+qsizetype TokenField::positionInLiteral(const QString &text, qsizetype start, qreal x) const
+{
+    // The last offset that begins left of x (text widths grow with the offset), moved back
+    // to a character boundary; then the nearer of it and the next boundary.
+    const QFontMetricsF metrics(font());
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(middle)) <= x)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(low);
+    if (!finder.isAtBoundary())
+        low = std::max<qsizetype>(0, finder.toPreviousBoundary());
+    const qsizetype before = start + low;
+    const qsizetype after = m_model.nextPosition(before);
+    const qreal origin = xOf(start);
+    return x - (xOf(before) - origin) <= (xOf(after) - origin) - x ? before : after;
 }
 
 void TokenField::ensureCaretVisible()

@@ -91,6 +91,7 @@ private:
     QRectF contentRect() const;
     qreal xOf(qsizetype position) const;
     qsizetype positionAt(qreal x) const;
+    qsizetype positionInLiteral(const QString &text, qsizetype start, qreal x) const;
     qsizetype positionAt(const QPointF &point) const;
     void ensureCaretVisible();
     void restartBlink();
