@@ -9,6 +9,7 @@
 #include "app/TypefacePanel.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "settings/GridGroup.h"
 #include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PicFittingGroup.h"
@@ -107,6 +108,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     settings::PicFittingGroup::install(*m_layoutSettings, model, *layoutFields);
     settings::StrokeGroup::install(*m_layoutSettings, model, *layoutFields);
     settings::ShadowGroup::install(*m_layoutSettings, model, *layoutFields);
+    // The page size, margins and layout groups.
+    settings::installDimensionGroups(*m_layoutSettings, *layoutFields);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
