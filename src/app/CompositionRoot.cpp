@@ -9,6 +9,7 @@
 #include "app/TypefacePanel.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
+#include "settings/BackgroundGroup.h"
 #include "settings/GridGroup.h"
 #include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
@@ -99,6 +100,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                 top->hide();
     });
     m_window.setGeneralSettingsWidget(m_layoutSettings);
+    // The page background: a colour or a picture, its fitting and bleed.
+    settings::BackgroundGroup::install(*m_layoutSettings, model);
     // The frame look: shape and fill, fitting, stroke and shadow; their numeric fields
     // store through the layout fields controller.
     auto *layoutFields = new settings::LayoutFields(model, m_layoutSettings);
