@@ -1,6 +1,7 @@
 #include "app/Menu.h"
 
 #include "app/MenuTags.h"
+#include "app/UpdateCheck.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
 #include "model/RecentDocuments.h"
@@ -117,6 +118,10 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     setCommand(Undo, [&undo] { undo.undo(); });
     setCommand(Redo, [&undo] { undo.redo(); });
     setCommand(EnterFullScreen, [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen); });
+    setCommand(CheckForUpdates, [this] {
+        UpdateCheck::checkForUpdatesFromWindow(&m_window,
+                                               UpdateCheckOptions::fromConfiguration(m_model.globals().userDefaults()));
+    });
     setCommand(Minimize, [this] { m_window.showMinimized(); });
     setCommand(Zoom, [this] { m_window.setWindowState(m_window.windowState() ^ Qt::WindowMaximized); });
 

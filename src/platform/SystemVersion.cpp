@@ -53,7 +53,7 @@ QString unquote(QByteArrayView raw)
 }
 
 // os-release files are a few hundred bytes; a larger one is not read past this.
-constexpr qint64 maximumOsReleaseSize = 64 * 1024;
+constexpr qint64 maximumOsReleaseSize = qint64(64) * 1024;
 
 QByteArray readOsRelease()
 {
