@@ -236,6 +236,16 @@ void MainWindow::setInspectorWidget(QWidget *inspector)
     layout->addWidget(inspector);
 }
 
+void MainWindow::setCaptionSettingsWidget(QWidget *captionSettings)
+{
+    auto *layout = qobject_cast<QVBoxLayout *>(m_flowImagesBackground->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(m_flowImagesBackground);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(captionSettings);
+}
+
 void MainWindow::setGeneralSettingsWidget(QWidget *generalSettings)
 {
     auto *layout = new QVBoxLayout(m_generalSettingsBackground);

@@ -49,6 +49,8 @@ public:
     void setOutputSettingsWidget(QWidget *outputSettings);
     // The page-item inspector fills the right pane's picture tab, on its box colour.
     void setInspectorWidget(QWidget *inspector);
+    // The caption settings stand below the inspector in the same tab.
+    void setCaptionSettingsWidget(QWidget *captionSettings);
     // The layout settings fill the right pane's general settings tab, on its box colour.
     void setGeneralSettingsWidget(QWidget *generalSettings);
 

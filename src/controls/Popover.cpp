@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,6 +18,9 @@ namespace {
 
 constexpr int kGap = 2;
 const char *const kKeepOpenProperty = "velloraKeepsPopoversOpen";
+constexpr qreal kDetachDistance = 4;
+const Qt::WindowFlags kPopoverFlags = Qt::Tool | Qt::FramelessWindowHint;
+const Qt::WindowFlags kDetachedFlags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 int clampInto(int start, int length, int low, int high)
 {
@@ -50,7 +56,7 @@ QPoint popoverPosition(const QRect &anchor, const QSize &size, const QRect &avai
     return {clampInto(centredX, size.width(), available.left(), available.right()), std::max(available.top(), above)};
 }
 
-Popover::Popover(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+Popover::Popover(QWidget *parent) : QWidget(parent, kPopoverFlags)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto *layout = new QVBoxLayout(this);
@@ -81,6 +87,11 @@ void Popover::showRelativeTo(QWidget *anchor)
         return;
     }
     m_anchor = anchor;
+    for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
+        if (decoration) {
+            decoration->show();
+        }
+    }
     if (QWidget *host = anchor->window(); !parentWidget() || parentWidget()->window() != host) {
         setParent(host, windowFlags()); // stays above the anchor's window
     }
@@ -182,11 +193,92 @@ void Popover::keyPressEvent(QKeyEvent *event)
 void Popover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (event->spontaneous()) {
-        return; // the main window was minimised: the popover is still open
+    if (m_reflagging || event->spontaneous()) {
+        return; // a change of window flags, or the main window was minimised: still open
     }
     watchApplication(false);
+    m_pressed = false;
+    if (m_detached) {
+        m_detached = false;
+        setFlagsQuietly(kPopoverFlags);
+        for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
+            if (decoration) {
+                decoration->show();
+            }
+        }
+    }
     Q_EMIT closed();
+}
+
+void Popover::setFlagsQuietly(Qt::WindowFlags flags)
+{
+    // Qt hides a window whose flags change; that is no closing.
+    m_reflagging = true;
+    setWindowFlags(flags);
+    m_reflagging = false;
+}
+
+void Popover::setDetachable(bool detachable, const QList<QWidget *> &decorations)
+{
+    m_detachable = detachable;
+    m_decorations.clear();
+    for (QWidget *decoration : decorations) {
+        m_decorations.append(decoration);
+    }
+}
+
+void Popover::detach()
+{
+    if (!m_detachable || m_detached || !isVisible()) {
+        return;
+    }
+    const QPoint topLeft = pos();
+    m_detached = true;
+    watchApplication(false); // presses elsewhere no longer close it
+    for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
+        if (decoration) {
+            decoration->hide();
+        }
+    }
+    setFlagsQuietly(kDetachedFlags);
+    move(topLeft);
+    show();
+    raise();
+    Q_EMIT detached();
+}
+
+void Popover::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = m_detachable && !m_detached && event->button() == Qt::LeftButton;
+    if (m_pressed) {
+        m_pressGlobal = event->globalPosition().toPoint();
+        m_pressOffset = m_pressGlobal - pos();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Popover::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (!m_pressed || QLineF(m_pressGlobal, global).length() <= kDetachDistance) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_pressed = false;
+    detach();
+    move(global - m_pressOffset);
+    // The window manager carries the rest of the drag where it can.
+    if (QWindow *handle = windowHandle()) {
+        handle->startSystemMove();
+    }
+}
+
+void Popover::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressed = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void Popover::watchApplication(bool on)

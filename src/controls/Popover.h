@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,24 +47,44 @@ public:
     static void keepOpenFor(QWidget *window);
     static bool keepsOpen(const QWidget *window);
 
+    // A detachable popover turns into a floating tool window above its main window when
+    // the user drags its surface beyond 4 points; `decorations` (its close button and move
+    // icon) hide meanwhile. A detached popover still counts as shown; closing it makes it
+    // a popover again, decorations shown.
+    void setDetachable(bool detachable, const QList<QWidget *> &decorations = {});
+    bool isDetached() const { return m_detached; }
+    void detach();
+
 Q_SIGNALS:
     // Says when it closed, by the user or by close().
     void closed();
+    void detached();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool isOwnWidget(const QWidget *widget) const;
     bool pressKeepsOpen(const QWidget *target) const;
     void watchApplication(bool on);
+    void setFlagsQuietly(Qt::WindowFlags flags);
 
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_anchor;
     bool m_watching = false;
+    bool m_detachable = false;
+    bool m_detached = false;
+    bool m_reflagging = false;
+    bool m_pressed = false;
+    QPoint m_pressGlobal;
+    QPoint m_pressOffset; // from the window's top-left corner to the press
+    QList<QPointer<QWidget>> m_decorations;
 };
 
 } // namespace vellora::controls
