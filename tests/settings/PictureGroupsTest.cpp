@@ -1,4 +1,4 @@
-#include "model/keys/DocumentFileKeys.h"
+#include "model/keys/DocumentKeys.h"
 #include "settings/ColorPopUp.h"
 #include "settings/LayoutFieldBox.h"
 #include "settings/LayoutFields.h"
@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 #include <memory>
 
 namespace vellora::settings {
@@ -25,7 +24,6 @@ namespace {
 
 namespace doc = model::schema::document;
 namespace keys = model::keys::document;
-namespace rec = model::keys::openDocument;
 
 class PictureGroupsTest : public testing::ModelTest
 {
