@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QThreadPool>
 #include <QToolButton>
@@ -226,6 +227,8 @@ QFileDialog *BackgroundGroup::chooseImage()
     const QString current = m_model.globals().get(doc::backgroundImagePath);
     if (!current.isEmpty())
         dialog->selectFile(current);
+    else
+        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     connect(dialog, &QFileDialog::fileSelected, this, &BackgroundGroup::takeChosenImage);
     // A closed chooser is deleted later; the next choice opens a new one.
     connect(dialog, &QDialog::finished, this, [this] { m_dialog.clear(); });

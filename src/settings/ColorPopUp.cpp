@@ -45,6 +45,9 @@ const std::array<NamedColor, ColorPopUp::namedColorCount> &namedColors()
 }
 
 constexpr QSize swatchSize(26, 14);
+// A menu item's icon: the tick column, then the swatch.
+constexpr int tickWidth = 14;
+constexpr QSize itemIconSize(tickWidth + swatchSize.width(), swatchSize.height());
 
 // Menu icons at the swatch's width, so a swatch is not shrunk to a square icon's box.
 class SwatchMenuStyle : public QProxyStyle
@@ -54,10 +57,28 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
         if (metric == PM_SmallIconSize)
-            return swatchSize.width();
+            return itemIconSize.width();
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
+
+// The swatch with a tick before it when the item is the current colour: the style would
+// only frame a ticked item's icon.
+QPixmap itemIcon(const QColor &color, bool ticked, const QColor &tickColor, qreal ratio)
+{
+    QPixmap pixmap(itemIconSize * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    if (ticked) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(tickColor, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {{2.5, 7.5}, {5.5, 10.5}, {10.5, 3.5}};
+        painter.drawPolyline(tick, 3);
+    }
+    painter.drawPixmap(tickWidth, 0, ColorPopUp::swatch(color, ratio));
+    return pixmap;
+}
 
 // A checkerboard under a colour that is not opaque, so a clear colour reads as clear.
 void paintColor(QPainter &painter, const QRect &rect, const QColor &color)
@@ -203,8 +224,9 @@ void ColorPopUp::updateMenu()
     const QList<QAction *> actions = m_menu->actions();
     for (int index = 0; index < namedColorCount && index < actions.size(); ++index) {
         const QColor color = namedColor(firstNamedItem + index);
-        actions[index]->setChecked(colorsEqual(color, current));
-        actions[index]->setIcon(QIcon(swatch(color, ratio)));
+        const bool ticked = colorsEqual(color, current);
+        actions[index]->setChecked(ticked);
+        actions[index]->setIcon(QIcon(itemIcon(color, ticked, m_menu->palette().color(QPalette::Text), ratio)));
     }
 }
 

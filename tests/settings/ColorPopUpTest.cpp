@@ -85,11 +85,9 @@ TEST_F(ColorPopUpTest, TicksTheNamedColourEqualToTheStoredOneWithinATenThousandt
     EXPECT_FALSE(ColorPopUp::colorsEqual(QColor(), QColor()));
 }
 
-TEST_F(ColorPopUpTest, SwatchesAreTheColourInsideABorderAFifthDarker)
+TEST_F(ColorPopUpTest, ItemsShowASwatchInABorderAFifthDarkerAfterATickColumn)
 {
-    ColorPopUp &popUp = make(doc::strokeColor);
-    Q_EMIT popUp.menu()->aboutToShow();
-    const QImage orange = item(popUp, 9)->icon().pixmap(QSize(26, 14)).toImage();
+    const QImage orange = ColorPopUp::swatch(ColorPopUp::namedColor(9)).toImage();
     ASSERT_EQ(orange.size(), QSize(26, 14));
     const auto near = [&orange](int x, int y, QColor expected) {
         const QColor found = orange.pixelColor(x, y);
@@ -102,6 +100,22 @@ TEST_F(ColorPopUpTest, SwatchesAreTheColourInsideABorderAFifthDarker)
     EXPECT_TRUE(near(25, 13, border));
     EXPECT_TRUE(near(1, 1, inside));
     EXPECT_TRUE(near(24, 12, inside));
+
+    // The tick is drawn into the ticked item's icon, before its swatch.
+    globals().set(doc::strokeColor, QColor(Qt::red));
+    ColorPopUp &popUp = make(doc::strokeColor);
+    Q_EMIT popUp.menu()->aboutToShow();
+    const auto tickInk = [&popUp](int index) {
+        const QIcon icon = item(popUp, index)->icon();
+        const QImage image = icon.pixmap(icon.availableSizes().value(0)).toImage();
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() - 26; ++x)
+                ink += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(tickInk(11), 0);
+    EXPECT_EQ(tickInk(1), 0);
 }
 
 TEST_F(ColorPopUpTest, ANamedColourIsStoredArchivedAndRefreshesThePreviewByTheGroupsRule)
