@@ -76,7 +76,14 @@ concept AssignableTo = requires(V &&value)
 template <typename T, typename V>
 requires AssignableTo<T, V> SetResult set(QVariantMap &map, const schema::Setting<T> &setting, V &&value)
 {
-    const T typed{std::forward<V>(value)};
+    // A value of the setting's own type is taken as it is: braces would put a list
+    // inside another list.
+    const T typed = [&]() -> T {
+        if constexpr (std::is_same_v<std::remove_cvref_t<V>, T>)
+            return std::forward<V>(value);
+        else
+            return T{std::forward<V>(value)};
+    }();
     // A colour goes in as a QColor so that a failed archive is refused with its reason.
     if constexpr (std::is_same_v<T, QColor>)
         return storeValue(map, setting.area, setting.name(), QVariant(typed));

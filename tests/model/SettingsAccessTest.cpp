@@ -181,6 +181,14 @@ TEST_F(SettingsAccessTest, StringsAreCopiedOnTheWayIn)
         testing::variantsIdentical(globals().getDocumentValue().value(doc::headersFont), QStringLiteral("Times")));
 }
 
+TEST_F(SettingsAccessTest, ATypedListIsStoredAsItStandsNotWrappedInAnotherList)
+{
+    const QVariantList elements{QStringLiteral("Page "), QStringLiteral("\u2007Page Number\u2007")};
+    globals().set(schema::document::headersCaption, elements);
+    EXPECT_TRUE(testing::variantsIdentical(globals().getDocumentValue().value(doc::headersCaption), elements));
+    EXPECT_EQ(globals().get(schema::document::headersCaption), elements);
+}
+
 TEST_F(SettingsAccessTest, AColourOutsideAColourKeyIsRefused)
 {
     const QColor red(Qt::red);
