@@ -146,6 +146,12 @@ ColorPopUp::ColorPopUp(model::ModelRoot &model, const model::schema::Setting<QCo
     row->addWidget(m_pullDown);
     row->addStretch(1);
     loadControls();
+    // Others write the colour too (a shadow makes a clear frame black): the well follows.
+    connect(&model.globals().events(), &model::ModelEvents::settingChanged, this,
+            [this](const QString &area, const QString &changed) {
+                if (changed == m_key.name() && area == model::Globals::areaName(m_key.area))
+                    loadControls();
+            });
 }
 
 ColorPopUp::~ColorPopUp() = default;

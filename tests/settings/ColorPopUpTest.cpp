@@ -171,9 +171,10 @@ TEST_F(ColorPopUpTest, TheColourDialogItemStoresWhatTheDialogAnswersOnTheWell)
     EXPECT_EQ(globals().get(doc::headersColor), QColor(10, 120, 200));
     EXPECT_EQ(previewRefreshes(), 0);
 
-    // Loading sets the well from the store.
+    // The well follows what others store.
     globals().set(doc::headersColor, QColor(Qt::green));
-    popUp.loadControls();
+    EXPECT_EQ(popUp.wellColor(), QColor(Qt::green));
+    globals().set(doc::footersColor, QColor(Qt::red));
     EXPECT_EQ(popUp.wellColor(), QColor(Qt::green));
 }
 
