@@ -143,7 +143,12 @@ QUrl choose(const QString &environment, const QVariant &setting, const QString &
 {
     if (!environment.trimmed().isEmpty())
         return QUrl(environment.trimmed(), QUrl::StrictMode);
-    const QString stored = setting.typeId() == QMetaType::QString ? setting.toString().trimmed() : QString();
+    // A hand-written settings line with a comma reads back as a list.
+    QString stored;
+    if (setting.typeId() == QMetaType::QString)
+        stored = setting.toString().trimmed();
+    else if (setting.typeId() == QMetaType::QStringList)
+        stored = setting.toStringList().join(QLatin1Char(',')).trimmed();
     if (!stored.isEmpty())
         return QUrl(stored, QUrl::StrictMode);
     return QUrl(builtIn.trimmed(), QUrl::StrictMode);

@@ -144,6 +144,9 @@ TEST(UpdateFeedAddress, EnvironmentWinsOverSettingsOverTheBuild)
     EXPECT_EQ(address::choose(QStringLiteral("  "), setting, built).host(), QStringLiteral("settings"));
     EXPECT_EQ(address::choose({}, QVariant(), built).host(), QStringLiteral("built"));
     EXPECT_EQ(address::choose({}, QVariant(42), built).host(), QStringLiteral("built"));
+    const QUrl listed =
+        address::choose({}, QStringList{QStringLiteral("https://settings/f.json?a=1"), QStringLiteral("2")}, built);
+    EXPECT_EQ(listed.query(), QStringLiteral("a=1,2"));
     EXPECT_TRUE(address::refusal(QUrl(address::builtIn())).isEmpty()) << qPrintable(address::builtIn());
 
     const struct
