@@ -87,7 +87,16 @@ void UpdateCheck::start()
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     QNetworkRequest request(updateFeedAddress::requestUrl(m_options.feedUrl, now));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Each redirect passes the same rule as the configured address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+        if (updateFeedAddress::refusal(target).isEmpty())
+            Q_EMIT m_reply->redirectAllowed();
+        else
+            fail("redirected to an address that may not be asked");
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_options.maximumBytes)

@@ -41,7 +41,8 @@ struct UpdateCheckOptions
 // While it runs the busy sheet covers the window (closing that sheet cancels the check);
 // then the results window or the error alert appears. A check that cannot succeed (no
 // answer, an answer outside 2xx, no whole answer within the timeout, an answer too
-// large, anything but a JSON object) always ends in the error alert. Each check is its
+// large, a redirect to an address that may not be asked, anything but a JSON object)
+// always ends in the error alert. Each check is its
 // own object, deleted when it ends; several may run at once. Main thread only.
 class UpdateCheck final : public QObject
 {

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMessageBox>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -342,6 +343,36 @@ TEST_F(UpdateCheckRun, ACheckThatCannotSucceedShowsTheErrorAlert)
     app::UpdateCheckOptions plain = options();
     plain.feedUrl = QUrl(QStringLiteral("http://updates.example/f.json"));
     EXPECT_EQ(run(plain).first, UpdateCheck::Outcome::Error);
+}
+
+TEST_F(UpdateCheckRun, RedirectsFollowTheSameRuleAsTheAddress)
+{
+    // A plain http server reached through an address of this machine other than loopback.
+    QHostAddress outside;
+    for (const QHostAddress &address : QNetworkInterface::allAddresses())
+        if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
+            outside = address;
+    if (outside.isNull())
+        GTEST_SKIP() << "this machine has no address other than loopback";
+    FeedServer elsewhere;
+    elsewhere.server.close();
+    ASSERT_TRUE(elsewhere.server.listen(outside));
+    elsewhere.answer = FeedServer::http("200 OK", "{}");
+
+    const QByteArray to =
+        "http://" + outside.toString().toLatin1() + ':' + QByteArray::number(elsewhere.server.serverPort()) + "/f.json";
+    server.answer = "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    EXPECT_EQ(run(options()).first, UpdateCheck::Outcome::Error);
+    QTest::qWait(50);
+    EXPECT_TRUE(elsewhere.received.isEmpty());
+
+    // A redirect to another loopback server is followed.
+    FeedServer local;
+    local.answer = FeedServer::http("200 OK", "{}");
+    server.answer = "HTTP/1.1 302 Found\r\nLocation: " + local.url().toEncoded()
+                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    EXPECT_EQ(run(options()).first, UpdateCheck::Outcome::Results);
+    EXPECT_FALSE(local.received.isEmpty());
 }
 
 TEST_F(UpdateCheckRun, ClosingTheBusySheetCancelsQuietly)
