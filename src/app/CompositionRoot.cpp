@@ -7,10 +7,12 @@
 #include "app/PageItemCommands.h"
 #include "app/SplashSheet.h"
 #include "app/TypefacePanel.h"
+#include "controls/Popover.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
 #include "settings/BackgroundGroup.h"
 #include "settings/GridGroup.h"
+#include "settings/CaptionSettingsPanel.h"
 #include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PicFittingGroup.h"
@@ -27,6 +29,7 @@
 #include "workspace/SelectedPictureFile.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QSessionManager>
 #include <QTimer>
@@ -114,6 +117,20 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // The page size, margins and layout groups.
     settings::installDimensionGroups(*m_layoutSettings, *layoutFields);
 
+    // The caption settings below the inspector. Their font button shows the typeface
+    // panel, whose choices go to the fonts of the popovers open at that moment.
+    m_captionSettings = new settings::CaptionSettingsPanel(model);
+    m_window.setCaptionSettingsWidget(m_captionSettings);
+    m_captionSettings->setFontDisplayName([](const QString &name) {
+        const QFontInfo info(FontRouting::fontForStoredName(name));
+        return info.family();
+    });
+    m_captionSettings->setFontPanelCloser([this] {
+        if (m_typefacePanel)
+            m_typefacePanel->hide();
+    });
+    m_captionSettings->setFontPanelOpener([this](const QString &storedName) { showTypefacePanel(storedName); });
+
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
             QTimer::singleShot(0, m_menu.get(), [this] { openWaitingFiles(); });
@@ -133,6 +150,26 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
         });
     }
 #endif
+}
+
+void CompositionRoot::showTypefacePanel(const QString &storedFontName)
+{
+    if (!m_typefacePanel) {
+        m_typefacePanel = new TypefacePanel(&m_window);
+        controls::Popover::keepOpenFor(m_typefacePanel);
+        QObject::connect(m_typefacePanel, &TypefacePanel::typefaceChosen, m_typefacePanel,
+                         [this](const Typeface &typeface) {
+                             using settings::LayoutGroup;
+                             const OpenFontPopovers open{m_layoutSettings->isPopoverOpen(LayoutGroup::Headers),
+                                                         m_layoutSettings->isPopoverOpen(LayoutGroup::Footers),
+                                                         m_layoutSettings->isPopoverOpen(LayoutGroup::Watermark),
+                                                         m_captionSettings->captionTextFormatsPopoverIsOpen()};
+                             FontRouting(model()).newFontSelected(open, typeface);
+                         });
+    }
+    m_typefacePanel->setCurrentFont(FontRouting::fontForStoredName(storedFontName));
+    m_typefacePanel->show();
+    m_typefacePanel->raise();
 }
 
 void CompositionRoot::hostPreviewCommands(workspace::PreviewPanel &panel)

@@ -24,13 +24,15 @@ class PreviewPanel;
 class SelectedPictureFile;
 } // namespace vellora::workspace
 namespace vellora::settings {
+class CaptionSettingsPanel;
 class LayoutSettingsPanel;
-}
+} // namespace vellora::settings
 
 namespace vellora::app {
 
 class ExportSheet;
 class OutputSettingsControls;
+class TypefacePanel;
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
 struct PortOverrides
@@ -90,6 +92,7 @@ public:
     PrintController &printController() { return *m_print; }
     ExportSheet &exportSheet() { return *m_exportSheet; }
     settings::LayoutSettingsPanel &layoutSettings() { return *m_layoutSettings; }
+    settings::CaptionSettingsPanel &captionSettings() { return *m_captionSettings; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
     model::ModelRoot &model() { return m_controllers->model(); }
     const platform::WorkingFolder &workingFolder() const { return m_workingFolder; }
@@ -101,6 +104,9 @@ public:
 private:
     bool mayOpenFilesNow() const;
     void hostPreviewCommands(workspace::PreviewPanel &panel);
+    // The one typeface panel, current font first; its choices go to the fonts of the
+    // header, footer, watermark and caption text-format popovers open at that moment.
+    void showTypefacePanel(const QString &storedFontName);
     void openWaitingFiles();
 
     model::UserInteraction &userInteraction() const;
@@ -121,8 +127,10 @@ private:
     std::unique_ptr<PrintController> m_print;
     std::unique_ptr<workspace::PageItemTypeChanges> m_typeChanges;
     std::unique_ptr<workspace::SelectedPictureFile> m_selectedFile;
-    ExportSheet *m_exportSheet = nullptr; // a child of the window
-    settings::LayoutSettingsPanel *m_layoutSettings = nullptr; // a child of the window
+    ExportSheet *m_exportSheet = nullptr;                        // a child of the window
+    settings::LayoutSettingsPanel *m_layoutSettings = nullptr;   // a child of the window
+    settings::CaptionSettingsPanel *m_captionSettings = nullptr; // a child of the window
+    TypefacePanel *m_typefacePanel = nullptr;                    // a child of the window, made when first shown
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
 };
