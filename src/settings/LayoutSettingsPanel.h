@@ -83,6 +83,16 @@ public:
     void closeColorAndFontPanels();
     // How the typeface panel is hidden (the application's panel lives above this layer).
     void setFontPanelCloser(std::function<void()> closer) { m_closeFontPanel = std::move(closer); }
+    // How the typeface panel is shown with a stored font name as its current font.
+    void setFontPanelOpener(std::function<void(const QString &storedFontName)> opener)
+    {
+        m_openFontPanel = std::move(opener);
+    }
+    void openFontPanel(const QString &storedFontName)
+    {
+        if (m_openFontPanel)
+            m_openFontPanel(storedFontName);
+    }
 
     // Shows the button's tool tip as help at the pointer.
     static void showExplanation(QWidget *button);
@@ -119,6 +129,7 @@ private:
     QCheckBox *m_backgroundCheck = nullptr;
     QLabel *m_backgroundBadge = nullptr;
     std::function<void()> m_closeFontPanel;
+    std::function<void(const QString &)> m_openFontPanel;
 };
 
 // The writes a document load makes at the step, whatever controls are shown: a rounded,
