@@ -15,6 +15,7 @@
 #include "settings/CaptionSettingsPanel.h"
 #include "settings/LayoutFields.h"
 #include "settings/LayoutSettingsPanel.h"
+#include "settings/PageTextGroup.h"
 #include "settings/PicFittingGroup.h"
 #include "settings/PicFormatsGroup.h"
 #include "settings/ShadowGroup.h"
@@ -116,6 +117,10 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     settings::ShadowGroup::install(*m_layoutSettings, model, *layoutFields);
     // The page size, margins and layout groups.
     settings::installDimensionGroups(*m_layoutSettings, *layoutFields);
+    // The headers, footers and watermark; their font buttons show the typeface panel.
+    for (const auto kind : {model::PageTextKind::Header, model::PageTextKind::Footer, model::PageTextKind::Watermark})
+        settings::PageTextGroup::install(*m_layoutSettings, model, *layoutFields, kind);
+    m_layoutSettings->setFontPanelOpener([this](const QString &storedName) { showTypefacePanel(storedName); });
 
     // The caption settings below the inspector. Their font button shows the typeface
     // panel, whose choices go to the fonts of the popovers open at that moment.

@@ -142,13 +142,13 @@ QString fontDisplayName(const QString &storedName)
 {
     if (storedName.isEmpty())
         return QStringLiteral("Helvetica");
-    // A PostScript name ("DejaVuSerif-Bold") reads as its family and style; a family or
-    // an alias ("Helvetica") is what the user chose and stays as it is.
-    if (!storedName.contains(QLatin1Char('-')))
-        return storedName;
+    // An installed face's PostScript name ("DejaVuSerif-Bold") reads as its family and
+    // style; an alias ("Helvetica") is what the user knows and stays as it is.
     thread_local platform::FontResolver resolver;
     const platform::ResolvedFont font = resolver.resolve(storedName);
-    if (font.fellBack)
+    QString compactFamily = font.family;
+    compactFamily.remove(QLatin1Char(' '));
+    if (font.fellBack || compactFamily.isEmpty() || !storedName.startsWith(compactFamily, Qt::CaseInsensitive))
         return storedName;
     QString name = font.family;
     if (font.weight >= 600)

@@ -50,8 +50,8 @@ const PageTextKeys &pageTextKeys(model::PageTextKind kind);
 QStringList dateFormatTitles(const model::PageTextEnvironment &environment);
 
 // What a font-name field shows for a stored font name: the family and style of an
-// installed face's PostScript name ("DejaVu Serif Bold"); a family, an alias or a name
-// nothing answers as it stands; "Helvetica" for none.
+// installed face's PostScript name ("DejaVuSerif-Bold" reads "DejaVu Serif Bold"); an
+// alias or a name nothing answers as it stands; "Helvetica" for none.
 QString fontDisplayName(const QString &storedName);
 
 // The header, footer or watermark group: the on switch before the group's button, and in

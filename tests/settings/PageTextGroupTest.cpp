@@ -221,7 +221,8 @@ TEST_F(PageTextGroupTest, TheFontButtonShowsTheStoredFontAndTheNameFollowsTheSto
         {"", "Helvetica"},
         {"Helvetica", "Helvetica"},
         {"NoSuchFont-Bold", "NoSuchFont-Bold"},
-        {"DejaVuSans", "DejaVuSans"},
+        {"DejaVuSans", "DejaVu Sans"},
+        {"Helvetica-Bold", "Helvetica-Bold"},
     };
     for (const auto &[stored, shown] : names)
         EXPECT_EQ(fontDisplayName(QLatin1String(stored)), QLatin1String(shown)) << stored;

@@ -1,0 +1,94 @@
+// The typeface panel shown from a header, footer or watermark popover hands each choice
+// to the fonts of exactly the popovers open at that moment.
+#include "app/CompositionRoot.h"
+#include "app/TypefacePanel.h"
+#include "settings/LayoutSettingsPanel.h"
+#include "settings/PageTextGroup.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vellora::app {
+namespace {
+
+namespace doc = model::schema::document;
+using settings::LayoutGroup;
+
+TypefacePanel *shownTypefacePanel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *panel = qobject_cast<TypefacePanel *>(top); panel && panel->isVisible())
+            return panel;
+    return nullptr;
+}
+
+TEST(PageTextFonts, AChoiceReachesTheFontsOfTheOpenPopoversOnly)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Serif")))
+        GTEST_SKIP() << "DejaVu Serif is not installed";
+    QTemporaryDir dir;
+    CompositionRoot root(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))));
+    model::Globals &globals = root.model().globals();
+    ASSERT_TRUE(root.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    root.mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root.mainWindow()));
+    settings::LayoutSettingsPanel &panel = root.layoutSettings();
+    for (const auto *on : {&doc::headersOn, &doc::footersOn, &doc::watermarkOn})
+        globals.set(*on, true);
+
+    struct Case
+    {
+        const char *name;
+        bool headers, footers, watermark;
+    };
+    const Case cases[] = {
+        {"none", false, false, false},
+        {"headers", true, false, false},
+        {"headers and watermark", true, false, true},
+        {"footers and watermark", false, true, true},
+    };
+    const LayoutGroup groups[] = {LayoutGroup::Headers, LayoutGroup::Footers, LayoutGroup::Watermark};
+    const settings::PageTextKeys *keys[] = {&settings::pageTextKeys(model::PageTextKind::Header),
+                                            &settings::pageTextKeys(model::PageTextKind::Footer),
+                                            &settings::pageTextKeys(model::PageTextKind::Watermark)};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto *key : keys)
+            globals.set(key->font, QStringLiteral("Helvetica"));
+        // The panel comes up from the headers popover's font button.
+        panel.togglePopover(LayoutGroup::Headers);
+        panel.groupContent(LayoutGroup::Headers)
+            ->findChild<QToolButton *>(QStringLiteral("headersFontButton"))
+            ->click();
+        TypefacePanel *typefaces = shownTypefacePanel();
+        ASSERT_NE(typefaces, nullptr);
+        const bool open[] = {c.headers, c.footers, c.watermark};
+        for (int i = 0; i < 3; ++i)
+            if (open[i] != panel.isPopoverOpen(groups[i]))
+                panel.togglePopover(groups[i]);
+
+        auto *families = typefaces->findChild<QListWidget *>(QStringLiteral("families"));
+        families->setCurrentItem(families->findItems(QStringLiteral("DejaVu Serif"), Qt::MatchExactly).value(0));
+        for (int i = 0; i < 3; ++i) {
+            const QString stored = globals.get(keys[i]->font);
+            EXPECT_EQ(stored != QStringLiteral("Helvetica"), open[i]) << keys[i]->prefix;
+            if (open[i]) {
+                auto *name = panel.groupContent(groups[i])->findChild<QLabel *>(QLatin1String(keys[i]->prefix)
+                                                                                + QStringLiteral("FontNameTextField"));
+                EXPECT_TRUE(name->text().startsWith(QStringLiteral("DejaVu Serif"))) << keys[i]->prefix;
+            }
+            panel.closePopover(groups[i]);
+        }
+        // Closing the popovers put the panel away.
+        EXPECT_EQ(shownTypefacePanel(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace vellora::app
