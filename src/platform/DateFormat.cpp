@@ -82,6 +82,29 @@ FormatPointer openFormat(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle,
     return FormatPointer(format);
 }
 
+// Opening an ICU format costs far more than formatting with it, and a caption run formats
+// thousands of dates alike: each thread keeps the format it used last.
+UDateFormat *keptFormat(UDateFormatStyle timeStyle, UDateFormatStyle dateStyle, const QDateTime &moment,
+                        const QLocale &locale, const QString &pattern)
+{
+    struct Kept
+    {
+        QString key;
+        FormatPointer format;
+    };
+    thread_local Kept kept;
+    const QString key = QStringLiteral("%1 %2 %3 %4 ")
+                            .arg(int(timeStyle))
+                            .arg(int(dateStyle))
+                            .arg(QString::fromLatin1(icuLocale(locale)), icuZone(moment))
+                        + pattern;
+    if (!kept.format || kept.key != key) {
+        kept.format = openFormat(timeStyle, dateStyle, moment, locale, pattern);
+        kept.key = key;
+    }
+    return kept.format.get();
+}
+
 QString render(UDateFormat *format, const QDateTime &moment)
 {
     if (!format || !moment.isValid())
@@ -105,16 +128,14 @@ QString formatDateTime(const QDateTime &moment, DateStyle dateStyle, DateStyle t
 {
     if (dateStyle == DateStyle::None && timeStyle == DateStyle::None)
         return {};
-    const FormatPointer format = openFormat(icuStyle(timeStyle), icuStyle(dateStyle), moment, locale, {});
-    return render(format.get(), moment);
+    return render(keptFormat(icuStyle(timeStyle), icuStyle(dateStyle), moment, locale, {}), moment);
 }
 
 QString formatDatePattern(const QDateTime &moment, const QString &pattern, const QLocale &locale)
 {
     if (pattern.isEmpty())
         return {};
-    const FormatPointer format = openFormat(UDAT_PATTERN, UDAT_PATTERN, moment, locale, pattern);
-    return render(format.get(), moment);
+    return render(keptFormat(UDAT_PATTERN, UDAT_PATTERN, moment, locale, pattern), moment);
 }
 
 } // namespace vellora::platform

@@ -60,3 +60,23 @@ TEST(DateFormat, Patterns)
     EXPECT_EQ(formatDatePattern(moment, QString(), us), QString());
     EXPECT_EQ(formatDatePattern(QDateTime(), QStringLiteral("yyyy"), us), QString());
 }
+
+TEST(DateFormat, AKeptFormatServesOnlyItsOwnStyleLocaleZoneAndPattern)
+{
+    const QLocale us(QStringLiteral("en_US"));
+    const QLocale de(QStringLiteral("de_DE"));
+    const QDateTime east = moment.toOffsetFromUtc(90 * 60);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(formatDateTime(moment, DateStyle::Medium, DateStyle::None, us), QStringLiteral("Mar 5, 2024"));
+        EXPECT_EQ(formatDateTime(moment.addDays(1), DateStyle::Medium, DateStyle::None, us),
+                  QStringLiteral("Mar 6, 2024"));
+        EXPECT_EQ(formatDateTime(moment, DateStyle::Long, DateStyle::None, us), QStringLiteral("March 5, 2024"));
+        EXPECT_EQ(formatDateTime(moment, DateStyle::Short, DateStyle::Short, de), QStringLiteral("05.03.24, 14:07"));
+        EXPECT_EQ(formatDateTime(moment, DateStyle::Short, DateStyle::None, de), QStringLiteral("05.03.24"));
+        EXPECT_EQ(formatDateTime(east, DateStyle::None, DateStyle::Short, de), QStringLiteral("15:37"));
+        EXPECT_EQ(formatDateTime(moment, DateStyle::None, DateStyle::Short, de), QStringLiteral("14:07"));
+        EXPECT_EQ(formatDatePattern(moment, QStringLiteral("yyyy"), us), QStringLiteral("2024"));
+        EXPECT_EQ(formatDatePattern(moment, QStringLiteral("HH.mm"), us), QStringLiteral("14.07"));
+    }
+}
