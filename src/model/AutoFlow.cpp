@@ -116,9 +116,12 @@ bool AutoFlow::updatePreviewNow()
     if (flags.suppressPreviewUpdate || m_pages.pageCount() == 0 || !flags.startupFinished)
         return false;
     if (flags.fileListChanged) {
+        // A frames-only pass moves no picture: the list has nothing new to show.
+        const bool picturesFlowed = flags.flowPassEnabled;
         updatePageInfoArray();
         // The list shows the pages its pictures landed on.
-        m_globals.events().announcePictureList(ListChange::Entries);
+        if (picturesFlowed)
+            m_globals.events().announcePictureList(ListChange::Entries);
         flags.fileListChanged = false;
         m_globals.recordGlobalChange();
     }

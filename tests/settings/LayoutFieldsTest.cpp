@@ -132,14 +132,18 @@ TEST_F(LayoutFieldsTest, AMarginRefitsTheFramesAndKeepsThePicturesInTheirCells)
     globals().pageModelFlags().fileListChanged = false;
     QSignalSpy summaries(m_fields.get(), &LayoutFields::summaryNeeded);
     const float width = globals().get(doc::pictureFrameWidth);
+    events.clear();
     // 540 → 500 points across: frames and captions narrow by the same ratio.
     m_fields->endEditing(LayoutField::LeftMargin, QStringLiteral("76"));
     EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), width * 500 / 540);
     EXPECT_FLOAT_EQ(globals().get(cap::textFrameWidth), width * 500 / 540);
     EXPECT_FLOAT_EQ(output().previousContentWidth(), 500);
     EXPECT_TRUE(summaries.contains(QVariantList{QVariant::fromValue(LayoutGroup::Margins)}));
-    // The preview ran the flow in frames-only mode and left the flags at rest.
+    // The preview ran the flow in frames-only mode and left the flags at rest; no
+    // picture moved, so the picture list has nothing to reload.
     EXPECT_FALSE(globals().pageModelFlags().fileListChanged);
+    EXPECT_EQ(events.count(model::PageChange::Contents), 1);
+    EXPECT_EQ(events.count(model::ListChange::Entries), 0);
 
     // Fixed: sizes stay, the limits and flags are still brought up to date.
     globals().set(doc::layoutType, 1);
