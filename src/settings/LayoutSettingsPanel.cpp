@@ -142,7 +142,7 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
     column->setContentsMargins(10, 10, 10, 10);
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
-    m_grid->setVerticalSpacing(6);
+    m_grid->setVerticalSpacing(2);
     m_grid->setColumnStretch(2, 1);
     for (LayoutGroup group : allGroups)
         buildGroup(group, layoutGroupTitle(group));
@@ -199,7 +199,8 @@ LayoutSettingsPanel::~LayoutSettingsPanel() = default;
 void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
 {
     Group &entry = at(group);
-    const int row = int(group);
+    // The summary goes under its button, where the narrow pane leaves it the whole width.
+    const int row = 2 * int(group);
     entry.switchSlot = new QWidget;
     auto *slotLayout = new QHBoxLayout(entry.switchSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
@@ -207,13 +208,14 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
     entry.button = new QToolButton;
     entry.button->setText(title);
     entry.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    entry.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    entry.button->setMinimumWidth(120);
     entry.summary = new QLabel;
     entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    entry.summary->setContentsMargins(4, 0, 0, 6);
     m_grid->addWidget(entry.switchSlot, row, 0);
-    m_grid->addWidget(entry.button, row, 1);
-    m_grid->addWidget(entry.summary, row, 2);
+    m_grid->addWidget(entry.button, row, 1, Qt::AlignLeft);
+    m_grid->addWidget(entry.summary, row + 1, 1, 1, 2);
 
     entry.popover = new controls::Popover(this);
     connect(entry.button, &QToolButton::clicked, this, [this, group] { togglePopover(group); });
