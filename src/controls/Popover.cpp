@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -198,6 +197,9 @@ void Popover::hideEvent(QHideEvent *event)
     }
     watchApplication(false);
     m_pressed = false;
+    if (mouseGrabber() == this) {
+        releaseMouse();
+    }
     if (m_detached) {
         m_detached = false;
         setFlagsQuietly(kPopoverFlags);
@@ -249,7 +251,8 @@ void Popover::detach()
 
 void Popover::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = m_detachable && !m_detached && event->button() == Qt::LeftButton;
+    // A drag on the surface detaches the popover, and moves it once detached.
+    m_pressed = m_detachable && event->button() == Qt::LeftButton;
     if (m_pressed) {
         m_pressGlobal = event->globalPosition().toPoint();
         m_pressOffset = m_pressGlobal - pos();
@@ -262,21 +265,23 @@ void Popover::mousePressEvent(QMouseEvent *event)
 void Popover::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    if (!m_pressed || QLineF(m_pressGlobal, global).length() <= kDetachDistance) {
+    if (!m_pressed || (!m_detached && QLineF(m_pressGlobal, global).length() <= kDetachDistance)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    m_pressed = false;
-    detach();
-    move(global - m_pressOffset);
-    // The window manager carries the rest of the drag where it can.
-    if (QWindow *handle = windowHandle()) {
-        handle->startSystemMove();
+    if (!m_detached) {
+        detach();
+        // The new native window does not hold the press: it takes the pointer for the rest of the drag.
+        grabMouse();
     }
+    move(global - m_pressOffset);
 }
 
 void Popover::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_pressed && m_detached && mouseGrabber() == this) {
+        releaseMouse();
+    }
     m_pressed = false;
     QWidget::mouseReleaseEvent(event);
 }

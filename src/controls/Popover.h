@@ -49,8 +49,8 @@ public:
 
     // A detachable popover turns into a floating tool window above its main window when
     // the user drags its surface beyond 4 points; `decorations` (its close button and move
-    // icon) hide meanwhile. A detached popover still counts as shown; closing it makes it
-    // a popover again, decorations shown.
+    // icon) hide meanwhile, and a drag on its surface moves it. A detached popover still
+    // counts as shown; closing it makes it a popover again, decorations shown.
     void setDetachable(bool detachable, const QList<QWidget *> &decorations = {});
     bool isDetached() const { return m_detached; }
     void detach();

@@ -158,7 +158,7 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
 {
     Group &entry = at(group);
     entry.button = new QToolButton;
-    entry.button->setText(title);
+    entry.button->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))); // no mnemonic
     entry.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     entry.summary = new QLabel;
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
