@@ -405,10 +405,10 @@ std::pair<double, double> LayoutFields::frameSliderRange(LayoutField field) cons
     const QVariantMap &document = globals.getDocumentValue();
     double maximum = 0;
     if (field == LayoutField::FrameWidth) {
-        maximum = availableWidth(document) / std::max(1, int(globals.get(doc::columnCount)));
+        maximum = double(availableWidth(document)) / std::max(1, int(globals.get(doc::columnCount)));
     } else {
-        maximum = availableHeight(document) / std::max(1, int(globals.get(doc::rowCount)))
-                  - captionAllowance(globals.getCaptionsValue());
+        maximum = double(availableHeight(document)) / std::max(1, int(globals.get(doc::rowCount)))
+                  - double(captionAllowance(globals.getCaptionsValue()));
     }
     const double minimum = kMinimumFrameSide;
     return {minimum, std::isfinite(maximum) ? std::max(minimum, maximum) : minimum};
