@@ -30,7 +30,6 @@
 #include "workspace/SelectedPictureFile.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QSessionManager>
 #include <QTimer>
@@ -126,10 +125,6 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // panel, whose choices go to the fonts of the popovers open at that moment.
     m_captionSettings = new settings::CaptionSettingsPanel(model);
     m_window.setCaptionSettingsWidget(m_captionSettings);
-    m_captionSettings->setFontDisplayName([](const QString &name) {
-        const QFontInfo info(FontRouting::fontForStoredName(name));
-        return info.family();
-    });
     m_captionSettings->setFontPanelCloser([this] {
         if (m_typefacePanel)
             m_typefacePanel->hide();

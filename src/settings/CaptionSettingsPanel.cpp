@@ -13,6 +13,7 @@
 #include "settings/CaptionTemplateGroup.h"
 #include "settings/ColorPopUp.h"
 #include "settings/LayoutFields.h"
+#include "settings/PageTextGroup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -496,17 +497,10 @@ void CaptionSettingsPanel::setCaptionsDimensionFieldsAndSteppersConsideringUnits
     m_loading = loading;
 }
 
-void CaptionSettingsPanel::setFontDisplayName(std::function<QString(const QString &)> displayName)
-{
-    m_fontDisplayName = std::move(displayName);
-    loadFontName();
-    setTextFormatsShortSummaryField();
-}
-
 void CaptionSettingsPanel::loadFontName()
 {
     const QString name = m_model.globals().get(cap::textFont);
-    m_fontName->setText(m_fontDisplayName ? m_fontDisplayName(name) : name);
+    m_fontName->setText(fontDisplayName(name));
 }
 
 void CaptionSettingsPanel::styleNameEdited(QLineEdit *field, const QString &defaultName, const QString &key)

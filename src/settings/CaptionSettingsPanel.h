@@ -73,12 +73,10 @@ public:
     void setTextHeightSliderMinAndMaxValues();
     void setCaptionsDimensionFieldsAndSteppersConsideringUnits();
 
-    // How the font button shows the typeface panel for the stored font name, how it is
-    // hidden again, and how a stored font name reads (the application's panel lives
-    // above this layer).
+    // How the font button shows the typeface panel for the stored font name, and how it
+    // is hidden again (the application's panel lives above this layer).
     void setFontPanelOpener(std::function<void(const QString &)> opener) { m_openFontPanel = std::move(opener); }
     void setFontPanelCloser(std::function<void()> closer) { m_closeFontPanel = std::move(closer); }
-    void setFontDisplayName(std::function<QString(const QString &)> displayName);
 
     QCheckBox *addCaptionsButton() const { return m_addCaptions; }
     QLabel *captionsAreOffMessage() const { return m_offMessage; }
@@ -140,7 +138,6 @@ private:
     bool m_loading = false; // controls are being set from the store
     std::function<void(const QString &)> m_openFontPanel;
     std::function<void()> m_closeFontPanel;
-    std::function<QString(const QString &)> m_fontDisplayName;
 };
 
 } // namespace vellora::settings
