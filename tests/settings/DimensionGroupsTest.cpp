@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -150,6 +151,27 @@ TEST_F(DimensionGroupsTest, TheLayoutTypeTellsWhatItDoes)
     EXPECT_EQ(globals().get(doc::layoutType), 1);
     EXPECT_EQ(grid().layoutTypeMessage()->text(), QStringLiteral("Image and text frames always maintain their size"));
     EXPECT_EQ(m_panel->summaryText(LayoutGroup::Layout), m_panel->computedSummary(LayoutGroup::Layout));
+}
+
+TEST_F(DimensionGroupsTest, OpeningADocumentShowsItsSizesAndLeavesItUnmodified)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    pageSize().pageTypePopUpAction(1);
+    grid().layoutTypePopUpAction(1);
+    const QString file = dir.filePath(QStringLiteral("legal.vldoc"));
+    dialogs().willSaveAs(file);
+    ASSERT_TRUE(appDocuments().saveAppDocumentAs());
+    appDocuments().closeDocumentMenuAction();
+    ASSERT_TRUE(appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    EXPECT_EQ(pageSize().heightField()->text(), QStringLiteral("792"));
+
+    ASSERT_TRUE(appDocuments().openAppDocument(file));
+    EXPECT_EQ(pageSize().pageTypePopUp()->currentIndex(), 1);
+    EXPECT_EQ(pageSize().heightField()->text(), QStringLiteral("1008"));
+    EXPECT_EQ(grid().layoutTypePopUp()->currentIndex(), 1);
+    appDocuments().checkForModifiedDocument();
+    EXPECT_FALSE(appDocuments().documentEdited());
 }
 
 } // namespace
