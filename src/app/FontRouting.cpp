@@ -6,6 +6,7 @@
 #include "platform/FontResolver.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QRawFont>
 #include <QtEndian>
 #include <algorithm>
@@ -53,6 +54,23 @@ QString postScriptName(const QByteArray &table)
         }
     }
     return macName;
+}
+
+// A PostScript-style name made of the family (without the foundry some families are
+// listed with) and the style, for faces without a name table, such as Type 1 fonts;
+// the text drawing resolves it as it resolves "Helvetica-Bold".
+QString composedPostScriptName(const QFont &font)
+{
+    const QFontInfo info(font);
+    QString family = info.family();
+    if (const qsizetype foundry = family.indexOf(QLatin1String(" [")); foundry > 0)
+        family.truncate(foundry);
+    family.remove(QLatin1Char(' '));
+    if (family.isEmpty())
+        return {};
+    QString style = QFontDatabase::styleString(info);
+    style.remove(QLatin1Char(' '));
+    return style.isEmpty() ? family : family + QLatin1Char('-') + style;
 }
 
 } // namespace
@@ -127,7 +145,9 @@ QFont FontRouting::convertFont(const QFont &font, const Typeface &typeface)
 
 QString FontRouting::storedNameOf(const QFont &font)
 {
-    const QString name = postScriptName(QRawFont::fromFont(font).fontTable("name"));
+    QString name = postScriptName(QRawFont::fromFont(font).fontTable("name"));
+    if (name.isEmpty())
+        name = composedPostScriptName(font);
     return name.isEmpty() ? QStringLiteral("Helvetica") : name;
 }
 

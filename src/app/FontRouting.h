@@ -47,7 +47,8 @@ public:
     // The font in the typeface's family and style, at the font's size.
     static QFont convertFont(const QFont &font, const Typeface &typeface);
     // The name a document stores for the font: the PostScript name of the face that
-    // draws it, or "Helvetica" when there is none.
+    // draws it (made of its family and style for a face without a name table), or
+    // "Helvetica" when there is none.
     static QString storedNameOf(const QFont &font);
 
 private:

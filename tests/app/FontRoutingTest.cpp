@@ -114,6 +114,23 @@ TEST_F(FontRoutingTest, StoredNamesResolveToTheChosenTypeface)
     }
 }
 
+TEST_F(FontRoutingTest, AFamilyListedWithItsFoundryIsStoredByItsFacesName)
+{
+    // Families installed by two foundries are listed as "Family [foundry]".
+    const QStringList families = QFontDatabase::families();
+    const auto found = std::find_if(families.cbegin(), families.cend(), [](const QString &family) {
+        return family.startsWith(QLatin1String("Nimbus Sans ["))
+               && QFontDatabase::styles(family).contains(QLatin1String("Bold"));
+    });
+    if (found == families.cend())
+        GTEST_SKIP() << "no Nimbus Sans listed with its foundry";
+    FontRouting(model()).newFontSelected({true, false, false, false}, {*found, QStringLiteral("Bold")});
+    EXPECT_EQ(document().getGlobal(d::headersFont).toString(), QStringLiteral("NimbusSans-Bold"));
+    const platform::ResolvedFont drawn = platform::FontResolver().resolve(QStringLiteral("NimbusSans-Bold"));
+    EXPECT_EQ(drawn.family, QStringLiteral("Nimbus Sans"));
+    EXPECT_EQ(drawn.weight, 700);
+}
+
 TEST_F(FontRoutingTest, ThePanelShowsTheEditedFontAndAnnouncesEachChoice)
 {
     app::TypefacePanel panel;
