@@ -80,6 +80,10 @@ RefitResult elasticRefit(const RefitInput &input)
         if (frames.*side != before.*side)
             frames.*side = atLeastMinimum(frames.*side);
     }
+    // The caption room is remembered as the steps left it, so that a second re-fit before
+    // the next layout does not take it from the pictures again.
+    if (result.lastCaptionHeight >= 0 && allowance > 0)
+        result.lastCaptionHeight = frames.textHeight + frames.textOffset;
     return result;
 }
 

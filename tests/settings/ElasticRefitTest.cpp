@@ -128,5 +128,20 @@ TEST(ElasticRefit, RemembersTheAreaItFittedTo)
     EXPECT_EQ(elasticRefit(in).frames, out.frames);
 }
 
+TEST(ElasticRefit, ASecondRefitBeforeTheNextLayoutChangesNothing)
+{
+    // Twice as many rows halve the captions too; the room they now take is remembered.
+    RefitInput in = letter();
+    in.rows = 8;
+    const RefitResult first = elasticRefit(in);
+    EXPECT_FLOAT_EQ(first.lastCaptionHeight, 24);
+
+    in.frames = first.frames;
+    in.lastCaptionHeight = first.lastCaptionHeight;
+    in.captionAllowance = first.frames.textHeight + first.frames.textOffset;
+    in.savedRows = 8;
+    EXPECT_EQ(elasticRefit(in).frames, first.frames);
+}
+
 } // namespace
 } // namespace vellora::settings
