@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     timer.start();
     globals.pageModelFlags().fileListChanged = true;
     document.output->updatePreviewNow();
-    const double firstFlowSeconds = timer.nsecsElapsed() / 1e9;
+    const double firstFlowSeconds = double(timer.nsecsElapsed()) / 1e9;
 
     controls::TokenField field;
     field.setTemplate(QVariant(captionTemplate));
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         QElapsedTimer flow;
         flow.start();
         settings::storeCaptionTemplate(globals, *document.output, stored);
-        flowTotal += flow.nsecsElapsed() / 1e6;
+        flowTotal += double(flow.nsecsElapsed()) / 1e6;
         drawn = drawn && !renderer.render(globals, *document.output, cache, 0, request).isNull();
     });
     std::printf("%d cores; %d pictures on %lld pages; first flow with the metadata read: %.2f s\n",
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(letter));
         timer.restart();
         QCoreApplication::sendEvent(&field, &press);
-        const double ms = timer.nsecsElapsed() / 1e6;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
         total += ms;
         slowest = std::max(slowest, ms);
     }
