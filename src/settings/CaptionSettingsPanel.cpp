@@ -10,6 +10,7 @@
 #include "model/UserInteraction.h"
 #include "model/keys/CaptionsKeys.h"
 #include "model/keys/PreferencesKeys.h"
+#include "platform/FontResolver.h"
 #include "settings/CaptionTemplateGroup.h"
 #include "settings/ColorPopUp.h"
 #include "settings/LayoutFields.h"
@@ -57,6 +58,13 @@ QString groupTitle(CaptionGroup group)
 {
     static const char *const titles[] = {"Caption Type", "Text Formats", "Size & Positioning"};
     return QCoreApplication::translate("CaptionSettingsPanel", titles[int(group)]);
+}
+
+// A document may name a font this machine does not have.
+bool fontIsInstalled(const QString &name)
+{
+    thread_local platform::FontResolver resolver;
+    return !name.isEmpty() && !resolver.resolve(name).fellBack;
 }
 
 QToolButton *segment(const QString &text, const QString &toolTip)
@@ -383,7 +391,7 @@ void CaptionSettingsPanel::loadCaptionsControlsForAppDocument()
         button->setChecked(true);
     m_positioning->setCurrentIndex(int(globals.get(cap::positioning)));
     showCaptionsOn(m_addCaptions->isChecked());
-    if (globals.get(cap::textFont).isEmpty())
+    if (!fontIsInstalled(globals.get(cap::textFont)))
         globals.set(cap::textFont, QStringLiteral("Helvetica"));
     loadFontName();
     m_fontSize->refresh();

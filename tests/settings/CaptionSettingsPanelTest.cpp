@@ -288,6 +288,20 @@ TEST(CaptionSummaries, CountTokensAndSpellTheTextFormats)
               QStringLiteral("12,0pt, Times"));
 }
 
+TEST_F(CaptionSettingsPanelTest, AFontThisMachineLacksBecomesHelveticaOnLoad)
+{
+    for (const QString &name : {QStringLiteral("NoSuchFace-Regular"), QString()}) {
+        globals().set(cap::textFont, name);
+        m_panel->loadCaptionsControlsForAppDocument();
+        EXPECT_EQ(globals().get(cap::textFont), QStringLiteral("Helvetica"));
+        EXPECT_EQ(m_panel->fontNameTextField()->text(), QStringLiteral("Helvetica"));
+    }
+    globals().set(cap::textFont, QStringLiteral("DejaVuSerif-Bold"));
+    m_panel->loadCaptionsControlsForAppDocument();
+    EXPECT_EQ(globals().get(cap::textFont), QStringLiteral("DejaVuSerif-Bold"));
+    EXPECT_TRUE(m_panel->summaryLabel(CaptionGroup::TextFormats)->text().contains(QStringLiteral("DejaVu Serif")));
+}
+
 TEST_F(CaptionSettingsPanelTest, TheTextFormatsSummaryFollowsSizeAndJustification)
 {
     m_panel->fontSizeField()->lineEdit()->selectAll();
