@@ -34,7 +34,9 @@ QMenu *makeTokenMenu(const QStringList &names, TokenField *field, QWidget *paren
         } else if (names.at(index) == model::tokens::filler) {
             menu->addSeparator();
         } else {
-            QAction *item = menu->addAction(model::TemplateModel::displayName(names.at(index)));
+            // An ampersand in a name ("Date & Time") is shown, not taken as a shortcut marker.
+            QString title = model::TemplateModel::displayName(names.at(index));
+            QAction *item = menu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
             QObject::connect(item, &QAction::triggered, menu,
                              [target, names, index] { insertTokenForItem(target.data(), names, index); });
         }

@@ -159,7 +159,11 @@ TEST(TokenField, MenuItemsInsertTheTokenOfTheirTableIndex)
             EXPECT_EQ(filler, items.at(index)->isSeparator() || !items.at(index)->isVisible()) << index;
             if (filler)
                 continue;
-            EXPECT_EQ(items.at(index)->text(), names->at(index));
+            // The title doubles an ampersand so that it shows ("Date & Time").
+            QString shown = items.at(index)->text();
+            EXPECT_EQ(shown.replace(QStringLiteral("&&"), QStringLiteral("&")), names->at(index));
+            EXPECT_EQ(items.at(index)->iconText().contains(QLatin1Char('&')),
+                      names->at(index).contains(QLatin1Char('&')));
             items.at(index)->trigger();
             EXPECT_EQ(w.field->storedTemplate().last(), tok(names->at(index))) << names->at(index).toStdString();
         }
