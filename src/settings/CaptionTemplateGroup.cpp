@@ -20,8 +20,7 @@ void storeCaptionTemplate(model::Globals &globals, model::Output &output, const 
     elements.reserve(storedTemplate.size());
     for (const QString &element : storedTemplate)
         elements.append(element);
-    // Stored as a list of strings (brace-initialising a list from a list would nest it).
-    globals.setValue(model::schema::Area::Captions, QVariant(elements), model::keys::captions::formattedCaption);
+    globals.set(model::schema::captions::formattedCaption, elements);
     globals.pageModelFlags().fileListChanged = true;
     output.updatePreviewNow();
     globals.events().announcePages(model::PageChange::Items);
