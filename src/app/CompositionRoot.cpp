@@ -5,8 +5,10 @@
 #include "app/InspectorMenus.h"
 #include "app/OutputSettingsControls.h"
 #include "app/PageItemCommands.h"
+#include "app/PreferencesSheet.h"
 #include "app/SplashSheet.h"
 #include "app/TypefacePanel.h"
+#include "app/UpdateCheck.h"
 #include "controls/Popover.h"
 #include "model/Captions.h"
 #include "platform/UserDefaults.h"
@@ -30,7 +32,9 @@
 #include "workspace/SelectedPictureFile.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -130,6 +134,30 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
             m_typefacePanel->hide();
     });
     m_captionSettings->setFontPanelOpener([this](const QString &storedName) { showTypefacePanel(storedName); });
+
+    // The preferences sheet, and the Help items it shares: About and the user's guide.
+    m_preferencesSheet = new PreferencesSheet(model, userInteraction(), &m_window);
+    const auto showAbout = [this] {
+        QMessageBox::about(&m_window, QObject::tr("About Vellora Pro"),
+                           QObject::tr("Vellora Pro %1").arg(QCoreApplication::applicationVersion()));
+    };
+    const auto openUserGuide = [this] {
+        QDesktopServices::openUrl(PreferencesSheet::userGuideAddress(this->model().globals().userDefaults()));
+    };
+    m_preferencesSheet->setHooks(
+        {[this] {
+             if (auto *list = m_window.findChild<workspace::PictureListPanel *>())
+                 list->reloadPictureList();
+         },
+         [] { workspace::FrameSelection::instance().syncPictureListSelections(); }, showAbout,
+         [](const QUrl &url) { QDesktopServices::openUrl(url); },
+         [this] {
+             UpdateCheck::checkForUpdatesFromWindow(
+                 &m_window, UpdateCheckOptions::fromConfiguration(this->model().globals().userDefaults()));
+         }});
+    m_menu->setCommand(MenuTag::Preferences, [this] { m_preferencesSheet->showPreferencesSheet(); });
+    m_menu->setCommand(MenuTag::About, showAbout);
+    m_menu->setCommand(MenuTag::UsersGuide, openUserGuide);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())

@@ -32,6 +32,7 @@ namespace vellora::app {
 
 class ExportSheet;
 class OutputSettingsControls;
+class PreferencesSheet;
 class TypefacePanel;
 
 // Ports that stand in for the widget ones (tests hand fakes); null: the widget one.
@@ -91,6 +92,7 @@ public:
     OutputSettingsControls &outputSettings() { return *m_outputSettings; }
     PrintController &printController() { return *m_print; }
     ExportSheet &exportSheet() { return *m_exportSheet; }
+    PreferencesSheet &preferencesSheet() { return *m_preferencesSheet; }
     settings::LayoutSettingsPanel &layoutSettings() { return *m_layoutSettings; }
     settings::CaptionSettingsPanel &captionSettings() { return *m_captionSettings; }
     exporting::ExportRoot &controllers() { return *m_controllers; }
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<workspace::PageItemTypeChanges> m_typeChanges;
     std::unique_ptr<workspace::SelectedPictureFile> m_selectedFile;
     ExportSheet *m_exportSheet = nullptr;                        // a child of the window
+    PreferencesSheet *m_preferencesSheet = nullptr;              // a child of the window
     settings::LayoutSettingsPanel *m_layoutSettings = nullptr;   // a child of the window
     settings::CaptionSettingsPanel *m_captionSettings = nullptr; // a child of the window
     TypefacePanel *m_typefacePanel = nullptr;                    // a child of the window, made when first shown

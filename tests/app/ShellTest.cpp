@@ -176,8 +176,7 @@ TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
                                    MenuTag::FitToWindow, MenuTag::ShowImagePreviews,
                                    MenuTag::Print,       MenuTag::Export};
     // Commands that later panels install stay off meanwhile, document or not.
-    const QList<int> notYetThere{MenuTag::Preferences, MenuTag::PlaceAndEmbedMultiple,
-                                 MenuTag::ManualPositioningLabel};
+    const QList<int> notYetThere{MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
 
     const auto expectDocumentShown = [&](bool shown) {
         for (int tag : documentItems)
