@@ -28,6 +28,8 @@ void applyWanted(Menu &menu, const workspace::InspectorState &state)
     menu.setInspectorWanted(MenuTag::EditableCaption, state.captionType.enabled);
     menu.setInspectorWanted(MenuTag::ShowPictureInFileManager, state.contextEnabled.value(workspace::ContextReveal));
     menu.setInspectorWanted(MenuTag::OpenPicture, state.contextEnabled.value(workspace::ContextOpen));
+    // The report, or the reason there is none; nothing to show for other frames.
+    menu.setInspectorWanted(MenuTag::ShowInfo, state.imageInfo != workspace::ImageInfoStatus::DisableAll);
 }
 
 } // namespace
@@ -36,6 +38,7 @@ void followInspector(Menu &menu, workspace::InspectorPanel &inspector, workspace
 {
     QObject::connect(&inspector, &workspace::InspectorPanel::stateChanged, &menu,
                      [&menu](const workspace::InspectorState &state) { applyWanted(menu, state); });
+    menu.setCommand(MenuTag::ShowInfo, [&inspector] { inspector.toggleImageInfo(); });
     menu.setCheckedState(MenuTag::FlipHorizontally, [&inspector] { return inspector.state().flipTicked; });
     QObject::connect(&preview, &workspace::Preview::pageChanged, &inspector,
                      &workspace::InspectorPanel::setPageItemButtonsStatus);

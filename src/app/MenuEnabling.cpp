@@ -36,7 +36,6 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
         return false;
     case PlaceAndEmbedMultiple:
     case AddToAutoFlow:
-    case ShowInfo:
     case BatchPositioning:
         return document;
     case PlaceAndEmbed:
@@ -58,6 +57,7 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case EditableCaption:
     case ShowPictureInFileManager:
     case OpenPicture:
+    case ShowInfo:
         return document && facts.inspectorWanted.value(tag, false);
     case EnterFullScreen:
     case ZoomIn:

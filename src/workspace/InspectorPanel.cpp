@@ -1,6 +1,7 @@
 #include "workspace/InspectorPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/Popover.h"
 #include "controls/SymbolButton.h"
 #include "model/ModelRoot.h"
 #include "model/Units.h"
@@ -9,6 +10,7 @@
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "workspace/ImageInfoPanel.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -158,6 +160,9 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     replaceRow->addWidget(m_replace);
     replaceRow->addWidget(m_replaceLabel, 1);
     replaceRow->addWidget(m_remove);
+    m_infoButton = symbolButton(QStringLiteral(":/icons/inspector-info.svg"), tr("Image Info"), this);
+    m_infoButton->setObjectName(QStringLiteral("imageInfoButton"));
+    replaceRow->addWidget(m_infoButton);
     buttons->addLayout(replaceRow);
     m_typeLabel = new QLabel(this);
     m_typeLabel->setObjectName(QStringLiteral("singleImageTypeTextField"));
@@ -182,6 +187,12 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
         if (m_commands.remove)
             m_commands.remove();
     });
+    m_infoPopover = new controls::Popover(this);
+    m_infoPopover->setObjectName(QStringLiteral("imageInfoPopover"));
+    m_infoPanel = new ImageInfoPanel(m_model);
+    m_infoPopover->setContentWidget(m_infoPanel);
+    m_infoPopover->setDetachable(true);
+    connect(m_infoButton, &QPushButton::clicked, this, &InspectorPanel::toggleImageInfo);
     connect(m_path, &QPushButton::clicked, this, [this] {
         if (m_commands.openPath && !m_state.path.isEmpty())
             m_commands.openPath(m_state.path);
@@ -386,7 +397,13 @@ void InspectorPanel::setPageItemButtonsStatus()
     applyButtons();
     applyPlacement();
     applyCaption();
+    m_infoPanel->showState(m_state);
     Q_EMIT stateChanged(m_state);
+}
+
+void InspectorPanel::toggleImageInfo()
+{
+    m_infoPopover->toggle(m_infoButton);
 }
 
 void InspectorPanel::showThumbnail()

@@ -19,11 +19,13 @@ namespace vellora::render {
 class ImageCache;
 }
 namespace vellora::controls {
+class Popover;
 class SymbolButton;
 }
 
 namespace vellora::workspace {
 
+class ImageInfoPanel;
 class MarkedLabel;
 
 enum class SpanDirection { Up, Down, Left, Right };
@@ -73,6 +75,11 @@ public:
     controls::SymbolButton *skipButton() const { return m_skip; }
     controls::SymbolButton *replaceButton() const { return m_replace; }
     controls::SymbolButton *removeButton() const { return m_remove; }
+    controls::SymbolButton *imageInfoButton() const { return m_infoButton; }
+    controls::Popover *imageInfoPopover() const { return m_infoPopover; }
+    ImageInfoPanel *imageInfoPanel() const { return m_infoPanel; }
+    // Opens or closes the image information popover at its button.
+    void toggleImageInfo();
 
 Q_SIGNALS:
     // After every refresh: the Image menu and the context menu follow.
@@ -106,6 +113,9 @@ private:
     controls::SymbolButton *m_replace = nullptr;
     MarkedLabel *m_replaceLabel = nullptr;
     controls::SymbolButton *m_remove = nullptr;
+    controls::SymbolButton *m_infoButton = nullptr;
+    controls::Popover *m_infoPopover = nullptr;
+    ImageInfoPanel *m_infoPanel = nullptr;
     controls::SymbolButton *m_skip = nullptr;
     QLabel *m_skipLabel = nullptr;
 

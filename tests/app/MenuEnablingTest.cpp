@@ -28,7 +28,7 @@ TEST(MenuEnabling, EachSituationEnablesExactlyItsItems)
     const QList<int> appItems{About, Preferences, CheckForUpdates, Quit};
     const QList<int> viewItems{EnterFullScreen,      ZoomIn,           ZoomOut, FitToWindow, ShowImagePreviews,
                                ShowGuidesAndMarkers, ShowAutoFlowLinks};
-    const QList<int> imageDocumentItems{PlaceAndEmbedMultiple, AddToAutoFlow, ShowInfo};
+    const QList<int> imageDocumentItems{PlaceAndEmbedMultiple, AddToAutoFlow};
 
     MenuFacts none;
     MenuFacts sheet = withDocument();
@@ -68,12 +68,14 @@ TEST(MenuEnabling, EachSituationEnablesExactlyItsItems)
 TEST(MenuEnabling, FrameCommandsFollowTheInspectorOnlyWhileADocumentIsFree)
 {
     MenuFacts facts = withDocument();
-    facts.inspectorWanted = {{Remove, true}, {FitToFrame, false}};
+    facts.inspectorWanted = {{Remove, true}, {FitToFrame, false}, {ShowInfo, true}};
     EXPECT_TRUE(isMenuItemEnabled(Remove, facts));
+    EXPECT_TRUE(isMenuItemEnabled(ShowInfo, facts));
     EXPECT_FALSE(isMenuItemEnabled(FitToFrame, facts));
     EXPECT_FALSE(isMenuItemEnabled(Replace, facts)); // never set
     facts.outputRunning = true;
     EXPECT_FALSE(isMenuItemEnabled(Remove, facts));
+    EXPECT_FALSE(isMenuItemEnabled(ShowInfo, facts));
     facts.outputRunning = false;
     facts.documentOpen = false;
     EXPECT_FALSE(isMenuItemEnabled(Remove, facts));
