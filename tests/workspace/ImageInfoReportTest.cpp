@@ -6,7 +6,10 @@
 #include "platform/ImagePropertiesCache.h"
 #include "support/ModelFixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -216,6 +219,11 @@ TEST_F(ImageInfoPanelTest, ShowsTheReasonOrTheReportAndEnablesCopyAndSaveOnlyFor
     EXPECT_TRUE(panel.saveButton()->isEnabled());
     EXPECT_EQ(panel.titleLabel()->text(), QStringLiteral("Image info for 'Beach 01.png'"));
     EXPECT_TRUE(panel.reportText().startsWith(QStringLiteral("Full path:\t") + path + QLatin1Char('\n')));
+    panel.copyToClipboard();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), panel.reportText());
+    EXPECT_FALSE(copied->hasHtml()); // plain text only
 
     panel.showState(stateFor(ImageInfoStatus::DisableAll));
     EXPECT_TRUE(panel.messageLabel()->isHidden());
