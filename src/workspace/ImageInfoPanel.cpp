@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -44,7 +45,11 @@ ImageInfoPanel::ImageInfoPanel(model::ModelRoot &model, QWidget *parent)
     m_text->setObjectName(QStringLiteral("infoTextView"));
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QTextEdit::WidgetWidth);
-    m_text->setMinimumSize(460, 420);
+    // Wide enough for the rule line to stand on one line.
+    QFont reportFont = QApplication::font();
+    reportFont.setPointSizeF(10);
+    const int rule = QFontMetrics(reportFont).horizontalAdvance(QString(kImageInfoRuleLength, QLatin1Char('-')));
+    m_text->setMinimumSize(rule + 40, 420);
     column->addWidget(m_text, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -115,8 +120,10 @@ void ImageInfoPanel::showReport()
     QTextBlockFormat block;
     block.setBottomMargin(4);
     block.setAlignment(Qt::AlignLeft);
-    block.setLineHeight(13, QTextBlockFormat::MinimumHeight);
-    block.setTabPositions({QTextOption::Tab(kImageInfoValueColumn, QTextOption::LeftTab)});
+    block.setLineHeight(13 * logicalDpiY() / 72.0, QTextBlockFormat::MinimumHeight);
+    // Tab positions are in pixels; the column is measured in points.
+    const qreal column = kImageInfoValueColumn * logicalDpiX() / 72.0;
+    block.setTabPositions({QTextOption::Tab(column, QTextOption::LeftTab)});
     QTextCharFormat characters;
     QFont font = QApplication::font();
     font.setPointSizeF(10);
