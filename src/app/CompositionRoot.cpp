@@ -5,6 +5,7 @@
 #include "app/InspectorMenus.h"
 #include "app/OutputSettingsControls.h"
 #include "app/PageItemCommands.h"
+#include "app/PreviewContextMenu.h"
 #include "app/PreferencesSheet.h"
 #include "app/SplashSheet.h"
 #include "app/TypefacePanel.h"
@@ -73,6 +74,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
                                                 m_overrides.printSink ? *m_overrides.printSink : m_printSink);
     m_menu->setCommand(MenuTag::Print, [this] { m_print->printDocument(); });
     hostPreviewCommands(*preview);
+    installPreviewContextMenu(*m_menu, *preview->pageView());
     // The page-item inspector in the right pane. Its buttons' commands come with the
     // frame editing controllers (type changes, Skip, the selected file's actions).
     auto *inspector = new workspace::InspectorPanel(model, m_controllers->imageCache());

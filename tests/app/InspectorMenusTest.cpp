@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,3 +102,30 @@ TEST_F(InspectorMenus, TheImageMenuFollowsTheSelectedFrameAndStaysSoAfterAnExpor
 }
 
 } // namespace
+
+// The preview's context menu holds the menu bar's own items, so it follows the same
+// enabling and ticks; a right click on the page opens it.
+TEST_F(InspectorMenus, ThePreviewContextMenuHoldsTheMenuBarsItemsByPosition)
+{
+    auto *context = root->mainWindow().findChild<QMenu *>(QStringLiteral("previewContextualMenu"));
+    ASSERT_NE(context, nullptr);
+    const QList<QAction *> items = context->actions();
+    ASSERT_EQ(items.size(), 11);
+    const std::pair<int, int> positions[] = {{0, MenuTag::PlaceAndEmbed},     {4, MenuTag::ShowPictureInFileManager},
+                                             {5, MenuTag::OpenPicture},       {6, MenuTag::ShowInfo},
+                                             {8, MenuTag::ShowImagePreviews}, {9, MenuTag::ShowGuidesAndMarkers},
+                                             {10, MenuTag::ShowAutoFlowLinks}};
+    for (const auto &[position, tag] : positions)
+        EXPECT_EQ(items.at(position), root->menu().actionForTag(tag)) << position;
+    EXPECT_TRUE(items.at(3)->isSeparator());
+    EXPECT_TRUE(items.at(7)->isSeparator());
+
+    selectEmbeddedPicture(model::PlacementType::Manual);
+    QWidget *page = context->parentWidget();
+    root->mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root->mainWindow()));
+    Q_EMIT page->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return context->isVisible(); }));
+    EXPECT_EQ(items.at(4)->isEnabled(), enabled(MenuTag::ShowPictureInFileManager));
+    context->close();
+}
