@@ -137,7 +137,9 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         EXPECT_EQ(action->shortcuts(), item.shortcuts);
         QStringList holders;
         for (QObject *holder : action->associatedObjects()) {
-            if (auto *menuHolder = qobject_cast<QMenu *>(holder))
+            // The preview's context menu lends some of them a second place.
+            auto *menuHolder = qobject_cast<QMenu *>(holder);
+            if (menuHolder && menuHolder->objectName() != QLatin1String("previewContextualMenu"))
                 holders.append(menuHolder->title());
         }
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(item.menu)});
