@@ -21,7 +21,7 @@ class ImageCache;
 namespace vellora::controls {
 class Popover;
 class SymbolButton;
-}
+} // namespace vellora::controls
 
 namespace vellora::workspace {
 

@@ -92,7 +92,8 @@ TEST_F(DestinationControlsTest, ChosenFoldersBecomeItemsAndChoosingOneMakesItThe
     user().chosenFolders << folder("Proofs") << folder("Prints") << QString();
     m_controls->selectFolderButtonAction();
     m_controls->recentFoldersPopUpAction(DestinationMenuSelectFolder);
-    EXPECT_EQ(itemTitles().mid(DestinationMenuFirstFolder), (QStringList{QStringLiteral("Proofs"), QStringLiteral("Prints")}));
+    EXPECT_EQ(itemTitles().mid(DestinationMenuFirstFolder),
+              (QStringList{QStringLiteral("Proofs"), QStringLiteral("Prints")}));
     EXPECT_FALSE(m_controls->popUpItems().at(DestinationMenuFirstFolder)->icon().isNull());
     EXPECT_EQ(ticked(), QList<int>{DestinationMenuFirstFolder + 1});
     EXPECT_EQ(destFolderPath(), folder("Prints"));

@@ -173,10 +173,9 @@ TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
 {
     app::MainWindow &window = root->mainWindow();
     window.show();
-    const QList<int> documentItems{MenuTag::Close,       MenuTag::Save,
-                                   MenuTag::SaveAs,      MenuTag::EnterFullScreen,
-                                   MenuTag::FitToWindow, MenuTag::ShowImagePreviews,
-                                   MenuTag::Print,       MenuTag::Export};
+    const QList<int> documentItems{MenuTag::Close,           MenuTag::Save,        MenuTag::SaveAs,
+                                   MenuTag::EnterFullScreen, MenuTag::FitToWindow, MenuTag::ShowImagePreviews,
+                                   MenuTag::Print,           MenuTag::Export};
     // Commands that later panels install stay off meanwhile, document or not.
     const QList<int> notYetThere{MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
 

@@ -8,11 +8,11 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 
