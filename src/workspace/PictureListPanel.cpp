@@ -6,14 +6,12 @@
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "workspace/FileManagerReveal.h"
 #include "workspace/ListCellDelegate.h"
 #include "workspace/PictureListDrag.h"
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListText.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -89,18 +87,6 @@ QList<int> selectedRowsOf(const QTableView *view)
     return rows;
 }
 
-void openFoldersOf(const QStringList &paths)
-{
-    QStringList folders;
-    for (const QString &path : paths) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!folders.contains(folder)) {
-            folders.append(folder);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        }
-    }
-}
-
 } // namespace
 
 PictureListDesktop systemPictureListDesktop()
@@ -108,26 +94,7 @@ PictureListDesktop systemPictureListDesktop()
     PictureListDesktop desktop;
     desktop.openPath = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     desktop.showItems = [](const QStringList &paths) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) {
-            openFoldersOf(paths);
-            return true;
-        }
-        QStringList uris;
-        for (const QString &path : paths)
-            uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << uris << QString();
-        // Without a file manager that answers, the folders are opened instead.
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [paths](QDBusPendingCallWatcher *finished) {
-                             if (finished->isError())
-                                 openFoldersOf(paths);
-                             finished->deleteLater();
-                         });
+        showItemsInFileManager(paths);
         return true;
     };
     return desktop;
