@@ -134,7 +134,8 @@ void PageItemTypeChanges::forEachSelectedCellOnShownPage(Call &&call) const
 
 // --- one cell ---
 
-void PageItemTypeChanges::setPlacementType(model::PlacementType value, qint64 page, qint64 row, qint64 column)
+void PageItemTypeChanges::setPictureValue(int value, const QString &entryKey, const QString &cellKey, qint64 page,
+                                          qint64 row, qint64 column)
 {
     model::Output &output = m_model.output();
     if (!output.pageItemInGrid(page, row, column))
@@ -144,27 +145,20 @@ void PageItemTypeChanges::setPlacementType(model::PlacementType value, qint64 pa
     if (!model::itemTypeHoldsPicture(type))
         return;
     if (type == toInt(model::ItemType::AutoFlowPicture))
-        m_model.pictures().setFolderFileListGlobal(toInt(value), entryKeys::pageItemKey_placementType,
-                                                   cell.value(item::pictureIndex).toLongLong());
+        m_model.pictures().setFolderFileListGlobal(value, entryKey, cell.value(item::pictureIndex).toLongLong());
     // The cell shows it at once; for an auto-flow picture the next flow copies it again.
-    output.setPageItemObject(toInt(value), item::placementType, page, row, column);
+    output.setPageItemObject(value, cellKey, page, row, column);
     m_model.globals().recordGlobalChange();
+}
+
+void PageItemTypeChanges::setPlacementType(model::PlacementType value, qint64 page, qint64 row, qint64 column)
+{
+    setPictureValue(toInt(value), entryKeys::pageItemKey_placementType, item::placementType, page, row, column);
 }
 
 void PageItemTypeChanges::setCaptionType(model::CaptionType value, qint64 page, qint64 row, qint64 column)
 {
-    model::Output &output = m_model.output();
-    if (!output.pageItemInGrid(page, row, column))
-        return;
-    const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
-    const qint64 type = cell.value(item::itemType).toLongLong();
-    if (!model::itemTypeHoldsPicture(type))
-        return;
-    if (type == toInt(model::ItemType::AutoFlowPicture))
-        m_model.pictures().setFolderFileListGlobal(toInt(value), entryKeys::pageItemKey_captionType,
-                                                   cell.value(item::pictureIndex).toLongLong());
-    output.setPageItemObject(toInt(value), item::captionType, page, row, column);
-    m_model.globals().recordGlobalChange();
+    setPictureValue(toInt(value), entryKeys::pageItemKey_captionType, item::captionType, page, row, column);
 }
 
 // --- the selected frames ---

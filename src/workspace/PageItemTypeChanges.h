@@ -98,6 +98,9 @@ public:
 
 private:
     void changeSelectionPositioning(model::PlacementType value);
+    // Where the cell's picture keeps a value: its list entry (auto-flow) and the cell.
+    void setPictureValue(int value, const QString &entryKey, const QString &cellKey, qint64 page, qint64 row,
+                         qint64 column);
     // The selected cells of the shown page, in selection order.
     template <typename Call>
     void forEachSelectedCellOnShownPage(Call &&call) const;
