@@ -1,7 +1,10 @@
-// The typeface panel shown from a header, footer or watermark popover hands each choice
-// to the fonts of exactly the popovers open at that moment.
+// The one typeface panel hands each choice to the fonts of exactly the popovers open at
+// that moment: the header, footer and watermark popovers, or the caption text formats
+// popover, and goes away when they close.
 #include "app/CompositionRoot.h"
 #include "app/TypefacePanel.h"
+#include "controls/Popover.h"
+#include "settings/CaptionSettingsPanel.h"
 #include "settings/LayoutSettingsPanel.h"
 #include "settings/PageTextGroup.h"
 
@@ -18,6 +21,8 @@ namespace vellora::app {
 namespace {
 
 namespace doc = model::schema::document;
+namespace cap = model::schema::captions;
+using settings::CaptionGroup;
 using settings::LayoutGroup;
 
 TypefacePanel *shownTypefacePanel()
@@ -88,6 +93,37 @@ TEST(PageTextFonts, AChoiceReachesTheFontsOfTheOpenPopoversOnly)
         // Closing the popovers put the panel away.
         EXPECT_EQ(shownTypefacePanel(), nullptr);
     }
+}
+
+TEST(CaptionFonts, AChoiceSetsTheCaptionFontOnlyWhileTheTextFormatsPopoverIsOpen)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Serif")))
+        GTEST_SKIP() << "DejaVu Serif is not installed";
+    QTemporaryDir dir;
+    CompositionRoot root(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))));
+    model::Globals &globals = root.model().globals();
+    ASSERT_TRUE(root.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    root.mainWindow().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root.mainWindow()));
+    settings::CaptionSettingsPanel &panel = root.captionSettings();
+
+    panel.togglePopover(CaptionGroup::TextFormats);
+    panel.popover(CaptionGroup::TextFormats)->findChild<QToolButton *>(QStringLiteral("fontButton"))->click();
+    TypefacePanel *typefaces = shownTypefacePanel();
+    ASSERT_NE(typefaces, nullptr);
+    auto *families = typefaces->findChild<QListWidget *>(QStringLiteral("families"));
+    families->setCurrentItem(families->findItems(QStringLiteral("DejaVu Serif"), Qt::MatchExactly).value(0));
+    EXPECT_TRUE(globals.get(cap::textFont).startsWith(QStringLiteral("DejaVuSerif")));
+    EXPECT_TRUE(panel.fontNameTextField()->text().startsWith(QStringLiteral("DejaVu Serif")));
+    EXPECT_TRUE(panel.summaryLabel(CaptionGroup::TextFormats)->text().contains(QStringLiteral("DejaVu Serif")));
+
+    // Closing the popover puts the panel away; a choice made after it changes nothing.
+    panel.togglePopover(CaptionGroup::TextFormats);
+    EXPECT_EQ(shownTypefacePanel(), nullptr);
+    const QString stored = globals.get(cap::textFont);
+    typefaces->show();
+    families->setCurrentItem(families->findItems(QStringLiteral("DejaVu Sans"), Qt::MatchExactly).value(0));
+    EXPECT_EQ(globals.get(cap::textFont), stored);
 }
 
 } // namespace
