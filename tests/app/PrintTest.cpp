@@ -13,6 +13,7 @@
 #include "support/FakeUserInteraction.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
+#include "support/TextPdfProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,29 +39,10 @@ public:
     bool send(const app::PrintJob &job, QString *error) override
     {
         jobs << job;
-        pageSizesSent << pageSizes(job.pdfPath);
+        pageSizesSent << vellora::testing::textpdf::pageSizes(job.pdfPath);
         if (!accept)
             *error = QStringLiteral("The printer is out of paper.");
         return accept;
-    }
-
-    // Page sizes of a PDF as poppler reads them; empty when it cannot be opened.
-    static QList<QSizeF> pageSizes(const QString &path)
-    {
-        QList<QSizeF> sizes;
-        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-        PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, nullptr);
-        if (!document)
-            return sizes;
-        for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
-            PopplerPage *page = poppler_document_get_page(document, i);
-            double width = 0, height = 0;
-            poppler_page_get_size(page, &width, &height);
-            sizes << QSizeF(width, height);
-            g_object_unref(page);
-        }
-        g_object_unref(document);
-        return sizes;
     }
 
     static QString title(const QString &path)
@@ -176,7 +158,7 @@ TEST_F(Print, EveryPageIsDrawnWhateverTheExportRangeThenTheDialogOffersLandscape
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Processing page 1 of 3"), QStringLiteral("Processing page 2 of 3"),
                                    QStringLiteral("Processing page 3 of 3")}));
     EXPECT_EQ(printing().progressSheet(), nullptr);
-    EXPECT_EQ(FakePrintSink::pageSizes(temporaryPdf()), kThreeLandscapePages);
+    EXPECT_EQ(vellora::testing::textpdf::pageSizes(temporaryPdf()), kThreeLandscapePages);
 
     const QPrinter &printer = *printing().printer();
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
@@ -253,7 +235,7 @@ TEST_F(Print, PrintToFileWritesTheChosenPagesOfThePageSize)
     EXPECT_EQ(job.outputFile, file);
     QString error;
     ASSERT_TRUE(app::CupsPrintSink().send(job, &error)) << error.toStdString();
-    EXPECT_EQ(FakePrintSink::pageSizes(file), QList<QSizeF>(2, QSizeF(792, 612)));
+    EXPECT_EQ(vellora::testing::textpdf::pageSizes(file), QList<QSizeF>(2, QSizeF(792, 612)));
     EXPECT_EQ(FakePrintSink::title(file), QStringLiteral("Untitled-1"));
 }
 

@@ -2,13 +2,12 @@
 #include "platform/CupsPrint.h"
 #include "platform/PdfPageCopy.h"
 #include "support/RenderFixtures.h"
+#include "support/TextPdfProbe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <gtest/gtest.h>
-#include <poppler.h>
 
 using namespace vellora;
 using platform::CupsJobSettings;
@@ -89,25 +88,6 @@ TEST(CupsPrint, NoSuchPrinterIsAFailureWithItsReason)
     EXPECT_FALSE(result.error.isEmpty());
 }
 
-// Page sizes of a PDF as poppler reads them; empty when it cannot be opened.
-QList<QSizeF> pageSizes(const QString &path)
-{
-    QList<QSizeF> sizes;
-    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
-    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, nullptr);
-    if (!document)
-        return sizes;
-    for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
-        PopplerPage *page = poppler_document_get_page(document, i);
-        double width = 0, height = 0;
-        poppler_page_get_size(page, &width, &height);
-        sizes << QSizeF(width, height);
-        g_object_unref(page);
-    }
-    g_object_unref(document);
-    return sizes;
-}
-
 class PdfPageCopy : public ::testing::Test
 {
 protected:
@@ -141,7 +121,7 @@ TEST_F(PdfPageCopy, WritesTheChosenPagesInOrder)
             platform::writePdfPages(source(), ranges(QString::fromLatin1(c.ranges)), target(), &error, c.lastPageFirst))
             << c.ranges << ": " << error.toStdString();
         QList<double> widths;
-        for (const QSizeF &size : pageSizes(target()))
+        for (const QSizeF &size : vellora::testing::textpdf::pageSizes(target()))
             widths << size.width();
         EXPECT_EQ(widths, c.widths) << c.ranges;
     }

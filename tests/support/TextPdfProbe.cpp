@@ -1,5 +1,6 @@
 #include "TextPdfProbe.h"
 
+#include <QUrl>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
@@ -181,6 +182,24 @@ QRectF inkBounds(const QImage &image, double pixelsPerPoint, int threshold)
         return {};
     return QRectF(left / pixelsPerPoint, top / pixelsPerPoint, (right + 1 - left) / pixelsPerPoint,
                   (bottom + 1 - top) / pixelsPerPoint);
+}
+
+QList<QSizeF> pageSizes(const QString &path)
+{
+    QList<QSizeF> sizes;
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    PopplerDocument *document = poppler_document_new_from_file(uri.constData(), nullptr, nullptr);
+    if (!document)
+        return sizes;
+    for (int i = 0; i < poppler_document_get_n_pages(document); ++i) {
+        PopplerPage *page = poppler_document_get_page(document, i);
+        double width = 0, height = 0;
+        poppler_page_get_size(page, &width, &height);
+        sizes << QSizeF(width, height);
+        g_object_unref(page);
+    }
+    g_object_unref(document);
+    return sizes;
 }
 
 } // namespace vellora::testing::textpdf

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,6 +36,9 @@ struct PageText
     QRectF wordBox(const QString &w) const;
 };
 PageText readPage(const QByteArray &pdf);
+
+// Page sizes of a PDF file in points as poppler reads them; empty when it cannot be opened.
+QList<QSizeF> pageSizes(const QString &path);
 
 // PostScript names of the fonts the PDF embeds, subset prefixes removed.
 QStringList embeddedFonts(const QByteArray &pdf);
