@@ -31,7 +31,7 @@ void followState(Menu &menu, const workspace::InspectorState &state)
 void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, workspace::PageItemTypeChanges &changes,
                           workspace::SelectedPictureFile &file, QWidget &window)
 {
-    workspace::InspectorCommands commands;
+    workspace::InspectorCommands &commands = inspector.commands();
     commands.skip = [&changes] { changes.skipSelectedCells(); };
     commands.setPositioning = [&changes](bool manual) {
         manual ? changes.changeSelectionPositioningToManual() : changes.changeSelectionPositioningToAutomatic();
@@ -40,7 +40,6 @@ void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, work
         editable ? changes.changeSelectionCaptionTypeToManual() : changes.changeSelectionCaptionTypeToAutomatic();
     };
     commands.openPath = [&file](const QString &path) { file.openPathComponent(path); };
-    inspector.setCommands(commands);
 
     menu.setCommand(SkipFrames, [&changes] { changes.skipSelectedCells(); });
     menu.setCommand(AutomaticPositioning, [&changes] { changes.changeSelectionPositioningToAutomatic(); });

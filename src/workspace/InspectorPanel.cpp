@@ -299,6 +299,12 @@ void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
     m_scale = valueField(this);
     m_flip = symbolButton(QStringLiteral(":/icons/inspector-flip.svg"), tr("Flip Horizontally"), this);
     m_flip->setCheckable(true);
+    connect(m_flip, &QPushButton::clicked, this, [this] {
+        // The button shows the stored flip until the command has stored the new one.
+        m_flip->setChecked(m_state.flipped);
+        if (m_commands.flip)
+            m_commands.flip();
+    });
     row->addWidget(new QLabel(tr("X"), this));
     row->addWidget(m_offsetX);
     row->addWidget(m_unitX);

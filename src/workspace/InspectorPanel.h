@@ -42,6 +42,7 @@ struct InspectorCommands
     std::function<void()> remove;
     std::function<void(SpanDirection)> span;
     std::function<void()> editCaption;
+    std::function<void()> flip;
     // The path control was clicked on the shown path.
     std::function<void(const QString &path)> openPath;
 };
@@ -62,6 +63,8 @@ public:
     ~InspectorPanel() override;
 
     void setCommands(InspectorCommands commands) { m_commands = std::move(commands); }
+    // For the controllers that install their own entries beside the others.
+    InspectorCommands &commands() { return m_commands; }
 
     // Computes the state afresh and shows it; announces it with stateChanged().
     void setPageItemButtonsStatus();
