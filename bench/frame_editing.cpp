@@ -1,0 +1,320 @@
+// The frame-editing commands as the program runs them, each with the refresh it triggers:
+// the program put together by the composition root, its window shown offscreen, a
+// document of 10,000 small pictures (real files, so that commands which read a picture's
+// size can) on pages of 6 × 5 frames, one page in the middle shown. Each command runs
+// through the menu item, the inspector entry or the mouse event a user would use, with
+// the undo stack as that leaves it, and is timed with the event-loop turn that follows
+// (where the window repaints). The thumbnails of the shown page are decoded before the
+// timing starts: their asynchronous decodes are not part of any figure.
+//
+// One line a command: its median and slowest time over the repetitions, its budget
+// (100 ms for a command on the shown page, 500 ms for a batch over every picture) and
+// PASS or OVER. A command the program does not offer (its item disabled) says so. The
+// program exits 0 either way.
+//
+//   bench_frame_editing [repetitions]   (default 15)
+#include "BenchSupport.h"
+
+#include "ExportCorpus.h"
+#include "app/CompositionRoot.h"
+#include "app/Menu.h"
+#include "app/MenuTags.h"
+#include "model/FileListEntry.h"
+#include "model/ModelRoot.h"
+#include "model/PageArray.h"
+#include "model/UndoStack.h"
+#include "model/keys/PicturesKeys.h"
+#include "platform/LibraryInit.h"
+#include "platform/RectString.h"
+#include "platform/UserDefaults.h"
+#include "settings/LayoutFields.h"
+#include "workspace/FrameSelection.h"
+#include "workspace/InspectorPanel.h"
+#include "workspace/PageItemTypeChanges.h"
+#include "workspace/PreviewPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace vellora;
+
+namespace {
+
+constexpr int kPictures = 10'000;
+constexpr int kRows = 6;
+constexpr int kColumns = 5;
+constexpr int kPages = (kPictures + kRows * kColumns - 1) / (kRows * kColumns);
+constexpr double kCommandBudgetMs = 100;
+constexpr double kBatchBudgetMs = 500;
+
+// Alerts answered with their first button, choosers with the files queued for them.
+class BenchInteraction final : public model::UserInteraction
+{
+public:
+    QQueue<QStringList> chosenFiles;
+
+    int showModalAlert(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return model::AlertFirstButtonReturn;
+    }
+    bool displayCautionAlertTwoButtons(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return true;
+    }
+    void presentSingleAlertSheet(const QString &) override {}
+    QString chooseFolder(const QString &, bool) override { return {}; }
+    QStringList chooseFilesAndFolders(const QString &) override
+    {
+        return chosenFiles.isEmpty() ? QStringList() : chosenFiles.dequeue();
+    }
+    QString chooseImageFile(const QString &)
+    {
+        return chosenFiles.isEmpty() ? QString() : chosenFiles.dequeue().value(0);
+    }
+    void beep() override {}
+};
+
+struct Result
+{
+    double medianMs = 0;
+    double worstMs = 0;
+    bool ran = false;
+};
+
+void printResult(const char *name, const Result &result, double budgetMs)
+{
+    if (!result.ran) {
+        std::printf("  %-52s %8s %8s %6.0f ms  not offered\n", name, "-", "-", budgetMs);
+        return;
+    }
+    std::printf("  %-52s %8.2f %8.2f %6.0f ms  %s\n", name, result.medianMs, result.worstMs, budgetMs,
+                result.worstMs <= budgetMs ? "PASS" : "OVER");
+}
+
+class Bench
+{
+public:
+    Bench(app::CompositionRoot &root, int repetitions)
+        : m_root(root)
+        , m_model(root.model())
+        , m_selection(workspace::FrameSelection::instance())
+        , m_changes(m_model, m_selection)
+        , m_repetitions(repetitions)
+    {
+        m_preview = root.mainWindow().findChild<workspace::PreviewPanel *>();
+    }
+
+    // Times `step(i)` with the event-loop turn after it; `prepare` runs untimed before
+    // each. A step answering false was not offered, and ends the command.
+    void run(const char *name, double budgetMs, const std::function<bool(int)> &step,
+             const std::function<void(int)> &prepare = {})
+    {
+        std::vector<double> ms;
+        QElapsedTimer timer;
+        for (int i = 0; i < m_repetitions; ++i) {
+            if (prepare) {
+                prepare(i);
+                QCoreApplication::processEvents();
+            }
+            timer.restart();
+            const bool ran = step(i);
+            QCoreApplication::processEvents();
+            const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+            if (!ran) {
+                ms.clear();
+                break;
+            }
+            ms.push_back(elapsed);
+        }
+        Result result;
+        if (!ms.empty()) {
+            std::sort(ms.begin(), ms.end());
+            result = {ms[ms.size() / 2], ms.back(), true};
+        }
+        printResult(name, result, budgetMs);
+        std::fflush(stdout);
+    }
+
+    // A menu item as the user picks it.
+    bool menu(int tag) { return m_root.menu().run(tag); }
+
+    // The frames that commands act on: `cells` of the shown page, clicked as a user would
+    // (the first plainly, the others with Ctrl).
+    void select(const std::vector<std::pair<int, int>> &cells)
+    {
+        bool first = true;
+        for (const auto &[row, column] : cells) {
+            m_selection.mouseDownOnPreview(centre(row, column), first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
+        QCoreApplication::processEvents();
+    }
+    void selectFour() { select({{0, 0}, {1, 2}, {3, 1}, {5, 4}}); }
+    void selectOne(int row, int column) { select({{row, column}}); }
+
+    QPointF centre(int row, int column) const
+    {
+        return platform::rectFromString(
+                   m_model.output()
+                       .getPageItemObject(model::keys::pageItem::pictureBoxRect, shownPage(), row, column)
+                       .toString())
+            .center();
+    }
+    qint64 shownPage() const { return m_model.output().previewPageNumber() - 1; }
+
+    // The mouse on the page view, at a page point.
+    void mouse(QEvent::Type type, const QPointF &pagePoint, Qt::MouseButtons buttons)
+    {
+        QWidget *view = m_preview->pageView();
+        const QPointF local = m_preview->mapFromPage(pagePoint);
+        QMouseEvent event(type, local, view->mapToGlobal(local),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    }
+
+    model::ModelRoot &model() { return m_model; }
+    workspace::PageItemTypeChanges &changes() { return m_changes; }
+    workspace::PreviewPanel *preview() { return m_preview; }
+
+private:
+    app::CompositionRoot &m_root;
+    model::ModelRoot &m_model;
+    workspace::FrameSelection &m_selection;
+    // The composition root's own instance is private; this one acts on the same model
+    // and selection, and keeps no state of its own.
+    workspace::PageItemTypeChanges m_changes;
+    workspace::PreviewPanel *m_preview = nullptr;
+    int m_repetitions;
+};
+
+bool makeDocument(app::CompositionRoot &root, const QStringList &paths)
+{
+    model::ModelRoot &model = root.model();
+    if (!model.appDocuments().createNewAppDocumentSplashScreen({kPages, 0, true}))
+        return false;
+    settings::LayoutFields *fields = settings::LayoutFields::instancePointer();
+    if (!fields)
+        return false;
+    fields->endEditing(settings::LayoutField::Rows, QString::number(kRows));
+    fields->endEditing(settings::LayoutField::Columns, QString::number(kColumns));
+
+    model::Globals &globals = model.globals();
+    QVariantList list;
+    list.reserve(paths.size());
+    model::fileListEntry::FileFacts facts;
+    facts.kind = QStringLiteral("JPEG image");
+    facts.modified = facts.created = QDateTime::currentDateTime();
+    facts.size = 6000;
+    for (const QString &path : paths) {
+        QVariantMap entry = model::fileListEntry::createWith(path, facts);
+        entry.insert(model::keys::fileList::rowSelected, false);
+        list.append(entry);
+    }
+    globals.setFolderFileListValue(list);
+    globals.getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+    globals.pageModelFlags().fileListChanged = true;
+    model.output().updatePreviewNow();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Shows the page and waits until its thumbnails are decoded (a few seconds at most).
+void showPage(model::ModelRoot &model, qint64 page)
+{
+    model::Output &output = model.output();
+    output.setPreviewPageNumber(int(page + 1));
+    output.pageArray().selectPages({int(page)});
+    output.updatePreviewNow();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::initLibraries(argv[0]);
+    QApplication application(argc, argv);
+    const int repetitions = std::max(3, application.arguments().value(1, QStringLiteral("15")).toInt());
+
+    bench::ExportCorpusOptions small;
+    small.width = 160;
+    small.height = 120;
+    small.pngEvery = 0;
+    small.pdfEvery = 0;
+    const QStringList paths =
+        bench::ensureExportCorpus(bench::cacheFolder(QStringLiteral("frame-editing-corpus")), kPictures, small);
+    if (paths.size() != kPictures) {
+        std::fprintf(stderr, "cannot write the pictures\n");
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    BenchInteraction interaction;
+    app::PortOverrides ports;
+    ports.userInteraction = &interaction;
+    app::CompositionRoot root(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))),
+                              dir.filePath(QStringLiteral("work")), ports);
+    root.mainWindow().resize(1400, 900);
+    root.mainWindow().show();
+    root.model().finishStartup();
+    if (!makeDocument(root, paths)) {
+        std::fprintf(stderr, "cannot make the document\n");
+        return 1;
+    }
+    Bench bench(root, repetitions);
+    if (!bench.preview()) {
+        std::fprintf(stderr, "the window holds no preview\n");
+        return 1;
+    }
+    model::ModelRoot &model = bench.model();
+    const qint64 page = model.output().pageCount() / 2;
+    showPage(model, page);
+    std::printf("%d cores; %lld pages of %d x %d frames, %d pictures, page %lld shown; %d repetitions\n",
+                QThread::idealThreadCount(), qlonglong(model.output().pageCount()), kRows, kColumns, kPictures,
+                qlonglong(page + 1), repetitions);
+    std::printf("  %-52s %8s %8s %9s\n", "command", "median", "worst", "budget");
+
+    using namespace app;
+    bench.selectFour();
+    bench.run("positioning type of 4 frames (menu)", kCommandBudgetMs,
+              [&](int i) { return bench.menu(i % 2 ? AutomaticPositioning : ManualPositioning); });
+    bench.run("caption type of 4 frames (menu)", kCommandBudgetMs,
+              [&](int i) { return bench.menu(i % 2 ? AutomaticCaption : EditableCaption); });
+    bench.run("Skip / Unskip of 4 frames (menu)", kCommandBudgetMs, [&](int) { return bench.menu(SkipFrames); });
+    bench.run(
+        "Undo of a positioning type change", kCommandBudgetMs, [&](int) { return bench.menu(Undo); },
+        [&](int i) { bench.menu(i % 2 ? AutomaticPositioning : ManualPositioning); });
+
+    // A live drag of one picture positioned by hand: each pointer move is one step.
+    bench.selectOne(2, 2);
+    bench.menu(ManualPositioning);
+    const QPointF start = bench.centre(2, 2);
+    bench.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    bench.run("live drag, one pointer move", kCommandBudgetMs, [&](int i) {
+        bench.mouse(QEvent::MouseMove, start + QPointF(2.0 * (i + 1), 1.0 * (i + 1)), Qt::LeftButton);
+        return true;
+    });
+    bench.mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+
+    bench.run("batch positioning, every picture (10,000)", kBatchBudgetMs, [&](int i) {
+        bench.changes().batchChangePositioning(i % 2 ? model::PlacementType::Automatic : model::PlacementType::Manual,
+                                               workspace::BatchScope::AllPages);
+        return true;
+    });
+    return 0;
+}
