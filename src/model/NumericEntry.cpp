@@ -272,7 +272,22 @@ double NumericEntry::stepSize() const
     return m_format.kind == NumericKind::Length ? lengthStepForUnits(units()) : m_format.step;
 }
 
+void NumericEntry::inChange(const std::function<void()> &change)
+{
+    if (m_changeScope)
+        m_changeScope(change);
+    else
+        change();
+}
+
 NumericEntry::Outcome NumericEntry::commit(const QString &typed)
+{
+    Outcome outcome;
+    inChange([&] { outcome = commitNow(typed); });
+    return outcome;
+}
+
+NumericEntry::Outcome NumericEntry::commitNow(const QString &typed)
 {
     const double restore = hasStore() ? storedInDisplayUnit() : m_fallback;
     QString shown = typed;
@@ -309,12 +324,16 @@ NumericEntry::Outcome NumericEntry::commit(const QString &typed)
 
 NumericEntry::Outcome NumericEntry::step(double steps, const std::optional<QString> &pending)
 {
-    bool beep = false;
-    if (pending)
-        beep = commit(*pending).beep;
-    const double next = clamped(value() + steps * stepSize());
-    store(next);
-    return {text(next), next, beep, true};
+    Outcome outcome;
+    inChange([&] {
+        bool beep = false;
+        if (pending)
+            beep = commitNow(*pending).beep;
+        const double next = clamped(value() + steps * stepSize());
+        store(next);
+        outcome = {text(next), next, beep, true};
+    });
+    return outcome;
 }
 
 } // namespace vellora::model

@@ -78,6 +78,11 @@ public:
     bool hasStore() const { return bool(m_store.read) && bool(m_store.write); }
     // Bad entries of a field without a store become this number.
     void setFallback(double value) { m_fallback = value; }
+    // Runs each user change (a commit, or a step with the commit of pending typing before
+    // it) through `scope`, so that the owner of the store can make one undo step of all
+    // the writes the change makes.
+    using ChangeScope = std::function<void(const std::function<void()> &change)>;
+    void setChangeScope(ChangeScope scope) { m_changeScope = std::move(scope); }
     // Sets the number of a field without a store, clamped into the range.
     void setKeptValue(double value);
 
@@ -98,6 +103,8 @@ public:
     Outcome step(double steps, const std::optional<QString> &pending = std::nullopt);
 
 private:
+    Outcome commitNow(const QString &typed);
+    void inChange(const std::function<void()> &change);
     double clamped(double value) const;
     double storedInDisplayUnit() const;
     void store(double displayValue);
@@ -109,6 +116,7 @@ private:
     QLocale m_locale;
     double m_kept = 1;
     double m_fallback = 1;
+    ChangeScope m_changeScope;
 };
 
 // A store on a settings controller's key (Document, Captions, Preferences, Output:
