@@ -29,177 +29,171 @@ namespace vellora::workspace {
 
 namespace prefs = model::keys::preferences;
 
-QString inspectorMarkIcon(InspectorMark mark) {
-  switch (mark) {
-  case InspectorMark::Skip:
-    return QStringLiteral(":/icons/inspector-skip.svg");
-  case InspectorMark::Unskip:
-    return QStringLiteral(":/icons/inspector-unskip.svg");
-  case InspectorMark::Replace:
-    return QStringLiteral(":/icons/inspector-replace.svg");
-  case InspectorMark::Place:
-    return QStringLiteral(":/icons/inspector-place.svg");
-  case InspectorMark::Embedded:
-    return QStringLiteral(":/icons/mark-embedded.svg");
-  case InspectorMark::AutoFlow:
-    return QStringLiteral(":/icons/mark-autoflow.svg");
-  case InspectorMark::Manual:
-    return QStringLiteral(":/icons/mark-manual.svg");
-  case InspectorMark::Automatic:
-    return QStringLiteral(":/icons/mark-automatic.svg");
-  case InspectorMark::Editable:
-    return QStringLiteral(":/icons/mark-editable.svg");
-  case InspectorMark::None:
-    break;
-  }
-  return {};
+QString inspectorMarkIcon(InspectorMark mark)
+{
+    switch (mark) {
+    case InspectorMark::Skip:
+        return QStringLiteral(":/icons/inspector-skip.svg");
+    case InspectorMark::Unskip:
+        return QStringLiteral(":/icons/inspector-unskip.svg");
+    case InspectorMark::Replace:
+        return QStringLiteral(":/icons/inspector-replace.svg");
+    case InspectorMark::Place:
+        return QStringLiteral(":/icons/inspector-place.svg");
+    case InspectorMark::Embedded:
+        return QStringLiteral(":/icons/mark-embedded.svg");
+    case InspectorMark::AutoFlow:
+        return QStringLiteral(":/icons/mark-autoflow.svg");
+    case InspectorMark::Manual:
+        return QStringLiteral(":/icons/mark-manual.svg");
+    case InspectorMark::Automatic:
+        return QStringLiteral(":/icons/mark-automatic.svg");
+    case InspectorMark::Editable:
+        return QStringLiteral(":/icons/mark-editable.svg");
+    case InspectorMark::None:
+        break;
+    }
+    return {};
 }
 
-// A label in one of the inspector's text styles, with its mark before (or
-// after) the text.
-class MarkedLabel final : public QWidget {
+// A label in one of the inspector's text styles, with its mark before (or after) the text.
+class MarkedLabel final : public QWidget
+{
 public:
-  explicit MarkedLabel(bool markAfter, QWidget *parent = nullptr)
-      : QWidget(parent) {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
-    m_mark = new QLabel(this);
-    m_text = new QLabel(this);
-    row->addWidget(markAfter ? m_text : m_mark);
-    row->addWidget(markAfter ? m_mark : m_text);
-    row->addStretch(1);
-  }
+    explicit MarkedLabel(bool markAfter, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(3);
+        m_mark = new QLabel(this);
+        m_text = new QLabel(this);
+        row->addWidget(markAfter ? m_text : m_mark);
+        row->addWidget(markAfter ? m_mark : m_text);
+        row->addStretch(1);
+    }
 
-  void setLabel(const StyledLabel &label) {
-    QFont font = this->font();
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
-    font.setItalic(label.style != LabelStyle::Accent);
-    const QColor colour = label.style == LabelStyle::Muted
-                              ? palette().color(QPalette::PlaceholderText)
-                              : controls::Appearance::colorForButton();
-    m_text->setFont(font);
-    QPalette textPalette = m_text->palette();
-    textPalette.setColor(QPalette::WindowText, colour);
-    m_text->setPalette(textPalette);
-    m_text->setText(label.text);
-    const QString icon = inspectorMarkIcon(label.mark);
-    m_mark->setVisible(!icon.isEmpty());
-    if (!icon.isEmpty())
-      m_mark->setPixmap(controls::tintedPixmap(QIcon(icon), QSize(12, 12),
-                                               devicePixelRatioF(), colour));
-  }
+    void setLabel(const StyledLabel &label)
+    {
+        QFont font = this->font();
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
+        font.setItalic(label.style != LabelStyle::Accent);
+        const QColor colour = label.style == LabelStyle::Muted ? palette().color(QPalette::PlaceholderText)
+                                                               : controls::Appearance::colorForButton();
+        m_text->setFont(font);
+        QPalette textPalette = m_text->palette();
+        textPalette.setColor(QPalette::WindowText, colour);
+        m_text->setPalette(textPalette);
+        m_text->setText(label.text);
+        const QString icon = inspectorMarkIcon(label.mark);
+        m_mark->setVisible(!icon.isEmpty());
+        if (!icon.isEmpty())
+            m_mark->setPixmap(controls::tintedPixmap(QIcon(icon), QSize(12, 12), devicePixelRatioF(), colour));
+    }
 
-  QString text() const { return m_text->text(); }
+    QString text() const { return m_text->text(); }
 
 private:
-  QLabel *m_mark = nullptr;
-  QLabel *m_text = nullptr;
+    QLabel *m_mark = nullptr;
+    QLabel *m_text = nullptr;
 };
 
 namespace {
 
-controls::SymbolButton *symbolButton(const QString &icon,
-                                     const QString &toolTip, QWidget *parent) {
-  auto *button = new controls::SymbolButton(true, parent);
-  button->setIcon(QIcon(icon));
-  button->setIconSize(QSize(16, 16));
-  button->setToolTip(toolTip);
-  return button;
+controls::SymbolButton *symbolButton(const QString &icon, const QString &toolTip, QWidget *parent)
+{
+    auto *button = new controls::SymbolButton(true, parent);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(toolTip);
+    return button;
 }
 
 } // namespace
 
-InspectorPanel::InspectorPanel(model::ModelRoot &model,
-                               render::ImageCache &cache, QWidget *parent)
-    : QWidget(parent), m_model(model), m_cache(cache) {
-  setObjectName(QStringLiteral("pageItemInspector"));
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(10, 10, 10, 10);
-  column->setSpacing(8);
-  buildPictureSection(column);
-  buildTypeSection(column);
-  buildFrameSection(column);
-  buildPlacementSection(column);
-  buildCaptionSection(column);
-  column->addStretch(1);
+InspectorPanel::InspectorPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent)
+    : QWidget(parent), m_model(model), m_cache(cache)
+{
+    setObjectName(QStringLiteral("pageItemInspector"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    buildPictureSection(column);
+    buildTypeSection(column);
+    buildFrameSection(column);
+    buildPlacementSection(column);
+    buildCaptionSection(column);
+    column->addStretch(1);
 
-  followModel();
-  setPageItemButtonsStatus();
+    followModel();
+    setPageItemButtonsStatus();
 }
 
 InspectorPanel::~InspectorPanel() = default;
 
-void InspectorPanel::buildPictureSection(QVBoxLayout *column) {
-  auto *row = new QHBoxLayout;
-  m_thumbnail = new QLabel(this);
-  m_thumbnail->setObjectName(QStringLiteral("singleImagePreview"));
-  m_thumbnail->setFixedSize(kThumbnailSide, kThumbnailSide);
-  m_thumbnail->setAlignment(Qt::AlignCenter);
-  row->addWidget(m_thumbnail);
+void InspectorPanel::buildPictureSection(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    m_thumbnail = new QLabel(this);
+    m_thumbnail->setObjectName(QStringLiteral("singleImagePreview"));
+    m_thumbnail->setFixedSize(kThumbnailSide, kThumbnailSide);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_thumbnail);
 
-  auto *buttons = new QVBoxLayout;
-  m_replace = symbolButton(inspectorMarkIcon(InspectorMark::Replace),
-                           tr("Replace"), this);
-  m_replaceLabel = new MarkedLabel(true, this);
-  m_remove = symbolButton(QStringLiteral(":/icons/inspector-remove.svg"),
-                          tr("Remove"), this);
-  auto *replaceRow = new QHBoxLayout;
-  replaceRow->addWidget(m_replace);
-  replaceRow->addWidget(m_replaceLabel, 1);
-  replaceRow->addWidget(m_remove);
-  m_infoButton = symbolButton(QStringLiteral(":/icons/inspector-info.svg"),
-                              tr("Image Info"), this);
-  m_infoButton->setObjectName(QStringLiteral("imageInfoButton"));
-  replaceRow->addWidget(m_infoButton);
-  buttons->addLayout(replaceRow);
-  m_typeLabel = new QLabel(this);
-  m_typeLabel->setObjectName(QStringLiteral("singleImageTypeTextField"));
-  buttons->addWidget(m_typeLabel);
-  buttons->addStretch(1);
-  row->addLayout(buttons, 1);
-  column->addLayout(row);
+    auto *buttons = new QVBoxLayout;
+    m_replace = symbolButton(inspectorMarkIcon(InspectorMark::Replace), tr("Replace"), this);
+    m_replaceLabel = new MarkedLabel(true, this);
+    m_remove = symbolButton(QStringLiteral(":/icons/inspector-remove.svg"), tr("Remove"), this);
+    auto *replaceRow = new QHBoxLayout;
+    replaceRow->addWidget(m_replace);
+    replaceRow->addWidget(m_replaceLabel, 1);
+    replaceRow->addWidget(m_remove);
+    m_infoButton = symbolButton(QStringLiteral(":/icons/inspector-info.svg"), tr("Image Info"), this);
+    m_infoButton->setObjectName(QStringLiteral("imageInfoButton"));
+    replaceRow->addWidget(m_infoButton);
+    buttons->addLayout(replaceRow);
+    m_typeLabel = new QLabel(this);
+    m_typeLabel->setObjectName(QStringLiteral("singleImageTypeTextField"));
+    buttons->addWidget(m_typeLabel);
+    buttons->addStretch(1);
+    row->addLayout(buttons, 1);
+    column->addLayout(row);
 
-  m_path = new QPushButton(this);
-  m_path->setObjectName(QStringLiteral("singleImagePath"));
-  m_path->setFlat(true);
-  // Its width comes from the pane; a long path is elided, never widening the
-  // pane.
-  m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  m_path->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
-  column->addWidget(m_path);
+    m_path = new QPushButton(this);
+    m_path->setObjectName(QStringLiteral("singleImagePath"));
+    m_path->setFlat(true);
+    // Its width comes from the pane; a long path is elided, never widening the pane.
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_path->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
+    column->addWidget(m_path);
 
-  connect(m_replace, &QPushButton::clicked, this, [this] {
-    if (m_commands.replaceOrPlace)
-      m_commands.replaceOrPlace();
-  });
-  connect(m_remove, &QPushButton::clicked, this, [this] {
-    if (m_commands.remove)
-      m_commands.remove();
-  });
-  m_infoPopover = new controls::Popover(this);
-  m_infoPopover->setObjectName(QStringLiteral("imageInfoPopover"));
-  m_infoPanel = new ImageInfoPanel(m_model);
-  m_infoPopover->setContentWidget(m_infoPanel);
-  m_infoPopover->setDetachable(true);
-  connect(m_infoButton, &QPushButton::clicked, this,
-          &InspectorPanel::toggleImageInfo);
-  connect(m_path, &QPushButton::clicked, this, [this] {
-    if (m_commands.openPath && !m_state.path.isEmpty())
-      m_commands.openPath(m_state.path);
-  });
-  connect(&m_cache, &render::ImageCache::thumbnailReady, this,
-          [this](const QString &path) {
-            if (path == m_state.thumbnailPath)
-              showThumbnail();
-          });
+    connect(m_replace, &QPushButton::clicked, this, [this] {
+        if (m_commands.replaceOrPlace)
+            m_commands.replaceOrPlace();
+    });
+    connect(m_remove, &QPushButton::clicked, this, [this] {
+        if (m_commands.remove)
+            m_commands.remove();
+    });
+    m_infoPopover = new controls::Popover(this);
+    m_infoPopover->setObjectName(QStringLiteral("imageInfoPopover"));
+    m_infoPanel = new ImageInfoPanel(m_model);
+    m_infoPopover->setContentWidget(m_infoPanel);
+    m_infoPopover->setDetachable(true);
+    connect(m_infoButton, &QPushButton::clicked, this, &InspectorPanel::toggleImageInfo);
+    connect(m_path, &QPushButton::clicked, this, [this] {
+        if (m_commands.openPath && !m_state.path.isEmpty())
+            m_commands.openPath(m_state.path);
+    });
+    connect(&m_cache, &render::ImageCache::thumbnailReady, this, [this](const QString &path) {
+        if (path == m_state.thumbnailPath)
+            showThumbnail();
+    });
 }
 
-void InspectorPanel::buildTypeSection(QVBoxLayout *column) {
-  const auto makePullDown =
-      [this, column](PullDown &pullDown, const QString &title,
-                     const QString &first, const QString &second,
-                     const std::function<void(bool)> &choose) {
+void InspectorPanel::buildTypeSection(QVBoxLayout *column)
+{
+    const auto makePullDown = [this, column](PullDown &pullDown, const QString &title, const QString &first,
+                                             const QString &second, const std::function<void(bool)> &choose) {
         auto *row = new QHBoxLayout;
         pullDown.button = new QToolButton(this);
         pullDown.button->setText(title);
@@ -210,350 +204,332 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column) {
         pullDown.first->setCheckable(true);
         pullDown.second->setCheckable(true);
         pullDown.button->setMenu(menu);
-        connect(pullDown.first, &QAction::triggered, this,
-                [choose] { choose(false); });
-        connect(pullDown.second, &QAction::triggered, this,
-                [choose] { choose(true); });
+        connect(pullDown.first, &QAction::triggered, this, [choose] { choose(false); });
+        connect(pullDown.second, &QAction::triggered, this, [choose] { choose(true); });
         pullDown.label = new MarkedLabel(false, this);
         row->addWidget(pullDown.button);
         row->addWidget(pullDown.label, 1);
         column->addLayout(row);
-      };
-  makePullDown(m_imageType, tr("Image Type"), tr("Auto-Flow"), tr("Embedded"),
-               [this](bool embedded) {
-                 if (m_commands.setImageType)
-                   m_commands.setImageType(embedded);
-               });
-  m_imageType.first->setIcon(QIcon(inspectorMarkIcon(InspectorMark::AutoFlow)));
-  m_imageType.second->setIcon(
-      QIcon(inspectorMarkIcon(InspectorMark::Embedded)));
-  makePullDown(m_positioning, tr("Positioning"), tr("Auto"), tr("Manual"),
-               [this](bool manual) {
-                 if (m_commands.setPositioning)
-                   m_commands.setPositioning(manual);
-               });
-  makePullDown(m_captionType, tr("Caption"), tr("Auto"), tr("Editable"),
-               [this](bool editable) {
-                 if (m_commands.setCaptionType)
-                   m_commands.setCaptionType(editable);
-               });
-  m_customCaption =
-      symbolButton(QStringLiteral(":/icons/inspector-caption.svg"),
-                   tr("Edit Caption"), this);
-  // The caption editor's button sits beside the caption type.
-  column->itemAt(column->count() - 1)->layout()->addWidget(m_customCaption);
-  connect(m_customCaption, &QPushButton::clicked, this, [this] {
-    if (m_commands.editCaption)
-      m_commands.editCaption();
-  });
+    };
+    makePullDown(m_imageType, tr("Image Type"), tr("Auto-Flow"), tr("Embedded"), [this](bool embedded) {
+        if (m_commands.setImageType)
+            m_commands.setImageType(embedded);
+    });
+    m_imageType.first->setIcon(QIcon(inspectorMarkIcon(InspectorMark::AutoFlow)));
+    m_imageType.second->setIcon(QIcon(inspectorMarkIcon(InspectorMark::Embedded)));
+    makePullDown(m_positioning, tr("Positioning"), tr("Auto"), tr("Manual"), [this](bool manual) {
+        if (m_commands.setPositioning)
+            m_commands.setPositioning(manual);
+    });
+    makePullDown(m_captionType, tr("Caption"), tr("Auto"), tr("Editable"), [this](bool editable) {
+        if (m_commands.setCaptionType)
+            m_commands.setCaptionType(editable);
+    });
+    m_customCaption = symbolButton(QStringLiteral(":/icons/inspector-caption.svg"), tr("Edit Caption"), this);
+    // The caption editor's button sits beside the caption type.
+    column->itemAt(column->count() - 1)->layout()->addWidget(m_customCaption);
+    connect(m_customCaption, &QPushButton::clicked, this, [this] {
+        if (m_commands.editCaption)
+            m_commands.editCaption();
+    });
 }
 
-void InspectorPanel::buildFrameSection(QVBoxLayout *column) {
-  auto *row = new QHBoxLayout;
-  m_skip =
-      symbolButton(inspectorMarkIcon(InspectorMark::Skip), tr("Skip"), this);
-  m_skipLabel = new QLabel(this);
-  row->addWidget(m_skip);
-  row->addWidget(m_skipLabel);
-  row->addStretch(1);
-  connect(m_skip, &QPushButton::clicked, this, [this] {
-    if (m_commands.skip)
-      m_commands.skip();
-  });
+void InspectorPanel::buildFrameSection(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    m_skip = symbolButton(inspectorMarkIcon(InspectorMark::Skip), tr("Skip"), this);
+    m_skipLabel = new QLabel(this);
+    row->addWidget(m_skip);
+    row->addWidget(m_skipLabel);
+    row->addStretch(1);
+    connect(m_skip, &QPushButton::clicked, this, [this] {
+        if (m_commands.skip)
+            m_commands.skip();
+    });
 
-  const struct {
-    controls::SymbolButton **button;
-    const char *icon;
-    SpanDirection direction;
-  } spans[] = {
-      {&m_spanLeft, ":/icons/inspector-span-left.svg", SpanDirection::Left},
-      {&m_spanRight, ":/icons/inspector-span-right.svg", SpanDirection::Right},
-      {&m_spanUp, ":/icons/inspector-span-up.svg", SpanDirection::Up},
-      {&m_spanDown, ":/icons/inspector-span-down.svg", SpanDirection::Down},
-  };
-  m_columnSpan = new QLabel(this);
-  m_rowSpan = new QLabel(this);
-  for (const auto &span : spans) {
-    *span.button =
-        symbolButton(QString::fromLatin1(span.icon), QString(), this);
-    connect(*span.button, &QPushButton::clicked, this,
-            [this, direction = span.direction] {
-              if (m_commands.span)
+    const struct
+    {
+        controls::SymbolButton **button;
+        const char *icon;
+        SpanDirection direction;
+    } spans[] = {
+        {&m_spanLeft, ":/icons/inspector-span-left.svg", SpanDirection::Left},
+        {&m_spanRight, ":/icons/inspector-span-right.svg", SpanDirection::Right},
+        {&m_spanUp, ":/icons/inspector-span-up.svg", SpanDirection::Up},
+        {&m_spanDown, ":/icons/inspector-span-down.svg", SpanDirection::Down},
+    };
+    m_columnSpan = new QLabel(this);
+    m_rowSpan = new QLabel(this);
+    for (const auto &span : spans) {
+        *span.button = symbolButton(QString::fromLatin1(span.icon), QString(), this);
+        connect(*span.button, &QPushButton::clicked, this, [this, direction = span.direction] {
+            if (m_commands.span)
                 m_commands.span(direction);
-            });
-    row->addWidget(*span.button);
-    if (span.direction == SpanDirection::Right)
-      row->addWidget(m_columnSpan);
-    else if (span.direction == SpanDirection::Down)
-      row->addWidget(m_rowSpan);
-  }
-  column->addLayout(row);
+        });
+        row->addWidget(*span.button);
+        if (span.direction == SpanDirection::Right)
+            row->addWidget(m_columnSpan);
+        else if (span.direction == SpanDirection::Down)
+            row->addWidget(m_rowSpan);
+    }
+    column->addLayout(row);
 }
 
-void InspectorPanel::buildPlacementSection(QVBoxLayout *column) {
-  auto *row = new QHBoxLayout;
-  m_placement = std::make_unique<ManualPlacement>(m_model);
-  m_placementUnits = m_placement->unitsType();
-  const auto field = [this](PlacementValue value, const char *name) {
-    auto *numeric =
-        new controls::NumericField(m_placement->entry(value), true, this);
-    numeric->setObjectName(QLatin1String(name));
-    return numeric;
-  };
-  m_offsetX = field(PlacementValue::OffsetX, "imageXOffsetTextField");
-  m_unitX = new QLabel(this);
-  m_unitX->setObjectName(QStringLiteral("dimensionUnitsTextField1"));
-  m_offsetY = field(PlacementValue::OffsetY, "imageYOffsetTextField");
-  m_unitY = new QLabel(this);
-  m_unitY->setObjectName(QStringLiteral("dimensionUnitsTextField2"));
-  m_angle = field(PlacementValue::Angle, "imageAngleTextField");
-  m_scale = field(PlacementValue::Scale, "imageScaleTextField");
-  m_flip = symbolButton(QStringLiteral(":/icons/inspector-flip.svg"),
-                        tr("Flip Horizontally"), this);
-  m_flip->setCheckable(true);
-  connect(m_flip, &QPushButton::clicked, this, [this] {
-    // The button shows the stored flip until the command has stored the new
-    // one.
+void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    m_placement = std::make_unique<ManualPlacement>(m_model);
+    m_placementUnits = m_placement->unitsType();
+    const auto field = [this](PlacementValue value, const char *name) {
+        auto *numeric = new controls::NumericField(m_placement->entry(value), true, this);
+        numeric->setObjectName(QLatin1String(name));
+        return numeric;
+    };
+    m_offsetX = field(PlacementValue::OffsetX, "imageXOffsetTextField");
+    m_unitX = new QLabel(this);
+    m_unitX->setObjectName(QStringLiteral("dimensionUnitsTextField1"));
+    m_offsetY = field(PlacementValue::OffsetY, "imageYOffsetTextField");
+    m_unitY = new QLabel(this);
+    m_unitY->setObjectName(QStringLiteral("dimensionUnitsTextField2"));
+    m_angle = field(PlacementValue::Angle, "imageAngleTextField");
+    m_scale = field(PlacementValue::Scale, "imageScaleTextField");
+    m_flip = symbolButton(QStringLiteral(":/icons/inspector-flip.svg"), tr("Flip Horizontally"), this);
+    m_flip->setCheckable(true);
+    connect(m_flip, &QPushButton::clicked, this, [this] {
+        // The button shows the stored flip until the command has stored the new one.
+        m_flip->setChecked(m_state.flipped);
+        if (m_commands.flip)
+            m_commands.flip();
+    });
+    row->addWidget(new QLabel(tr("X"), this));
+    row->addWidget(m_offsetX);
+    row->addWidget(m_unitX);
+    row->addWidget(new QLabel(tr("Y"), this));
+    row->addWidget(m_offsetY);
+    row->addWidget(m_unitY);
+    column->addLayout(row);
+    auto *second = new QHBoxLayout;
+    second->addWidget(new QLabel(tr("Angle"), this));
+    second->addWidget(m_angle);
+    second->addWidget(new QLabel(tr("Scale"), this));
+    second->addWidget(m_scale);
+    second->addWidget(m_flip);
+    second->addStretch(1);
+    column->addLayout(second);
+}
+
+void InspectorPanel::buildCaptionSection(QVBoxLayout *column)
+{
+    m_captionFor = new QLabel(this);
+    m_captionNoSelection = new QLabel(this);
+    m_captionNoSelection->setAlignment(Qt::AlignCenter);
+    m_captionWarning = new QLabel(tr("Editing an Auto caption will convert it to Editable"), this);
+    m_captionWarning->setWordWrap(true);
+    m_captionText = new QPlainTextEdit(this);
+    m_captionText->setObjectName(QStringLiteral("singleImageCaptionTextView"));
+    m_captionText->setMaximumHeight(90);
+    auto *buttons = new QHBoxLayout;
+    const struct
+    {
+        const char *icon;
+        QString tip;
+    } captionButtons[] = {
+        {":/icons/inspector-smaller.svg", tr("Decrease display size")},
+        {":/icons/inspector-larger.svg", tr("Increase display size")},
+        {":/icons/inspector-characters.svg", tr("Show Emoji & Symbols")},
+    };
+    for (const auto &b : captionButtons) {
+        m_captionButtons.append(symbolButton(QString::fromLatin1(b.icon), b.tip, this));
+        buttons->addWidget(m_captionButtons.last());
+    }
+    buttons->addStretch(1);
+    column->addWidget(m_captionFor);
+    column->addWidget(m_captionNoSelection);
+    column->addWidget(m_captionText);
+    column->addLayout(buttons);
+    column->addWidget(m_captionWarning);
+}
+
+void InspectorPanel::followModel()
+{
+    const model::ModelEvents &events = m_model.globals().events();
+    connect(&events, &model::ModelEvents::pagesChanged, this, [this](model::PageChanges changes) {
+        if (changes
+            & (model::PageChange::ItemSelection | model::PageChange::Items | model::PageChange::Contents
+               | model::PageChange::Count))
+            setPageItemButtonsStatus();
+    });
+    connect(&events, &model::ModelEvents::pictureListChanged, this, &InspectorPanel::setPageItemButtonsStatus);
+    connect(&events, &model::ModelEvents::openDocumentsChanged, this, [this](model::DocumentsChanges changes) {
+        if (changes & model::DocumentsChange::Current)
+            setPageItemButtonsStatus();
+    });
+    connect(&events, &model::ModelEvents::settingChanged, this, [this](const QString &area, const QString &key) {
+        namespace doc = model::keys::document;
+        if ((area == model::keys::area::captions && key == model::keys::captions::addCaptions)
+            || area == model::keys::area::preferences
+            || (area == model::keys::area::document && (key == doc::rowCount || key == doc::columnCount)))
+            setPageItemButtonsStatus();
+    });
+}
+
+InspectorState InspectorPanel::currentState() const
+{
+    const model::Globals &globals = m_model.globals();
+    const model::Output &output = m_model.output();
+    const QVariantMap &preferences = globals.getPreferencesValue();
+    InspectorInput input;
+    input.selection = output.itemSelectionArray();
+    input.pages = output.inMemoryPageArray();
+    input.previewPageNumber = output.previewPageNumber();
+    input.rowCount = output.pageArray().rowCount();
+    input.columnCount = output.pageArray().columnCount();
+    input.addCaptions = globals.getCaptionsValue().value(model::keys::captions::addCaptions, true).toBool();
+    input.previewImages = preferences.value(prefs::previewImages, true).toBool();
+    input.previewGuides = preferences.value(prefs::previewGuides, true).toBool();
+    input.showFlowImagesLinkages = preferences.value(prefs::showFlowImagesLinkages).toBool();
+    input.fileExists = [](const QString &path) { return QFileInfo::exists(path); };
+    return inspectorState(input);
+}
+
+void InspectorPanel::setPageItemButtonsStatus()
+{
+    m_state = currentState();
+    applyPicture();
+    applyButtons();
+    applyPlacement();
+    applyCaption();
+    m_infoPanel->showState(m_state);
+    Q_EMIT stateChanged(m_state);
+}
+
+void InspectorPanel::toggleImageInfo()
+{
+    m_infoPopover->toggle(m_infoButton);
+}
+
+void InspectorPanel::showThumbnail()
+{
+    if (m_state.thumbnailPath.isEmpty()) {
+        m_thumbnail->clear();
+        return;
+    }
+    // The cached thumbnail, or a stand-in while the cache makes one in the background.
+    const QImage image = m_cache.displayThumbnail(m_state.thumbnailPath, false);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(kThumbnailSide, kThumbnailSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    m_thumbnail->setPixmap(pixmap);
+}
+
+void InspectorPanel::applyPicture()
+{
+    showThumbnail();
+    m_typeLabel->setText(m_state.typeText);
+    m_path->setVisible(m_state.pathShown);
+    showPathText();
+    m_path->setToolTip(m_state.path);
+    m_path->setStyleSheet(m_state.pathMissing
+                              ? QStringLiteral("text-align: left; padding: 2px 4px; background-color: #ff9500;")
+                              : QStringLiteral("text-align: left; padding: 2px 4px;"));
+    m_replace->setEnabled(m_state.replaceEnabled);
+    m_replace->setIcon(QIcon(inspectorMarkIcon(m_state.replaceSymbol)));
+    m_replaceLabel->setLabel(m_state.replaceLabel);
+    m_replaceLabel->setVisible(m_state.replaceEnabled);
+    m_remove->setEnabled(m_state.removeEnabled);
+}
+
+void InspectorPanel::showPathText()
+{
+    // Elided in the middle, so the file name and the missing-picture note stay in sight.
+    const int room = m_path->width() - 12;
+    m_path->setText(room > 0 ? m_path->fontMetrics().elidedText(m_state.pathText, Qt::ElideMiddle, room)
+                             : m_state.pathText);
+}
+
+void InspectorPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showPathText();
+}
+
+void InspectorPanel::applyButtons()
+{
+    m_skip->setEnabled(m_state.skipEnabled);
+    m_skip->setIcon(QIcon(inspectorMarkIcon(m_state.unskip ? InspectorMark::Unskip : InspectorMark::Skip)));
+    m_skipLabel->setText(m_state.skipLabel);
+    m_spanUp->setEnabled(m_state.spanUpEnabled);
+    m_spanDown->setEnabled(m_state.spanDownEnabled);
+    m_spanLeft->setEnabled(m_state.spanLeftEnabled);
+    m_spanRight->setEnabled(m_state.spanRightEnabled);
+    m_columnSpan->setVisible(m_state.spanAmountsShown);
+    m_rowSpan->setVisible(m_state.spanAmountsShown);
+    m_columnSpan->setText(QString::number(m_state.columnSpan));
+    m_rowSpan->setText(QString::number(m_state.rowSpan));
+
+    const auto apply = [](PullDown &pullDown, const PullDownState &state) {
+        pullDown.button->setEnabled(state.enabled);
+        pullDown.first->setChecked(state.tickedItem == 1);
+        pullDown.second->setChecked(state.tickedItem == 2);
+        pullDown.label->setLabel(state.label);
+    };
+    apply(m_imageType, m_state.imageType);
+    apply(m_positioning, m_state.positioning);
+    apply(m_captionType, m_state.captionType);
+    m_customCaption->setEnabled(m_state.customCaptionEnabled);
+}
+
+void InspectorPanel::applyPlacement()
+{
+    const int units = m_placement->unitsType();
+    if (units != m_placementUnits) {
+        // The offsets' range and step are set in the display unit.
+        m_placementUnits = units;
+        m_offsetX->entry() = m_placement->entry(PlacementValue::OffsetX);
+        m_offsetY->entry() = m_placement->entry(PlacementValue::OffsetY);
+    }
+    const bool shown = m_state.placementValuesShown;
+    for (controls::NumericField *field : {m_offsetX, m_offsetY, m_angle, m_scale}) {
+        field->setEnabled(m_state.placementEnabled);
+        if (!shown)
+            field->lineEdit()->clear();
+        else if (!(field->hasFocus() && field->isEdited())) // typing in progress stays
+            field->refresh();
+    }
+    m_flip->setEnabled(m_state.placementEnabled);
+    m_unitX->setVisible(shown);
+    m_unitY->setVisible(shown);
+    m_unitX->setText(model::unitsAbbreviation(units));
+    m_unitY->setText(model::unitsAbbreviation(units));
     m_flip->setChecked(m_state.flipped);
-    if (m_commands.flip)
-      m_commands.flip();
-  });
-  row->addWidget(new QLabel(tr("X"), this));
-  row->addWidget(m_offsetX);
-  row->addWidget(m_unitX);
-  row->addWidget(new QLabel(tr("Y"), this));
-  row->addWidget(m_offsetY);
-  row->addWidget(m_unitY);
-  column->addLayout(row);
-  auto *second = new QHBoxLayout;
-  second->addWidget(new QLabel(tr("Angle"), this));
-  second->addWidget(m_angle);
-  second->addWidget(new QLabel(tr("Scale"), this));
-  second->addWidget(m_scale);
-  second->addWidget(m_flip);
-  second->addStretch(1);
-  column->addLayout(second);
 }
 
-void InspectorPanel::buildCaptionSection(QVBoxLayout *column) {
-  m_captionFor = new QLabel(this);
-  m_captionNoSelection = new QLabel(this);
-  m_captionNoSelection->setAlignment(Qt::AlignCenter);
-  m_captionWarning = new QLabel(
-      tr("Editing an Auto caption will convert it to Editable"), this);
-  m_captionWarning->setWordWrap(true);
-  m_captionText = new QPlainTextEdit(this);
-  m_captionText->setObjectName(QStringLiteral("singleImageCaptionTextView"));
-  m_captionText->setMaximumHeight(90);
-  auto *buttons = new QHBoxLayout;
-  const struct {
-    const char *icon;
-    QString tip;
-  } captionButtons[] = {
-      {":/icons/inspector-smaller.svg", tr("Decrease display size")},
-      {":/icons/inspector-larger.svg", tr("Increase display size")},
-      {":/icons/inspector-characters.svg", tr("Show Emoji & Symbols")},
-  };
-  for (const auto &b : captionButtons) {
-    m_captionButtons.append(
-        symbolButton(QString::fromLatin1(b.icon), b.tip, this));
-    buttons->addWidget(m_captionButtons.last());
-  }
-  buttons->addStretch(1);
-  column->addWidget(m_captionFor);
-  column->addWidget(m_captionNoSelection);
-  column->addWidget(m_captionText);
-  column->addLayout(buttons);
-  column->addWidget(m_captionWarning);
+controls::NumericField *InspectorPanel::placementField(PlacementValue value) const
+{
+    switch (value) {
+    case PlacementValue::Angle:
+        return m_angle;
+    case PlacementValue::OffsetX:
+        return m_offsetX;
+    case PlacementValue::OffsetY:
+        return m_offsetY;
+    case PlacementValue::Scale:
+        break;
+    }
+    return m_scale;
 }
 
-void InspectorPanel::followModel() {
-  const model::ModelEvents &events = m_model.globals().events();
-  connect(&events, &model::ModelEvents::pagesChanged, this,
-          [this](model::PageChanges changes) {
-            if (changes &
-                (model::PageChange::ItemSelection | model::PageChange::Items |
-                 model::PageChange::Contents | model::PageChange::Count))
-              setPageItemButtonsStatus();
-          });
-  connect(&events, &model::ModelEvents::pictureListChanged, this,
-          &InspectorPanel::setPageItemButtonsStatus);
-  connect(&events, &model::ModelEvents::openDocumentsChanged, this,
-          [this](model::DocumentsChanges changes) {
-            if (changes & model::DocumentsChange::Current)
-              setPageItemButtonsStatus();
-          });
-  connect(&events, &model::ModelEvents::settingChanged, this,
-          [this](const QString &area, const QString &key) {
-            namespace doc = model::keys::document;
-            if ((area == model::keys::area::captions &&
-                 key == model::keys::captions::addCaptions) ||
-                area == model::keys::area::preferences ||
-                (area == model::keys::area::document &&
-                 (key == doc::rowCount || key == doc::columnCount)))
-              setPageItemButtonsStatus();
-          });
-}
-
-InspectorState InspectorPanel::currentState() const {
-  const model::Globals &globals = m_model.globals();
-  const model::Output &output = m_model.output();
-  const QVariantMap &preferences = globals.getPreferencesValue();
-  InspectorInput input;
-  input.selection = output.itemSelectionArray();
-  input.pages = output.inMemoryPageArray();
-  input.previewPageNumber = output.previewPageNumber();
-  input.rowCount = output.pageArray().rowCount();
-  input.columnCount = output.pageArray().columnCount();
-  input.addCaptions = globals.getCaptionsValue()
-                          .value(model::keys::captions::addCaptions, true)
-                          .toBool();
-  input.previewImages = preferences.value(prefs::previewImages, true).toBool();
-  input.previewGuides = preferences.value(prefs::previewGuides, true).toBool();
-  input.showFlowImagesLinkages =
-      preferences.value(prefs::showFlowImagesLinkages).toBool();
-  input.fileExists = [](const QString &path) {
-    return QFileInfo::exists(path);
-  };
-  return inspectorState(input);
-}
-
-void InspectorPanel::setPageItemButtonsStatus() {
-  m_state = currentState();
-  applyPicture();
-  applyButtons();
-  applyPlacement();
-  applyCaption();
-  m_infoPanel->showState(m_state);
-  Q_EMIT stateChanged(m_state);
-}
-
-void InspectorPanel::toggleImageInfo() { m_infoPopover->toggle(m_infoButton); }
-
-void InspectorPanel::showThumbnail() {
-  if (m_state.thumbnailPath.isEmpty()) {
-    m_thumbnail->clear();
-    return;
-  }
-  // The cached thumbnail, or a stand-in while the cache makes one in the
-  // background.
-  const QImage image = m_cache.displayThumbnail(m_state.thumbnailPath, false);
-  const qreal ratio = devicePixelRatioF();
-  QPixmap pixmap = QPixmap::fromImage(
-      image.scaled(QSize(kThumbnailSide, kThumbnailSide) * ratio,
-                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  pixmap.setDevicePixelRatio(ratio);
-  m_thumbnail->setPixmap(pixmap);
-}
-
-void InspectorPanel::applyPicture() {
-  showThumbnail();
-  m_typeLabel->setText(m_state.typeText);
-  m_path->setVisible(m_state.pathShown);
-  showPathText();
-  m_path->setToolTip(m_state.path);
-  m_path->setStyleSheet(
-      m_state.pathMissing
-          ? QStringLiteral("text-align: left; padding: 2px 4px; "
-                           "background-color: #ff9500;")
-          : QStringLiteral("text-align: left; padding: 2px 4px;"));
-  m_replace->setEnabled(m_state.replaceEnabled);
-  m_replace->setIcon(QIcon(inspectorMarkIcon(m_state.replaceSymbol)));
-  m_replaceLabel->setLabel(m_state.replaceLabel);
-  m_replaceLabel->setVisible(m_state.replaceEnabled);
-  m_remove->setEnabled(m_state.removeEnabled);
-}
-
-void InspectorPanel::showPathText() {
-  // Elided in the middle, so the file name and the missing-picture note stay in
-  // sight.
-  const int room = m_path->width() - 12;
-  m_path->setText(room > 0 ? m_path->fontMetrics().elidedText(
-                                 m_state.pathText, Qt::ElideMiddle, room)
-                           : m_state.pathText);
-}
-
-void InspectorPanel::resizeEvent(QResizeEvent *event) {
-  QWidget::resizeEvent(event);
-  showPathText();
-}
-
-void InspectorPanel::applyButtons() {
-  m_skip->setEnabled(m_state.skipEnabled);
-  m_skip->setIcon(QIcon(inspectorMarkIcon(
-      m_state.unskip ? InspectorMark::Unskip : InspectorMark::Skip)));
-  m_skipLabel->setText(m_state.skipLabel);
-  m_spanUp->setEnabled(m_state.spanUpEnabled);
-  m_spanDown->setEnabled(m_state.spanDownEnabled);
-  m_spanLeft->setEnabled(m_state.spanLeftEnabled);
-  m_spanRight->setEnabled(m_state.spanRightEnabled);
-  m_columnSpan->setVisible(m_state.spanAmountsShown);
-  m_rowSpan->setVisible(m_state.spanAmountsShown);
-  m_columnSpan->setText(QString::number(m_state.columnSpan));
-  m_rowSpan->setText(QString::number(m_state.rowSpan));
-
-  const auto apply = [](PullDown &pullDown, const PullDownState &state) {
-    pullDown.button->setEnabled(state.enabled);
-    pullDown.first->setChecked(state.tickedItem == 1);
-    pullDown.second->setChecked(state.tickedItem == 2);
-    pullDown.label->setLabel(state.label);
-  };
-  apply(m_imageType, m_state.imageType);
-  apply(m_positioning, m_state.positioning);
-  apply(m_captionType, m_state.captionType);
-  m_customCaption->setEnabled(m_state.customCaptionEnabled);
-}
-
-void InspectorPanel::applyPlacement() {
-  const int units = m_placement->unitsType();
-  if (units != m_placementUnits) {
-    // The offsets' range and step are set in the display unit.
-    m_placementUnits = units;
-    m_offsetX->entry() = m_placement->entry(PlacementValue::OffsetX);
-    m_offsetY->entry() = m_placement->entry(PlacementValue::OffsetY);
-  }
-  const bool shown = m_state.placementValuesShown;
-  for (controls::NumericField *field :
-       {m_offsetX, m_offsetY, m_angle, m_scale}) {
-    field->setEnabled(m_state.placementEnabled);
-    if (!shown)
-      field->lineEdit()->clear();
-    else if (!(field->hasFocus() &&
-               field->isEdited())) // typing in progress stays
-      field->refresh();
-  }
-  m_flip->setEnabled(m_state.placementEnabled);
-  m_unitX->setVisible(shown);
-  m_unitY->setVisible(shown);
-  m_unitX->setText(model::unitsAbbreviation(units));
-  m_unitY->setText(model::unitsAbbreviation(units));
-  m_flip->setChecked(m_state.flipped);
-}
-
-controls::NumericField *
-InspectorPanel::placementField(PlacementValue value) const {
-  switch (value) {
-  case PlacementValue::Angle:
-    return m_angle;
-  case PlacementValue::OffsetX:
-    return m_offsetX;
-  case PlacementValue::OffsetY:
-    return m_offsetY;
-  case PlacementValue::Scale:
-    break;
-  }
-  return m_scale;
-}
-
-void InspectorPanel::applyCaption() {
-  m_captionFor->setText(m_state.captionForPictureName);
-  m_captionFor->setVisible(!m_state.captionForPictureName.isEmpty());
-  m_captionNoSelection->setVisible(m_state.captionNoSelectionShown);
-  m_captionNoSelection->setText(m_state.captionNoSelectionText);
-  m_captionWarning->setVisible(m_state.captionWarningShown);
-  m_captionText->setVisible(m_state.captionTextShown);
-  for (controls::SymbolButton *button : m_captionButtons)
-    button->setEnabled(m_state.captionButtonsEnabled);
+void InspectorPanel::applyCaption()
+{
+    m_captionFor->setText(m_state.captionForPictureName);
+    m_captionFor->setVisible(!m_state.captionForPictureName.isEmpty());
+    m_captionNoSelection->setVisible(m_state.captionNoSelectionShown);
+    m_captionNoSelection->setText(m_state.captionNoSelectionText);
+    m_captionWarning->setVisible(m_state.captionWarningShown);
+    m_captionText->setVisible(m_state.captionTextShown);
+    for (controls::SymbolButton *button : m_captionButtons)
+        button->setEnabled(m_state.captionButtonsEnabled);
 }
 
 } // namespace vellora::workspace
