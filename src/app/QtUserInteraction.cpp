@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <algorithm>
@@ -111,6 +112,21 @@ QStringList QtUserInteraction::chooseFilesAndFolders(const QString &message)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+QString QtUserInteraction::chooseImageFile(const QString &message)
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    // The picture loader reads these too, whatever Qt's own plug-ins are.
+    for (const char *suffix : {"jpg", "jpeg", "tif", "tiff", "png", "gif", "webp", "heic", "heif", "jp2", "pdf"})
+        patterns << QStringLiteral("*.") + QLatin1String(suffix);
+    patterns.removeDuplicates();
+    const QString filter = QFileDialog::tr("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+    // The title bar shows the message; the line breaks around it are for other desktops.
+    return QFileDialog::getOpenFileName(parentWindow(), message.trimmed(), QString(), filter, nullptr,
+                                        QFileDialog::ReadOnly);
 }
 
 void QtUserInteraction::beep()

@@ -24,6 +24,7 @@ public:
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;
     QStringList chooseFilesAndFolders(const QString &message) override;
+    QString chooseImageFile(const QString &message) override;
     void beep() override;
 
 private:

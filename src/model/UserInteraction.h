@@ -40,6 +40,10 @@ public:
     // The chosen paths in the chooser's order; empty when cancelled.
     virtual QStringList chooseFilesAndFolders(const QString &message) = 0;
 
+    // A modal chooser for one picture file of the kinds the program reads; its path, or
+    // empty when cancelled.
+    virtual QString chooseImageFile(const QString &message) = 0;
+
     // Feedback for refused input.
     virtual void beep() = 0;
 

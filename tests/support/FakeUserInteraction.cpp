@@ -49,6 +49,12 @@ QStringList FakeUserInteraction::chooseFilesAndFolders(const QString &message)
     return chosenFiles.isEmpty() ? QStringList() : chosenFiles.dequeue();
 }
 
+QString FakeUserInteraction::chooseImageFile(const QString &message)
+{
+    calls.append({Kind::ChooseImageFile, message, {}, {}, {}});
+    return chosenImageFiles.isEmpty() ? QString() : chosenImageFiles.dequeue();
+}
+
 void FakeUserInteraction::beep()
 {
     calls.append({Kind::Beep, {}, {}, {}, {}});

@@ -15,7 +15,7 @@ namespace vellora::testing {
 class FakeUserInteraction final : public model::UserInteraction
 {
 public:
-    enum class Kind { ModalAlert, CautionAlert, AlertSheet, ChooseFolder, ChooseFiles, Beep };
+    enum class Kind { ModalAlert, CautionAlert, AlertSheet, ChooseFolder, ChooseFiles, ChooseImageFile, Beep };
 
     struct Call
     {
@@ -28,10 +28,11 @@ public:
     };
 
     QList<Call> calls;
-    QQueue<int> alertResponses;      // answers of showModalAlert (default 1000)
-    QQueue<bool> cautionResponses;   // answers of displayCautionAlertTwoButtons (default true)
-    QQueue<QString> chosenFolders;   // answers of chooseFolder (default "", cancelled)
-    QQueue<QStringList> chosenFiles; // answers of chooseFilesAndFolders (default none, cancelled)
+    QQueue<int> alertResponses;       // answers of showModalAlert (default 1000)
+    QQueue<bool> cautionResponses;    // answers of displayCautionAlertTwoButtons (default true)
+    QQueue<QString> chosenFolders;    // answers of chooseFolder (default "", cancelled)
+    QQueue<QStringList> chosenFiles;  // answers of chooseFilesAndFolders (default none, cancelled)
+    QQueue<QString> chosenImageFiles; // answers of chooseImageFile (default "", cancelled)
 
     int count(Kind kind) const;
     const Call *last(Kind kind) const;
@@ -43,6 +44,7 @@ public:
     void presentSingleAlertSheet(const QString &message) override;
     QString chooseFolder(const QString &message, bool allowCreate) override;
     QStringList chooseFilesAndFolders(const QString &message) override;
+    QString chooseImageFile(const QString &message) override;
     void beep() override;
 };
 
