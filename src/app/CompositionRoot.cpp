@@ -3,6 +3,7 @@
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
 #include "app/InspectorMenus.h"
+#include "app/ManualPlacementHosting.h"
 #include "app/OutputSettingsControls.h"
 #include "app/PageItemCommands.h"
 #include "app/PreferencesSheet.h"
@@ -87,6 +88,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_selectedFile =
         std::make_unique<workspace::SelectedPictureFile>(model.output(), frames, *exportPorts().fileOpener);
     hostPageItemCommands(*m_menu, *inspector, *m_typeChanges, *m_selectedFile, m_window);
+    hostManualPlacement(*m_menu, *inspector);
     // The export settings at the foot of the right pane.
     m_outputSettings = new OutputSettingsControls(model, userInteraction());
     m_window.setOutputSettingsWidget(m_outputSettings);
