@@ -1,5 +1,7 @@
 #include "app/AddPagesDialog.h"
 
+#include "controls/NumericField.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
@@ -8,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace vellora::app {
@@ -27,10 +28,12 @@ std::optional<model::AddPagesChoice> AddPagesDialog::run(const model::AddPagesSh
     dialog.setWindowTitle(tr("Add Pages"));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
-    auto *count = new QSpinBox(&dialog);
+    // A count of its own, never stored: refused or empty text beeps and shows 1.
+    auto *count = new controls::NumericField(
+        model::NumericEntry(model::NumericFormat{model::NumericKind::Integer, 1, kMaximumCount, {}, 1}), false,
+        &dialog);
     count->setObjectName(QStringLiteral("addPagesCountTextField"));
-    count->setRange(1, kMaximumCount);
-    count->setValue(1);
+    count->setKeptValue(1);
     auto *countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(tr("Add"), &dialog));
     countRow->addWidget(count);
@@ -76,8 +79,8 @@ std::optional<model::AddPagesChoice> AddPagesDialog::run(const model::AddPagesSh
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    count->interpretText(); // a value still being typed counts
-    return model::AddPagesChoice{count->value(), AddPagesPlace(group->checkedId())};
+    count->commitPending(); // a value still being typed counts
+    return model::AddPagesChoice{qRound64(count->value()), AddPagesPlace(group->checkedId())};
 }
 
 } // namespace vellora::app

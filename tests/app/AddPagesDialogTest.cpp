@@ -1,10 +1,13 @@
 #include "app/AddPagesDialog.h"
+#include "controls/NumericField.h"
 #include "support/DialogDriver.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
-#include <QSpinBox>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -22,8 +25,8 @@ TEST(AddPagesDialog, AnswersTheCountAndPlaceOrNothingWhenCancelled)
             relativeEnabled = before->isEnabled();
             hintVisible = !dialog.findChild<QLabel *>(QStringLiteral("numberOfPagesNeededForFlowImages"))->isHidden();
             EXPECT_TRUE(dialog.findChild<QRadioButton *>(QStringLiteral("endOfDocumentRadioButton"))->isChecked());
-            auto *count = dialog.findChild<QSpinBox *>();
-            EXPECT_EQ(count->value(), 1);
+            auto *count = dialog.findChild<controls::NumericField *>(QStringLiteral("addPagesCountTextField"));
+            EXPECT_EQ(count->lineEdit()->text(), QStringLiteral("1"));
             vellora::testing::typeInto(*count, QStringLiteral("3"));
             clickButton(dialog, QStringLiteral("At beginning of document"));
             clickButton(dialog, QStringLiteral("Add"));
@@ -37,17 +40,28 @@ TEST(AddPagesDialog, AnswersTheCountAndPlaceOrNothingWhenCancelled)
     EXPECT_FALSE(relativeEnabled);
     EXPECT_TRUE(hintVisible);
 
+    // An emptied count beeps and shows 1 when editing ends (Return also adds the pages).
+    int refusals = 0;
+    QString shown;
     const auto after = driveDialog<QDialog>(
         [&](QDialog &dialog) {
             hintVisible = !dialog.findChild<QLabel *>(QStringLiteral("numberOfPagesNeededForFlowImages"))->isHidden();
             clickButton(dialog, QStringLiteral("After selected page"));
-            clickButton(dialog, QStringLiteral("Add"));
+            auto *count = dialog.findChild<controls::NumericField *>(QStringLiteral("addPagesCountTextField"));
+            QObject::connect(count, &controls::NumericField::refused, [&] { ++refusals; });
+            vellora::testing::typeInto(*count, QStringLiteral("7"));
+            QTest::keyClick(count, Qt::Key_Backspace);
+            QTest::keyClick(count, Qt::Key_Return);
+            shown = count->lineEdit()->text();
         },
         [&] {
             return sheet.run({true, QString()});
         });
     ASSERT_TRUE(after);
     EXPECT_EQ(after->place, model::AddPagesPlace::AfterCurrentPage);
+    EXPECT_EQ(after->count, 1);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(shown, QStringLiteral("1"));
     EXPECT_FALSE(hintVisible);
 
     EXPECT_FALSE(driveDialog<QDialog>([](QDialog &dialog) { clickButton(dialog, QStringLiteral("Cancel")); },
