@@ -1,8 +1,14 @@
 #include "platform/FileAttributes.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace vellora::platform {
 
@@ -30,6 +36,63 @@ bool mimeTypeIsOrInherits(const QMimeType &type, bool (*test)(const QString &))
             return true;
     return false;
 }
+
+// A description of the type, the generic data type's for an invalid one.
+QString kindOf(QMimeType type)
+{
+    if (!type.isValid())
+        type = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+    const QString description = type.comment();
+    return description.isEmpty() ? Texts::tr("Unknown Kind") : description;
+}
+
+// What tells that a file changed: its modification time, size and mode.
+struct FileStamp
+{
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    qint64 size = 0;
+    quint32 mode = 0;
+
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The kinds found, by path, for the locale they were described in; any thread.
+class KindCache
+{
+public:
+    std::optional<QString> find(const QString &path, const FileStamp &stamp, const QString &locale) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (locale != m_locale)
+            return std::nullopt;
+        const auto found = m_entries.constFind(path);
+        if (found == m_entries.cend() || !(found->stamp == stamp))
+            return std::nullopt;
+        return found->kind;
+    }
+    void insert(const QString &path, const FileStamp &stamp, const QString &locale, const QString &kind)
+    {
+        const QMutexLocker lock(&m_mutex);
+        // Bounded: a new locale or too many files start afresh.
+        if (locale != m_locale || m_entries.size() >= kLimit) {
+            m_entries.clear();
+            m_locale = locale;
+        }
+        m_entries.insert(path, {stamp, kind});
+    }
+
+private:
+    static constexpr qsizetype kLimit = 200'000;
+    struct Entry
+    {
+        FileStamp stamp;
+        QString kind;
+    };
+    mutable QMutex m_mutex;
+    QString m_locale;
+    QHash<QString, Entry> m_entries;
+};
 
 } // namespace
 
@@ -83,21 +146,22 @@ QString fileKind(const QString &path)
 {
     if (path.isEmpty())
         return Texts::tr("Unknown Kind");
-    const QMimeDatabase database;
-    QMimeType type;
-    const QFileInfo info(path);
-    if (info.exists()) {
-        type = database.mimeTypeForFile(info);
-    } else {
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
         // A missing file still has the kind its extension names.
-        const QList<QMimeType> byName = database.mimeTypesForFileName(info.fileName().toLower());
-        if (!byName.isEmpty())
-            type = byName.first();
+        const QList<QMimeType> byName = QMimeDatabase().mimeTypesForFileName(QFileInfo(path).fileName().toLower());
+        return kindOf(byName.isEmpty() ? QMimeType() : byName.first());
     }
-    if (!type.isValid())
-        type = database.mimeTypeForName(QStringLiteral("application/octet-stream"));
-    const QString description = type.comment();
-    return description.isEmpty() ? Texts::tr("Unknown Kind") : description;
+    // Every flow composes each picture's caption again, and matching a name against the
+    // database's patterns is slow: the answer is kept while the file stays as it was.
+    static KindCache cache;
+    const FileStamp stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size, status.st_mode};
+    const QString locale = QLocale().name();
+    if (std::optional<QString> kind = cache.find(path, stamp, locale))
+        return *std::move(kind);
+    const QString kind = kindOf(QMimeDatabase().mimeTypeForFile(QFileInfo(path)));
+    cache.insert(path, stamp, locale, kind);
+    return kind;
 }
 
 QString stringFromFileSize(qint64 bytes)

@@ -142,6 +142,30 @@ TEST_F(FileAttributes, KindComesFromTheMimeDatabase)
               database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
 }
 
+TEST_F(FileAttributes, KindFollowsAFileRewrittenInPlace)
+{
+    // Kinds are remembered between calls; a file written again with other content under
+    // the same name must not keep the kind it had.
+    const QMimeDatabase database;
+    const QString file = path(QStringLiteral("unnamed"));
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const struct
+    {
+        const char *format;
+        const char *mimeType;
+    } rounds[] = {{"PNG", "image/png"}, {"JPEG", "image/jpeg"}, {"PNG", "image/png"}};
+    for (const auto &round : rounds) {
+        ASSERT_TRUE(image.save(file, round.format));
+        const QString expected = database.mimeTypeForName(QLatin1String(round.mimeType)).comment();
+        EXPECT_EQ(fileKind(file), expected) << round.format;
+        EXPECT_EQ(fileKind(file), expected) << round.format << ", asked again";
+    }
+    // A file that went away has the kind of its name again.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(fileKind(file), database.mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
+}
+
 TEST_F(FileAttributes, PicturesAreImagesPostScriptAndPdf)
 {
     QImage image(2, 2, QImage::Format_RGB32);
