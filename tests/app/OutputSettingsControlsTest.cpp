@@ -238,5 +238,27 @@ TEST_F(OutputSettingsControlsTest, TheExportButtonAsksForTheExportWindow)
     EXPECT_EQ(requested.size(), 1);
 }
 
+TEST_F(OutputSettingsControlsTest, ATypedResolutionIsStoredAndSummarisedWhenEditingEnds)
+{
+    openPopover();
+    controls::NumericField *field = controls().pdfResolutionField();
+    const auto type = [field](const QString &text) {
+        field->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    type(QStringLiteral("150"));
+    EXPECT_EQ(globals().get(out::pdfResolution), 150);
+    EXPECT_TRUE(controls().summaryField()->text().startsWith(QStringLiteral("150 dpi")));
+
+    QSignalSpy refused(field, &controls::NumericField::refused);
+    type(QString());
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("150"));
+    EXPECT_EQ(globals().get(out::pdfResolution), 150);
+}
+
 } // namespace
 } // namespace vellora::testing
