@@ -29,6 +29,7 @@
 #include "workspace/PageItemTypeChanges.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
+#include "workspace/PreviewInput.h"
 #include "workspace/PreviewPanel.h"
 #include "workspace/PreviewZoom.h"
 #include "workspace/SelectedPictureFile.h"
@@ -76,6 +77,11 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Print, [this] { m_print->printDocument(); });
     hostPreviewCommands(*preview);
     installPreviewContextMenu(*m_menu, *preview->pageView());
+    // Files dropped on the page with Shift join the picture list as its own drop adds
+    // them; Place & Embed Multiple places chosen files one a click.
+    if (auto *list = m_window.findChild<workspace::PictureListPanel *>())
+        preview->input()->setFlowImporter([list](const QStringList &paths) { list->importFlowImagesFromPaths(paths); });
+    m_menu->setCommand(MenuTag::PlaceAndEmbedMultiple, [preview] { preview->input()->placeAndEmbedMultipleImages(); });
     // The page-item inspector in the right pane. Its buttons' commands come with the
     // frame editing controllers (type changes, Skip, the selected file's actions).
     auto *inspector = new workspace::InspectorPanel(model, m_controllers->imageCache());

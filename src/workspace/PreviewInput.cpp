@@ -1,21 +1,34 @@
 #include "workspace/PreviewInput.h"
 
 #include "model/ModelRoot.h"
+#include "model/UndoStack.h"
+#include "model/UserInteraction.h"
 #include "model/keys/PageKeys.h"
+#include "model/keys/PreferencesKeys.h"
 #include "render/SettingsValues.h"
+#include "workspace/DroppedFiles.h"
+#include "workspace/EmbedPlacement.h"
+#include "workspace/PlacementDisplay.h"
 #include "workspace/Preview.h"
 #include "workspace/SelectionOverlay.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 namespace vellora::workspace {
 
@@ -69,12 +82,14 @@ QPoint panScrollTarget(const QPoint &startScroll, const QPointF &startPointer, c
 }
 
 PreviewInput::PreviewInput(model::ModelRoot &model, Preview &preview, FrameSelection &selection,
-                           SelectionOverlay &overlay, QWidget &pageView, QScrollArea &scrollArea, QObject *parent)
+                           SelectionOverlay &overlay, EmbedPlacement &placement, QWidget &pageView,
+                           QScrollArea &scrollArea, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_preview(preview)
     , m_selection(selection)
     , m_overlay(overlay)
+    , m_placement(placement)
     , m_pageView(pageView)
     , m_scrollArea(scrollArea)
 {
@@ -82,7 +97,14 @@ PreviewInput::PreviewInput(model::ModelRoot &model, Preview &preview, FrameSelec
     connect(&m_marqueeTimer, &QTimer::timeout, this, &PreviewInput::updateAnimation);
     m_pageView.setMouseTracking(true);
     m_pageView.setFocusPolicy(Qt::ClickFocus);
+    m_pageView.setAcceptDrops(true);
     m_pageView.installEventFilter(this);
+    // The pointer shape follows the placement mode as it starts and ends.
+    connect(&m_placement, &EmbedPlacement::changed, this, [this] {
+        if (!m_panning && !m_liveDrag)
+            updateCursor(QApplication::keyboardModifiers());
+        redraw();
+    });
     // Alt and the middle button pan the viewport too, where the page does not reach.
     m_scrollArea.viewport()->installEventFilter(this);
 }
@@ -100,6 +122,8 @@ void PreviewInput::redraw()
 bool PreviewInput::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onPage = watched == &m_pageView;
+    if (onPage && fileDragEvent(event))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -113,12 +137,8 @@ bool PreviewInput::eventFilter(QObject *watched, QEvent *event)
             }
             return false;
         }
-        if (mouse->button() == Qt::RightButton) {
-            // Ends a marquee; the event goes on to the page's context menu, if any.
-            resetMarqueeState();
-            redraw();
-            return false;
-        }
+        if (mouse->button() == Qt::RightButton)
+            return rightPress();
         mousePress(mouse);
         return true;
     }
@@ -132,6 +152,8 @@ bool PreviewInput::eventFilter(QObject *watched, QEvent *event)
             return false;
         mouseRelease(static_cast<QMouseEvent *>(event));
         return true;
+    case QEvent::ContextMenu:
+        return onPage && std::exchange(m_swallowContextMenu, false);
     case QEvent::KeyPress:
         return onPage && keyPress(static_cast<QKeyEvent *>(event));
     case QEvent::KeyRelease:
@@ -139,20 +161,55 @@ bool PreviewInput::eventFilter(QObject *watched, QEvent *event)
             updateCursor(static_cast<QKeyEvent *>(event)->modifiers());
         return false;
     case QEvent::Enter:
-        if (onPage) {
-            m_pointerInside = true;
-            updateCursor(QApplication::keyboardModifiers());
-        }
-        return false;
     case QEvent::Leave:
-        if (onPage) {
-            m_pointerInside = false;
-            updateCursor(QApplication::keyboardModifiers());
-        }
+        if (onPage)
+            pointerEnteredOrLeft(event->type() == QEvent::Enter);
         return false;
     default:
         return false;
     }
+}
+
+bool PreviewInput::fileDragEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        dragEnter(static_cast<QDragEnterEvent *>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMove(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::DragLeave:
+        fileDragEnded();
+        redraw();
+        return true;
+    case QEvent::Drop:
+        drop(static_cast<QDropEvent *>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool PreviewInput::rightPress()
+{
+    // Ends a marquee; the event goes on to the page's context menu, if any.
+    resetMarqueeState();
+    redraw();
+    if (!m_placement.isInPlacementMode())
+        return false;
+    // Ends the placement instead of opening the menu.
+    m_placement.cancelPlacementMode();
+    m_swallowContextMenu = true;
+    return true;
+}
+
+void PreviewInput::pointerEnteredOrLeft(bool entered)
+{
+    m_pointerInside = entered;
+    updateCursor(QApplication::keyboardModifiers());
+    if (!entered && m_placement.isInPlacementMode())
+        m_placement.clearPlacementHover();
 }
 
 void PreviewInput::startPan(const QPointF &globalPointer)
@@ -174,6 +231,11 @@ void PreviewInput::mousePress(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pageView.setFocus(Qt::MouseFocusReason);
+    if (m_placement.isInPlacementMode()) {
+        // Places, and leaves the selection and the marquee alone.
+        placeAt(event->position());
+        return;
+    }
     m_pressed = true;
     const QPointF point = event->position();
     m_marquee.active = false;
@@ -209,6 +271,10 @@ void PreviewInput::mouseMove(QMouseEvent *event)
     const QPointF point = event->position();
     if (!m_pressed || !(event->buttons() & Qt::LeftButton)) {
         updateHoverCursorAt(point);
+        if (m_placement.isInPlacementMode()) {
+            m_placementPointer = point;
+            m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(point));
+        }
         return;
     }
     if (!m_marquee.active && liveDragPossible()) {
@@ -348,10 +414,14 @@ bool PreviewInput::keyPress(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Escape) {
         resetMarqueeState();
+        if (m_placement.isInPlacementMode())
+            m_placement.cancelPlacementMode();
         if (m_fileDragHovering) {
-            // Only the drag in progress is refused; the next one starts afresh.
+            // The drag's next update is refused and ends the hover; it goes on after that.
+            m_fileDragHovering = false;
+            m_fileDragShift = false;
             m_fileDragCancelled = true;
-            m_overlay.clearHover();
+            m_placement.clearPlacementHover();
             m_selection.selectNone();
         }
         redraw();
@@ -370,7 +440,14 @@ void PreviewInput::fileDragEntered()
 
 bool PreviewInput::fileDragMoved()
 {
-    return m_fileDragHovering && !m_fileDragCancelled;
+    if (std::exchange(m_fileDragCancelled, false)) {
+        m_fileDragHovering = false;
+        m_fileDragShift = false;
+        m_placement.clearPlacementHover();
+        return false;
+    }
+    m_fileDragHovering = true;
+    return true;
 }
 
 void PreviewInput::fileDragEnded()
@@ -378,13 +455,177 @@ void PreviewInput::fileDragEnded()
     resetMarqueeState();
     m_fileDragHovering = false;
     m_fileDragCancelled = false;
-    m_overlay.clearHover();
+    m_fileDragShift = false;
+    m_placement.clearPlacementHover();
+}
+
+QStringList PreviewInput::localFilePaths(const QMimeData *mime)
+{
+    QStringList paths;
+    if (!mime || !mime->hasUrls())
+        return paths;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    return paths;
+}
+
+QStringList PreviewInput::expandedPaths(const QStringList &paths) const
+{
+    namespace pref = model::keys::preferences;
+    const QVariantMap &preferences = m_model.globals().getPreferencesValue();
+    return expandedFilePathsForDroppedPaths(paths, preferences.value(pref::list_documentListImportType).toInt() == 0,
+                                            preferences.value(pref::list_includeSubfolders).toBool());
+}
+
+void PreviewInput::dragEnter(QDragEnterEvent *event)
+{
+    if (localFilePaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    fileDragEntered();
+    // What was selected is not what the drop will change.
+    m_selection.selectNone();
+    m_pageView.setFocus(Qt::OtherFocusReason);
+    redraw();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PreviewInput::dragMove(QDragMoveEvent *event)
+{
+    if (!fileDragMoved()) {
+        redraw();
+        event->ignore();
+        return;
+    }
+    m_fileDragShift = event->modifiers().testFlag(Qt::ShiftModifier);
+    m_placementPointer = event->position();
+    if (m_fileDragShift || !m_preview.hasPage())
+        m_placement.clearPlacementHover();
+    else
+        m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(m_placementPointer));
+    redraw();
+    // Between frames too: where the drop lands decides.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PreviewInput::drop(QDropEvent *event)
+{
+    m_fileDragHovering = false;
+    m_fileDragCancelled = false;
+    resetMarqueeState();
+    redraw();
+    const QStringList paths = expandedPaths(localFilePaths(event->mimeData()));
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    m_fileDragShift = false;
+    if (paths.isEmpty()) {
+        m_placement.clearPlacementHover();
+        event->ignore();
+        return;
+    }
+    if (shift) {
+        m_placement.clearPlacementHover();
+        if (m_flowImporter) {
+            m_flowImporter(paths);
+        } else {
+            m_model.pictures().importFlowImagesFromFilePaths(paths);
+            m_model.globals().events().announcePictureList(model::ListChange::Entries);
+        }
+    } else {
+        if (m_preview.hasPage())
+            m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(event->position()));
+        const std::optional<GridCell> target = m_placement.placementHoverTarget();
+        m_placement.clearPlacementHover();
+        if (!target) {
+            // Outside every frame: nothing changes.
+            event->ignore();
+            return;
+        }
+        m_placement.importAndEmbedFilePath(paths.first(), target->page, target->row, target->column);
+        m_selection.selectOne(*target);
+        if (paths.size() > 1) {
+            m_placementPointer = event->position();
+            m_placement.beginEmbedPlacement(paths.mid(1));
+        }
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PreviewInput::placeAt(const QPointF &viewPoint)
+{
+    m_placementPointer = viewPoint;
+    if (m_preview.hasPage())
+        m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(viewPoint));
+    if (const std::optional<GridCell> target = m_placement.placementHoverTarget()) {
+        m_placement.placeNextIntoFrame(target->page, target->row, target->column);
+        // The next file's frame: the one under the pointer, once the page flowed again.
+        if (m_placement.isInPlacementMode())
+            m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(viewPoint));
+    } else if (model::UserInteraction *ui = m_model.ports().userInteraction) {
+        ui->beep();
+    }
+    redraw();
+}
+
+void PreviewInput::placeAndEmbedMultipleImages()
+{
+    model::UserInteraction *ui = m_model.ports().userInteraction;
+    if (!ui)
+        return;
+    const QStringList chosen =
+        ui->chooseFilesAndFolders(tr("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+    if (chosen.isEmpty())
+        return;
+    m_model.undoStack().clear();
+    resetMarqueeState();
+    redraw();
+    const QStringList paths = expandedPaths(chosen);
+    if (paths.isEmpty())
+        return;
+    m_fileDragHovering = false;
+    m_fileDragCancelled = false;
+    m_fileDragShift = false;
+    m_placement.clearPlacementHover();
+    m_selection.selectNone();
+    m_placement.beginEmbedPlacement(paths);
+    if (QWidget *window = m_pageView.window()) {
+        window->raise();
+        window->activateWindow();
+    }
+    m_pageView.setFocus(Qt::OtherFocusReason);
+    // The frame under the pointer is outlined before it moves.
+    const QPointF point = m_pageView.mapFromGlobal(QCursor::pos());
+    m_placementPointer = point;
+    m_pointerInside = m_pageView.rect().contains(point.toPoint());
+    if (m_preview.hasPage())
+        m_placement.updatePlacementHoverAtPoint(mapping().viewToPage(point));
+    updateCursor(QApplication::keyboardModifiers());
+    redraw();
+}
+
+void PreviewInput::paintOverPage(QPainter &painter, const QColor &accent)
+{
+    const QRectF pageRect = mapping().pageToView(QRectF(QPointF(0, 0), m_preview.pageSize()));
+    placement_display::paintPlacementHud(painter, m_placement, m_placementPointer, pageRect.adjusted(4, 4, -4, -4));
+    if (m_fileDragHovering) {
+        const QRectF visible = QRectF(m_pageView.visibleRegion().boundingRect()).intersected(m_pageView.rect());
+        placement_display::paintDropBanner(painter, m_pageView.rect(), visible.isEmpty() ? m_pageView.rect() : visible,
+                                           pageRect, m_fileDragShift, accent);
+        return;
+    }
+    paintMarquee(painter);
 }
 
 void PreviewInput::updateCursor(Qt::KeyboardModifiers modifiers)
 {
     if (m_panning)
         m_pageView.setCursor(Qt::ClosedHandCursor);
+    else if (m_placement.isInPlacementMode())
+        m_pageView.setCursor(Qt::CrossCursor);
     else if ((modifiers & Qt::AltModifier) && m_pointerInside)
         m_pageView.setCursor(Qt::OpenHandCursor);
     else
@@ -395,8 +636,8 @@ void PreviewInput::updateHoverCursorAt(const QPointF &viewPoint)
 {
     if (m_marquee.active || m_panning || m_liveDrag)
         return;
-    if (QApplication::keyboardModifiers() & Qt::AltModifier) {
-        updateCursor(Qt::AltModifier);
+    if (m_placement.isInPlacementMode() || (QApplication::keyboardModifiers() & Qt::AltModifier)) {
+        updateCursor(QApplication::keyboardModifiers());
         return;
     }
     if (singleCell() && m_overlay.imageSelectionHasManualPositioning()

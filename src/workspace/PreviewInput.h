@@ -6,10 +6,16 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QScrollArea;
@@ -21,6 +27,7 @@ class ModelRoot;
 
 namespace vellora::workspace {
 
+class EmbedPlacement;
 class Preview;
 class SelectionOverlay;
 
@@ -58,6 +65,12 @@ QPoint panScrollTarget(const QPoint &startScroll, const QPointF &startPointer, c
 // Ctrl+Shift+A) selects every frame of the page; Esc and the right button end a marquee.
 // It also draws the marquee over the page.
 //
+// Files dropped on a frame are embedded there, the first at once and the others one a
+// click in the placement mode (`placement`); with Shift held they join the auto-flow
+// list instead. While placing, a click on a frame places the next file, elsewhere it
+// beeps; Esc or the right button end the mode. During a file drag the page shows the
+// drop banner, and while placing the name of the next file beside the pointer.
+//
 // Installed as the page widget's event filter by the preview panel. Main thread only.
 class PreviewInput final : public QObject
 {
@@ -67,7 +80,13 @@ public:
     static constexpr int kAnimationIntervalMs = 33;
 
     PreviewInput(model::ModelRoot &model, Preview &preview, FrameSelection &selection, SelectionOverlay &overlay,
-                 QWidget &pageView, QScrollArea &scrollArea, QObject *parent = nullptr);
+                 EmbedPlacement &placement, QWidget &pageView, QScrollArea &scrollArea, QObject *parent = nullptr);
+
+    // Adds dropped files to the auto-flow list (the picture list's own import, which
+    // shows them); without one the model adds them and the list reloads on its announcement.
+    void setFlowImporter(std::function<void(const QStringList &)> importer) { m_flowImporter = std::move(importer); }
+    // The local files a drag carries (file URLs only).
+    static QStringList localFilePaths(const QMimeData *mime);
 
     // The page's mapping onto the page widget as it is laid out now.
     PreviewMapping mapping() const;
@@ -75,8 +94,8 @@ public:
     bool marqueeTimerRunning() const { return m_marqueeTimer.isActive(); }
     bool panning() const { return m_panning; }
     bool liveImageDragActive() const { return m_liveDrag; }
-    // Whether a file drag over the page was cancelled by Esc: its updates are refused
-    // until it leaves or drops; a later drag starts afresh.
+    // Whether Esc cancelled the file drag over the page: its next update is refused and
+    // ends the hover; the drag goes on from the update after.
     bool fileDragCancelled() const { return m_fileDragCancelled; }
 
     // One step of the marquee animation (the timer's tick).
@@ -84,19 +103,36 @@ public:
     // Ends the marquee at once and stops its timer.
     void resetMarqueeState();
 
-    // A file drag entering, moving over and leaving the page (or dropping). The moves
-    // answer whether the drag may drop here.
+    // A file drag entering, moving over and leaving the page (or dropping). A move
+    // answers false once after Esc (the hover ends) and true again from the next one.
     void fileDragEntered();
     bool fileDragMoved();
     void fileDragEnded();
+    bool fileDragHovering() const { return m_fileDragHovering; }
+    bool fileDragShiftHeld() const { return m_fileDragShift; }
+
+    // Place & Embed Multiple: asks for files and folders and places what they hold one
+    // a click; the frame under the pointer is outlined at once. Empties the undo stack.
+    void placeAndEmbedMultipleImages();
 
     // Draws the marquee over the page (after the selection overlay).
     void paintMarquee(QPainter &painter) const;
+    // Draws what goes over the selection overlay: the next file to place, then the drop
+    // banner during a file drag or else the marquee.
+    void paintOverPage(QPainter &painter, const QColor &accent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool fileDragEvent(QEvent *event);
+    bool rightPress();
+    void pointerEnteredOrLeft(bool entered);
+    void dragEnter(QDragEnterEvent *event);
+    void dragMove(QDragMoveEvent *event);
+    void drop(QDropEvent *event);
+    QStringList expandedPaths(const QStringList &paths) const;
+    void placeAt(const QPointF &viewPoint);
     void mousePress(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);
     void mouseRelease(QMouseEvent *event);
@@ -116,6 +152,7 @@ private:
     Preview &m_preview;
     FrameSelection &m_selection;
     SelectionOverlay &m_overlay;
+    EmbedPlacement &m_placement;
     QWidget &m_pageView;
     QScrollArea &m_scrollArea;
 
@@ -135,6 +172,12 @@ private:
 
     bool m_fileDragHovering = false;
     bool m_fileDragCancelled = false;
+    bool m_fileDragShift = false;
+    // Where the pointer was last seen during a drag or placement, view points.
+    QPointF m_placementPointer;
+    // A right click that ended the placement mode opens no context menu.
+    bool m_swallowContextMenu = false;
+    std::function<void(const QStringList &)> m_flowImporter;
 };
 
 } // namespace vellora::workspace

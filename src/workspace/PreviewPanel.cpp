@@ -1,6 +1,7 @@
 #include "workspace/PreviewPanel.h"
 
 #include "controls/Appearance.h"
+#include "workspace/EmbedPlacement.h"
 #include "workspace/PreviewInput.h"
 #include "workspace/PreviewZoom.h"
 #include "workspace/SelectionOverlay.h"
@@ -220,7 +221,9 @@ QWidget *PreviewPanel::pageView() const
 void PreviewPanel::setFrameSelection(FrameSelection &selection)
 {
     m_overlay = std::make_unique<SelectionOverlay>(m_model, selection);
-    m_input = std::make_unique<PreviewInput>(m_model, m_preview, selection, *m_overlay, *m_pageView, *m_scrollArea);
+    m_placement = std::make_unique<EmbedPlacement>(m_model, selection, *m_overlay);
+    m_input = std::make_unique<PreviewInput>(m_model, m_preview, selection, *m_overlay, *m_placement, *m_pageView,
+                                             *m_scrollArea);
     connect(m_overlay.get(), &SelectionOverlay::changed, m_pageView, qOverload<>(&QWidget::update));
     m_pageView->setOverlayPainter([this](QPainter &painter) {
         if (!m_preview.hasPage())
@@ -228,7 +231,7 @@ void PreviewPanel::setFrameSelection(FrameSelection &selection)
         const QColor accent = palette().color(QPalette::Active, QPalette::Highlight);
         m_overlay->paint(painter, m_preview.previewPageNumber() - 1, m_input->mapping(), m_preview.zoomFactor(),
                          accent);
-        m_input->paintMarquee(painter);
+        m_input->paintOverPage(painter, accent);
     });
 }
 

@@ -21,6 +21,7 @@ class ImageCache;
 
 namespace vellora::workspace {
 
+class EmbedPlacement;
 class FrameSelection;
 class PreviewInput;
 class PreviewPageView;
@@ -65,6 +66,8 @@ public:
     void setFrameSelection(FrameSelection &selection);
     SelectionOverlay *selectionOverlay() const { return m_overlay.get(); }
     PreviewInput *input() const { return m_input.get(); }
+    // Files placed into frames one a click (made with the frame selection).
+    EmbedPlacement *placement() const { return m_placement.get(); }
 
 public Q_SLOTS:
     void zoomIn();
@@ -88,6 +91,7 @@ private:
     model::ModelRoot &m_model;
     Preview m_preview;
     std::unique_ptr<SelectionOverlay> m_overlay;
+    std::unique_ptr<EmbedPlacement> m_placement;
     std::unique_ptr<PreviewInput> m_input;
     QSizeF m_baseFitSize;
     bool m_fittedOnce = false;

@@ -304,7 +304,7 @@ TEST_F(PreviewInputTest, TheWheelTurnsPagesWhileTheWholePageShowsAndScrollsItWhe
     }
 }
 
-TEST_F(PreviewInputTest, EscRefusesOnlyTheFileDragInProgress)
+TEST_F(PreviewInputTest, EscRefusesTheNextUpdateOfTheFileDragInProgressOnly)
 {
     makeDocument(2);
     showPanel();
@@ -313,14 +313,12 @@ TEST_F(PreviewInputTest, EscRefusesOnlyTheFileDragInProgress)
     QTest::keyClick(page(), Qt::Key_Escape);
     input().fileDragEntered();
     EXPECT_TRUE(input().fileDragMoved());
-    // Esc during a drag refuses that drag...
+    // Esc during a drag refuses its next update, which ends the hover; it goes on after.
     QTest::keyClick(page(), Qt::Key_Escape);
     EXPECT_FALSE(input().fileDragMoved());
-    EXPECT_FALSE(input().fileDragMoved());
-    input().fileDragEnded();
-    // ...and not the next one.
-    input().fileDragEntered();
+    EXPECT_FALSE(input().fileDragHovering());
     EXPECT_TRUE(input().fileDragMoved());
+    EXPECT_TRUE(input().fileDragHovering());
     input().fileDragEnded();
 }
 
