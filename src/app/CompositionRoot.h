@@ -19,6 +19,7 @@
 #include <memory>
 
 namespace vellora::workspace {
+class ImageTypeChanges;
 class PageItemTypeChanges;
 class PreviewPanel;
 class SelectedPictureFile;
@@ -128,6 +129,7 @@ private:
     CupsPrintSink m_printSink;
     std::unique_ptr<PrintController> m_print;
     std::unique_ptr<workspace::PageItemTypeChanges> m_typeChanges;
+    std::unique_ptr<workspace::ImageTypeChanges> m_imageTypeChanges;
     std::unique_ptr<workspace::SelectedPictureFile> m_selectedFile;
     ExportSheet *m_exportSheet = nullptr;                        // a child of the window
     PreferencesSheet *m_preferencesSheet = nullptr;              // a child of the window

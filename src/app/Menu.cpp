@@ -73,11 +73,17 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     addItem(image, FlipHorizontally, tr("Flip Horizontally"));
     image->addSeparator();
     addItem(image, SkipFrames, tr("Skip"));
+    addItem(image, AutoFlowImage, tr("Auto-Flow Image"));
+    addItem(image, EmbeddedImage, tr("Embedded Image"));
+    addItem(image, LockPageAutoFlow, tr("Lock All Auto-Flow Images on This Page"));
+    addItem(image, LockDocumentAutoFlow, tr("Lock All Auto-Flow Images in Document"));
+    addItem(image, BatchImageType, tr("Change Image Type of All Images…"));
     addItem(image, AutomaticPositioning, tr("Automatic Positioning"));
     addItem(image, ManualPositioning, tr("Manual Positioning"));
     addItem(image, BatchPositioning, tr("Change Positioning of All Images…"));
     addItem(image, AutomaticCaption, tr("Automatic Caption"));
     addItem(image, EditableCaption, tr("Editable Caption"));
+    addItem(image, BatchCaptions, tr("Change Caption Type of All Images…"));
     image->addSeparator();
     addItem(image, ShowPictureInFileManager, tr("Show in File Manager"));
     addItem(image, OpenPicture, tr("Open with Default Application"));

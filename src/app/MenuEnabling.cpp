@@ -37,6 +37,10 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case PlaceAndEmbedMultiple:
     case AddToAutoFlow:
     case BatchPositioning:
+    case LockPageAutoFlow:
+    case LockDocumentAutoFlow:
+    case BatchImageType:
+    case BatchCaptions:
         return document;
     case PlaceAndEmbed:
     case Replace:
@@ -55,6 +59,8 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case ManualPositioning:
     case AutomaticCaption:
     case EditableCaption:
+    case AutoFlowImage:
+    case EmbeddedImage:
     case ShowPictureInFileManager:
     case OpenPicture:
     case ShowInfo:

@@ -54,6 +54,13 @@ enum MenuTag : int {
     BatchPositioning = 1535,
     ShowPictureInFileManager = 1536,
     OpenPicture = 1537,
+    // Pictures of a page or of the document, and the selected frames' image type.
+    LockPageAutoFlow = 1538,
+    LockDocumentAutoFlow = 1539,
+    BatchImageType = 1540,
+    BatchCaptions = 1541,
+    AutoFlowImage = 1542,
+    EmbeddedImage = 1543,
 
     EnterFullScreen = 2000,
     ZoomIn = 2002,

@@ -3,6 +3,7 @@
 class QWidget;
 
 namespace vellora::workspace {
+class ImageTypeChanges;
 class InspectorPanel;
 class PageItemTypeChanges;
 class SelectedPictureFile;
@@ -12,12 +13,14 @@ namespace vellora::app {
 
 class Menu;
 
-// The inspector's Skip button, its positioning and caption pull-downs and its path
-// control, and the Image menu's items of the same commands (with the batch positioning
-// sheet over `window`), carried out by the type changes and the selected picture's file.
+// The inspector's Skip button, its image type, positioning and caption pull-downs (with
+// the locks and the batch sheets) and its path control, and the Image menu's items of
+// the same commands (the batch sheets over `window`), carried out by the type changes
+// and the selected picture's file.
 // The menu items follow the inspector's every refresh: enabled as it enables its own
 // controls, Skip titled "Unskip" when it is, the type items ticked as its pull-downs.
 void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, workspace::PageItemTypeChanges &changes,
-                          workspace::SelectedPictureFile &file, QWidget &window);
+                          workspace::ImageTypeChanges &imageTypes, workspace::SelectedPictureFile &file,
+                          QWidget &window);
 
 } // namespace vellora::app

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRectF>
+#include <QScopedValueRollback>
 #include <QSizeF>
 #include <QVariantList>
 #include <optional>
@@ -151,6 +152,12 @@ public:
     // Raised while frames push their rows into the list; the list's announcement of
     // that change is not taken back.
     bool listSelectionSyncing() const { return m_listSelectionSyncing; }
+    // Raised until the answer goes, for a command that selects, removes or inserts list
+    // rows itself.
+    [[nodiscard]] QScopedValueRollback<bool> holdListSelectionSyncing()
+    {
+        return QScopedValueRollback<bool>(m_listSelectionSyncing, true);
+    }
 
 Q_SIGNALS:
     // The single target may differ (the inspector and single-frame commands follow).

@@ -217,6 +217,18 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column)
     });
     m_imageType.first->setIcon(QIcon(inspectorMarkIcon(InspectorMark::AutoFlow)));
     m_imageType.second->setIcon(QIcon(inspectorMarkIcon(InspectorMark::Embedded)));
+    // Commands over many frames, after the selection's own types.
+    const auto addCommand = [this](PullDown &pullDown, const QString &title,
+                                   std::function<void()> InspectorCommands::*command) {
+        connect(pullDown.button->menu()->addAction(title), &QAction::triggered, this, [this, command] {
+            if (m_commands.*command)
+                (m_commands.*command)();
+        });
+    };
+    m_imageType.button->menu()->addSeparator();
+    addCommand(m_imageType, tr("Lock All Auto-Flow Images on This Page"), &InspectorCommands::lockPage);
+    addCommand(m_imageType, tr("Lock All Auto-Flow Images in Document"), &InspectorCommands::lockDocument);
+    addCommand(m_imageType, tr("Change Image Type of All Images…"), &InspectorCommands::batchImageType);
     makePullDown(m_positioning, tr("Positioning"), tr("Auto"), tr("Manual"), [this](bool manual) {
         if (m_commands.setPositioning)
             m_commands.setPositioning(manual);
@@ -225,6 +237,8 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column)
         if (m_commands.setCaptionType)
             m_commands.setCaptionType(editable);
     });
+    m_captionType.button->menu()->addSeparator();
+    addCommand(m_captionType, tr("Change Caption Type of All Images…"), &InspectorCommands::batchCaptions);
     m_customCaption = symbolButton(QStringLiteral(":/icons/inspector-caption.svg"), tr("Edit Caption"), this);
     // The caption editor's button sits beside the caption type.
     column->itemAt(column->count() - 1)->layout()->addWidget(m_customCaption);

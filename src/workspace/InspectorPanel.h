@@ -42,6 +42,11 @@ struct InspectorCommands
     std::function<void(bool manual)> setPositioning;
     std::function<void(bool editable)> setCaptionType;
     std::function<void(bool embedded)> setImageType;
+    // The image type pull-down's document commands and the caption pull-down's batch sheet.
+    std::function<void()> lockPage;
+    std::function<void()> lockDocument;
+    std::function<void()> batchImageType;
+    std::function<void()> batchCaptions;
     std::function<void()> replaceOrPlace;
     std::function<void()> remove;
     std::function<void(SpanDirection)> span;

@@ -151,6 +151,17 @@ void PageItemTypeChanges::setPictureValue(int value, const QString &entryKey, co
     m_model.globals().recordGlobalChange();
 }
 
+void PageItemTypeChanges::setCaptionText(const QString &text, qint64 page, qint64 row, qint64 column)
+{
+    model::Output &output = m_model.output();
+    if (output.getPageItemObject(item::itemType, page, row, column).toLongLong()
+        == toInt(model::ItemType::AutoFlowPicture))
+        m_model.pictures().setFolderFileListGlobal(
+            text, entryKeys::pageItemKey_captionText,
+            output.getPageItemObject(item::pictureIndex, page, row, column).toLongLong());
+    output.setPageItemObject(text, item::captionText, page, row, column);
+}
+
 void PageItemTypeChanges::setPlacementType(model::PlacementType value, qint64 page, qint64 row, qint64 column)
 {
     setPictureValue(toInt(value), entryKeys::pageItemKey_placementType, item::placementType, page, row, column);
@@ -195,13 +206,8 @@ void PageItemTypeChanges::changeSelectionCaptionTypeToManual()
         if (!model::itemTypeHoldsPicture(type))
             return;
         // The composed caption shown now is kept as the typed one.
-        if (cell.value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic)) {
-            const QString shown = cell.value(item::captionText).toString();
-            if (type == toInt(model::ItemType::AutoFlowPicture))
-                m_model.pictures().setFolderFileListGlobal(shown, entryKeys::pageItemKey_captionText,
-                                                           cell.value(item::pictureIndex).toLongLong());
-            output.setPageItemObject(shown, item::captionText, page, row, column);
-        }
+        if (cell.value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic))
+            setCaptionText(cell.value(item::captionText).toString(), page, row, column);
         setCaptionType(model::CaptionType::Custom, page, row, column);
     });
     registerSnapshotChange(SnapshotKind::CaptionType, std::move(before));
@@ -213,26 +219,15 @@ int PageItemTypeChanges::batchChangePositioning(model::PlacementType value, Batc
     m_model.undoStack().clear();
     PageSnapshot before = takeSnapshot();
     const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
-    const qint64 pageCount = std::min(
-        m_model.globals().getOutputValue().value(model::keys::output::numberOfPages).toLongLong(), pages.pageCount());
-    const qint64 rows = pages.rowCount();
-    const qint64 columns = pages.columnCount();
-    const qint64 shown = shownPage();
     int changed = 0;
-    for (qint64 page = 0; page < pageCount; ++page) {
-        if (scope == BatchScope::ShownPage && page != shown)
+    for (const GridCell &at : cellsInScope(scope)) {
+        // Read through the const page array: reading must not copy the pages.
+        const QVariantMap *cell = pages.pageItem(at.page, at.row, at.column);
+        if (!cell || !model::itemTypeHoldsPicture(cell->value(item::itemType).toLongLong())
+            || cell->value(item::placementType).toLongLong() == toInt(value))
             continue;
-        for (qint64 row = 0; row < rows; ++row) {
-            for (qint64 column = 0; column < columns; ++column) {
-                // Read through the const page array: reading must not copy the pages.
-                const QVariantMap *cell = pages.pageItem(page, row, column);
-                if (!cell || !model::itemTypeHoldsPicture(cell->value(item::itemType).toLongLong())
-                    || cell->value(item::placementType).toLongLong() == toInt(value))
-                    continue;
-                setPlacementType(value, page, row, column);
-                ++changed;
-            }
-        }
+        setPlacementType(value, at.page, at.row, at.column);
+        ++changed;
     }
     registerSnapshotChange(SnapshotKind::PositioningType, std::move(before));
     finishChange();
@@ -242,6 +237,42 @@ int PageItemTypeChanges::batchChangePositioning(model::PlacementType value, Batc
 QString PageItemTypeChanges::batchResultText(int changed)
 {
     return changed > 0 ? tr("Positioning changed for %n image(s)", nullptr, changed) : tr("No changes");
+}
+
+int PageItemTypeChanges::batchChangeCaptions(BatchCaptionMode mode, BatchScope scope)
+{
+    m_model.undoStack().clear();
+    PageSnapshot before = takeSnapshot();
+    const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
+    const int wanted = toInt(mode == BatchCaptionMode::Automatic ? model::CaptionType::Automatic
+                                                                 : model::CaptionType::Custom);
+    int changed = 0;
+    for (const GridCell &at : cellsInScope(scope)) {
+        const QVariantMap *cell = pages.pageItem(at.page, at.row, at.column);
+        // Only pictures have captions: text left in an empty, skipped or covered cell
+        // shows nowhere and stays.
+        if (!cell || !model::itemTypeHoldsPicture(cell->value(item::itemType).toLongLong()))
+            continue;
+        const bool typeChanges = cell->value(item::captionType).toLongLong() != wanted;
+        const QString shown = cell->value(item::captionText).toString();
+        const bool emptied = mode == BatchCaptionMode::KeepEmptyText && !shown.isEmpty();
+        if (!typeChanges && !emptied)
+            continue;
+        // The text shown now becomes the typed one, or none.
+        if (mode != BatchCaptionMode::Automatic)
+            setCaptionText(emptied ? QString() : shown, at.page, at.row, at.column);
+        if (typeChanges)
+            setCaptionType(model::fromInt<model::CaptionType>(wanted), at.page, at.row, at.column);
+        ++changed;
+    }
+    registerSnapshotChange(SnapshotKind::CaptionType, std::move(before));
+    finishChange();
+    return changed;
+}
+
+QString PageItemTypeChanges::batchCaptionsResultText(int changed)
+{
+    return changed > 0 ? tr("%n caption(s) changed", nullptr, changed) : tr("No captions changed");
 }
 
 void PageItemTypeChanges::skipSelectedCells()
@@ -270,6 +301,25 @@ void PageItemTypeChanges::skipSelectedCells()
     m_model.globals().recordGlobalChange();
     m_model.undoStack().stack().push(new CellsChange(*this, pages, std::move(changed)));
     finishChange();
+}
+
+QList<GridCell> PageItemTypeChanges::cellsInScope(BatchScope scope) const
+{
+    const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
+    const qint64 pageCount = std::min(
+        m_model.globals().getOutputValue().value(model::keys::output::numberOfPages).toLongLong(), pages.pageCount());
+    const int rows = pages.rowCount();
+    const int columns = pages.columnCount();
+    const qint64 shown = shownPage();
+    QList<GridCell> cells;
+    for (qint64 page = 0; page < pageCount; ++page) {
+        if (scope == BatchScope::ShownPage && page != shown)
+            continue;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                cells.append({page, row, column});
+    }
+    return cells;
 }
 
 // --- the snapshot step ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/SettingEnums.h"
+#include "workspace/FrameSelection.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -11,8 +12,6 @@ class ModelRoot;
 }
 
 namespace vellora::workspace {
-
-class FrameSelection;
 
 // The page array and the picture list as they stood at one moment. Qt's containers copy
 // on write and every edit of the model replaces what it changes, so holding these copies
@@ -26,8 +25,12 @@ struct PageSnapshot
 // What a snapshot step undoes; each kind has its action name (the Edit menu's "Undo …").
 enum class SnapshotKind { PositioningType, CaptionType, ImageType, RemoveImage };
 
-// Which pages a batch positioning change reaches.
+// Which pages a batch change reaches.
 enum class BatchScope { ShownPage, AllPages };
+
+// What a batch caption change makes of every picture's caption: composed from the
+// template, or kept as typed text, either the text shown now or none.
+enum class BatchCaptionMode { Automatic, KeepShownText, KeepEmptyText };
 
 // The frame edits that change where a picture is placed (automatically by the layout, or
 // by hand) and where its caption comes from (the template, or typed text), for the frames
@@ -78,6 +81,11 @@ public:
     // The batch sheet's result line for that count.
     static QString batchResultText(int changed);
 
+    // Every picture of the shown page or of the document to the caption mode; answers
+    // how many pictures changed. Registers its undo step and refreshes even when none did.
+    int batchChangeCaptions(BatchCaptionMode mode, BatchScope scope);
+    static QString batchCaptionsResultText(int changed);
+
     // Skip / Unskip: every selected cell of the shown page that is skipped becomes an
     // empty auto-flow cell, every other one (but a covered cell) a skipped cell.
     void skipSelectedCells();
@@ -96,6 +104,11 @@ public:
     // refresh, and the picture list follows the selected frames.
     void finishChange();
 
+    // The cells a batch change visits, row-major page by page, on the pages that exist.
+    QList<GridCell> cellsInScope(BatchScope scope) const;
+    // 0-based index of the page shown in the preview.
+    qint64 shownPage() const;
+
 private:
     void changeSelectionPositioning(model::PlacementType value);
     // Where the cell's picture keeps a value: its list entry (auto-flow) and the cell.
@@ -104,7 +117,8 @@ private:
     // The selected cells of the shown page, in selection order.
     template <typename Call>
     void forEachSelectedCellOnShownPage(Call &&call) const;
-    qint64 shownPage() const;
+    // Writes the typed caption text where the cell's picture keeps it.
+    void setCaptionText(const QString &text, qint64 page, qint64 row, qint64 column);
 
     model::ModelRoot &m_model;
     FrameSelection &m_selection;

@@ -7,11 +7,16 @@
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
 #include "support/RecordingFileOpener.h"
+#include "workspace/BatchCaptionsSheet.h"
 #include "workspace/FrameSelection.h"
+#include "workspace/InspectorPanel.h"
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -92,6 +97,45 @@ TEST_F(PageItemCommands, SkipIsTitledForTheSelectedCellAndFileActionsReachTheDes
     ASSERT_TRUE(root->menu().run(MenuTag::OpenPicture));
     EXPECT_EQ(opener.revealedFiles, QList<QStringList>{QStringList{picturePath()}});
     EXPECT_EQ(opener.openedFiles, QStringList{picturePath()});
+}
+
+TEST_F(PageItemCommands, ImageTypeItemsFollowTheFrameAndTheLocksLeaveNothingToUndo)
+{
+    root->mainWindow().show();
+    EXPECT_FALSE(action(MenuTag::AutoFlowImage)->isEnabled());
+    for (int tag :
+         {MenuTag::LockPageAutoFlow, MenuTag::LockDocumentAutoFlow, MenuTag::BatchImageType, MenuTag::BatchCaptions})
+        EXPECT_TRUE(action(tag)->isEnabled()) << tag;
+
+    selectCell(model::ItemType::Embedded);
+    ASSERT_TRUE(action(MenuTag::AutoFlowImage)->isEnabled());
+    EXPECT_TRUE(action(MenuTag::EmbeddedImage)->isChecked());
+    ASSERT_TRUE(root->menu().run(MenuTag::AutoFlowImage));
+    EXPECT_EQ(cellValue(item::itemType).toInt(), model::toInt(model::ItemType::AutoFlowPicture));
+    EXPECT_EQ(cellValue(item::pictureFilePath).toString(), picturePath());
+    EXPECT_EQ(action(MenuTag::Undo)->text(), QStringLiteral("Undo Change Image Type"));
+
+    // The inspector's image type pull-down offers the lock too.
+    auto *inspector = root->mainWindow().findChild<workspace::InspectorPanel *>();
+    ASSERT_TRUE(inspector);
+    QAction *lock = nullptr;
+    for (QToolButton *button : inspector->findChildren<QToolButton *>())
+        for (QAction *item : button->menu() ? button->menu()->actions() : QList<QAction *>())
+            if (item->text() == QStringLiteral("Lock All Auto-Flow Images on This Page"))
+                lock = item;
+    ASSERT_TRUE(lock);
+    lock->trigger();
+    EXPECT_EQ(cellValue(item::itemType).toInt(), model::toInt(model::ItemType::Embedded));
+    EXPECT_TRUE(root->model().pictures().folderFileList().isEmpty());
+    EXPECT_FALSE(action(MenuTag::Undo)->isEnabled());
+
+    // A batch sheet holds the window's menu commands off until Done.
+    ASSERT_TRUE(root->menu().run(MenuTag::BatchCaptions));
+    auto *sheet = root->mainWindow().findChild<workspace::BatchCaptionsSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !action(MenuTag::BatchImageType)->isEnabled(); }, 5000));
+    sheet->accept();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return action(MenuTag::BatchImageType)->isEnabled(); }, 5000));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "workspace/PageItemTypeChanges.h"
 
 #include <QComboBox>
+#include <QPointer>
+#include <QTest>
 #include <memory>
 
 namespace vellora::testing {
@@ -200,20 +202,23 @@ TEST_F(PageItemTypeChangesTest, BatchCountsOnlyThePicturesItChangesThenReportsNo
 
 TEST_F(PageItemTypeChangesTest, SheetStaysOpenAndShowsEachApplysResult)
 {
+    QWidget window;
+    QPointer<workspace::BatchPositioningSheet> sheet = workspace::BatchPositioningSheet::showOver(*changes, &window);
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     QStringList results;
-    driveDialog<workspace::BatchPositioningSheet>(
-        [&results](workspace::BatchPositioningSheet &sheet) {
-            sheet.makeAllPopUp()->setCurrentIndex(1);
-            sheet.scopePopUp()->setCurrentIndex(1);
-            clickButton(sheet, QStringLiteral("Apply"));
-            results << sheet.resultText();
-            clickButton(sheet, QStringLiteral("Apply"));
-            results << sheet.resultText();
-            clickButton(sheet, QStringLiteral("Done"));
-        },
-        [this] { workspace::BatchPositioningSheet::run(*changes, nullptr); });
+    sheet->makeAllPopUp()->setCurrentIndex(1);
+    sheet->scopePopUp()->setCurrentIndex(1);
+    clickButton(*sheet, QStringLiteral("Apply"));
+    results << sheet->resultText();
+    clickButton(*sheet, QStringLiteral("Apply"));
+    results << sheet->resultText();
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(results,
               (QStringList{QStringLiteral("Positioning changed for 8 image(s)"), QStringLiteral("No changes")}));
+    clickButton(*sheet, QStringLiteral("Done"));
+    // Closed, it goes.
+    EXPECT_TRUE(QTest::qWaitFor([&sheet] { return sheet.isNull(); }, 5000));
 }
 
 TEST_F(PageItemTypeChangesTest, SkipTurnsEverySelectedCellAndOneUndoBringsThemAllBack)
