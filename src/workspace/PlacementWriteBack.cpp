@@ -75,4 +75,38 @@ void writeBackAutomaticPlacement(model::Globals &globals, model::Output &output,
     }
 }
 
+void keepManualPlacementInList(model::Globals &globals, const model::Output &output, qint64 pageIndex)
+{
+    const QVariantMap page = output.pageInfo(pageIndex);
+    QVariantList &list = globals.getFolderFileListValue();
+    const std::pair<QString, QString> keys[] = {
+        {item::imageCustomOffsetX, entry::pageItemKey_imageCustomOffsetX},
+        {item::imageCustomOffsetY, entry::pageItemKey_imageCustomOffsetY},
+        {item::imageCustomAngle, entry::pageItemKey_imageCustomAngle},
+        {item::imageCustomScale, entry::pageItemKey_imageCustomScale},
+        {item::imageCustomHasHorFlip, entry::pageItemKey_imageCustomHasHorFlip}};
+    for (qint64 r = 0; r < output.rowCount(); ++r) {
+        for (qint64 c = 0; c < output.columnCount(); ++c) {
+            const QVariantMap cellItem = page.value(model::pageItemKey(r, c)).toMap();
+            const qint64 index = render::numberOr<qint64>(cellItem, item::pictureIndex, -1);
+            if (render::numberOr<qint64>(cellItem, item::itemType, -1) != qint64(model::ItemType::AutoFlowPicture)
+                || render::numberOr<int>(cellItem, item::placementType, 0) != model::toInt(model::PlacementType::Manual)
+                || index < 0 || index >= list.size())
+                continue;
+            QVariantMap listEntry = list.at(index).toMap();
+            bool changed = false;
+            for (const auto &[cellKey, entryKey] : keys) {
+                const auto it = cellItem.constFind(cellKey);
+                if (it != cellItem.constEnd() && it.value().isValid() && listEntry.value(entryKey) != it.value()) {
+                    listEntry.insert(entryKey, it.value());
+                    changed = true;
+                }
+            }
+            // A new entry, never an edit in place: undo snapshots share the old one.
+            if (changed)
+                list[index] = listEntry;
+        }
+    }
+}
+
 } // namespace vellora::workspace

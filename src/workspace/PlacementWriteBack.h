@@ -38,4 +38,10 @@ std::optional<AutomaticPlacement> automaticPlacement(const render::FrameCell &ce
 void writeBackAutomaticPlacement(model::Globals &globals, model::Output &output, render::ImageCache &cache,
                                  qint64 pageIndex);
 
+// Copies the offsets, angle, scale and flip of every auto-flow picture of page
+// `pageIndex` that is positioned by hand into its list entry, where the next flow takes
+// them from: typed, nudged, dragged and undone values all travel with the picture.
+// Entries are rewritten only when a value differs; no change of the document is recorded.
+void keepManualPlacementInList(model::Globals &globals, const model::Output &output, qint64 pageIndex);
+
 } // namespace vellora::workspace

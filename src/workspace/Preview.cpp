@@ -119,6 +119,7 @@ void Preview::refreshView()
         const int count = int(std::min<qint64>(output.pageCount(), INT_MAX));
         const int number = selected.isEmpty() ? 1 : selected.first() + 1;
         output.setPreviewPageNumber(std::clamp(number, 1, std::max(count, 1)));
+        keepManualPlacementInList(m_model.globals(), output, output.previewPageNumber() - 1);
         if (imagesShown())
             writeBackAutomaticPlacement(m_model.globals(), output, m_cache, output.previewPageNumber() - 1);
         const QSizeF size = pageSize();

@@ -3,6 +3,7 @@
 #include "controls/NumericField.h"
 #include "model/keys/PreferencesKeys.h"
 #include "workspace/InspectorPanel.h"
+#include "workspace/Preview.h"
 #include "workspace/PreviewFixture.h"
 
 #include <QLabel>
@@ -160,6 +161,22 @@ TEST_F(ManualPlacementTest, TheInspectorsFieldsStoreOneStepPerActionAndFollowThe
     select(0, 1);
     EXPECT_FALSE(scale->isEnabled());
     EXPECT_FALSE(scale->lineEdit()->text().isEmpty());
+}
+
+TEST_F(ManualPlacementTest, AnAutoFlowPictureKeepsItsValuesWhenThePicturesFlowAgain)
+{
+    workspace::Preview preview(model(), root().imageCache());
+    // Positioned by hand as the positioning command stores it: in the cell and in the list entry.
+    model().pictures().setFolderFileListGlobal(toInt(model::PlacementType::Manual),
+                                               model::keys::fileList::pageItemKey_placementType, 0);
+    placement->entry(PlacementValue::Angle).commit(QStringLiteral("15"));
+    placement->entry(PlacementValue::Scale).commit(QStringLiteral("80"));
+    undoStack().undo();
+
+    globals().pageModelFlags().fileListChanged = true;
+    output().updatePreviewNow();
+    EXPECT_EQ(stored(item::imageCustomAngle).toInt(), 15);
+    EXPECT_FLOAT_EQ(stored(item::imageCustomScale).toFloat(), 100.0f);
 }
 
 } // namespace
