@@ -1,5 +1,6 @@
 #include "controls/Popover.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -7,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellora::controls {
 
@@ -86,11 +89,8 @@ void Popover::showRelativeTo(QWidget *anchor)
         return;
     }
     m_anchor = anchor;
-    for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
-        if (decoration) {
-            decoration->show();
-        }
-    }
+    m_decorationState.update();
+    showDecorations();
     if (QWidget *host = anchor->window(); !parentWidget() || parentWidget()->window() != host) {
         setParent(host, windowFlags()); // stays above the anchor's window
     }
@@ -203,12 +203,9 @@ void Popover::hideEvent(QHideEvent *event)
     if (m_detached) {
         m_detached = false;
         setFlagsQuietly(kPopoverFlags);
-        for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
-            if (decoration) {
-                decoration->show();
-            }
-        }
     }
+    m_decorationState.didClose();
+    showDecorations();
     Q_EMIT closed();
 }
 
@@ -227,25 +224,36 @@ void Popover::setDetachable(bool detachable, const QList<QWidget *> &decorations
     for (QWidget *decoration : decorations) {
         m_decorations.append(decoration);
     }
+    showDecorations();
+}
+
+void Popover::showDecorations()
+{
+    for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
+        if (decoration) {
+            decoration->setVisible(qobject_cast<QAbstractButton *>(decoration.data())
+                                       ? m_decorationState.closeButtonVisible()
+                                       : m_decorationState.dragIconVisible());
+        }
+    }
 }
 
 void Popover::detach()
 {
-    if (!m_detachable || m_detached || !isVisible()) {
+    if (!m_detachable || m_detached || !isVisible() || !m_decorationState.shouldDetach()) {
         return;
     }
+    showDecorations();
     const QPoint topLeft = pos();
     m_detached = true;
     watchApplication(false); // presses elsewhere no longer close it
-    for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
-        if (decoration) {
-            decoration->hide();
-        }
-    }
+    // A tool window stays above its main window.
     setFlagsQuietly(kDetachedFlags);
     move(topLeft);
     show();
     raise();
+    m_decorationState.didDetach();
+    showDecorations();
     Q_EMIT detached();
 }
 
@@ -256,6 +264,7 @@ void Popover::mousePressEvent(QMouseEvent *event)
     if (m_pressed) {
         m_pressGlobal = event->globalPosition().toPoint();
         m_pressOffset = m_pressGlobal - pos();
+        m_decorationState.mouseDown(event->globalPosition());
         event->accept();
         return;
     }
@@ -265,6 +274,10 @@ void Popover::mousePressEvent(QMouseEvent *event)
 void Popover::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (m_pressed) {
+        m_decorationState.mouseDragged(event->globalPosition());
+        showDecorations();
+    }
     if (!m_pressed || (!m_detached && QLineF(m_pressGlobal, global).length() <= kDetachDistance)) {
         QWidget::mouseMoveEvent(event);
         return;
@@ -282,7 +295,14 @@ void Popover::mouseReleaseEvent(QMouseEvent *event)
     if (m_pressed && m_detached && mouseGrabber() == this) {
         releaseMouse();
     }
-    m_pressed = false;
+    if (std::exchange(m_pressed, false)) {
+        m_decorationState.mouseUp();
+        // After the platform is done with the release (and with a detach it caused).
+        QTimer::singleShot(0, this, [this] {
+            m_decorationState.afterMouseUp();
+            showDecorations();
+        });
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

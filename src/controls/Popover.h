@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/PopoverDecorations.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -48,9 +50,11 @@ public:
     static bool keepsOpen(const QWidget *window);
 
     // A detachable popover turns into a floating tool window above its main window when
-    // the user drags its surface beyond 4 points; `decorations` (its close button and move
-    // icon) hide meanwhile, and a drag on its surface moves it. A detached popover still
-    // counts as shown; closing it makes it a popover again, decorations shown.
+    // the user drags its surface beyond 4 points, and a drag on its surface moves it. Of
+    // its `decorations`, the buttons are close buttons and the rest move icons: the close
+    // buttons hide once a drag passes 4 points and come back when it ends attached; a
+    // detached popover hides both kinds. A detached popover still counts as shown;
+    // closing it makes it a popover again, decorations shown.
     void setDetachable(bool detachable, const QList<QWidget *> &decorations = {});
     bool isDetached() const { return m_detached; }
     void detach();
@@ -74,6 +78,7 @@ private:
     bool pressKeepsOpen(const QWidget *target) const;
     void watchApplication(bool on);
     void setFlagsQuietly(Qt::WindowFlags flags);
+    void showDecorations();
 
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_anchor;
@@ -85,6 +90,7 @@ private:
     QPoint m_pressGlobal;
     QPoint m_pressOffset; // from the window's top-left corner to the press
     QList<QPointer<QWidget>> m_decorations;
+    PopoverDecorations m_decorationState;
 };
 
 } // namespace vellora::controls

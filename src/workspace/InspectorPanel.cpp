@@ -11,6 +11,7 @@
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "workspace/CaptionEditor.h"
 #include "workspace/ImageInfoPanel.h"
 #include "workspace/ManualPlacement.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -332,36 +332,22 @@ void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
     column->addLayout(second);
 }
 
-void InspectorPanel::buildCaptionSection(QVBoxLayout *column)
+void InspectorPanel::buildCaptionSection(QVBoxLayout * /*column*/)
 {
-    m_captionFor = new QLabel(this);
-    m_captionNoSelection = new QLabel(this);
-    m_captionNoSelection->setAlignment(Qt::AlignCenter);
-    m_captionWarning = new QLabel(tr("Editing an Auto caption will convert it to Editable"), this);
-    m_captionWarning->setWordWrap(true);
-    m_captionText = new QPlainTextEdit(this);
-    m_captionText->setObjectName(QStringLiteral("singleImageCaptionTextView"));
-    m_captionText->setMaximumHeight(90);
-    auto *buttons = new QHBoxLayout;
-    const struct
-    {
-        const char *icon;
-        QString tip;
-    } captionButtons[] = {
-        {":/icons/inspector-smaller.svg", tr("Decrease display size")},
-        {":/icons/inspector-larger.svg", tr("Increase display size")},
-        {":/icons/inspector-characters.svg", tr("Show Emoji & Symbols")},
-    };
-    for (const auto &b : captionButtons) {
-        m_captionButtons.append(symbolButton(QString::fromLatin1(b.icon), b.tip, this));
-        buttons->addWidget(m_captionButtons.last());
-    }
-    buttons->addStretch(1);
-    column->addWidget(m_captionFor);
-    column->addWidget(m_captionNoSelection);
-    column->addWidget(m_captionText);
-    column->addLayout(buttons);
-    column->addWidget(m_captionWarning);
+    // The caption is edited in a popover of its own, which can float beside the page.
+    m_captionPopover = new controls::Popover(this);
+    m_captionPopover->setObjectName(QStringLiteral("customCaptionPopover"));
+    m_captionPopover->setWindowTitle(tr("Caption"));
+    m_captionEditor = new CaptionEditor(m_model);
+    m_captionPopover->setContentWidget(m_captionEditor);
+    m_captionPopover->setDetachable(true, {m_captionEditor->moveIcon(), m_captionEditor->closeButton()});
+    connect(m_captionEditor, &CaptionEditor::closeRequested, m_captionPopover, &QWidget::close);
+    m_commands.editCaption = [this] { toggleCaptionEditor(); };
+}
+
+void InspectorPanel::toggleCaptionEditor()
+{
+    m_captionPopover->toggle(m_customCaption);
 }
 
 void InspectorPanel::followModel()
@@ -536,14 +522,7 @@ controls::NumericField *InspectorPanel::placementField(PlacementValue value) con
 
 void InspectorPanel::applyCaption()
 {
-    m_captionFor->setText(m_state.captionForPictureName);
-    m_captionFor->setVisible(!m_state.captionForPictureName.isEmpty());
-    m_captionNoSelection->setVisible(m_state.captionNoSelectionShown);
-    m_captionNoSelection->setText(m_state.captionNoSelectionText);
-    m_captionWarning->setVisible(m_state.captionWarningShown);
-    m_captionText->setVisible(m_state.captionTextShown);
-    for (controls::SymbolButton *button : m_captionButtons)
-        button->setEnabled(m_state.captionButtonsEnabled);
+    m_captionEditor->showState(m_state);
 }
 
 } // namespace vellora::workspace

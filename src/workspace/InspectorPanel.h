@@ -8,7 +8,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -27,6 +26,7 @@ class SymbolButton;
 
 namespace vellora::workspace {
 
+class CaptionEditor;
 class ImageInfoPanel;
 class ManualPlacement;
 class MarkedLabel;
@@ -92,6 +92,10 @@ public:
     ImageInfoPanel *imageInfoPanel() const { return m_infoPanel; }
     // Opens or closes the image information popover at its button.
     void toggleImageInfo();
+    // The caption editor's popover under its button; it stays open while the selection changes.
+    void toggleCaptionEditor();
+    controls::Popover *captionPopover() const { return m_captionPopover; }
+    CaptionEditor *captionEditor() const { return m_captionEditor; }
 
     // The angle, offset and scale fields of a picture positioned by hand, and what they store through.
     controls::NumericField *placementField(PlacementValue value) const;
@@ -164,11 +168,8 @@ private:
     QLabel *m_unitY = nullptr;
     controls::SymbolButton *m_flip = nullptr;
 
-    QLabel *m_captionFor = nullptr;
-    QLabel *m_captionNoSelection = nullptr;
-    QLabel *m_captionWarning = nullptr;
-    QPlainTextEdit *m_captionText = nullptr;
-    QList<controls::SymbolButton *> m_captionButtons;
+    controls::Popover *m_captionPopover = nullptr;
+    CaptionEditor *m_captionEditor = nullptr;
 };
 
 // The icon resource of a mark; empty for none.
