@@ -27,6 +27,7 @@
 #include "settings/StrokeGroup.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
+#include "workspace/ImageTypeChanges.h"
 #include "workspace/PageItemTypeChanges.h"
 #include "workspace/PagesTable.h"
 #include "workspace/PictureListPanel.h"
@@ -92,9 +93,10 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     // inspector and the Image menu.
     workspace::FrameSelection &frames = workspace::FrameSelection::instance();
     m_typeChanges = std::make_unique<workspace::PageItemTypeChanges>(model, frames);
+    m_imageTypeChanges = std::make_unique<workspace::ImageTypeChanges>(model, frames, *m_typeChanges);
     m_selectedFile =
         std::make_unique<workspace::SelectedPictureFile>(model.output(), frames, *exportPorts().fileOpener);
-    hostPageItemCommands(*m_menu, *inspector, *m_typeChanges, *m_selectedFile, m_window);
+    hostPageItemCommands(*m_menu, *inspector, *m_typeChanges, *m_imageTypeChanges, *m_selectedFile, m_window);
     hostManualPlacement(*m_menu, *inspector);
     // Spans, fit and fill, embedding, replacing and removing pictures.
     hostFrameContentCommands(*m_menu, *inspector, model, frames, *m_typeChanges, userInteraction());
