@@ -62,6 +62,12 @@ EmbedPlacement::EmbedPlacement(model::ModelRoot &model, FrameSelection &selectio
                                QObject *parent)
     : QObject(parent), m_model(model), m_selection(selection), m_overlay(overlay)
 {
+    // The files were chosen for the document shown: another one ends the placing.
+    connect(&m_model.globals().events(), &model::ModelEvents::openDocumentsChanged, this,
+            [this](model::DocumentsChanges changes) {
+                if (changes & model::DocumentsChange::Current && m_placing)
+                    cancelPlacementMode();
+            });
 }
 
 void EmbedPlacement::beginEmbedPlacement(const QStringList &paths)

@@ -22,10 +22,11 @@ constexpr double kBannerFoot = 20;
 constexpr double kEdgeMargin = 10;
 constexpr double kHudPad = 12;
 
-QFont systemFont(double pointSize, QFont::Weight weight)
+// Sized in view points, as the banner and the display are laid out.
+QFont systemFont(int size, QFont::Weight weight)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(size);
     font.setWeight(weight);
     return font;
 }

@@ -253,6 +253,11 @@ TEST_F(PreviewDropTest, PlaceAndEmbedMultipleStartsPlacingTheChosenFilesWithAnEm
     EXPECT_EQ(placement().placementTotalCount(), 2);
     EXPECT_EQ(placement().nextPlacementFilePath(), files[1]);
     EXPECT_EQ(page()->cursor().shape(), Qt::CrossCursor);
+
+    // The files were chosen for this document: another one ends the placing.
+    globals().events().announceDocuments(model::DocumentsChange::Current);
+    EXPECT_FALSE(placement().isInPlacementMode());
+    EXPECT_NE(page()->cursor().shape(), Qt::CrossCursor);
 }
 
 } // namespace
