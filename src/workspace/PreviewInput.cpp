@@ -518,6 +518,12 @@ void PreviewInput::drop(QDropEvent *event)
     m_fileDragCancelled = false;
     resetMarqueeState();
     redraw();
+    // Dropped from another program: the clicks that place the rest come here.
+    if (QWidget *window = m_pageView.window(); window && !window->isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    m_pageView.setFocus(Qt::OtherFocusReason);
     const QStringList paths = expandedPaths(localFilePaths(event->mimeData()));
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     m_fileDragShift = false;
