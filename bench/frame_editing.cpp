@@ -2,9 +2,9 @@
 // the program put together by the composition root, its window shown offscreen, a
 // document of 10,000 small pictures (real files, so that commands which read a picture's
 // size can) on pages of 6 × 5 frames, one page in the middle shown. Each command runs
-// through the menu item, the inspector entry or the mouse event a user would use, with
-// the undo stack as that leaves it, and is timed with the event-loop turn that follows
-// (where the window repaints). The thumbnails of the shown page are decoded before the
+// through the menu item, the inspector field or the mouse event a user would use (or the
+// command object behind them), with the undo stack and the selection as a user leaves
+// them, and is timed with the event-loop turn that follows (where the window repaints). The thumbnails of the shown page are decoded before the
 // timing starts: their asynchronous decodes are not part of any figure.
 //
 // One line a command: its median and slowest time over the repetitions, its budget
@@ -19,6 +19,7 @@
 #include "app/CompositionRoot.h"
 #include "app/Menu.h"
 #include "app/MenuTags.h"
+#include "controls/NumericField.h"
 #include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
 #include "model/PageArray.h"
@@ -28,13 +29,18 @@
 #include "platform/RectString.h"
 #include "platform/UserDefaults.h"
 #include "settings/LayoutFields.h"
+#include "workspace/EmbedPlacement.h"
+#include "workspace/FrameContentCommands.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
+#include "workspace/ManualPlacement.h"
 #include "workspace/PageItemTypeChanges.h"
 #include "workspace/PreviewPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QQueue>
 #include <QTemporaryDir>
@@ -49,6 +55,8 @@ using namespace vellora;
 namespace {
 
 constexpr int kPictures = 10'000;
+// Files outside the list, chosen to embed and to replace with.
+constexpr int kSpareFiles = 4;
 constexpr int kRows = 6;
 constexpr int kColumns = 5;
 constexpr int kPages = (kPictures + kRows * kColumns - 1) / (kRows * kColumns);
@@ -102,14 +110,17 @@ void printResult(const char *name, const Result &result, double budgetMs)
 class Bench
 {
 public:
-    Bench(app::CompositionRoot &root, int repetitions)
+    Bench(app::CompositionRoot &root, BenchInteraction &interaction, int repetitions)
         : m_root(root)
         , m_model(root.model())
         , m_selection(workspace::FrameSelection::instance())
         , m_changes(m_model, m_selection)
+        , m_content(m_model, m_selection, m_changes, interaction)
+        , m_interaction(interaction)
         , m_repetitions(repetitions)
     {
         m_preview = root.mainWindow().findChild<workspace::PreviewPanel *>();
+        m_inspector = root.mainWindow().findChild<workspace::InspectorPanel *>();
     }
 
     // Times `step(i)` with the event-loop turn after it; `prepare` runs untimed before
@@ -159,6 +170,13 @@ public:
     }
     void selectFour() { select({{0, 0}, {1, 2}, {3, 1}, {5, 4}}); }
     void selectOne(int row, int column) { select({{row, column}}); }
+    // Clicks the frame again when a command left it unselected, as the user would.
+    void keepSelected(int row, int column)
+    {
+        const std::optional<workspace::GridCell> target = m_selection.singleTarget();
+        if (!target || target->row != row || target->column != column)
+            selectOne(row, column);
+    }
 
     QPointF centre(int row, int column) const
     {
@@ -180,9 +198,33 @@ public:
         QCoreApplication::sendEvent(view, &event);
     }
 
+    // Types the text into the field (all of it replaced), untimed; commitField() then
+    // presses Return.
+    void typeInto(workspace::PlacementValue value, const QString &text)
+    {
+        QLineEdit *line = m_inspector->placementField(value)->lineEdit();
+        line->selectAll();
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(line, &press);
+        }
+    }
+    bool commitField(workspace::PlacementValue value)
+    {
+        controls::NumericField *field = m_inspector->placementField(value);
+        if (!field->isEnabled() || !field->isEdited())
+            return false;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+        return !field->isEdited();
+    }
+
     model::ModelRoot &model() { return m_model; }
     workspace::PageItemTypeChanges &changes() { return m_changes; }
+    workspace::FrameContentCommands &content() { return m_content; }
+    BenchInteraction &interaction() { return m_interaction; }
     workspace::PreviewPanel *preview() { return m_preview; }
+    workspace::InspectorPanel *inspector() { return m_inspector; }
 
 private:
     app::CompositionRoot &m_root;
@@ -191,7 +233,11 @@ private:
     // The composition root's own instance is private; this one acts on the same model
     // and selection, and keeps no state of its own.
     workspace::PageItemTypeChanges m_changes;
+    // Likewise for the frame content commands, with the benchmark's chooser.
+    workspace::FrameContentCommands m_content;
+    BenchInteraction &m_interaction;
     workspace::PreviewPanel *m_preview = nullptr;
+    workspace::InspectorPanel *m_inspector = nullptr;
     int m_repetitions;
 };
 
@@ -256,9 +302,11 @@ int main(int argc, char **argv)
     small.height = 120;
     small.pngEvery = 0;
     small.pdfEvery = 0;
-    const QStringList paths =
-        bench::ensureExportCorpus(bench::cacheFolder(QStringLiteral("frame-editing-corpus")), kPictures, small);
-    if (paths.size() != kPictures) {
+    QStringList paths = bench::ensureExportCorpus(bench::cacheFolder(QStringLiteral("frame-editing-corpus")),
+                                                  kPictures + kSpareFiles, small);
+    const QStringList spares = paths.mid(kPictures);
+    paths.resize(kPictures);
+    if (spares.size() != kSpareFiles) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;
     }
@@ -276,9 +324,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the document\n");
         return 1;
     }
-    Bench bench(root, repetitions);
-    if (!bench.preview()) {
-        std::fprintf(stderr, "the window holds no preview\n");
+    Bench bench(root, interaction, repetitions);
+    if (!bench.preview() || !bench.inspector() || !bench.preview()->placement()) {
+        std::fprintf(stderr, "the window holds no preview or no inspector\n");
         return 1;
     }
     model::ModelRoot &model = bench.model();
@@ -291,6 +339,11 @@ int main(int argc, char **argv)
 
     using namespace app;
     bench.selectFour();
+    bench.run("for comparison: the flow and refresh every edit ends with", kCommandBudgetMs, [&](int) {
+        model.globals().pageModelFlags().fileListChanged = true;
+        model.output().updatePreviewNow();
+        return true;
+    });
     bench.run("positioning type of 4 frames (menu)", kCommandBudgetMs,
               [&](int i) { return bench.menu(i % 2 ? AutomaticPositioning : ManualPositioning); });
     bench.run("caption type of 4 frames (menu)", kCommandBudgetMs,
@@ -310,6 +363,85 @@ int main(int argc, char **argv)
         return true;
     });
     bench.mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+
+    // The picture positioned by hand, alone selected.
+    using workspace::PlacementValue;
+    bench.run("fit (manual picture)", kCommandBudgetMs, [&](int) {
+        bench.content().fitManualImage();
+        return true;
+    });
+    bench.run("fill (manual picture)", kCommandBudgetMs, [&](int) {
+        bench.content().fillManualImage();
+        return true;
+    });
+    bench.run("centre (manual picture)", kCommandBudgetMs, [&](int) {
+        bench.content().centerManualImage();
+        return true;
+    });
+    bench.run("actual size (manual picture)", kCommandBudgetMs, [&](int) {
+        bench.content().actualSizeImage();
+        return true;
+    });
+    bench.run("flip horizontally (manual picture)", kCommandBudgetMs, [&](int) {
+        bench.content().flipHorizontally();
+        return true;
+    });
+    const struct
+    {
+        const char *name;
+        PlacementValue value;
+        const char *texts[2];
+    } typed[] = {{"typed angle, Return", PlacementValue::Angle, {"12", "-7"}},
+                 {"typed X offset, Return", PlacementValue::OffsetX, {"3", "-2"}},
+                 {"typed scale, Return", PlacementValue::Scale, {"140", "90"}}};
+    for (const auto &field : typed)
+        bench.run(
+            field.name, kCommandBudgetMs, [&](int) { return bench.commitField(field.value); },
+            [&](int i) { bench.typeInto(field.value, QLatin1String(field.texts[i % 2])); });
+    bench.run("Image > Scale Up / Down (menu nudge)", kCommandBudgetMs,
+              [&](int i) { return bench.menu(i % 2 ? ScaleDown : ScaleUp); });
+
+    // Spans of an auto-flow frame: one column more, then one less.
+    bench.selectOne(4, 0);
+    bench.run("span one column right / left", kCommandBudgetMs, [&](int i) {
+        return bench.content().span(i % 2 ? workspace::SpanStep::Left : workspace::SpanStep::Right);
+    });
+
+    // A file embedded into a frame, as a drop or a placement click does it.
+    const qint64 shown = bench.shownPage();
+    bench.run("embed a file into a frame (drop / placement)", kCommandBudgetMs, [&](int i) {
+        bench.preview()->placement()->importAndEmbedFilePath(spares[i % 2], shown, 4, 3);
+        return true;
+    });
+    bench.selectOne(4, 3);
+    bench.run(
+        "embed a chosen file into the frame", kCommandBudgetMs,
+        [&](int) {
+            bench.content().embedChosenFile();
+            return bench.interaction().chosenFiles.isEmpty();
+        },
+        [&](int i) { bench.interaction().chosenFiles.enqueue({spares[i % 2]}); });
+
+    // Replace alternates between two files outside the list: each leaves it again when
+    // the other takes its place.
+    bench.selectOne(1, 1);
+    bench.run(
+        "replace an auto-flow picture (chooser)", kCommandBudgetMs,
+        [&](int) {
+            bench.content().replaceAutoFlowImage();
+            return bench.interaction().chosenFiles.isEmpty();
+        },
+        [&](int i) {
+            bench.keepSelected(1, 1);
+            bench.interaction().chosenFiles.enqueue({spares[2 + i % 2]});
+        });
+    bench.run(
+        "remove an auto-flow picture", kCommandBudgetMs,
+        [&](int) {
+            bench.content().removeImage();
+            return true;
+        },
+        [&](int) { bench.keepSelected(5, 0); });
 
     bench.run("batch positioning, every picture (10,000)", kBatchBudgetMs, [&](int i) {
         bench.changes().batchChangePositioning(i % 2 ? model::PlacementType::Automatic : model::PlacementType::Manual,
