@@ -16,6 +16,8 @@
 #include "model/keys/PreferencesKeys.h"
 #include "platform/RectString.h"
 
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <cstdlib>
 
@@ -92,6 +94,11 @@ struct AutoFlow::Run
     bool randomAngles = false;
     // A new cell, made once and copied on write.
     QVariantMap newCell;
+    // The cells' keys, row by row: every page uses the same ones.
+    QStringList cellKeys;
+    // The frames' rectangles as stored, by row, column and spans: every page has the same
+    // frames, so each string is formatted once a run and shared.
+    mutable QHash<quint64, QString> frameStrings;
     const QVariantList *fileList = nullptr;
     qsizetype fileCount = 0;
     qsizetype fileIndex = 0;
@@ -170,6 +177,10 @@ AutoFlow::Run AutoFlow::startRun()
     run.columnStep = double(m_gutters.horizontal) + run.firstBox.width();
     run.rowStep = double(m_gutters.vertical) + run.firstBox.height();
     run.newCell = newPageItem();
+    run.cellKeys.reserve(run.rows * run.columns);
+    for (qint64 r = 0; r < run.rows; ++r)
+        for (qint64 c = 0; c < run.columns; ++c)
+            run.cellKeys.append(pageItemKey(r, c));
     run.frameAngle = document.value(doc::pictureFrameAngle).toInt();
     run.randomAngles = document.value(doc::pictureFrameAngleRandomize).toBool();
     run.breakByFolders =
@@ -277,7 +288,7 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
 // documents completed.
 QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column)
 {
-    QVariant &slot = page[pageItemKey(row, column)];
+    QVariant &slot = page[run.cellKeys.at(row * run.columns + column)];
     QVariantMap *cell = mapIn(slot);
     if (!cell) {
         slot = run.newCell;
@@ -370,10 +381,16 @@ void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 
     const int verticalSpan = clampedSpan(cell.value(item::verticalSpan).toLongLong(), row, run.rows);
     cell.insert(item::horizontalSpan, horizontalSpan);
     cell.insert(item::verticalSpan, verticalSpan);
-    const QRectF frame(run.firstBox.x() + run.columnStep * double(column), run.firstBox.y() + run.rowStep * double(row),
-                       run.columnStep * horizontalSpan + run.firstBox.width(),
-                       run.rowStep * verticalSpan + run.firstBox.height());
-    cell.insert(item::pictureBoxRect, platform::stringFromRect(frame));
+    const quint64 frameKey =
+        quint64(row) << 48 | quint64(column) << 32 | quint64(horizontalSpan) << 16 | quint64(verticalSpan);
+    auto frame = run.frameStrings.constFind(frameKey);
+    if (frame == run.frameStrings.cend()) {
+        const QRectF rect(
+            run.firstBox.x() + run.columnStep * double(column), run.firstBox.y() + run.rowStep * double(row),
+            run.columnStep * horizontalSpan + run.firstBox.width(), run.rowStep * verticalSpan + run.firstBox.height());
+        frame = run.frameStrings.insert(frameKey, platform::stringFromRect(rect));
+    }
+    cell.insert(item::pictureBoxRect, *frame);
     if (run.anglesReset)
         cell.insert(item::pictureBoxAngle, int(frameAngle(run)));
 }
