@@ -222,6 +222,9 @@ void CaptionEditor::textDidChange()
     if (!model::itemTypeHoldsPicture(type) || text == stored.value(item::captionText).toString())
         return;
 
+    // Typing registers no step of its own; an older step would silently take the text
+    // back. Emptied first, the stack's snapshots no longer share what is written below.
+    selection->clearUndoStack();
     const bool wasAutomatic = stored.value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic);
     if (wasAutomatic)
         PageItemTypeChanges(m_model, *selection)
@@ -232,8 +235,6 @@ void CaptionEditor::textDidChange()
                                                    stored.value(item::pictureIndex).toLongLong());
     output.setPageItemObject(text, item::captionText, cell->page, cell->row, cell->column);
     m_model.globals().recordGlobalChange();
-    // Typing registers no step of its own; an older step would silently take the text back.
-    selection->clearUndoStack();
     if (wasAutomatic)
         m_model.globals().pageModelFlags().fileListChanged = true;
     m_refresh.start();
