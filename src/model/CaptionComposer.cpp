@@ -50,6 +50,25 @@ void CaptionComposer::setSettings(CaptionSettings settings)
 {
     m_settings = std::move(settings);
     m_needsProperties = needsImageProperties(m_settings.captionTemplate);
+    // Tokens are looked up here rather than for every caption.
+    m_parts.clear();
+    m_parts.reserve(size_t(m_settings.captionTemplate.size()));
+    for (const QString &element : std::as_const(m_settings.captionTemplate)) {
+        Part part;
+        if (!tokens::isTokenElement(element)) {
+            part.kind = Part::Kind::Literal;
+            part.literal = element;
+        } else if (const int code = tokens::tokenIndex(element, tokens::captionFileTokenNames()); code >= 0) {
+            part = {Part::Kind::File, code, {}};
+        } else if (const int code = tokens::tokenIndex(element, tokens::captionImageTokenNames()); code >= 0) {
+            part = {Part::Kind::Image, code, {}};
+        } else if (const int code = tokens::tokenIndex(element, tokens::captionPageTokenNames()); code >= 0) {
+            part = {Part::Kind::Page, code, {}};
+        } else if (const int code = tokens::tokenIndex(element, tokens::captionCharacterTokenNames()); code >= 0) {
+            part = {Part::Kind::Character, code, {}};
+        }
+        m_parts.push_back(std::move(part));
+    }
 }
 
 QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
@@ -61,19 +80,26 @@ QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qi
         loadImageEXIFDictionary(path);
 
     QString caption = QStringLiteral("");
-    for (const QString &element : std::as_const(m_settings.captionTemplate)) {
-        if (!tokens::isTokenElement(element)) {
-            caption += element;
-            continue;
+    for (const Part &part : m_parts) {
+        switch (part.kind) {
+        case Part::Kind::Literal:
+            caption += part.literal;
+            break;
+        case Part::Kind::File:
+            caption += fileTokenValue(part.code, path);
+            break;
+        case Part::Kind::Image:
+            caption += imageTokenValue(part.code);
+            break;
+        case Part::Kind::Page:
+            caption += pageTokenValue(part.code, sequence, currentPage);
+            break;
+        case Part::Kind::Character:
+            caption += characterTokenValue(part.code);
+            break;
+        case Part::Kind::Nothing:
+            break;
         }
-        if (const int code = tokens::tokenIndex(element, tokens::captionFileTokenNames()); code >= 0)
-            caption += fileTokenValue(code, path);
-        else if (const int code = tokens::tokenIndex(element, tokens::captionImageTokenNames()); code >= 0)
-            caption += imageTokenValue(code);
-        else if (const int code = tokens::tokenIndex(element, tokens::captionPageTokenNames()); code >= 0)
-            caption += pageTokenValue(code, sequence, currentPage);
-        else if (const int code = tokens::tokenIndex(element, tokens::captionCharacterTokenNames()); code >= 0)
-            caption += characterTokenValue(code);
     }
     return caption;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <vector>
 
 namespace vellora::model {
 
@@ -66,7 +67,17 @@ public:
     static QString characterTokenValue(int code);
 
 private:
+    // One element of the template, its token looked up once when the settings are set.
+    struct Part
+    {
+        enum class Kind { Literal, File, Image, Page, Character, Nothing };
+        Kind kind = Kind::Nothing;
+        int code = -1;
+        QString literal;
+    };
+
     CaptionSettings m_settings;
+    std::vector<Part> m_parts;
     bool m_needsProperties = false;
     platform::ImageProperties m_properties;
     platform::DefaultApplicationFinder m_applications;

@@ -34,9 +34,25 @@ CaptionSettings Captions::currentSettings() const
     return CaptionSettings::fromAreas(m_globals.getCaptionsValue(), m_globals.getPreferencesValue());
 }
 
+void Captions::refreshComposerSettings()
+{
+    // A flow composes every picture's caption in a row; reading the settings for each
+    // of them was a good part of its time.
+    const QVariantMap &captions = m_globals.getCaptionsValue();
+    const QVariantMap &preferences = m_globals.getPreferencesValue();
+    const QLocale locale;
+    if (m_settingsRead && captions.isSharedWith(m_readCaptions) && preferences.isSharedWith(m_readPreferences)
+        && locale == m_composer.settings().locale)
+        return;
+    m_readCaptions = captions;
+    m_readPreferences = preferences;
+    m_settingsRead = true;
+    m_composer.setSettings(CaptionSettings::fromAreas(captions, preferences, locale));
+}
+
 QString Captions::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
 {
-    m_composer.setSettings(currentSettings());
+    refreshComposerSettings();
     return m_composer.composeCaption(path, sequence, currentPage);
 }
 
@@ -52,7 +68,7 @@ void Captions::loadImageEXIFDictionary(const QString &path)
 
 QString Captions::imageTokenValue(int code)
 {
-    m_composer.setSettings(currentSettings());
+    refreshComposerSettings();
     return m_composer.imageTokenValue(code);
 }
 

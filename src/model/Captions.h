@@ -65,11 +65,18 @@ public:
 
 private:
     CaptionSettings currentSettings() const;
+    // Hands the composer the current settings when an area or the locale changed since.
+    void refreshComposerSettings();
 
     Globals &m_globals;
     // Kept across compositions for the loaded properties and the remembered
     // default applications.
     CaptionComposer m_composer;
+    // The areas the composer's settings were read from: a write to an area detaches it
+    // from these copies, which tells that the settings must be read again.
+    QVariantMap m_readCaptions;
+    QVariantMap m_readPreferences;
+    bool m_settingsRead = false;
 };
 
 // Through the caption controller's shared instance (the auto-flow's caption hook).

@@ -515,6 +515,14 @@ TEST_F(CaptionsControllerTest, ComposesFromTheCurrentSettings)
     preferences().setGlobal(3, keys::preferences::unitsType);
     preferences().setGlobal(false, keys::preferences::useResolutionForDimensions);
     EXPECT_EQ(composeCaptionForPicture(file, 12, 3), QStringLiteral("3-12 21.17 cm × 14.11 cm"));
+    // The settings are kept between captions: a change of the preferences or of the
+    // locale alone is read by the next one.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(composeCaptionForPicture(file, 12, 3), QStringLiteral("3-12 21,17 cm × 14,11 cm"));
+    QLocale::setDefault(us);
+    preferences().setGlobal(5, keys::preferences::unitsType);
+    EXPECT_EQ(composeCaptionForPicture(file, 12, 3), QStringLiteral("3-12 600 px × 400 px"));
+    preferences().setGlobal(3, keys::preferences::unitsType);
 
     // The information report's strings read the properties loaded last.
     captions().loadImageEXIFDictionary(file);
