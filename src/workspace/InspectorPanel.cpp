@@ -17,6 +17,7 @@
 
 #include <QActionGroup>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,12 +292,12 @@ void InspectorPanel::buildFrameSection(QVBoxLayout *column)
 
 void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
 {
-    auto *row = new QHBoxLayout;
     m_placement = std::make_unique<ManualPlacement>(m_model);
     m_placementUnits = m_placement->unitsType();
     const auto field = [this](PlacementValue value, const char *name) {
         auto *numeric = new controls::NumericField(m_placement->entry(value), true, this);
         numeric->setObjectName(QLatin1String(name));
+        numeric->setMinimumWidth(numeric->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00")) + 24);
         return numeric;
     };
     m_offsetX = field(PlacementValue::OffsetX, "imageXOffsetTextField");
@@ -315,21 +316,23 @@ void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
         if (m_commands.flip)
             m_commands.flip();
     });
-    row->addWidget(new QLabel(tr("X"), this));
-    row->addWidget(m_offsetX);
-    row->addWidget(m_unitX);
-    row->addWidget(new QLabel(tr("Y"), this));
-    row->addWidget(m_offsetY);
-    row->addWidget(m_unitY);
-    column->addLayout(row);
-    auto *second = new QHBoxLayout;
-    second->addWidget(new QLabel(tr("Angle"), this));
-    second->addWidget(m_angle);
-    second->addWidget(new QLabel(tr("Scale"), this));
-    second->addWidget(m_scale);
-    second->addWidget(m_flip);
-    second->addStretch(1);
-    column->addLayout(second);
+    // One grid, so that the fields of both rows line up in the narrow pane.
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->addWidget(new QLabel(tr("X"), this), 0, 0);
+    grid->addWidget(m_offsetX, 0, 1);
+    grid->addWidget(m_unitX, 0, 2);
+    grid->addWidget(new QLabel(tr("Y"), this), 0, 3);
+    grid->addWidget(m_offsetY, 0, 4);
+    grid->addWidget(m_unitY, 0, 5);
+    grid->addWidget(new QLabel(tr("Angle"), this), 1, 0);
+    grid->addWidget(m_angle, 1, 1);
+    grid->addWidget(new QLabel(tr("Scale"), this), 1, 3);
+    grid->addWidget(m_scale, 1, 4);
+    grid->addWidget(m_flip, 1, 5);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    column->addLayout(grid);
 }
 
 void InspectorPanel::buildCaptionSection(QVBoxLayout * /*column*/)
