@@ -41,6 +41,7 @@ QString fileNameOf(const QVariantMap &entry)
 QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
 {
     QHash<QString, QList<int>> rows;
+    rows.reserve(list.size());
     for (qsizetype row = 0; row < list.size(); ++row)
         rows[list.at(row).toMap().value(k::filePath).toString()].append(int(row));
     return rows;
@@ -53,7 +54,6 @@ QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
 PictureListFileModel::PictureListFileModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent)
     : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache)
 {
-    m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListFileModel::thumbnailArrived);
 }
 
@@ -187,7 +187,7 @@ bool PictureListFileModel::dropMimeData(const QMimeData *data, Qt::DropAction ac
 void PictureListFileModel::reload()
 {
     beginResetModel();
-    m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+    m_rowsOfPath.reset();
     m_exists.clear();
     endResetModel();
 }
@@ -208,7 +208,9 @@ void PictureListFileModel::setScrollPaused(bool paused)
 
 void PictureListFileModel::thumbnailArrived(const QString &path)
 {
-    for (int row : m_rowsOfPath.value(path))
+    if (!m_rowsOfPath)
+        m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+    for (int row : m_rowsOfPath->value(path))
         if (row < rowCount())
             Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
 }
@@ -337,13 +339,15 @@ void PictureListGridModel::reload(int width, int rowSize)
     const PictureGridGeometry geometry = pictureGridGeometry(width, rowSize, m_count);
     m_columns = geometry.columns;
     m_rows = geometry.rows;
-    m_entriesOfPath = rowsByPath(m_pictures.folderFileList());
+    m_entriesOfPath.reset();
     endResetModel();
 }
 
 void PictureListGridModel::thumbnailArrived(const QString &path)
 {
-    for (int entry : m_entriesOfPath.value(path)) {
+    if (!m_entriesOfPath)
+        m_entriesOfPath = rowsByPath(m_pictures.folderFileList());
+    for (int entry : m_entriesOfPath->value(path)) {
         const QModelIndex at = indexOfEntry(entry);
         if (at.isValid())
             Q_EMIT dataChanged(at, at, {Qt::DecorationRole});

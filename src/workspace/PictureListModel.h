@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QImage>
+#include <optional>
 
 namespace vellora::model {
 class Pictures;
@@ -74,7 +75,9 @@ private:
     render::ImageCache &m_cache;
     int m_rowHeight = 32;
     bool m_scrollPaused = false;
-    QHash<QString, QList<int>> m_rowsOfPath;
+    // The rows of each path, for arriving thumbnails; made when the first one arrives
+    // after a reload, since every flow reloads the list.
+    std::optional<QHash<QString, QList<int>>> m_rowsOfPath;
     mutable QHash<int, bool> m_exists;
 };
 
@@ -132,7 +135,8 @@ private:
     int m_count = 0;
     int m_rowSize = 150;
     bool m_scrollPaused = false;
-    QHash<QString, QList<int>> m_entriesOfPath;
+    // As the file model's rows of each path, made when first needed after a reload.
+    std::optional<QHash<QString, QList<int>>> m_entriesOfPath;
 };
 
 } // namespace vellora::workspace

@@ -94,6 +94,18 @@ TEST_F(PictureListModelTest, TheModelsPassTheTesterThroughReloadsAndThumbnails)
     EXPECT_EQ(files.rowCount(), 3);
     EXPECT_EQ(grid.columnCount(), 1);
     EXPECT_EQ(grid.rowCount(), 3);
+
+    // A thumbnail arriving after the reload is announced where its picture stands now:
+    // the third picture moved up to the first row.
+    files.setScrollPaused(false);
+    changed.clear();
+    QSignalSpy gridChanged(&grid, &QAbstractItemModel::dataChanged);
+    files.index(0).data(Qt::DecorationRole);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && !gridChanged.isEmpty(); }, 5000));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 0);
+    ASSERT_FALSE(gridChanged.isEmpty());
+    EXPECT_EQ(gridChanged.first().at(0).toModelIndex(), grid.indexOfEntry(0));
 }
 
 TEST_F(PictureListModelTest, AMissingFileIsMarkedAndItsBadgeSaysNoPage)
