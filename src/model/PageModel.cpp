@@ -17,7 +17,23 @@ namespace {
 namespace item = keys::pageItem;
 namespace page = keys::pageInfo;
 
-// Row and column of a cell key; nothing for any other key.
+// A number as pageItemKey writes it: digits without a sign or a leading zero, short
+// enough not to overflow; -1 for anything else.
+qint64 canonicalNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits.front() == u'0'))
+        return -1;
+    qint64 value = 0;
+    for (const QChar digit : digits) {
+        if (digit < u'0' || digit > u'9')
+            return -1;
+        value = value * 10 + (digit.unicode() - u'0');
+    }
+    return value;
+}
+
+// Row and column of a cell key; nothing for any other key. Read without making a string:
+// a flow reads every key of every page.
 std::optional<std::pair<qint64, qint64>> cellOfKey(const QString &key)
 {
     if (!key.startsWith(item::cellKeyPrefix))
@@ -26,11 +42,9 @@ std::optional<std::pair<qint64, qint64>> cellOfKey(const QString &key)
     const qsizetype dash = rest.indexOf(u'-');
     if (dash <= 0)
         return std::nullopt;
-    bool rowOk = false;
-    bool columnOk = false;
-    const qint64 row = rest.left(dash).toLongLong(&rowOk);
-    const qint64 column = rest.mid(dash + 1).toLongLong(&columnOk);
-    if (!rowOk || !columnOk || row < 0 || column < 0 || pageItemKey(row, column) != key)
+    const qint64 row = canonicalNumber(rest.left(dash));
+    const qint64 column = canonicalNumber(rest.mid(dash + 1));
+    if (row < 0 || column < 0)
         return std::nullopt;
     return std::make_pair(row, column);
 }

@@ -60,6 +60,31 @@ TEST(PageRecords, RegularPageAndCellKeys)
     EXPECT_EQ(pageItemKey(0, 1), QStringLiteral("pageKey_Item_0-1"));
     EXPECT_EQ(pageItemKey(12, 0), QStringLiteral("pageKey_Item_12-0"));
     EXPECT_EQ(pageItemKey(99998, 99998), QStringLiteral("pageKey_Item_99998-99998"));
+
+    // Only a key as pageItemKey writes it names a cell.
+    using Cell = std::optional<std::pair<qint64, qint64>>;
+    const struct
+    {
+        const char *key;
+        Cell cell;
+    } cases[] = {
+        {"pageKey_Item_0-0", std::make_pair(0, 0)},
+        {"pageKey_Item_12-3", std::make_pair(12, 3)},
+        {"pageKey_Item_99998-99998", std::make_pair(99998, 99998)},
+        {"pageKey_Item_01-2", std::nullopt},
+        {"pageKey_Item_1-00", std::nullopt},
+        {"pageKey_Item_+1-2", std::nullopt},
+        {"pageKey_Item_1--2", std::nullopt},
+        {"pageKey_Item_ 1-2", std::nullopt},
+        {"pageKey_Item_1-2x", std::nullopt},
+        {"pageKey_Item_1-", std::nullopt},
+        {"pageKey_Item_-1", std::nullopt},
+        {"pageKey_Item_1", std::nullopt},
+        {"pageKey_Item_99999999999999999999-1", std::nullopt},
+        {"pageInfoType", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cellOfPageItemKey(QLatin1String(c.key)), c.cell) << c.key;
 }
 
 TEST(PageRecords, PageCountsAreBroughtIntoRange)
