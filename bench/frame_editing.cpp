@@ -4,12 +4,14 @@
 // size can) on pages of 6 × 5 frames, one page in the middle shown. Each command runs
 // through the menu item, the inspector field or the mouse event a user would use (or the
 // command object behind them), with the undo stack and the selection as a user leaves
-// them, and is timed with the event-loop turn that follows (where the window repaints). The thumbnails of the shown page are decoded before the
-// timing starts: their asynchronous decodes are not part of any figure.
+// them, and is timed with the event-loop turn that follows (where the window repaints).
+// The thumbnails of the shown page are decoded before the timing starts: their
+// asynchronous decodes are not part of any figure.
 //
-// One line a command: its median and slowest time over the repetitions, its budget
-// (100 ms for a command on the shown page, 500 ms for a batch over every picture) and
-// PASS or OVER. A command the program does not offer (its item disabled) says so. The
+// One line a command: its median and slowest time over the repetitions, the median CPU
+// time of the main thread (what the command costs on a machine busy with other work), its
+// budget (100 ms for a command on the shown page, 500 ms for a batch over every picture)
+// and PASS or OVER by the slowest time. A command the program does not offer (its item disabled) says so. The
 // program exits 0 either way.
 //
 //   bench_frame_editing [repetitions]   (default 15)
@@ -29,6 +31,7 @@
 #include "platform/RectString.h"
 #include "platform/UserDefaults.h"
 #include "settings/LayoutFields.h"
+#include "workspace/CaptionEditor.h"
 #include "workspace/EmbedPlacement.h"
 #include "workspace/FrameContentCommands.h"
 #include "workspace/FrameSelection.h"
@@ -44,9 +47,11 @@
 #include <QMouseEvent>
 #include <QQueue>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -94,17 +99,32 @@ struct Result
 {
     double medianMs = 0;
     double worstMs = 0;
+    double cpuMedianMs = 0;
     bool ran = false;
 };
+
+// CPU time of the calling thread.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 void printResult(const char *name, const Result &result, double budgetMs)
 {
     if (!result.ran) {
-        std::printf("  %-52s %8s %8s %6.0f ms  not offered\n", name, "-", "-", budgetMs);
+        std::printf("  %-52s %8s %8s %8s %6.0f ms  not offered\n", name, "-", "-", "-", budgetMs);
         return;
     }
-    std::printf("  %-52s %8.2f %8.2f %6.0f ms  %s\n", name, result.medianMs, result.worstMs, budgetMs,
-                result.worstMs <= budgetMs ? "PASS" : "OVER");
+    std::printf("  %-52s %8.2f %8.2f %8.2f %6.0f ms  %s\n", name, result.medianMs, result.worstMs, result.cpuMedianMs,
+                budgetMs, result.worstMs <= budgetMs ? "PASS" : "OVER");
 }
 
 class Bench
@@ -129,12 +149,14 @@ public:
              const std::function<void(int)> &prepare = {})
     {
         std::vector<double> ms;
+        std::vector<double> cpu;
         QElapsedTimer timer;
         for (int i = 0; i < m_repetitions; ++i) {
             if (prepare) {
                 prepare(i);
                 QCoreApplication::processEvents();
             }
+            const double cpuStart = threadCpuMs();
             timer.restart();
             const bool ran = step(i);
             QCoreApplication::processEvents();
@@ -144,12 +166,11 @@ public:
                 break;
             }
             ms.push_back(elapsed);
+            cpu.push_back(threadCpuMs() - cpuStart);
         }
         Result result;
-        if (!ms.empty()) {
-            std::sort(ms.begin(), ms.end());
-            result = {ms[ms.size() / 2], ms.back(), true};
-        }
+        if (!ms.empty())
+            result = {median(ms), *std::max_element(ms.begin(), ms.end()), median(cpu), true};
         printResult(name, result, budgetMs);
         std::fflush(stdout);
     }
@@ -335,7 +356,7 @@ int main(int argc, char **argv)
     std::printf("%d cores; %lld pages of %d x %d frames, %d pictures, page %lld shown; %d repetitions\n",
                 QThread::idealThreadCount(), qlonglong(model.output().pageCount()), kRows, kColumns, kPictures,
                 qlonglong(page + 1), repetitions);
-    std::printf("  %-52s %8s %8s %9s\n", "command", "median", "worst", "budget");
+    std::printf("  %-52s %8s %8s %8s %9s\n", "command (ms)", "median", "worst", "CPU", "budget");
 
     using namespace app;
     bench.selectFour();
@@ -442,6 +463,28 @@ int main(int argc, char **argv)
             return true;
         },
         [&](int) { bench.keepSelected(5, 0); });
+
+    // Typing into the caption editor of one frame: the first key makes the automatic
+    // caption typed text (the pictures flow again), later keys only change the text.
+    bench.selectOne(3, 3);
+    bench.inspector()->toggleCaptionEditor();
+    QCoreApplication::processEvents();
+    const auto key = [&](int i) {
+        workspace::CaptionEditor *editor = bench.inspector()->captionEditor();
+        if (!editor || !editor->textView()->isVisible())
+            return false;
+        const QChar letter(u'a' + i % 26);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(editor->textView(), &press);
+        return true;
+    };
+    bench.run("caption keystroke, the first on a frame", kCommandBudgetMs, key, [&](int) {
+        // The caption made automatic again (its own undo step), untimed.
+        bench.menu(AutomaticCaption);
+    });
+    bench.run("caption keystroke, a later one", kCommandBudgetMs, key);
+    if (workspace::CaptionEditor *editor = bench.inspector()->captionEditor(); editor && editor->isVisible())
+        bench.inspector()->toggleCaptionEditor();
 
     bench.run("batch positioning, every picture (10,000)", kBatchBudgetMs, [&](int i) {
         bench.changes().batchChangePositioning(i % 2 ? model::PlacementType::Automatic : model::PlacementType::Manual,
