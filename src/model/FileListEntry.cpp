@@ -4,6 +4,7 @@
 #include "platform/FileAttributes.h"
 
 #include <QByteArray>
+#include <vector>
 
 namespace vellora::model {
 
@@ -114,20 +115,28 @@ QString lastPathComponent(const QString &path)
 QVariantList folderRunsOf(const QVariantList &fileList)
 {
     namespace f = keys::folderList;
-    QVariantList runs;
-    QString current;
+    // Each run's record is made once it is counted: the picture list makes the runs again
+    // after every flow, and rewriting the last record for every file copied it each time.
+    struct Run
+    {
+        QString folder;
+        int fileCount = 0;
+        int firstRow = 0;
+    };
+    std::vector<Run> found;
     for (qsizetype row = 0; row < fileList.size(); ++row) {
         const QString parent =
             fileListEntry::parentPath(fileList.at(row).toMap().value(keys::fileList::filePath).toString());
-        if (!runs.isEmpty() && parent == current) {
-            QVariantMap last = runs.last().toMap();
-            last.insert(f::fileCount, last.value(f::fileCount).toInt() + 1);
-            runs.last() = last;
-        } else {
-            runs.append(QVariantMap{{f::folderPath, parent}, {f::fileCount, int(1)}, {f::firstListRow, int(row)}});
-            current = parent;
-        }
+        if (!found.empty() && parent == found.back().folder)
+            ++found.back().fileCount;
+        else
+            found.push_back({parent, 1, int(row)});
     }
+    QVariantList runs;
+    runs.reserve(qsizetype(found.size()));
+    for (const Run &run : found)
+        runs.append(
+            QVariantMap{{f::folderPath, run.folder}, {f::fileCount, run.fileCount}, {f::firstListRow, run.firstRow}});
     return runs;
 }
 
