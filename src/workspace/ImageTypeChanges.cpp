@@ -1,7 +1,9 @@
 #include "workspace/ImageTypeChanges.h"
 
+#include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
 #include "model/PageModel.h"
+#include "model/keys/FileListKeys.h"
 #include "model/keys/PageKeys.h"
 #include "model/keys/PicturesKeys.h"
 
@@ -40,14 +42,14 @@ std::optional<qint64> ImageTypeChanges::indexOfPreviousAutoFlowImage(qint64 page
     return std::nullopt;
 }
 
-std::optional<ImageTypeChanges::Reinsertion> ImageTypeChanges::releaseEmbedded(const GridCell &cell)
+std::optional<ImageTypeChanges::Reinsertion> ImageTypeChanges::releaseEmbedded(const GridCell &cell,
+                                                                               std::optional<qint64> previous)
 {
     model::Output &output = m_model.output();
     const QVariantMap item = output.pageItemDictionaryForItem(cell.page, cell.row, cell.column);
     const QString path = item.value(item::pictureFilePath).toString();
     if (item.value(item::itemType).toLongLong() != toInt(ItemType::Embedded) || path.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> previous = indexOfPreviousAutoFlowImage(cell.page, cell.row, cell.column);
     output.setPageItemObject(QString(), item::pictureFilePath, cell.page, cell.row, cell.column);
     output.setPageItemObject(toInt(ItemType::EmptyAutoFlow), item::itemType, cell.page, cell.row, cell.column);
     output.setPageItemObject(-1, item::pictureIndex, cell.page, cell.row, cell.column);
@@ -73,28 +75,48 @@ std::optional<int> ImageTypeChanges::embedAutoFlow(const GridCell &cell)
 
 void ImageTypeChanges::reinsert(QList<Reinsertion> files)
 {
+    model::Globals &globals = m_model.globals();
     model::Pictures &pictures = m_model.pictures();
     // A file is listed once: not again when the list holds it, and from its first frame
     // when several frames held it.
+    QSet<QString> listed;
+    for (const QVariant &entry : globals.getFolderFileListValue())
+        listed.insert(entry.toMap().value(model::keys::fileList::filePath).toString());
     std::sort(files.begin(), files.end(),
               [](const Reinsertion &a, const Reinsertion &b) { return a.cellNumber < b.cellNumber; });
-    QSet<QString> seen;
-    files.removeIf([&](const Reinsertion &file) {
-        const QString path = model::Pictures::cleanPicturePath(file.path);
-        const bool skip = seen.contains(path) || pictures.fileIsAlreadyInList(path);
-        seen.insert(path);
+    for (Reinsertion &file : files)
+        file.path = model::Pictures::cleanPicturePath(file.path);
+    files.removeIf([&listed](const Reinsertion &file) {
+        const bool skip = listed.contains(file.path);
+        listed.insert(file.path);
         return skip;
     });
     if (files.isEmpty())
         return;
-    // From the largest index down, so each smaller index still names its place; files
-    // sharing an index go in from the last frame back, so they keep the frames' order.
-    std::sort(files.begin(), files.end(), [](const Reinsertion &a, const Reinsertion &b) {
-        return a.index != b.index ? a.index > b.index : a.cellNumber > b.cellNumber;
-    });
+    // Each file goes in before the row its index names, files of one index in the order
+    // of their frames; an index past the end appends.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const Reinsertion &a, const Reinsertion &b) { return a.index < b.index; });
     pictures.removeListRowSelectionFlags();
-    for (const Reinsertion &file : std::as_const(files))
-        pictures.insertOneFile(file.path, file.index);
+    const QVariantList &old = globals.getFolderFileListValue();
+    QVariantList merged;
+    merged.reserve(old.size() + files.size());
+    qsizetype row = 0;
+    for (const Reinsertion &file : std::as_const(files)) {
+        for (const qsizetype before = std::min(qsizetype(file.index), old.size()); row < before; ++row)
+            merged.append(old.at(row));
+        merged.append(model::fileListEntry::create(file.path)); // selected, as a new row is
+    }
+    for (; row < old.size(); ++row)
+        merged.append(old.at(row));
+    const int count = int(merged.size());
+    globals.setFolderFileListValue(std::move(merged));
+    pictures.setGlobal(count, pictureKeys::fileListCount);
+    pictures.initEnclosedFolderArray();
+    globals.recordGlobalChange();
+    model::PageModelFlags &flags = globals.pageModelFlags();
+    flags.fileListChanged = true;
+    flags.autoAddPagesRequested = true;
     // The order just given is kept: the list falls back to manual order.
     pictures.setGlobal(int(model::SortManual), pictureKeys::fileListSortAttribute);
     if (pictures.getGlobal(pictureKeys::listType).toInt() == toInt(model::ListType::Files))
@@ -115,7 +137,8 @@ void ImageTypeChanges::changeSelectionImageTypeToAutoFlow()
     QList<Reinsertion> files;
     // In selection order: a frame emptied here is passed over by the later searches.
     for (const GridCell &cell : m_selection.cellsOnPage(m_changes.shownPage())) {
-        if (std::optional<Reinsertion> file = releaseEmbedded(cell))
+        const std::optional<qint64> previous = indexOfPreviousAutoFlowImage(cell.page, cell.row, cell.column);
+        if (std::optional<Reinsertion> file = releaseEmbedded(cell, previous))
             files.append(std::move(*file));
     }
     {
@@ -149,12 +172,22 @@ int ImageTypeChanges::batchChangeImageType(ImageTypeMake make, BatchScope scope)
     PageSnapshot before = m_changes.takeSnapshot();
     QList<Reinsertion> files;
     QList<int> rows;
-    for (const GridCell &cell : m_changes.cellsInScope(scope)) {
-        if (make == ImageTypeMake::AutoFlow) {
-            if (std::optional<Reinsertion> file = releaseEmbedded(cell))
-                files.append(std::move(*file));
-        } else if (std::optional<int> row = embedAutoFlow(cell)) {
-            rows.append(*row);
+    const QList<GridCell> cells = m_changes.cellsInScope(scope);
+    // The cells come in document order: the nearest auto-flow picture before each is
+    // searched for once, then followed along.
+    std::optional<qint64> previous;
+    if (make == ImageTypeMake::AutoFlow && !cells.isEmpty())
+        previous = indexOfPreviousAutoFlowImage(cells.first().page, cells.first().row, cells.first().column);
+    const model::Output &output = m_model.output();
+    for (const GridCell &cell : cells) {
+        if (make == ImageTypeMake::Embedded) {
+            if (std::optional<int> row = embedAutoFlow(cell))
+                rows.append(*row);
+        } else if (std::optional<Reinsertion> file = releaseEmbedded(cell, previous)) {
+            files.append(std::move(*file));
+        } else if (output.getPageItemObject(item::itemType, cell.page, cell.row, cell.column).toLongLong()
+                   == toInt(ItemType::AutoFlowPicture)) {
+            previous = output.getPageItemObject(item::pictureIndex, cell.page, cell.row, cell.column).toLongLong();
         }
     }
     const int changed = int(files.size() + rows.size());

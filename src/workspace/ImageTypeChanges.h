@@ -67,11 +67,13 @@ private:
         qint64 cellNumber = 0; // the frame's place in the document, row-major
     };
     // The cell's embedded picture becomes an empty auto-flow cell; answers where its file
-    // goes back into the list, or nothing for a cell without an embedded file.
-    std::optional<Reinsertion> releaseEmbedded(const GridCell &cell);
+    // goes back into the list (after the list row `previous`, the nearest auto-flow picture
+    // before the cell), or nothing for a cell without an embedded file.
+    std::optional<Reinsertion> releaseEmbedded(const GridCell &cell, std::optional<qint64> previous);
     // The cell's auto-flow picture becomes embedded; answers its former list row, or
     // nothing for a cell without one.
     std::optional<int> embedAutoFlow(const GridCell &cell);
+    // Gives the files back to the list in one pass, each file once.
     void reinsert(QList<Reinsertion> files);
     void removeRows(const QList<int> &rows);
     // Locks the pages' auto-flow pictures (no undo step, no refresh).
