@@ -111,6 +111,25 @@ TEST_F(CaptionEditorTest, TypingKeepsTheCaptionInTheCellAndTheListEntrySoItTrave
     EXPECT_EQ(cellValue(item::captionType, 0, 1).toInt(), toInt(CaptionType::Automatic));
 }
 
+TEST_F(CaptionEditorTest, TypingIntoAnEmbeddedPictureKeepsTheTextInItsCellThroughTheNextFlow)
+{
+    // The empty fourth cell holds an embedded picture with a composed caption.
+    output().setPageItemObject(toInt(model::ItemType::Embedded), item::itemType, 0, 1, 1);
+    output().setPageItemObject(picturePath(0), item::pictureFilePath, 0, 1, 1);
+    output().setPageItemObject(toInt(CaptionType::Automatic), item::captionType, 0, 1, 1);
+    globals().pageModelFlags().fileListChanged = true;
+    output().updatePreviewNow();
+    selection->selectOne({0, 1, 1});
+    ASSERT_FALSE(editor->textView()->isHidden());
+    editor->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textView(), QStringLiteral("?"));
+    settle(); // the pictures flowed again
+    EXPECT_EQ(cellValue(item::captionType, 1, 1).toInt(), toInt(CaptionType::Custom));
+    EXPECT_EQ(cellValue(item::captionText, 1, 1).toString(), editor->textView()->toPlainText());
+    EXPECT_TRUE(editor->textView()->toPlainText().endsWith(QLatin1Char('?')));
+    EXPECT_FALSE(undoStack().canUndo());
+}
+
 TEST_F(CaptionEditorTest, TheEditingFontStaysBetween6And72PointsAndLeavesTheCaptionAlone)
 {
     selection->selectOne({0, 0, 0});
