@@ -67,13 +67,16 @@ int clampedSpan(qint64 span, qint64 position, qint64 count)
 void copyPlacement(const QVariantMap &entry, int placement, QVariantMap &cell)
 {
     if (placement == toInt(PlacementType::Manual)) {
-        for (const QString &key : {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale,
-                                   item::imageCustomAngle, item::imageCustomHasHorFlip}) {
+        for (const QString &key :
+             {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale, item::imageCustomAngle}) {
             const auto it = entry.constFind(key);
             if (it != entry.constEnd() && it.value().isValid())
                 cell.insert(key, it.value());
         }
     }
+    // The flip is drawn whatever the placement: a picture that flows into a cell must not
+    // show mirrored because the one that left it was.
+    cell.insert(item::imageCustomHasHorFlip, entry.value(item::imageCustomHasHorFlip, false).toBool());
     cell.insert(item::placementType, placement);
 }
 

@@ -329,5 +329,23 @@ TEST_F(FrameContentCommandsTest, RemoveEmptiesTheFrameAndUndoBringsThePictureBac
     EXPECT_EQ(output().inMemoryPageArray(), pagesBefore);
 }
 
+TEST_F(FrameContentCommandsTest, AFlipTravelsWithItsPictureAndStaysOutOfOtherPictures)
+{
+    useList(numberedPictures(3));
+    changes->setPlacementType(model::PlacementType::Manual, 0, 0, 1);
+    select({0, 0, 1});
+    commands->flipHorizontally();
+    ASSERT_TRUE(cellValue(item::imageCustomHasHorFlip, 0, 0, 1).toBool());
+
+    // The first picture leaves: the flipped second one moves to (0, 0), the third,
+    // never flipped, into the cell the flipped one left.
+    select({0, 0, 0});
+    commands->removeImage();
+    EXPECT_EQ(cellValue(item::pictureFilePath, 0, 0, 0).toString(), QStringLiteral("/pictures/2.jpg"));
+    EXPECT_TRUE(cellValue(item::imageCustomHasHorFlip, 0, 0, 0).toBool());
+    EXPECT_EQ(cellValue(item::pictureFilePath, 0, 0, 1).toString(), QStringLiteral("/pictures/3.jpg"));
+    EXPECT_FALSE(cellValue(item::imageCustomHasHorFlip, 0, 0, 1).toBool());
+}
+
 } // namespace
 } // namespace vellora::testing
