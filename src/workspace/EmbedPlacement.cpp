@@ -8,8 +8,10 @@
 #include "workspace/SelectionOverlay.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace vellora::workspace {
@@ -75,8 +77,7 @@ void EmbedPlacement::beginEmbedPlacement(const QStringList &paths)
     m_placing = true;
     m_queue = paths;
     m_index = 0;
-    m_thumb = {};
-    m_thumbPath.clear();
+    dropThumbnail();
     Q_EMIT changed();
 }
 
@@ -85,8 +86,7 @@ void EmbedPlacement::cancelPlacementMode()
     m_placing = false;
     m_queue.clear();
     m_index = 0;
-    m_thumb = {};
-    m_thumbPath.clear();
+    dropThumbnail();
     clearPlacementHover();
 }
 
@@ -107,12 +107,32 @@ QImage EmbedPlacement::nextPlacementThumbnail(const QSize &maximum)
     if (path.isEmpty())
         return {};
     if (path != m_thumbPath || maximum != m_thumbMaximum) {
-        // Also remembered when unreadable, so that each paint does not try again.
+        // Asked once a file (also when unreadable): a large picture takes a while even
+        // decoded small, so the preview goes on without it meanwhile.
+        dropThumbnail();
         m_thumbPath = path;
         m_thumbMaximum = maximum;
-        m_thumb = placementThumbnail(path, maximum);
+        const quint64 request = m_thumbRequest;
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, request] {
+            watcher->deleteLater();
+            if (request != m_thumbRequest)
+                return;
+            m_thumb = watcher->result();
+            if (!m_thumb.isNull())
+                Q_EMIT changed();
+        });
+        watcher->setFuture(QtConcurrent::run(placementThumbnail, path, maximum));
     }
     return m_thumb;
+}
+
+void EmbedPlacement::dropThumbnail()
+{
+    ++m_thumbRequest;
+    m_thumb = {};
+    m_thumbPath.clear();
+    m_thumbMaximum = {};
 }
 
 void EmbedPlacement::placeNextIntoFrame(qint64 page, qint64 row, qint64 column)
@@ -124,8 +144,7 @@ void EmbedPlacement::placeNextIntoFrame(qint64 page, qint64 row, qint64 column)
     }
     importAndEmbedFilePath(path, page, row, column);
     ++m_index;
-    m_thumb = {};
-    m_thumbPath.clear();
+    dropThumbnail();
     if (m_index < m_queue.size())
         Q_EMIT changed();
     else

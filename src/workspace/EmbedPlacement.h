@@ -56,6 +56,8 @@ public:
     QString nextPlacementFilePath() const;
     QString nextPlacementFilename() const;
     // The next file's picture scaled down to fit `maximum`, kept while it stays next.
+    // It is decoded in the background: null until it arrives (changed() then follows)
+    // and for a file that is no picture.
     QImage nextPlacementThumbnail(const QSize &maximum);
 
     // Embeds the next file into the cell and moves on; the mode ends after the last
@@ -84,6 +86,7 @@ Q_SIGNALS:
 
 private:
     qint64 shownPage() const;
+    void dropThumbnail();
 
     model::ModelRoot &m_model;
     FrameSelection &m_selection;
@@ -95,6 +98,8 @@ private:
     QImage m_thumb;
     QString m_thumbPath;
     QSize m_thumbMaximum;
+    // Counts the thumbnail requests, so that a late one for another file is dropped.
+    quint64 m_thumbRequest = 0;
     std::optional<GridCell> m_hover;
 };
 

@@ -253,6 +253,9 @@ TEST_F(PreviewDropTest, PlaceAndEmbedMultipleStartsPlacingTheChosenFilesWithAnEm
     EXPECT_EQ(placement().placementTotalCount(), 2);
     EXPECT_EQ(placement().nextPlacementFilePath(), files[1]);
     EXPECT_EQ(page()->cursor().shape(), Qt::CrossCursor);
+    // The next file's thumbnail arrives from the background, scaled down to fit.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !placement().nextPlacementThumbnail({64, 64}).isNull(); }, 5000));
+    EXPECT_EQ(placement().nextPlacementThumbnail({64, 64}).size(), QSize(64, 48));
 
     // The files were chosen for this document: another one ends the placing.
     globals().events().announceDocuments(model::DocumentsChange::Current);
