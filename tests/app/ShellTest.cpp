@@ -175,9 +175,9 @@ TEST_F(Shell, EnablingAndTheWindowFollowDocumentsBeingCreatedAndClosed)
     window.show();
     const QList<int> documentItems{MenuTag::Close,           MenuTag::Save,        MenuTag::SaveAs,
                                    MenuTag::EnterFullScreen, MenuTag::FitToWindow, MenuTag::ShowImagePreviews,
-                                   MenuTag::Print,           MenuTag::Export};
+                                   MenuTag::Print,           MenuTag::Export,      MenuTag::PlaceAndEmbedMultiple};
     // Commands that later panels install stay off meanwhile, document or not.
-    const QList<int> notYetThere{MenuTag::PlaceAndEmbedMultiple, MenuTag::ManualPositioningLabel};
+    const QList<int> notYetThere{MenuTag::ManualPositioningLabel};
 
     const auto expectDocumentShown = [&](bool shown) {
         for (int tag : documentItems)
