@@ -35,6 +35,7 @@
 #include "workspace/EmbedPlacement.h"
 #include "workspace/FrameContentCommands.h"
 #include "workspace/FrameSelection.h"
+#include "workspace/ImageTypeChanges.h"
 #include "workspace/InspectorPanel.h"
 #include "workspace/ManualPlacement.h"
 #include "workspace/PageItemTypeChanges.h"
@@ -136,6 +137,7 @@ public:
         , m_selection(workspace::FrameSelection::instance())
         , m_changes(m_model, m_selection)
         , m_content(m_model, m_selection, m_changes, interaction)
+        , m_imageTypes(m_model, m_selection, m_changes)
         , m_interaction(interaction)
         , m_repetitions(repetitions)
     {
@@ -146,12 +148,12 @@ public:
     // Times `step(i)` with the event-loop turn after it; `prepare` runs untimed before
     // each. A step answering false was not offered, and ends the command.
     void run(const char *name, double budgetMs, const std::function<bool(int)> &step,
-             const std::function<void(int)> &prepare = {})
+             const std::function<void(int)> &prepare = {}, int repetitions = 0)
     {
         std::vector<double> ms;
         std::vector<double> cpu;
         QElapsedTimer timer;
-        for (int i = 0; i < m_repetitions; ++i) {
+        for (int i = 0; i < (repetitions > 0 ? repetitions : m_repetitions); ++i) {
             if (prepare) {
                 prepare(i);
                 QCoreApplication::processEvents();
@@ -241,8 +243,10 @@ public:
     }
 
     model::ModelRoot &model() { return m_model; }
+    int repetitions() const { return m_repetitions; }
     workspace::PageItemTypeChanges &changes() { return m_changes; }
     workspace::FrameContentCommands &content() { return m_content; }
+    workspace::ImageTypeChanges &imageTypes() { return m_imageTypes; }
     BenchInteraction &interaction() { return m_interaction; }
     workspace::PreviewPanel *preview() { return m_preview; }
     workspace::InspectorPanel *inspector() { return m_inspector; }
@@ -254,8 +258,10 @@ private:
     // The composition root's own instance is private; this one acts on the same model
     // and selection, and keeps no state of its own.
     workspace::PageItemTypeChanges m_changes;
-    // Likewise for the frame content commands, with the benchmark's chooser.
+    // Likewise for the frame content commands, with the benchmark's chooser, and the
+    // image type changes.
     workspace::FrameContentCommands m_content;
+    workspace::ImageTypeChanges m_imageTypes;
     BenchInteraction &m_interaction;
     workspace::PreviewPanel *m_preview = nullptr;
     workspace::InspectorPanel *m_inspector = nullptr;
@@ -293,8 +299,8 @@ bool makeDocument(app::CompositionRoot &root, const QStringList &paths)
     return true;
 }
 
-// Shows the page and waits until its thumbnails are decoded (a few seconds at most).
-void showPage(model::ModelRoot &model, qint64 page)
+// Shows the page and gives its thumbnails time to be decoded.
+void showPage(model::ModelRoot &model, qint64 page, int settleMs = 3000)
 {
     model::Output &output = model.output();
     output.setPreviewPageNumber(int(page + 1));
@@ -302,7 +308,7 @@ void showPage(model::ModelRoot &model, qint64 page)
     output.updatePreviewNow();
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 3000) {
+    while (timer.elapsed() < settleMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(5);
     }
@@ -486,10 +492,45 @@ int main(int argc, char **argv)
     if (workspace::CaptionEditor *editor = bench.inspector()->captionEditor(); editor && editor->isVisible())
         bench.inspector()->toggleCaptionEditor();
 
+    // The four frames to embedded and back to auto-flow.
+    const auto selectFourAgain = [&](int) {
+        if (workspace::FrameSelection::instance().cellsOnPage(bench.shownPage()).size() != 4)
+            bench.selectFour();
+    };
+    bench.run(
+        "image type of 4 frames (menu)", kCommandBudgetMs,
+        [&](int i) { return bench.menu(i % 2 ? AutoFlowImage : EmbeddedImage); }, selectFourAgain);
+    if (bench.repetitions() % 2)
+        bench.menu(AutoFlowImage);
+
+    // Every picture of the document, back and forth.
     bench.run("batch positioning, every picture (10,000)", kBatchBudgetMs, [&](int i) {
         bench.changes().batchChangePositioning(i % 2 ? model::PlacementType::Automatic : model::PlacementType::Manual,
                                                workspace::BatchScope::AllPages);
         return true;
     });
+    bench.run("batch captions, every picture", kBatchBudgetMs, [&](int i) {
+        bench.changes().batchChangeCaptions(i % 2 ? workspace::BatchCaptionMode::Automatic
+                                                  : workspace::BatchCaptionMode::KeepShownText,
+                                            workspace::BatchScope::AllPages);
+        return true;
+    });
+    bench.run("batch image type, every picture", kBatchBudgetMs, [&](int i) {
+        bench.imageTypes().batchChangeImageType(i % 2 ? workspace::ImageTypeMake::AutoFlow
+                                                      : workspace::ImageTypeMake::Embedded,
+                                                workspace::BatchScope::AllPages);
+        return true;
+    });
+    if (bench.repetitions() % 2)
+        bench.imageTypes().batchChangeImageType(workspace::ImageTypeMake::AutoFlow, workspace::BatchScope::AllPages);
+
+    // Locking embeds a page's pictures for good: each repetition locks the next page,
+    // shown (and its thumbnails decoded) beforehand.
+    bench.run(
+        "lock the shown page (menu)", kCommandBudgetMs, [&](int) { return bench.menu(LockPageAutoFlow); },
+        [&](int i) { showPage(model, page + 1 + i, 500); });
+    // Locking the document leaves no auto-flow picture: once, last.
+    bench.run(
+        "lock the document (menu)", kBatchBudgetMs, [&](int) { return bench.menu(LockDocumentAutoFlow); }, {}, 1);
     return 0;
 }
