@@ -37,21 +37,33 @@ const QVariantMap &entryAt(const QVariantList &list, qsizetype index)
     return entry ? *entry : none;
 }
 
+// Writes the value unless the map holds it already (same type, same value). An undo
+// snapshot shares the pages' cells: an unchanged cell then stays shared instead of being
+// copied by every flow.
+void store(QVariantMap &map, const QString &key, const QVariant &value)
+{
+    const QVariantMap &current = map;
+    const auto it = current.constFind(key);
+    if (it != current.cend() && it->typeId() == value.typeId() && *it == value)
+        return;
+    map.insert(key, value);
+}
+
 // A cell that shows no picture keeps its type but loses picture, number and caption.
 void clearPicture(QVariantMap &cell)
 {
-    cell.insert(item::pictureFilePath, QString());
-    cell.insert(item::pictureIndex, int(-1));
-    cell.insert(item::imageSequence, int(-1));
-    cell.insert(item::captionType, toInt(CaptionType::None));
-    cell.insert(item::captionText, QString());
+    store(cell, item::pictureFilePath, QString());
+    store(cell, item::pictureIndex, int(-1));
+    store(cell, item::imageSequence, int(-1));
+    store(cell, item::captionType, toInt(CaptionType::None));
+    store(cell, item::captionText, QString());
 }
 
 // An auto-flow cell with no picture for it; placement values and spans stay.
 void emptyCell(QVariantMap &cell)
 {
     clearPicture(cell);
-    cell.insert(item::itemType, toInt(ItemType::EmptyAutoFlow));
+    store(cell, item::itemType, toInt(ItemType::EmptyAutoFlow));
 }
 
 // The span brought into the grid: at most to the last row or column, never below 0.
@@ -71,13 +83,13 @@ void copyPlacement(const QVariantMap &entry, int placement, QVariantMap &cell)
              {item::imageCustomOffsetX, item::imageCustomOffsetY, item::imageCustomScale, item::imageCustomAngle}) {
             const auto it = entry.constFind(key);
             if (it != entry.constEnd() && it.value().isValid())
-                cell.insert(key, it.value());
+                store(cell, key, it.value());
         }
     }
     // The flip is drawn whatever the placement: a picture that flows into a cell must not
     // show mirrored because the one that left it was.
-    cell.insert(item::imageCustomHasHorFlip, entry.value(item::imageCustomHasHorFlip, false).toBool());
-    cell.insert(item::placementType, placement);
+    store(cell, item::imageCustomHasHorFlip, entry.value(item::imageCustomHasHorFlip, false).toBool());
+    store(cell, item::placementType, placement);
 }
 
 } // namespace
@@ -271,7 +283,7 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
         m_pages.replaceByRegularPage(pageIndex);
         page = m_pages.mutablePage(pageIndex);
     }
-    page->insert(keys::pageInfo::pageInfoType, toInt(PageInfoType::Regular));
+    store(*page, keys::pageInfo::pageInfoType, toInt(PageInfoType::Regular));
     PageState state;
     state.pageIndex = pageIndex;
 
@@ -298,7 +310,7 @@ QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qi
         cell = mapIn(slot);
     }
     if (!cell->contains(item::imageCustomHasHorFlip))
-        cell->insert(item::imageCustomHasHorFlip, false);
+        store(*cell, item::imageCustomHasHorFlip, false);
     return *cell;
 }
 
@@ -343,18 +355,18 @@ void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
     const qsizetype index = run.fileIndex;
     const QVariantMap &entry = entryAt(*run.fileList, index);
     const QString path = entry.value(entryKeys::filePath).toString();
-    cell.insert(item::pictureFilePath, path);
-    cell.insert(item::pictureIndex, int(index));
-    cell.insert(item::itemType, toInt(ItemType::AutoFlowPicture));
-    cell.insert(item::imageSequence, int(run.sequence));
+    store(cell, item::pictureFilePath, path);
+    store(cell, item::pictureIndex, int(index));
+    store(cell, item::itemType, toInt(ItemType::AutoFlowPicture));
+    store(cell, item::imageSequence, int(run.sequence));
     copyPlacement(entry, entry.value(entryKeys::pageItemKey_placementType).toInt(), cell);
 
     const int captionType = entry.value(entryKeys::pageItemKey_captionType).toInt();
     const QString caption = captionType == toInt(CaptionType::Custom)
                                 ? entry.value(entryKeys::pageItemKey_captionText).toString()
                                 : composedCaption(path, run.sequence, pageIndex);
-    cell.insert(item::captionText, caption);
-    cell.insert(item::captionType, captionType);
+    store(cell, item::captionText, caption);
+    store(cell, item::captionType, captionType);
 
     run.pageOfEntry[size_t(index)] = int(pageIndex);
     ++run.fileIndex;
@@ -364,12 +376,12 @@ void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
 // An embedded picture takes a number; only a caption from the template uses it up.
 void AutoFlow::refreshEmbeddedCell(Run &run, qint64 pageIndex, QVariantMap &cell) const
 {
-    cell.insert(item::pictureIndex, int(-1));
-    cell.insert(item::imageSequence, int(run.sequence));
+    store(cell, item::pictureIndex, int(-1));
+    store(cell, item::imageSequence, int(run.sequence));
     if (cell.value(item::captionType).toInt() != toInt(CaptionType::Automatic))
         return;
-    cell.insert(item::captionText,
-                composedCaption(cell.value(item::pictureFilePath).toString(), run.sequence, pageIndex));
+    store(cell, item::captionText,
+          composedCaption(cell.value(item::pictureFilePath).toString(), run.sequence, pageIndex));
     ++run.sequence;
 }
 
@@ -382,8 +394,8 @@ void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 
 {
     const int horizontalSpan = clampedSpan(cell.value(item::horizontalSpan).toLongLong(), column, run.columns);
     const int verticalSpan = clampedSpan(cell.value(item::verticalSpan).toLongLong(), row, run.rows);
-    cell.insert(item::horizontalSpan, horizontalSpan);
-    cell.insert(item::verticalSpan, verticalSpan);
+    store(cell, item::horizontalSpan, horizontalSpan);
+    store(cell, item::verticalSpan, verticalSpan);
     const quint64 frameKey =
         quint64(row) << 48 | quint64(column) << 32 | quint64(horizontalSpan) << 16 | quint64(verticalSpan);
     auto frame = run.frameStrings.constFind(frameKey);
@@ -393,9 +405,9 @@ void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 
             run.columnStep * horizontalSpan + run.firstBox.width(), run.rowStep * verticalSpan + run.firstBox.height());
         frame = run.frameStrings.insert(frameKey, platform::stringFromRect(rect));
     }
-    cell.insert(item::pictureBoxRect, *frame);
+    store(cell, item::pictureBoxRect, *frame);
     if (run.anglesReset)
-        cell.insert(item::pictureBoxAngle, int(frameAngle(run)));
+        store(cell, item::pictureBoxAngle, int(frameAngle(run)));
 }
 
 // The fixed angle, or one drawn from [-angle, angle) when angles are random.
