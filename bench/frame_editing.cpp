@@ -366,7 +366,7 @@ int main(int argc, char **argv)
 
     using namespace app;
     bench.selectFour();
-    bench.run("for comparison: the flow and refresh every edit ends with", kCommandBudgetMs, [&](int) {
+    bench.run("flow and refresh alone (for comparison)", kCommandBudgetMs, [&](int) {
         model.globals().pageModelFlags().fileListChanged = true;
         model.output().updatePreviewNow();
         return true;
