@@ -195,21 +195,30 @@ void EmbedPlacement::clearPlacementHover()
     Q_EMIT changed();
 }
 
-void EmbedPlacement::importAndEmbedFilePath(const QString &path, qint64 page, qint64 row, qint64 column)
+bool EmbedPlacement::writeEmbeddedFile(model::ModelRoot &model, const QString &path, qint64 page, qint64 row,
+                                       qint64 column)
 {
-    model::Output &output = m_model.output();
+    model::Output &output = model.output();
     if (!output.pageArray().pageItem(page, row, column))
-        return;
+        return false;
     output.setPageItemObject(path, item::pictureFilePath, page, row, column);
     output.setPageItemObject(model::toInt(ItemType::Embedded), item::itemType, page, row, column);
     output.setPageItemObject(-1, item::pictureIndex, page, row, column);
     if (output.getPageItemObject(item::captionType, page, row, column).toInt()
         == model::toInt(model::CaptionType::None))
         output.setPageItemObject(model::toInt(model::CaptionType::Automatic), item::captionType, page, row, column);
-    model::Globals &globals = m_model.globals();
-    globals.recordGlobalChange();
+    model.globals().recordGlobalChange();
     // No step of its own: an older step must not bring back the page without this picture.
-    m_model.undoStack().clear();
+    model.undoStack().clear();
+    return true;
+}
+
+void EmbedPlacement::importAndEmbedFilePath(const QString &path, qint64 page, qint64 row, qint64 column)
+{
+    if (!writeEmbeddedFile(m_model, path, page, row, column))
+        return;
+    model::Output &output = m_model.output();
+    model::Globals &globals = m_model.globals();
     globals.pageModelFlags().fileListChanged = true;
     // The flow announces the list it rewrote; without a flow the views reload here.
     if (!output.updatePreviewNow())

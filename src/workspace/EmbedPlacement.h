@@ -79,6 +79,11 @@ public:
     // caption text stay; no caption becomes the automatic one); the pictures flow again
     // and the views refresh. Empties the undo stack.
     void importAndEmbedFilePath(const QString &path, qint64 page, qint64 row, qint64 column);
+    // The cell's part of that, for every command that embeds a file: the file, the
+    // embedded type, no list row, the automatic caption for a cell without one; the
+    // document is changed and the undo stack emptied. No flow, no refresh. False when the
+    // cell does not exist.
+    static bool writeEmbeddedFile(model::ModelRoot &model, const QString &path, qint64 page, qint64 row, qint64 column);
 
 Q_SIGNALS:
     // The mode, the next file or the hover target changed: the preview paints again.

@@ -9,6 +9,7 @@
 #include "platform/RectString.h"
 #include "render/FrameGeometry.h"
 #include "render/Thumbnails.h"
+#include "workspace/EmbedPlacement.h"
 #include "workspace/PageItemTypeChanges.h"
 
 #include <QFileInfo>
@@ -259,16 +260,9 @@ void FrameContentCommands::embedChosenFile()
     const QString chosen = m_user.chooseImageFile(tr("\rSelect an image file to place and embed:\r"));
     if (chosen.isEmpty())
         return;
-    const QString path = QFileInfo(chosen).absoluteFilePath();
-    m_selection.clearUndoStack();
-    model::Output &output = m_model.output();
-    output.setPageItemObject(path, item::pictureFilePath, target->page, target->row, target->column);
-    output.setPageItemObject(toInt(ItemType::Embedded), item::itemType, target->page, target->row, target->column);
-    output.setPageItemObject(-1, item::pictureIndex, target->page, target->row, target->column);
-    if (valueOf(*target, item::captionType).toLongLong() == toInt(model::CaptionType::None))
-        m_changes.setCaptionType(model::CaptionType::Automatic, target->page, target->row, target->column);
-    m_model.globals().recordGlobalChange();
-    m_changes.finishChange();
+    if (EmbedPlacement::writeEmbeddedFile(m_model, QFileInfo(chosen).absoluteFilePath(), target->page, target->row,
+                                          target->column))
+        m_changes.finishChange();
 }
 
 void FrameContentCommands::importOrReplace()
