@@ -22,6 +22,8 @@ void applyWanted(Menu &menu, const workspace::InspectorState &state)
     menu.setInspectorWanted(MenuTag::SkipFrames, state.skipEnabled);
     if (QAction *skip = menu.actionForTag(MenuTag::SkipFrames))
         skip->setText(state.skipLabel);
+    menu.setInspectorWanted(MenuTag::AutoFlowImage, state.imageType.enabled);
+    menu.setInspectorWanted(MenuTag::EmbeddedImage, state.imageType.enabled);
     menu.setInspectorWanted(MenuTag::AutomaticPositioning, state.positioning.enabled);
     menu.setInspectorWanted(MenuTag::ManualPositioning, state.positioning.enabled);
     menu.setInspectorWanted(MenuTag::AutomaticCaption, state.captionType.enabled);

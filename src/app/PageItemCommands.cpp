@@ -10,28 +10,8 @@
 #include "workspace/PageItemTypeChanges.h"
 #include "workspace/SelectedPictureFile.h"
 
-#include <QAction>
 
 namespace vellora::app {
-
-namespace {
-
-void followState(Menu &menu, const workspace::InspectorState &state)
-{
-    menu.setInspectorWanted(SkipFrames, state.skipEnabled);
-    if (QAction *skip = menu.actionForTag(SkipFrames))
-        skip->setText(state.unskip ? Menu::tr("Unskip") : Menu::tr("Skip"));
-    menu.setInspectorWanted(AutoFlowImage, state.imageType.enabled);
-    menu.setInspectorWanted(EmbeddedImage, state.imageType.enabled);
-    menu.setInspectorWanted(AutomaticPositioning, state.positioning.enabled);
-    menu.setInspectorWanted(ManualPositioning, state.positioning.enabled);
-    menu.setInspectorWanted(AutomaticCaption, state.captionType.enabled);
-    menu.setInspectorWanted(EditableCaption, state.captionType.enabled);
-    menu.setInspectorWanted(ShowPictureInFileManager, state.contextEnabled.value(workspace::ContextReveal, false));
-    menu.setInspectorWanted(OpenPicture, state.contextEnabled.value(workspace::ContextOpen, false));
-}
-
-} // namespace
 
 void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, workspace::PageItemTypeChanges &changes,
                           workspace::ImageTypeChanges &imageTypes, workspace::SelectedPictureFile &file,
@@ -85,10 +65,6 @@ void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, work
     menu.setCheckedState(ManualPositioning, [&inspector] { return inspector.state().positioning.tickedItem == 2; });
     menu.setCheckedState(AutomaticCaption, [&inspector] { return inspector.state().captionType.tickedItem == 1; });
     menu.setCheckedState(EditableCaption, [&inspector] { return inspector.state().captionType.tickedItem == 2; });
-
-    QObject::connect(&inspector, &workspace::InspectorPanel::stateChanged, &menu,
-                     [&menu](const workspace::InspectorState &state) { followState(menu, state); });
-    followState(menu, inspector.state());
 }
 
 } // namespace vellora::app

@@ -17,8 +17,8 @@ class Menu;
 // the locks and the batch sheets) and its path control, and the Image menu's items of
 // the same commands (the batch sheets over `window`), carried out by the type changes
 // and the selected picture's file.
-// The menu items follow the inspector's every refresh: enabled as it enables its own
-// controls, Skip titled "Unskip" when it is, the type items ticked as its pull-downs.
+// The type items are ticked as its pull-downs; their enabling follows the inspector
+// (followInspector).
 void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, workspace::PageItemTypeChanges &changes,
                           workspace::ImageTypeChanges &imageTypes, workspace::SelectedPictureFile &file,
                           QWidget &window);
