@@ -9,6 +9,7 @@
 #include "model/keys/PicturesKeys.h"
 #include "workspace/FrameSelection.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -21,6 +22,21 @@ namespace item = model::keys::pageItem;
 namespace entryKeys = model::keys::fileList;
 using model::toInt;
 
+// Frees a dropped snapshot on a worker: the last references to a whole page array and
+// picture list take milliseconds to release, and every edit empties the undo stack first.
+// Safe because the snapshot is handed over whole (the caller keeps no copy), so the worker
+// holds the only references to its outer lists; whatever they still share with the live
+// model (cells, entries, strings) is reference counted atomically by Qt, and the main
+// thread writes such data in place only once it holds the last reference, after which
+// the worker no longer touches it. Nothing in a snapshot owns a QObject or a thread-bound
+// resource: it is variants of strings, numbers, dates, bytes, maps and lists.
+void releaseInBackground(PageSnapshot snapshot)
+{
+    if (snapshot.pages.isEmpty() && snapshot.fileList.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([held = std::move(snapshot)]() mutable { held = {}; });
+}
+
 // Swaps whole snapshots: each undo or redo puts back the state it holds and keeps the
 // state it replaced, which the opposite step puts back.
 class SnapshotChange final : public model::UndoCommand
@@ -30,6 +46,7 @@ public:
         : UndoCommand(PageItemTypeChanges::actionName(kind)), m_changes(changes), m_snapshot(std::move(snapshot))
     {
     }
+    ~SnapshotChange() override { releaseInBackground(std::exchange(m_snapshot, {})); }
 
 protected:
     void undoStep() override { swap(); }
