@@ -38,8 +38,8 @@ const QStringList &recordKeys()
 
 QVariantMap create(const QString &path)
 {
-    return createWith(path, {platform::fileKind(path), platform::fileModifiedDate(path),
-                             platform::fileCreationDate(path), platform::fileSize(path)});
+    const platform::FileDatesAndSize read = platform::fileDatesAndSize(path);
+    return createWith(path, {platform::fileKind(path), read.modified, read.created, read.size});
 }
 
 QVariantMap createWith(const QString &path, const FileFacts &facts)

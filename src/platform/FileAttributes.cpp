@@ -142,6 +142,23 @@ qint64 fileSize(const QString &path)
     return info.exists() ? info.size() : 0;
 }
 
+FileDatesAndSize fileDatesAndSize(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        return {now, now, 0};
+    }
+    // QFileInfo keeps what its first status call read: the times and size cost one.
+    QDateTime modified = info.lastModified();
+    if (!modified.isValid())
+        modified = QDateTime::currentDateTime();
+    QDateTime created = info.birthTime();
+    if (!created.isValid())
+        created = modified;
+    return {created, modified, info.size()};
+}
+
 QString fileKind(const QString &path)
 {
     if (path.isEmpty())

@@ -25,6 +25,15 @@ QDateTime fileModifiedDate(const QString &path);
 // The size in bytes; 0 when the file cannot be read.
 qint64 fileSize(const QString &path);
 
+// The three above from one reading of the file, with the same fallbacks.
+struct FileDatesAndSize
+{
+    QDateTime created;
+    QDateTime modified;
+    qint64 size = 0;
+};
+FileDatesAndSize fileDatesAndSize(const QString &path);
+
 // The description of the file's type from the shared MIME database (by content
 // and name); for a missing file the type of its lower-cased extension, else the
 // generic data type. "Unknown Kind" for an empty path or an empty description.

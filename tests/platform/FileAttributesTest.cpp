@@ -109,6 +109,11 @@ TEST_F(FileAttributes, DatesAndSizeOfAFile)
     EXPECT_EQ(fileCreationDate(file), birth.isValid() ? birth : modified);
     if (birth.isValid())
         expectNow(fileCreationDate(file));
+
+    const FileDatesAndSize together = fileDatesAndSize(file);
+    EXPECT_EQ(together.modified, modified);
+    EXPECT_EQ(together.created, fileCreationDate(file));
+    EXPECT_EQ(together.size, 10);
 }
 
 TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
@@ -117,6 +122,10 @@ TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
         expectNow(fileCreationDate(missing));
         expectNow(fileModifiedDate(missing));
         EXPECT_EQ(fileSize(missing), 0);
+        const FileDatesAndSize together = fileDatesAndSize(missing);
+        expectNow(together.created);
+        expectNow(together.modified);
+        EXPECT_EQ(together.size, 0);
     }
 }
 
