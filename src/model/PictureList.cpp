@@ -6,6 +6,7 @@
 #include "model/UndoCommand.h"
 #include "model/UndoStack.h"
 #include "model/UserInteraction.h"
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
@@ -550,9 +551,8 @@ int Pictures::numberOfOverflownImages() const
 {
     int count = 0;
     for (const QVariant &entry : fileList()) {
-        const QVariantMap map = entry.toMap();
-        const auto it = map.constFind(k::picturePageIndex);
-        if (it != map.constEnd() && it.value().toInt() == -1)
+        const QVariant page = valueIn(entry, k::picturePageIndex);
+        if (page.isValid() && page.toInt() == -1)
             ++count;
     }
     return count;
@@ -661,7 +661,7 @@ void Pictures::storeSelectionFlags(const QList<int> &rows)
             selected[size_t(row)] = true;
     for (qsizetype row = 0; row < list.size(); ++row) {
         const QVariant &value = list.at(row);
-        if (value.toMap().value(k::rowSelected).toBool() == selected[size_t(row)])
+        if (valueIn(value, k::rowSelected).toBool() == selected[size_t(row)])
             continue;
         // A new dictionary, so that undo snapshots keep the flags they had.
         QVariantMap entry = value.toMap();

@@ -2,6 +2,7 @@
 #include "model/PictureSort.h"
 #include "model/Output.h"
 #include "model/Pictures.h"
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 
@@ -48,7 +49,7 @@ QList<int> Pictures::restoreListRowSelections() const
     QList<int> rows;
     const QVariantList &list = fileList();
     for (qsizetype row = 0; row < list.size(); ++row)
-        if (list.at(row).toMap().value(keys::fileList::rowSelected).toBool())
+        if (valueIn(list.at(row), keys::fileList::rowSelected).toBool())
             rows.append(int(row));
     return rows;
 }

@@ -50,6 +50,13 @@ QVariantMap *mapIn(QVariant &value)
     return value.typeId() == QMetaType::QVariantMap ? static_cast<QVariantMap *>(value.data()) : nullptr;
 }
 
+QVariant valueIn(const QVariant &map, const QString &key)
+{
+    if (const QVariantMap *in = constMapIn(map))
+        return in->value(key);
+    return map.toMap().value(key);
+}
+
 QVariant valueAt(const QVariantMap &map, std::initializer_list<QString> keys)
 {
     QVariantMap level = map;

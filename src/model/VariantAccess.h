@@ -22,6 +22,9 @@ bool isNumberOrBool(const QVariant &value);
 // copy; null when the value holds no dictionary.
 const QVariantMap *constMapIn(const QVariant &value);
 QVariantMap *mapIn(QVariant &value);
+// The key's value in the dictionary the value holds (or converts to), read in place:
+// loops over every list entry need no copy of each entry.
+QVariant valueIn(const QVariant &map, const QString &key);
 
 // The value under the keys, one key a level: valueAt(document, {area, key}). Invalid
 // when a key is missing or a level on the way is no dictionary.

@@ -95,5 +95,14 @@ TEST(VariantAccess, MapInChangesTheDictionaryWhereItIsStoredAndRefusesOtherKinds
     EXPECT_EQ(constMapIn(pages.at(0))->value(QStringLiteral("cell")), QVariant(2));
 }
 
+TEST(VariantAccess, ValueInReadsWhatToMapWouldGive)
+{
+    const QString key = QStringLiteral("rowSelected");
+    const QVariant cases[] = {QVariantMap{{key, true}}, QVariantMap{}, QVariantHash{{key, true}},
+                              QStringLiteral("stray"), QVariant()};
+    for (const QVariant &value : cases)
+        EXPECT_EQ(valueIn(value, key), value.toMap().value(key)) << value.typeName();
+}
+
 } // namespace
 } // namespace vellora::model
