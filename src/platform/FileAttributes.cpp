@@ -61,7 +61,7 @@ struct FileStamp
 class KindCache
 {
 public:
-    std::optional<QString> find(const QString &path, const FileStamp &stamp, const QString &locale) const
+    std::optional<QString> find(const QString &path, const FileStamp &stamp, const QLocale &locale) const
     {
         const QMutexLocker lock(&m_mutex);
         if (locale != m_locale)
@@ -71,7 +71,7 @@ public:
             return std::nullopt;
         return found->kind;
     }
-    void insert(const QString &path, const FileStamp &stamp, const QString &locale, const QString &kind)
+    void insert(const QString &path, const FileStamp &stamp, const QLocale &locale, const QString &kind)
     {
         const QMutexLocker lock(&m_mutex);
         // Bounded: a new locale or too many files start afresh.
@@ -90,7 +90,8 @@ private:
         QString kind;
     };
     mutable QMutex m_mutex;
-    QString m_locale;
+    // Compared as a locale, not by its name: naming it costs a string a call.
+    QLocale m_locale = QLocale::c();
     QHash<QString, Entry> m_entries;
 };
 
@@ -173,7 +174,7 @@ QString fileKind(const QString &path)
     // database's patterns is slow: the answer is kept while the file stays as it was.
     static KindCache cache;
     const FileStamp stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size, status.st_mode};
-    const QString locale = QLocale().name();
+    const QLocale locale;
     if (std::optional<QString> kind = cache.find(path, stamp, locale))
         return *std::move(kind);
     const QString kind = kindOf(QMimeDatabase().mimeTypeForFile(QFileInfo(path)));
