@@ -553,8 +553,10 @@ void PictureListPanel::reloadPictureList()
     applyRowSize();
     reloadGrid();
     m_tracking = tracking;
-    applySelectionFromFlags();
+    m_overflown = -1;
     updateEmptyState();
+    // Shows the totals too: the flags are read once a reload.
+    applySelectionFromFlags();
 }
 
 void PictureListPanel::updateEmptyState()
@@ -570,7 +572,6 @@ void PictureListPanel::updateEmptyState()
             m_cache.createNewImageCache();
     }
     pictures.setListHadEntries(!empty);
-    updateTotals();
 }
 
 QList<int> PictureListPanel::flaggedRows() const
@@ -667,9 +668,10 @@ void PictureListPanel::updateTotals(int selected)
     model::Pictures &pictures = m_model.pictures();
     if (selected < 0)
         selected = int(flaggedRows().size());
+    if (m_overflown < 0)
+        m_overflown = pictures.numberOfOverflownImages();
     m_totals->setText(pictureListTotals(listType(), int(pictures.enclosedFolderArray().size()),
-                                        int(pictures.folderFileList().size()), selected,
-                                        pictures.numberOfOverflownImages()));
+                                        int(pictures.folderFileList().size()), selected, m_overflown));
 }
 
 void PictureListPanel::scrollFirstSelectedToVisible()

@@ -168,6 +168,9 @@ private:
     // While set, list changes mark a reload instead of reloading at once.
     bool m_holdReloads = false;
     bool m_reloadHeld = false;
+    // The pictures that found no cell, counted at each reload (only a flow changes it,
+    // and every flow reloads the list); -1 until counted.
+    int m_overflown = -1;
     QTimer m_scrollPauseTimer;
     QTimer m_findClearTimer;
 
