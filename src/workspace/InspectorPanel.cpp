@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace vellora::workspace {
 
@@ -75,11 +76,17 @@ public:
 
     void setLabel(const StyledLabel &label)
     {
+        // Every refresh sets the label; the tinted mark is drawn again only when it differs.
+        const QColor colour = label.style == LabelStyle::Muted ? palette().color(QPalette::PlaceholderText)
+                                                               : controls::Appearance::colorForButton();
+        if (m_shown && *m_shown == label && m_colour == colour && m_ratio == devicePixelRatioF())
+            return;
+        m_shown = label;
+        m_colour = colour;
+        m_ratio = devicePixelRatioF();
         QFont font = this->font();
         font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
         font.setItalic(label.style != LabelStyle::Accent);
-        const QColor colour = label.style == LabelStyle::Muted ? palette().color(QPalette::PlaceholderText)
-                                                               : controls::Appearance::colorForButton();
         m_text->setFont(font);
         QPalette textPalette = m_text->palette();
         textPalette.setColor(QPalette::WindowText, colour);
@@ -96,6 +103,9 @@ public:
 private:
     QLabel *m_mark = nullptr;
     QLabel *m_text = nullptr;
+    std::optional<StyledLabel> m_shown;
+    QColor m_colour;
+    qreal m_ratio = 0;
 };
 
 namespace {
@@ -406,6 +416,15 @@ void InspectorPanel::setPageItemButtonsStatus()
     Q_EMIT stateChanged(m_state);
 }
 
+void InspectorPanel::setMarkIcon(controls::SymbolButton *button, InspectorMark &shown, InspectorMark mark)
+{
+    // Loading the icon from its SVG file on every refresh cost more than the rest of it.
+    if (mark == shown)
+        return;
+    shown = mark;
+    button->setIcon(QIcon(inspectorMarkIcon(mark)));
+}
+
 void InspectorPanel::toggleImageInfo()
 {
     m_infoPopover->toggle(m_infoButton);
@@ -437,7 +456,7 @@ void InspectorPanel::applyPicture()
                               ? QStringLiteral("text-align: left; padding: 2px 4px; background-color: #ff9500;")
                               : QStringLiteral("text-align: left; padding: 2px 4px;"));
     m_replace->setEnabled(m_state.replaceEnabled);
-    m_replace->setIcon(QIcon(inspectorMarkIcon(m_state.replaceSymbol)));
+    setMarkIcon(m_replace, m_replaceMark, m_state.replaceSymbol);
     m_replaceLabel->setLabel(m_state.replaceLabel);
     m_replaceLabel->setVisible(m_state.replaceEnabled);
     m_remove->setEnabled(m_state.removeEnabled);
@@ -460,7 +479,7 @@ void InspectorPanel::resizeEvent(QResizeEvent *event)
 void InspectorPanel::applyButtons()
 {
     m_skip->setEnabled(m_state.skipEnabled);
-    m_skip->setIcon(QIcon(inspectorMarkIcon(m_state.unskip ? InspectorMark::Unskip : InspectorMark::Skip)));
+    setMarkIcon(m_skip, m_skipMark, m_state.unskip ? InspectorMark::Unskip : InspectorMark::Skip);
     m_skipLabel->setText(m_state.skipLabel);
     m_spanUp->setEnabled(m_state.spanUpEnabled);
     m_spanDown->setEnabled(m_state.spanDownEnabled);

@@ -121,6 +121,8 @@ private:
     void applyPlacement();
     void applyCaption();
     void showThumbnail();
+    // Sets the button's icon to the mark's unless `shown` (the mark it shows) is that mark already.
+    static void setMarkIcon(controls::SymbolButton *button, InspectorMark &shown, InspectorMark mark);
 
     model::ModelRoot &m_model;
     render::ImageCache &m_cache;
@@ -131,12 +133,14 @@ private:
     QLabel *m_typeLabel = nullptr;
     QPushButton *m_path = nullptr;
     controls::SymbolButton *m_replace = nullptr;
+    InspectorMark m_replaceMark = InspectorMark::Replace;
     MarkedLabel *m_replaceLabel = nullptr;
     controls::SymbolButton *m_remove = nullptr;
     controls::SymbolButton *m_infoButton = nullptr;
     controls::Popover *m_infoPopover = nullptr;
     ImageInfoPanel *m_infoPanel = nullptr;
     controls::SymbolButton *m_skip = nullptr;
+    InspectorMark m_skipMark = InspectorMark::Skip;
     QLabel *m_skipLabel = nullptr;
 
     struct PullDown
