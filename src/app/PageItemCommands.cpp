@@ -10,7 +10,6 @@
 #include "workspace/PageItemTypeChanges.h"
 #include "workspace/SelectedPictureFile.h"
 
-
 namespace vellora::app {
 
 void hostPageItemCommands(Menu &menu, workspace::InspectorPanel &inspector, workspace::PageItemTypeChanges &changes,
