@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vellora::model {
 namespace {
@@ -108,9 +109,31 @@ std::optional<std::pair<qint64, qint64>> cellOfPageItemKey(const QString &key)
     return cellOfKey(key);
 }
 
-QString pageItemKey(qint64 row, qint64 column)
+namespace {
+
+QString formattedPageItemKey(qint64 row, qint64 column)
 {
     return item::cellKeyPrefix + QString::number(row) + u'-' + QString::number(column);
+}
+
+} // namespace
+
+QString pageItemKey(qint64 row, qint64 column)
+{
+    // Edits and lookups name cells thousands of times a command: the keys of the usual
+    // grids are formatted once (read-only afterwards, so any thread may share them).
+    constexpr qint64 kFormatted = 24;
+    static const std::vector<QString> formatted = [] {
+        std::vector<QString> keys;
+        keys.reserve(size_t(kFormatted * kFormatted));
+        for (qint64 r = 0; r < kFormatted; ++r)
+            for (qint64 c = 0; c < kFormatted; ++c)
+                keys.push_back(formattedPageItemKey(r, c));
+        return keys;
+    }();
+    if (row >= 0 && row < kFormatted && column >= 0 && column < kFormatted)
+        return formatted[size_t(row * kFormatted + column)];
+    return formattedPageItemKey(row, column);
 }
 
 DefaultTable pageItemDefaults()

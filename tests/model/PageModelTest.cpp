@@ -60,6 +60,10 @@ TEST(PageRecords, RegularPageAndCellKeys)
     EXPECT_EQ(pageItemKey(0, 1), QStringLiteral("pageKey_Item_0-1"));
     EXPECT_EQ(pageItemKey(12, 0), QStringLiteral("pageKey_Item_12-0"));
     EXPECT_EQ(pageItemKey(99998, 99998), QStringLiteral("pageKey_Item_99998-99998"));
+    // Either side of the keys formatted ahead.
+    EXPECT_EQ(pageItemKey(23, 5), QStringLiteral("pageKey_Item_23-5"));
+    EXPECT_EQ(pageItemKey(5, 24), QStringLiteral("pageKey_Item_5-24"));
+    EXPECT_EQ(pageItemKey(24, 23), QStringLiteral("pageKey_Item_24-23"));
 
     // Only a key as pageItemKey writes it names a cell.
     using Cell = std::optional<std::pair<qint64, qint64>>;
