@@ -4,6 +4,7 @@
 #include "platform/FileAttributes.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <vector>
 
 namespace vellora::model {
@@ -66,8 +67,41 @@ QVariantMap createWith(const QString &path, const FileFacts &facts)
     return entry;
 }
 
+namespace {
+
+const QStringList &sortedRecordKeys()
+{
+    static const QStringList keys = [] {
+        QStringList sorted = recordKeys();
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return keys;
+}
+
+// One walk over both sorted key sequences, with no search and no copy.
+bool holdsOnlyRecordKeys(const QVariantMap &entry)
+{
+    const QStringList &record = sortedRecordKeys();
+    auto known = record.cbegin();
+    for (auto key = entry.keyBegin(); key != entry.keyEnd(); ++key) {
+        while (known != record.cend() && *known < *key)
+            ++known;
+        if (known == record.cend() || *known != *key)
+            return false;
+        ++known;
+    }
+    return true;
+}
+
+} // namespace
+
 QVariantMap withRecordKeys(const QVariantMap &entry)
 {
+    // The usual entry holds nothing else: sharing it is the same copy, made without
+    // rebuilding the dictionary key by key.
+    if (holdsOnlyRecordKeys(entry))
+        return entry;
     QVariantMap copy;
     for (const QString &key : recordKeys()) {
         const auto it = entry.constFind(key);

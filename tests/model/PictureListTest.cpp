@@ -133,6 +133,25 @@ TEST_F(PictureListTest, NewEntryHoldsExactlyTheRecordWithItsKinds)
     EXPECT_TRUE(globals().pageModelFlags().autoAddPagesRequested);
 }
 
+TEST(FileListEntryTest, WithRecordKeysDropsOnlyKeysOutsideTheRecord)
+{
+    const QVariantMap record =
+        fileListEntry::createWith(QStringLiteral("/p/a.jpg"), {QStringLiteral("JPEG image"), {}, {}, 7});
+    QVariantMap partial = record;
+    partial.remove(k::pageItemKey_captionText);
+    partial.remove(k::filePath);
+    // Unknown keys sorting before, between and after the record's.
+    const QStringList strays = {QStringLiteral("AAA"), QStringLiteral("modifiedDatf"), QStringLiteral("zzz")};
+    for (const QVariantMap &kept : {record, partial}) {
+        EXPECT_TRUE(testing::variantsIdentical(fileListEntry::withRecordKeys(kept), kept));
+        for (const QString &stray : strays) {
+            QVariantMap entry = kept;
+            entry.insert(stray, 1);
+            EXPECT_TRUE(testing::variantsIdentical(fileListEntry::withRecordKeys(entry), kept)) << stray.toStdString();
+        }
+    }
+}
+
 TEST(FileListEntryTest, AnEntryBuiltFromGivenFactsIsTheSameRecordAndReadsNoFile)
 {
     const QString nowhere = QStringLiteral("/no such folder/IMG_0001.JPG");
