@@ -121,7 +121,9 @@ void ImageTypeChanges::reinsert(QList<Reinsertion> files)
     pictures.setGlobal(int(model::SortManual), pictureKeys::fileListSortAttribute);
     if (pictures.getGlobal(pictureKeys::listType).toInt() == toInt(model::ListType::Files))
         pictures.setGlobal(int(model::SortManual), pictureKeys::folderListSortAttribute);
-    pictures.forceFolderFileListUpdate();
+    // Not announced here: every caller finishes with finishChange, whose flow (or, without
+    // one, itself) announces the new entries, so the list reloads once.
+    pictures.handleSortFileList({pictures.restoreListRowSelections(), {}});
 }
 
 void ImageTypeChanges::removeRows(const QList<int> &rows)

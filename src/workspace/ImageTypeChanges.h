@@ -73,7 +73,8 @@ private:
     // The cell's auto-flow picture becomes embedded; answers its former list row, or
     // nothing for a cell without one.
     std::optional<int> embedAutoFlow(const GridCell &cell);
-    // Gives the files back to the list in one pass, each file once.
+    // Gives the files back to the list in one pass, each file once; the list is announced
+    // by finishChange.
     void reinsert(QList<Reinsertion> files);
     void removeRows(const QList<int> &rows);
     // Locks the pages' auto-flow pictures (no undo step, no refresh).

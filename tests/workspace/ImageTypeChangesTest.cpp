@@ -158,7 +158,15 @@ TEST_F(ImageTypeChangesTest, SelectionToEmbeddedAndBackKeepsEachPictureInItsFram
     const QVariantList pagesEmbedded = output().inMemoryPageArray();
     const QVariantList listEmbedded = globals().getFolderFileListValue();
     select({{0, 1, 0}, {0, 0, 1}});
+    int reloads = 0; // each reloads the whole picture list
+    const QMetaObject::Connection counting = QObject::connect(
+        &globals().events(), &model::ModelEvents::pictureListChanged, [&reloads](model::ListChanges changes) {
+            if (changes & (model::ListChange::Entries | model::ListChange::Order))
+                ++reloads;
+        });
     imageTypes->changeSelectionImageTypeToAutoFlow();
+    QObject::disconnect(counting);
+    EXPECT_EQ(reloads, 1);
     EXPECT_EQ(listPaths(), numberedPictures(7));
     EXPECT_EQ(pageCells(0), picturesOf(QStringLiteral("0"), 1, 4));
     // Given back in the order of their frames, the list is in manual order from now on.
