@@ -47,23 +47,6 @@ QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
     return rows;
 }
 
-// Whether both lists hold the same paths in the same order; an entry the lists share is
-// not read.
-bool sameFilePaths(const QVariantList &a, const QVariantList &b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (a.isSharedWith(b))
-        return true;
-    for (qsizetype row = 0; row < a.size(); ++row) {
-        const QVariantMap x = a.at(row).toMap();
-        const QVariantMap y = b.at(row).toMap();
-        if (!x.isSharedWith(y) && x.value(k::filePath).toString() != y.value(k::filePath).toString())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // --- Files ---
@@ -267,16 +250,8 @@ QVariant PictureListFolderModel::data(const QModelIndex &index, int role) const
 
 void PictureListFolderModel::reload()
 {
-    const QVariantList &list = m_pictures.folderFileList();
-    if (!m_runs.isEmpty() && m_runs.isSharedWith(m_pictures.enclosedFolderArray())
-        && sameFilePaths(m_madeFrom, list)) {
-        m_madeFrom = list;
-        return;
-    }
     beginResetModel();
     m_pictures.initEnclosedFolderArray();
-    m_runs = m_pictures.enclosedFolderArray();
-    m_madeFrom = list;
     endResetModel();
 }
 

@@ -92,18 +92,13 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // The runs are rebuilt from the list, unless they were made here from the same paths
-    // in the same order and the model still holds them (a flow changes only the pages).
+    // The runs are rebuilt from the list.
     void reload();
     void setRowHeight(int height);
 
 private:
     model::Pictures &m_pictures;
     int m_rowHeight = 32;
-    // The list the runs were made from and the runs made; shared with the model, so a
-    // change of either shows as a copy.
-    QVariantList m_madeFrom;
-    QVariantList m_runs;
 };
 
 // The grid: entries row by row, as many columns as fit the width; cells past the last

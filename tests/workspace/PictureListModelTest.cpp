@@ -108,43 +108,6 @@ TEST_F(PictureListModelTest, TheModelsPassTheTesterThroughReloadsAndThumbnails)
     EXPECT_EQ(gridChanged.first().at(0).toModelIndex(), grid.indexOfEntry(0));
 }
 
-// The folder runs are kept while a flow changes only the entries' pages, and made again
-// when a path or the model's own runs change.
-TEST_F(PictureListModelTest, TheFolderRunsFollowThePathsAndNotThePages)
-{
-    makeDocument(4);
-    PictureListFolderModel folders(pictures());
-    QAbstractItemModelTester tester(&folders, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    folders.reload();
-    ASSERT_EQ(folders.rowCount(), 1);
-    QSignalSpy resets(&folders, &QAbstractItemModel::modelReset);
-    const auto rewrite = [this](int row, const QString &key, const QVariant &value) {
-        QVariantList list = globals().getFolderFileListValue();
-        QVariantMap entry = list.at(row).toMap();
-        entry.insert(key, value);
-        list[row] = entry;
-        globals().setFolderFileListValue(list);
-    };
-
-    rewrite(1, k::picturePageIndex, 7);
-    folders.reload();
-    EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(folders.rowCount(), 1);
-
-    rewrite(1, k::filePath, QStringLiteral("/elsewhere/picture-2.png"));
-    folders.reload();
-    EXPECT_EQ(resets.count(), 1);
-    ASSERT_EQ(folders.rowCount(), 3);
-    EXPECT_EQ(folders.index(1).data(FolderPathRole).toString(), QStringLiteral("/elsewhere"));
-    EXPECT_EQ(folders.index(2).data(FileCountRole).toInt(), 2);
-
-    // Runs the model changed itself are not taken for the ones made here.
-    pictures().updateFolderListAfterFileListRemoval(3);
-    folders.reload();
-    EXPECT_EQ(resets.count(), 2);
-    EXPECT_EQ(folders.index(2).data(FileCountRole).toInt(), 2);
-}
-
 TEST_F(PictureListModelTest, AMissingFileIsMarkedAndItsBadgeSaysNoPage)
 {
     makeDocument(2);
