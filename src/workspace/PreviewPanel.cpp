@@ -99,7 +99,12 @@ protected:
             m_image = m_preview.render(QSizeF(size()), visible, devicePixelRatioF());
             m_current = true;
         }
-        painter.fillRect(event->rect(), Qt::white);
+        // White only where the page image leaves a gap: it is opaque, and covers the
+        // visible part.
+        const QRegion gap = m_image.isNull() ? QRegion(event->rect())
+                                             : QRegion(event->rect()).subtracted(QRegion(m_image.visible));
+        for (const QRect &part : gap)
+            painter.fillRect(part, Qt::white);
         if (!m_image.isNull())
             painter.drawImage(m_image.visible.topLeft(), m_image.image);
         paintOverlay(painter);
