@@ -1,5 +1,6 @@
 #include "workspace/InspectorPanel.h"
 
+#include "controls/SymbolButton.h"
 #include "workspace/PreviewFixture.h"
 
 #include <QLabel>
@@ -61,6 +62,30 @@ TEST_F(InspectorPanelTest, ASelectionChangeShowsTheFramesTypePathAndThumbnail)
     globals().events().announcePages(model::PageChange::ItemSelection);
     EXPECT_EQ(panel.typeLabel()->text(), QStringLiteral("No Selection"));
     EXPECT_TRUE(panel.thumbnailView()->pixmap().isNull());
+}
+
+// The Skip button's symbol is set only when it changes: it follows the frame both ways.
+TEST_F(InspectorPanelTest, TheSkipSymbolFollowsTheFrame)
+{
+    makeDocument(2);
+    workspace::InspectorPanel panel(model(), root().imageCache());
+    panel.show();
+    const auto shows = [&](workspace::InspectorMark mark) {
+        const QSize side(16, 16);
+        return panel.skipButton()->icon().pixmap(side).toImage()
+               == QIcon(workspace::inspectorMarkIcon(mark)).pixmap(side).toImage();
+    };
+    const auto setType = [&](model::ItemType type) {
+        output().setPageItemObject(int(type), model::keys::pageItem::itemType, 0, 0, 0);
+        globals().events().announcePages(model::PageChange::Items);
+    };
+    select(0, 0);
+    EXPECT_TRUE(shows(workspace::InspectorMark::Skip));
+    setType(model::ItemType::Skipped);
+    ASSERT_TRUE(panel.state().unskip);
+    EXPECT_TRUE(shows(workspace::InspectorMark::Unskip));
+    setType(model::ItemType::AutoFlowPicture);
+    EXPECT_TRUE(shows(workspace::InspectorMark::Skip));
 }
 
 } // namespace
