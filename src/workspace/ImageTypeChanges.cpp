@@ -228,17 +228,20 @@ void ImageTypeChanges::lockPages(const QList<qint64> &pages)
     removeRows(listRows);
 }
 
-void ImageTypeChanges::lockAllFlowImagesOnThisPage(qint64 page)
+void ImageTypeChanges::dropSelectionBeforeFinish()
 {
-    // Locking cannot be undone: no older step may bring the pictures back into the list.
-    m_model.undoStack().clear();
-    lockPages({page});
-    m_selection.selectNone();
+    // Announced as a change of the frames the selection named, which empties it and tells
+    // the views; the picture list follows once, in finishChange, after the flow.
+    if (!m_selection.cells().isEmpty())
+        m_model.globals().events().announcePages(model::PageChange::ItemSelection);
 }
 
 void ImageTypeChanges::lockFlowImagesOnPage()
 {
-    lockAllFlowImagesOnThisPage(m_changes.shownPage());
+    // Locking cannot be undone: no older step may bring the pictures back into the list.
+    m_model.undoStack().clear();
+    lockPages({m_changes.shownPage()});
+    dropSelectionBeforeFinish();
     m_changes.finishChange();
 }
 
@@ -250,7 +253,7 @@ void ImageTypeChanges::lockFlowImagesInDocument()
     for (qint64 page = 0; page < count; ++page)
         pages.append(page);
     lockPages(pages);
-    m_selection.selectNone();
+    dropSelectionBeforeFinish();
     m_changes.finishChange();
 }
 

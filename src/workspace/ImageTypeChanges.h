@@ -54,9 +54,6 @@ public:
     // selection and refreshes; the undo stack is emptied and stays so.
     void lockFlowImagesOnPage();
     void lockFlowImagesInDocument();
-    // The page's auto-flow pictures become embedded and leave the list; the frame
-    // selection is emptied. No refresh.
-    void lockAllFlowImagesOnThisPage(qint64 page);
 
 private:
     // An embedded picture file to give back to the list, and where.
@@ -79,6 +76,8 @@ private:
     void removeRows(const QList<int> &rows);
     // Locks the pages' auto-flow pictures (no undo step, no refresh).
     void lockPages(const QList<qint64> &pages);
+    // Empties the frame selection for a command that ends with finishChange.
+    void dropSelectionBeforeFinish();
 
     model::ModelRoot &m_model;
     FrameSelection &m_selection;

@@ -230,7 +230,15 @@ TEST_F(ImageTypeChangesTest, LockingAPageEmbedsItsPicturesAndTheRestFlowOnAround
     select({{1, 0, 0}});
     changes->changeSelectionPositioningToManual(); // a step locking must drop
 
+    int selectionSyncs = 0; // each sets every row's flag and the list views follow
+    const QMetaObject::Connection counting = QObject::connect(
+        &globals().events(), &model::ModelEvents::pictureListChanged, [&selectionSyncs](model::ListChanges changes) {
+            if (changes & model::ListChange::Selection)
+                ++selectionSyncs;
+        });
     imageTypes->lockFlowImagesOnPage();
+    QObject::disconnect(counting);
+    EXPECT_EQ(selectionSyncs, 1);
     EXPECT_EQ(listPaths(), numberedPictures(12) + numberedPictures(30).mid(24));
     EXPECT_EQ(pageCells(0), picturesOf(QStringLiteral("0"), 1, 12));
     EXPECT_EQ(pageCells(1), picturesOf(QStringLiteral("4"), 13, 24));
@@ -239,7 +247,9 @@ TEST_F(ImageTypeChangesTest, LockingAPageEmbedsItsPicturesAndTheRestFlowOnAround
     EXPECT_TRUE(selection->cells().isEmpty());
     EXPECT_EQ(undoStack().count(), 0);
 
+    select({{2, 0, 0}});
     imageTypes->lockFlowImagesInDocument();
+    EXPECT_TRUE(selection->cells().isEmpty());
     EXPECT_TRUE(listPaths().isEmpty());
     EXPECT_EQ(pageCells(2), picturesOf(QStringLiteral("4"), 25, 30) + QStringList(6, QStringLiteral("2:")));
     EXPECT_EQ(undoStack().count(), 0);
