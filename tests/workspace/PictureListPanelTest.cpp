@@ -163,6 +163,19 @@ TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflow
     EXPECT_EQ(tipAt(5, true), QStringLiteral("No page for this image"));
     EXPECT_EQ(tipAt(0, true), QStringLiteral("Page number"));
     EXPECT_EQ(tipAt(0, false), picturePath(0));
+
+    // A selection change keeps the count; a change of the entries counts again.
+    pictures().storeSelectionFlags({0});
+    globals().events().announcePictureList(model::ListChange::Selection);
+    EXPECT_TRUE(panel->totalsLabel()->text().endsWith(QStringLiteral("1 selected, 1 overflown")))
+        << panel->totalsLabel()->text().toStdString();
+    last.insert(k::picturePageIndex, 1);
+    list = pictures().folderFileList();
+    list.last() = last;
+    globals().setFolderFileListValue(list);
+    globals().events().announcePictureList(model::ListChange::Entries);
+    EXPECT_FALSE(panel->totalsLabel()->text().contains(QStringLiteral("overflown")))
+        << panel->totalsLabel()->text().toStdString();
 }
 
 TEST_F(PictureListPanelTest, TheFlagsAreTheSelectionAndTheViewsMirrorThem)
