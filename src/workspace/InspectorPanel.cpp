@@ -439,6 +439,11 @@ void InspectorPanel::showThumbnail()
     // The cached thumbnail, or a stand-in while the cache makes one in the background.
     const QImage image = m_cache.displayThumbnail(m_state.thumbnailPath, false);
     const qreal ratio = devicePixelRatioF();
+    // The same image at the same ratio is shown already: it is not scaled again.
+    if (image.cacheKey() == m_thumbnailKey && ratio == m_thumbnailRatio && !m_thumbnail->pixmap().isNull())
+        return;
+    m_thumbnailKey = image.cacheKey();
+    m_thumbnailRatio = ratio;
     QPixmap pixmap = QPixmap::fromImage(
         image.scaled(QSize(kThumbnailSide, kThumbnailSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
@@ -452,9 +457,12 @@ void InspectorPanel::applyPicture()
     m_path->setVisible(m_state.pathShown);
     showPathText();
     m_path->setToolTip(m_state.path);
-    m_path->setStyleSheet(m_state.pathMissing
+    // A style sheet set again polishes the control again, even when it is the same.
+    const QString style = m_state.pathMissing
                               ? QStringLiteral("text-align: left; padding: 2px 4px; background-color: #ff9500;")
-                              : QStringLiteral("text-align: left; padding: 2px 4px;"));
+                              : QStringLiteral("text-align: left; padding: 2px 4px;");
+    if (m_path->styleSheet() != style)
+        m_path->setStyleSheet(style);
     m_replace->setEnabled(m_state.replaceEnabled);
     setMarkIcon(m_replace, m_replaceMark, m_state.replaceSymbol);
     m_replaceLabel->setLabel(m_state.replaceLabel);

@@ -130,6 +130,8 @@ private:
     InspectorState m_state;
 
     QLabel *m_thumbnail = nullptr;
+    qint64 m_thumbnailKey = 0; // the image shown, and the ratio it was scaled for
+    qreal m_thumbnailRatio = 0;
     QLabel *m_typeLabel = nullptr;
     QPushButton *m_path = nullptr;
     controls::SymbolButton *m_replace = nullptr;

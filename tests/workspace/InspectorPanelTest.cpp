@@ -57,6 +57,12 @@ TEST_F(InspectorPanelTest, ASelectionChangeShowsTheFramesTypePathAndThumbnail)
     ASSERT_TRUE(QFile::remove(picturePath(1)));
     globals().events().announcePages(model::PageChange::Items);
     EXPECT_EQ(panel.pathControl()->text(), picturePath(1) + QStringLiteral(" ⚠️ Missing Image"));
+    const auto orange = [&] { return panel.pathControl()->styleSheet().contains(QStringLiteral("#ff9500")); };
+    EXPECT_TRUE(orange());
+    select(0, 0);
+    EXPECT_FALSE(orange());
+    select(0, 1);
+    EXPECT_TRUE(orange());
 
     output().setItemSelectionArray({});
     globals().events().announcePages(model::PageChange::ItemSelection);
