@@ -1,5 +1,6 @@
 #include "model/FileListEntry.h"
 
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "platform/FileAttributes.h"
 
@@ -124,15 +125,23 @@ QString trimmedPath(const QString &path)
 
 } // namespace
 
+QStringView parentPathView(QStringView path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const QStringView trimmed = path.left(end);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    if (slash == 0)
+        return u"/";
+    return trimmed.left(slash);
+}
+
 QString parentPath(const QString &path)
 {
-    const QString trimmed = trimmedPath(path);
-    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0 || trimmed == QLatin1String("/"))
-        return slash < 0 ? QString() : QStringLiteral("/");
-    if (slash == 0)
-        return QStringLiteral("/");
-    return trimmed.left(slash);
+    return parentPathView(path).toString();
 }
 
 QString lastPathComponent(const QString &path)
@@ -159,12 +168,13 @@ QVariantList folderRunsOf(const QVariantList &fileList)
     };
     std::vector<Run> found;
     for (qsizetype row = 0; row < fileList.size(); ++row) {
-        const QString parent =
-            fileListEntry::parentPath(fileList.at(row).toMap().value(keys::fileList::filePath).toString());
+        // Read in place; a folder's name is made only where a run starts.
+        const QString path = valueIn(fileList.at(row), keys::fileList::filePath).toString();
+        const QStringView parent = fileListEntry::parentPathView(path);
         if (!found.empty() && parent == found.back().folder)
             ++found.back().fileCount;
         else
-            found.push_back({parent, 1, int(row)});
+            found.push_back({parent.toString(), 1, int(row)});
     }
     QVariantList runs;
     runs.reserve(qsizetype(found.size()));

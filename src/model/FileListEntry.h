@@ -39,6 +39,8 @@ QVariantMap withRecordKeys(const QVariantMap &entry);
 // The path without its last component, as the folder runs and folder sorts see it:
 // "/a/b.jpg" gives "/a", "/b.jpg" gives "/", "b.jpg" gives "".
 QString parentPath(const QString &path);
+// The same, as a view into the path (or into a lone "/").
+QStringView parentPathView(QStringView path);
 // The last component of the path ("" for "" or "/"); trailing slashes are ignored.
 QString lastPathComponent(const QString &path);
 

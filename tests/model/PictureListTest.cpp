@@ -133,6 +133,36 @@ TEST_F(PictureListTest, NewEntryHoldsExactlyTheRecordWithItsKinds)
     EXPECT_TRUE(globals().pageModelFlags().autoAddPagesRequested);
 }
 
+TEST(FileListEntryTest, ParentPathsAndTheFolderRunsTheyMake)
+{
+    const struct
+    {
+        const char *path;
+        const char *parent;
+    } cases[] = {{"/a/b.jpg", "/a"}, {"/b.jpg", "/"}, {"b.jpg", ""},        {"/a/b/", "/a"}, {"/", "/"},
+                 {"//", "/"},        {"", ""},        {"/a//b.jpg", "/a/"}, {"a/b", "a"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(fileListEntry::parentPath(QString::fromLatin1(c.path)), QLatin1String(c.parent)) << c.path;
+        EXPECT_EQ(fileListEntry::parentPathView(QString::fromLatin1(c.path)), QLatin1String(c.parent)) << c.path;
+    }
+
+    // A folder met again after another one starts a new run.
+    QVariantList list;
+    for (const char *path : {"/a/1.jpg", "/a/2.jpg", "/b/1.jpg", "/a/3.jpg", "1.jpg"})
+        list.append(QVariantMap{{k::filePath, QString::fromLatin1(path)}});
+    const QVariantList runs = folderRunsOf(list);
+    QStringList described;
+    for (const QVariant &run : runs) {
+        const QVariantMap map = run.toMap();
+        described.append(QStringLiteral("%1:%2@%3")
+                             .arg(map.value(keys::folderList::folderPath).toString(),
+                                  map.value(keys::folderList::fileCount).toString(),
+                                  map.value(keys::folderList::firstListRow).toString()));
+    }
+    EXPECT_EQ(described, (QStringList{QStringLiteral("/a:2@0"), QStringLiteral("/b:1@2"), QStringLiteral("/a:1@3"),
+                                      QStringLiteral(":1@4")}));
+}
+
 TEST(FileListEntryTest, WithRecordKeysDropsOnlyKeysOutsideTheRecord)
 {
     const QVariantMap record =
