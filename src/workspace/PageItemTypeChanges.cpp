@@ -24,12 +24,13 @@ using model::toInt;
 
 // Frees a dropped snapshot on a worker: the last references to a whole page array and
 // picture list take milliseconds to release, and every edit empties the undo stack first.
-// Safe because the snapshot is handed over whole (the caller keeps no copy), so the worker
-// holds the only references to its outer lists; whatever they still share with the live
-// model (cells, entries, strings) is reference counted atomically by Qt, and the main
-// thread writes such data in place only once it holds the last reference, after which
-// the worker no longer touches it. Nothing in a snapshot owns a QObject or a thread-bound
-// resource: it is variants of strings, numbers, dates, bytes, maps and lists.
+// Safe because the snapshot is handed over whole (the step keeps no copy) and the worker
+// only lets its references go. Whatever it still shares with the live model (lists,
+// pages, cells, entries, strings) is reference counted atomically by Qt; the main thread
+// writes shared data only after copying it, and in place only once it holds the last
+// reference, after which the worker no longer touches it. Nothing in a snapshot owns a
+// QObject or a thread-bound resource: it is variants of strings, numbers, dates, bytes,
+// maps and lists.
 void releaseInBackground(PageSnapshot snapshot)
 {
     if (snapshot.pages.isEmpty() && snapshot.fileList.isEmpty())
