@@ -101,8 +101,8 @@ protected:
         }
         // White only where the page image leaves a gap: it is opaque, and covers the
         // visible part.
-        const QRegion gap = m_image.isNull() ? QRegion(event->rect())
-                                             : QRegion(event->rect()).subtracted(QRegion(m_image.visible));
+        const QRegion gap =
+            m_image.isNull() ? QRegion(event->rect()) : QRegion(event->rect()).subtracted(QRegion(m_image.visible));
         for (const QRect &part : gap)
             painter.fillRect(part, Qt::white);
         if (!m_image.isNull())
