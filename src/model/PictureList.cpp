@@ -350,7 +350,6 @@ void Pictures::removeSelectedFiles(const QList<int> &rows)
     syncFileListCount();
     m_globals.recordGlobalChange();
     initEnclosedFolderArray();
-    removeListRowSelectionFlags();
     m_globals.events().announcePages(PageChange::ItemSelection);
 }
 
@@ -382,7 +381,6 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
     syncFileListCount();
     m_globals.recordGlobalChange();
     initEnclosedFolderArray();
-    removeListRowSelectionFlags();
     registerFileListChange(before);
     m_globals.pageModelFlags().fileListChanged = true;
     m_globals.events().announcePages(PageChange::ItemSelection);
@@ -642,14 +640,25 @@ void Pictures::appendEntry(const QString &path)
 
 void Pictures::removeRows(const std::vector<bool> &removed)
 {
-    // One pass, so removing thousands of rows stays linear.
+    // One pass, so removing thousands of rows stays linear; the rows that stay lose their
+    // selection flags in the same pass rather than in a second walk over the list.
     const QVariantList &list = fileList();
     QVariantList kept;
     kept.reserve(list.size());
-    for (qsizetype row = 0; row < list.size(); ++row)
-        if (size_t(row) >= removed.size() || !removed[size_t(row)])
-            kept.append(list.at(row));
-    fileList() = kept;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        if (size_t(row) < removed.size() && removed[size_t(row)])
+            continue;
+        const QVariant &value = list.at(row);
+        if (!valueIn(value, k::rowSelected).toBool()) {
+            kept.append(value);
+            continue;
+        }
+        // A new dictionary, so that undo snapshots keep the flags they had.
+        QVariantMap entry = value.toMap();
+        entry.insert(k::rowSelected, false);
+        kept.append(entry);
+    }
+    fileList() = std::move(kept);
 }
 
 void Pictures::storeSelectionFlags(const QList<int> &rows)

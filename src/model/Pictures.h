@@ -182,7 +182,7 @@ private:
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();
-    // Keeps the rows not marked.
+    // Keeps the rows not marked, with their selection flags cleared.
     void removeRows(const std::vector<bool> &removed);
     void appendEntry(const QString &path);
     void addFilesInFolder(const QString &folder, QSet<QString> &enteredFolders);
