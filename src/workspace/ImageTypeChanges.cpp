@@ -3,6 +3,7 @@
 #include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
 #include "model/PageModel.h"
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PageKeys.h"
 #include "model/keys/PicturesKeys.h"
@@ -77,15 +78,24 @@ void ImageTypeChanges::reinsert(QList<Reinsertion> files)
 {
     model::Globals &globals = m_model.globals();
     model::Pictures &pictures = m_model.pictures();
+    if (files.isEmpty())
+        return;
     // A file is listed once: not again when the list holds it, and from its first frame
     // when several frames held it.
-    QSet<QString> listed;
-    for (const QVariant &entry : globals.getFolderFileListValue())
-        listed.insert(entry.toMap().value(model::keys::fileList::filePath).toString());
     std::sort(files.begin(), files.end(),
               [](const Reinsertion &a, const Reinsertion &b) { return a.cellNumber < b.cellNumber; });
-    for (Reinsertion &file : files)
+    QSet<QString> returning;
+    for (Reinsertion &file : files) {
         file.path = model::Pictures::cleanPicturePath(file.path);
+        returning.insert(file.path);
+    }
+    // Only the few returning paths are looked for: no set of every listed path is built.
+    QSet<QString> listed;
+    for (const QVariant &entry : globals.getFolderFileListValue()) {
+        const QString path = model::valueIn(entry, model::keys::fileList::filePath).toString();
+        if (returning.contains(path))
+            listed.insert(path);
+    }
     files.removeIf([&listed](const Reinsertion &file) {
         const bool skip = listed.contains(file.path);
         listed.insert(file.path);

@@ -194,6 +194,21 @@ TEST_F(ImageTypeChangesTest, FilesGivenBackAtOneIndexKeepTheirFramesOrderAndAreL
     EXPECT_EQ(pageCells(2), QStringList(4, QStringLiteral("2:")));
 }
 
+TEST_F(ImageTypeChangesTest, AFileTheListStillHoldsIsNotListedAgainWhenGivenBack)
+{
+    build(2, 2, 3);
+    embedCell(QStringLiteral("/pictures/2.jpg"), 0, 1, 1); // listed already
+    embedCell(QStringLiteral("/elsewhere/9.jpg"), 1, 0, 0);
+    flow(false);
+    select({{0, 1, 1}});
+    imageTypes->changeSelectionImageTypeToAutoFlow();
+    EXPECT_EQ(listPaths(), numberedPictures(3));
+    EXPECT_EQ(pageCells(0), picturesOf(QStringLiteral("0"), 1, 3) + QStringList{QStringLiteral("2:")});
+
+    EXPECT_EQ(imageTypes->batchChangeImageType(ImageTypeMake::AutoFlow, BatchScope::AllPages), 1);
+    EXPECT_EQ(listPaths(), numberedPictures(3) + QStringList{QStringLiteral("/elsewhere/9.jpg")});
+}
+
 TEST_F(ImageTypeChangesTest, BatchImageTypeCountsTheShownPageOrAllAndReportsIt)
 {
     build(2, 2, 7);
