@@ -120,7 +120,7 @@ void ImageTypeChanges::reinsert(QList<Reinsertion> files)
     for (; row < old.size(); ++row)
         merged.append(old.at(row));
     const int count = int(merged.size());
-    globals.setFolderFileListValue(std::move(merged));
+    globals.setFolderFileListValue(std::exchange(merged, {}));
     pictures.setGlobal(count, pictureKeys::fileListCount);
     pictures.initEnclosedFolderArray();
     globals.recordGlobalChange();

@@ -262,8 +262,8 @@ int PageItemTypeChanges::batchChangeCaptions(BatchCaptionMode mode, BatchScope s
     m_model.undoStack().clear();
     PageSnapshot before = takeSnapshot();
     const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
-    const int wanted = toInt(mode == BatchCaptionMode::Automatic ? model::CaptionType::Automatic
-                                                                 : model::CaptionType::Custom);
+    const int wanted =
+        toInt(mode == BatchCaptionMode::Automatic ? model::CaptionType::Automatic : model::CaptionType::Custom);
     int changed = 0;
     for (const GridCell &at : cellsInScope(scope)) {
         const QVariantMap *cell = pages.pageItem(at.page, at.row, at.column);
