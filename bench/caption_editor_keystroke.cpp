@@ -10,17 +10,13 @@
 //
 //   bench_caption_editor_keystroke [keystrokes]   (default 30)
 #include "BenchSupport.h"
+#include "ProgramBench.h"
 
 #include "ExportCorpus.h"
 #include "app/CompositionRoot.h"
-#include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
-#include "model/keys/CaptionsKeys.h"
-#include "model/keys/FileListKeys.h"
-#include "model/keys/PicturesKeys.h"
 #include "platform/LibraryInit.h"
 #include "platform/UserDefaults.h"
-#include "settings/LayoutFields.h"
 #include "workspace/CaptionEditor.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/InspectorPanel.h"
@@ -45,52 +41,6 @@ constexpr int kRows = 6;
 constexpr int kColumns = 5;
 constexpr int kPages = (kPictures + kRows * kColumns - 1) / (kRows * kColumns);
 constexpr double kBudgetMs = 50;
-
-bool makeDocument(app::CompositionRoot &root, const QStringList &paths)
-{
-    model::ModelRoot &model = root.model();
-    if (!model.appDocuments().createNewAppDocumentSplashScreen({kPages, 0, true}))
-        return false;
-    settings::LayoutFields *fields = settings::LayoutFields::instancePointer();
-    if (!fields)
-        return false;
-    fields->endEditing(settings::LayoutField::Rows, QString::number(kRows));
-    fields->endEditing(settings::LayoutField::Columns, QString::number(kColumns));
-    model::Globals &globals = model.globals();
-    globals.getCaptionsValue().insert(model::keys::captions::addCaptions, true);
-    QVariantList list;
-    list.reserve(paths.size());
-    model::fileListEntry::FileFacts facts;
-    facts.kind = QStringLiteral("JPEG image");
-    facts.modified = facts.created = QDateTime::currentDateTime();
-    facts.size = 6000;
-    for (const QString &path : paths) {
-        QVariantMap entry = model::fileListEntry::createWith(path, facts);
-        entry.insert(model::keys::fileList::rowSelected, false);
-        list.append(entry);
-    }
-    globals.setFolderFileListValue(list);
-    globals.getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
-    globals.pageModelFlags().fileListChanged = true;
-    model.output().updatePreviewNow();
-    QCoreApplication::processEvents();
-    return true;
-}
-
-// Shows the page and lets its thumbnails decode (their decodes are in no figure).
-void showPage(model::ModelRoot &model, qint64 page)
-{
-    model::Output &output = model.output();
-    output.setPreviewPageNumber(int(page + 1));
-    output.pageArray().selectPages({int(page)});
-    output.updatePreviewNow();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-}
 
 // One keystroke into the text view and the turn after it, in milliseconds.
 double keystroke(QTextEdit *text, int i)
@@ -140,7 +90,7 @@ int main(int argc, char **argv)
     root.mainWindow().resize(1400, 900);
     root.mainWindow().show();
     root.model().finishStartup();
-    if (!makeDocument(root, paths.mid(0, kPictures))) {
+    if (!bench::makeProgramDocument(root, paths.mid(0, kPictures), kPages, kRows, kColumns)) {
         std::fprintf(stderr, "cannot make the document\n");
         return 1;
     }
@@ -151,7 +101,7 @@ int main(int argc, char **argv)
     }
     model::ModelRoot &model = root.model();
     const qint64 page = model.output().pageCount() / 2;
-    showPage(model, page);
+    bench::showPageSettled(model, page);
     workspace::FrameSelection::instance().selectOne({page, 2, 2});
     inspector->toggleCaptionEditor();
     QCoreApplication::processEvents();

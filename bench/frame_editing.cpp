@@ -16,21 +16,19 @@
 //
 //   bench_frame_editing [repetitions]   (default 15)
 #include "BenchSupport.h"
+#include "ProgramBench.h"
 
 #include "ExportCorpus.h"
 #include "app/CompositionRoot.h"
 #include "app/Menu.h"
 #include "app/MenuTags.h"
 #include "controls/NumericField.h"
-#include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
 #include "model/PageArray.h"
 #include "model/UndoStack.h"
-#include "model/keys/PicturesKeys.h"
 #include "platform/LibraryInit.h"
 #include "platform/RectString.h"
 #include "platform/UserDefaults.h"
-#include "settings/LayoutFields.h"
 #include "workspace/CaptionEditor.h"
 #include "workspace/EmbedPlacement.h"
 #include "workspace/FrameContentCommands.h"
@@ -268,52 +266,6 @@ private:
     int m_repetitions;
 };
 
-bool makeDocument(app::CompositionRoot &root, const QStringList &paths)
-{
-    model::ModelRoot &model = root.model();
-    if (!model.appDocuments().createNewAppDocumentSplashScreen({kPages, 0, true}))
-        return false;
-    settings::LayoutFields *fields = settings::LayoutFields::instancePointer();
-    if (!fields)
-        return false;
-    fields->endEditing(settings::LayoutField::Rows, QString::number(kRows));
-    fields->endEditing(settings::LayoutField::Columns, QString::number(kColumns));
-
-    model::Globals &globals = model.globals();
-    QVariantList list;
-    list.reserve(paths.size());
-    model::fileListEntry::FileFacts facts;
-    facts.kind = QStringLiteral("JPEG image");
-    facts.modified = facts.created = QDateTime::currentDateTime();
-    facts.size = 6000;
-    for (const QString &path : paths) {
-        QVariantMap entry = model::fileListEntry::createWith(path, facts);
-        entry.insert(model::keys::fileList::rowSelected, false);
-        list.append(entry);
-    }
-    globals.setFolderFileListValue(list);
-    globals.getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
-    globals.pageModelFlags().fileListChanged = true;
-    model.output().updatePreviewNow();
-    QCoreApplication::processEvents();
-    return true;
-}
-
-// Shows the page and gives its thumbnails time to be decoded.
-void showPage(model::ModelRoot &model, qint64 page, int settleMs = 3000)
-{
-    model::Output &output = model.output();
-    output.setPreviewPageNumber(int(page + 1));
-    output.pageArray().selectPages({int(page)});
-    output.updatePreviewNow();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < settleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -347,7 +299,7 @@ int main(int argc, char **argv)
     root.mainWindow().resize(1400, 900);
     root.mainWindow().show();
     root.model().finishStartup();
-    if (!makeDocument(root, paths)) {
+    if (!bench::makeProgramDocument(root, paths, kPages, kRows, kColumns)) {
         std::fprintf(stderr, "cannot make the document\n");
         return 1;
     }
@@ -358,7 +310,7 @@ int main(int argc, char **argv)
     }
     model::ModelRoot &model = bench.model();
     const qint64 page = model.output().pageCount() / 2;
-    showPage(model, page);
+    vellora::bench::showPageSettled(model, page);
     std::printf("%d cores; %lld pages of %d x %d frames, %d pictures, page %lld shown; %d repetitions\n",
                 QThread::idealThreadCount(), qlonglong(model.output().pageCount()), kRows, kColumns, kPictures,
                 qlonglong(page + 1), repetitions);
@@ -528,7 +480,7 @@ int main(int argc, char **argv)
     // shown (and its thumbnails decoded) beforehand.
     bench.run(
         "lock the shown page (menu)", kCommandBudgetMs, [&](int) { return bench.menu(LockPageAutoFlow); },
-        [&](int i) { showPage(model, page + 1 + i, 500); });
+        [&](int i) { vellora::bench::showPageSettled(model, page + 1 + i, 500); });
     // Locking the document leaves no auto-flow picture: once, last.
     bench.run(
         "lock the document (menu)", kBatchBudgetMs, [&](int) { return bench.menu(LockDocumentAutoFlow); }, {}, 1);
