@@ -54,6 +54,22 @@ inline QString exportCorpusName(int index, const ExportCorpusOptions &options = 
         .arg(QLatin1String(extensions[int(exportCorpusKind(index, options))]));
 }
 
+// A JPEG of grey noise in three bands, the hardest kind of picture to decode for its
+// size. False when it cannot be written.
+inline bool writeNoiseJpeg(const QString &path, int width, int height)
+{
+    try {
+        const auto band = [&] { return vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR); };
+        // bandjoin is static in vips-cpp: an instance call would drop the first band.
+        vips::VImage::bandjoin({band(), band(), band()})
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 85));
+        return true;
+    } catch (const vips::VError &) {
+        return false;
+    }
+}
+
 namespace detail {
 
 // Colour ramps that differ per picture plus shared grain: the grain tile is made once

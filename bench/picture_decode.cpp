@@ -1,6 +1,7 @@
 // Decoding pictures at the size they are drawn: prints the time and memory of one
 // decode per picture size and fit, and of filling the thumbnail cache in the background.
 //   bench_picture_decode [count]   (default 8 pictures of 4000 × 3000)
+#include "ExportCorpus.h"
 #include "platform/LibraryInit.h"
 #include "platform/PictureLoader.h"
 #include "render/ImageCache.h"
@@ -14,24 +15,6 @@
 
 using namespace vellora;
 
-namespace {
-
-bool writeJpeg(const QString &path, int width, int height)
-{
-    try {
-        const auto band = [&] { return vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR); };
-        // bandjoin is static in vips-cpp: an instance call would drop the first band.
-        vips::VImage::bandjoin({band(), band(), band()})
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 85));
-        return true;
-    } catch (const vips::VError &) {
-        return false;
-    }
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     platform::initLibraries(argv[0]);
@@ -42,7 +25,7 @@ int main(int argc, char **argv)
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
-        if (!writeJpeg(paths.last(), 4000, 3000)) {
+        if (!bench::writeNoiseJpeg(paths.last(), 4000, 3000)) {
             std::fprintf(stderr, "cannot write the corpus\n");
             return 1;
         }

@@ -3,6 +3,7 @@
 // peak memory of one thumbnail of a 50-megapixel JPEG beside those of a whole decode.
 //   bench_placement_thumbnail [runs]   (default 10)
 #include "BenchSupport.h"
+#include "ExportCorpus.h"
 #include "platform/LibraryInit.h"
 #include "workspace/EmbedPlacement.h"
 
@@ -17,23 +18,6 @@
 
 using namespace vellora;
 
-namespace {
-
-bool writeJpeg(const QString &path, int width, int height)
-{
-    try {
-        const auto band = [&] { return vips::VImage::gaussnoise(width, height).cast(VIPS_FORMAT_UCHAR); };
-        vips::VImage::bandjoin({band(), band(), band()})
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 85));
-        return true;
-    } catch (const vips::VError &) {
-        return false;
-    }
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     platform::initLibraries(argv[0]);
@@ -42,7 +26,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.jpg"));
-    if (!writeJpeg(path, 8660, 5774)) {
+    if (!bench::writeNoiseJpeg(path, 8660, 5774)) {
         std::fprintf(stderr, "cannot write the picture\n");
         return 1;
     }
