@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <vips/vips8>
 
 using namespace vellora;
 
