@@ -2,6 +2,8 @@
 
 // For benchmarks that run the program as the composition root puts it together.
 
+#include "BenchSupport.h"
+#include "ExportCorpus.h"
 #include "app/CompositionRoot.h"
 #include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
@@ -15,6 +17,18 @@
 #include <QThread>
 
 namespace vellora::bench {
+
+// `count` small JPEGs (160 × 120) kept in the benchmarks' cache folder between runs;
+// fewer when they cannot be written.
+inline QStringList smallPictureCorpus(int count)
+{
+    ExportCorpusOptions small;
+    small.width = 160;
+    small.height = 120;
+    small.pngEvery = 0;
+    small.pdfEvery = 0;
+    return ensureExportCorpus(cacheFolder(QStringLiteral("frame-editing-corpus")), count, small);
+}
 
 // Puts the pictures in the open document's list as one list (their facts made up, so
 // that no file is read for them) and lets them flow onto the pages.

@@ -72,13 +72,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int keystrokes = std::max(3, application.arguments().value(1, QStringLiteral("30")).toInt());
 
-    bench::ExportCorpusOptions small;
-    small.width = 160;
-    small.height = 120;
-    small.pngEvery = 0;
-    small.pdfEvery = 0;
-    const QStringList paths =
-        bench::ensureExportCorpus(bench::cacheFolder(QStringLiteral("frame-editing-corpus")), kPictures, small);
+    const QStringList paths = bench::smallPictureCorpus(kPictures);
     if (paths.size() < kPictures) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;

@@ -276,13 +276,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int repetitions = std::max(3, application.arguments().value(1, QStringLiteral("15")).toInt());
 
-    bench::ExportCorpusOptions small;
-    small.width = 160;
-    small.height = 120;
-    small.pngEvery = 0;
-    small.pdfEvery = 0;
-    QStringList paths = bench::ensureExportCorpus(bench::cacheFolder(QStringLiteral("frame-editing-corpus")),
-                                                  kPictures + kSpareFiles, small);
+    QStringList paths = bench::smallPictureCorpus(kPictures + kSpareFiles);
     const QStringList spares = paths.mid(kPictures);
     paths.resize(kPictures);
     if (spares.size() != kSpareFiles) {
