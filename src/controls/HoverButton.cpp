@@ -7,21 +7,38 @@
 
 namespace vellora::controls {
 
-HoverButtonLook hoverButtonLook(const HoverButtonColors &colors, bool hovering, bool down)
+HoverButtonColors resolvedHoverButtonColors(const HoverButtonColors &colors, const QPalette &palette)
 {
+    const QColor accent = palette.color(QPalette::Highlight);
+    QColor faint = accent;
+    faint.setAlphaF(0.1f);
+    const auto either = [](const QColor &set, const QColor &fallback) { return set.isValid() ? set : fallback; };
+    return {either(colors.normalText, palette.color(QPalette::ButtonText)),
+            either(colors.hoverText, accent),
+            either(colors.normalBorder, accent),
+            either(colors.hoverBorder, accent),
+            either(colors.normalBackground, Qt::transparent),
+            either(colors.hoverBackground, faint)};
+}
+
+HoverButtonLook hoverButtonLook(const HoverButtonColors &colors, bool hovering, bool down, bool enabled,
+                                const QPalette &palette)
+{
+    const HoverButtonColors c = resolvedHoverButtonColors(colors, palette);
+    if (!enabled) {
+        QColor border = palette.color(QPalette::Disabled, QPalette::ButtonText);
+        border.setAlphaF(0.3f);
+        return {palette.color(QPalette::Disabled, QPalette::ButtonText), border, Qt::transparent};
+    }
     if (hovering || down)
-        return {colors.hoverText, colors.hoverBorder, colors.hoverBackground};
-    return {colors.normalText, colors.normalBorder, colors.normalBackground};
+        return {c.hoverText, c.hoverBorder, c.hoverBackground};
+    return {c.normalText, c.normalBorder, c.normalBackground};
 }
 
 HoverButton::HoverButton(const QString &title, QWidget *parent) : QPushButton(title, parent)
 {
     setFlat(true);
     setAttribute(Qt::WA_Hover);
-    const QColor accent = palette().color(QPalette::Highlight);
-    QColor faint = accent;
-    faint.setAlphaF(0.1f);
-    m_colors = {palette().color(QPalette::ButtonText), accent, accent, accent, Qt::transparent, faint};
 }
 
 void HoverButton::setNormalTextColor(const QColor &color)
@@ -74,7 +91,7 @@ void HoverButton::setBorderWidth(double width)
 
 QSize HoverButton::sizeHint() const
 {
-    const QSize textSize = fontMetrics().size(Qt::TextSingleLine, text());
+    const QSize textSize = fontMetrics().size(Qt::TextSingleLine | Qt::TextShowMnemonic, text());
     const int margin = int(std::ceil(m_borderWidth)) + 8;
     return {textSize.width() + 2 * margin, textSize.height() + margin};
 }
@@ -91,7 +108,7 @@ void HoverButton::paintEvent(QPaintEvent *)
     if (m_borderWidth > 0)
         painter.strokePath(path, QPen(look.border, m_borderWidth));
     painter.setPen(look.text);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
 void HoverButton::enterEvent(QEnterEvent *event)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QPushButton>
 
 namespace vellora::controls {
 
-// The colours of a hover button in its normal and its hover state.
+// The colours of a hover button in its normal and its hover state. A colour left invalid
+// comes from the palette when drawn: the button text, the highlight for the hover text
+// and the borders, the highlight at alpha 0.1 behind the hovered button, clear otherwise;
+// so an unset colour follows a change of appearance.
 struct HoverButtonColors
 {
     QColor normalText;
@@ -25,8 +29,12 @@ struct HoverButtonLook
 };
 
 // The hover colours while the pointer is over the button or it is held down, else the
-// normal ones.
-HoverButtonLook hoverButtonLook(const HoverButtonColors &colors, bool hovering, bool down);
+// normal ones (all resolved). A disabled button ignores the pointer and draws the
+// palette's disabled text in a faint border.
+HoverButtonLook hoverButtonLook(const HoverButtonColors &colors, bool hovering, bool down, bool enabled = true,
+                                const QPalette &palette = QPalette());
+// The colours with every unset one taken from the palette.
+HoverButtonColors resolvedHoverButtonColors(const HoverButtonColors &colors, const QPalette &palette);
 
 // A text button in a rounded box whose text, border and background colours change while
 // the pointer is over it. Each setter redraws at once. Main thread only.
@@ -36,7 +44,8 @@ class HoverButton : public QPushButton
 public:
     explicit HoverButton(const QString &title = QString(), QWidget *parent = nullptr);
 
-    const HoverButtonColors &colors() const { return m_colors; }
+    // The colours as drawn now.
+    HoverButtonColors colors() const { return resolvedHoverButtonColors(m_colors, palette()); }
     void setNormalTextColor(const QColor &color);
     void setHoverTextColor(const QColor &color);
     void setNormalBorderColor(const QColor &color);
@@ -48,7 +57,7 @@ public:
     double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double width);
     bool hovering() const { return m_hovering; }
-    HoverButtonLook look() const { return hoverButtonLook(m_colors, m_hovering, isDown()); }
+    HoverButtonLook look() const { return hoverButtonLook(m_colors, m_hovering, isDown(), isEnabled(), palette()); }
 
     QSize sizeHint() const override;
 

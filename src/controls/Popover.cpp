@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +37,21 @@ bool isPopupWindow(const QWidget *widget)
     return widget->window()->windowType() == Qt::Popup;
 }
 
+// Drops the sizes remembered below `root`: a layout whose widgets were shown, hidden,
+// swapped or given another size policy while the window was closed keeps the sizes it
+// had (in its items too) until something asks it again.
+void forgetLayoutSizes(QWidget *root)
+{
+    const QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        widget->updateGeometry();
+        if (QLayout *layout = widget->layout())
+            layout->invalidate();
+    }
+    if (QLayout *layout = root->layout())
+        layout->invalidate();
+}
+
 } // namespace
 
 QPoint popoverPosition(const QRect &anchor, const QSize &size, const QRect &available)
@@ -56,6 +73,14 @@ QPoint popoverPosition(const QRect &anchor, const QSize &size, const QRect &avai
     }
     const int above = anchor.top() - kGap - size.height();
     return {clampInto(centredX, size.width(), available.left(), available.right()), std::max(available.top(), above)};
+}
+
+QRect keptInside(const QRect &frame, const QRect &available)
+{
+    const int width = std::min(frame.width(), available.width());
+    const int height = std::min(frame.height(), available.height());
+    return {clampInto(frame.left(), width, available.left(), available.right()),
+            clampInto(frame.top(), height, available.top(), available.bottom()), width, height};
 }
 
 Popover::Popover(QWidget *parent) : QWidget(parent, kPopoverFlags)
@@ -94,15 +119,65 @@ void Popover::showRelativeTo(QWidget *anchor)
     if (QWidget *host = anchor->window(); !parentWidget() || parentWidget()->window() != host) {
         setParent(host, windowFlags()); // stays above the anchor's window
     }
-    adjustSize();
+    fitToContent();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QScreen *screen = anchor->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
-    move(popoverPosition(anchorRect, size(), available));
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        move(popoverPosition(anchorRect, size(), availableArea()));
+    }
     watchApplication(true);
     show();
     raise();
     activateWindow();
+    keepOnScreen(); // showing may have grown it
+}
+
+QRect Popover::availableArea() const
+{
+    const QScreen *screen = m_anchor ? m_anchor->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1 << 20, 1 << 20));
+}
+
+void Popover::fitToContent()
+{
+    forgetLayoutSizes(this);
+    // The window's minimum size is the last content's until its layout runs again.
+    if (QLayout *own = layout())
+        own->activate();
+    // Not adjustSize(): it cuts a window to two thirds of the screen.
+    QSize wanted = sizeHint().expandedTo(minimumSizeHint());
+    if (m_detached) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        wanted = wanted.boundedTo(availableArea().size() - frame);
+    } else {
+        wanted = wanted.boundedTo(availableArea().size());
+    }
+    const QScopedValueRollback placing(m_placing, true);
+    resize(wanted);
+}
+
+void Popover::keepOnScreen()
+{
+    if (m_placing)
+        return;
+    const QScopedValueRollback placing(m_placing, true);
+    // pos() and move() are the frame's corner; a detached popover has a title bar.
+    const QRect frame = frameGeometry();
+    const QRect inside = keptInside(frame, availableArea());
+    if (inside.size() != frame.size())
+        resize(size() - (frame.size() - inside.size()));
+    if (inside.topLeft() != frame.topLeft())
+        move(inside.topLeft());
+}
+
+void Popover::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Content that grows while shown must not push the popover off the screen.
+    if (isVisible() && !m_reflagging)
+        keepOnScreen();
 }
 
 void Popover::toggle(QWidget *anchor)
@@ -144,6 +219,9 @@ bool Popover::pressKeepsOpen(const QWidget *target) const
     }
     if (QApplication::activeModalWidget()) {
         return true; // an alert or a colour dialog in front
+    }
+    if (const auto *popover = qobject_cast<const Popover *>(target->window()); popover && popover->isDetached()) {
+        return true; // a detached popover is a panel of its own: work in it keeps this one open
     }
     for (const QWidget *w = target; w; w = w->parentWidget()) {
         if (keepsOpen(w) || w->windowModality() != Qt::NonModal) {
@@ -252,6 +330,7 @@ void Popover::detach()
     move(topLeft);
     show();
     raise();
+    keepOnScreen();
     m_decorationState.didDetach();
     showDecorations();
     Q_EMIT detached();
@@ -288,6 +367,7 @@ void Popover::mouseMoveEvent(QMouseEvent *event)
         grabMouse();
     }
     move(global - m_pressOffset);
+    keepOnScreen();
 }
 
 void Popover::mouseReleaseEvent(QMouseEvent *event)

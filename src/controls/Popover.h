@@ -12,6 +12,8 @@ namespace vellora::controls {
 // anchor; beside it (right, else left) when there is no room below; above it when
 // neither fits. Always kept inside `available`.
 QPoint popoverPosition(const QRect &anchor, const QSize &size, const QRect &available);
+// A window's frame moved (and shrunk where it is larger) to lie inside `available`.
+QRect keptInside(const QRect &frame, const QRect &available);
 
 // A small frameless tool window that holds a panel of controls next to the button that
 // opened it. It stays open while the user works in it, in a colour dialog, a typeface
@@ -36,9 +38,15 @@ public:
     void setContentWidget(QWidget *content);
     QWidget *contentWidget() const { return m_content; }
 
-    // Shows the popover under (or beside) the anchor at the content's size hint; an open
-    // popover moves to the new anchor.
+    // Shows the popover under (or beside) the anchor at the content's size hint, inside
+    // the screen's available area; an open popover moves to the new anchor.
     void showRelativeTo(QWidget *anchor);
+    // Takes the size the content asks for now (controls shown, hidden or swapped while
+    // it was closed included), staying on the screen.
+    void fitToContent();
+    // Moves the popover, attached or detached, back inside its screen's available area
+    // (shrinking it where it is larger).
+    void keepOnScreen();
     // Closes an open popover, opens a closed one.
     void toggle(QWidget *anchor);
     bool isShown() const { return isVisible(); }
@@ -54,7 +62,8 @@ public:
     // its `decorations`, the buttons are close buttons and the rest move icons: the close
     // buttons hide once a drag passes 4 points and come back when it ends attached; a
     // detached popover hides both kinds. A detached popover still counts as shown;
-    // closing it makes it a popover again, decorations shown.
+    // closing it makes it a popover again, decorations shown. Work in a detached popover
+    // leaves the other popovers open, so two of them can be used together.
     void setDetachable(bool detachable, const QList<QWidget *> &decorations = {});
     bool isDetached() const { return m_detached; }
     void detach();
@@ -72,9 +81,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool isOwnWidget(const QWidget *widget) const;
+    QRect availableArea() const;
     bool pressKeepsOpen(const QWidget *target) const;
     void watchApplication(bool on);
     void setFlagsQuietly(Qt::WindowFlags flags);
@@ -86,6 +97,7 @@ private:
     bool m_detachable = false;
     bool m_detached = false;
     bool m_reflagging = false;
+    bool m_placing = false;
     bool m_pressed = false;
     QPoint m_pressGlobal;
     QPoint m_pressOffset; // from the window's top-left corner to the press

@@ -87,5 +87,28 @@ TEST(HoverButtonTest, HoverOrPressUsesTheHoverColours)
     EXPECT_EQ(button.look().text, QColor(Qt::red));
 }
 
+TEST(HoverButtonTest, UnsetColoursFollowThePaletteAndADisabledButtonIgnoresThePointer)
+{
+    HoverButton button(QStringLiteral("Margins"));
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::blue);
+    palette.setColor(QPalette::Highlight, Qt::green);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    button.setPalette(palette);
+    EXPECT_EQ(button.look().text, QColor(Qt::blue));
+    EXPECT_EQ(button.look().border, QColor(Qt::green));
+    EXPECT_EQ(button.look().background.alpha(), 0);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.look().text, QColor(Qt::green));
+    EXPECT_GT(button.look().background.alpha(), 0);
+
+    button.setEnabled(false);
+    EXPECT_EQ(button.look().text, QColor(Qt::gray));
+    EXPECT_EQ(button.look().background.alpha(), 0);
+    EXPECT_LT(button.look().border.alpha(), 255);
+}
+
 } // namespace
 } // namespace vellora::controls
