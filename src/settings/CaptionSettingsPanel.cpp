@@ -1,6 +1,7 @@
 #include "settings/CaptionSettingsPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/HoverButton.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
 #include "model/AppDocuments.h"
@@ -141,8 +142,10 @@ CaptionSettingsPanel::CaptionSettingsPanel(model::ModelRoot &model, QWidget *par
 
     if (!controls::Appearance::isDark(QApplication::palette())) {
         const QString blue = QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name());
-        for (const Group &group : m_groups)
+        for (const Group &group : m_groups) {
             group.summary->setStyleSheet(blue);
+            group.button->setNormalTextColor(controls::Appearance::colorForButton());
+        }
     }
 
     model::ModelEvents &events = m_model.globals().events();
@@ -166,8 +169,8 @@ CaptionSettingsPanel::~CaptionSettingsPanel() = default;
 void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, QWidget *content, bool detachable)
 {
     Group &entry = at(group);
-    entry.button = new QToolButton;
-    entry.button->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"))); // no mnemonic
+    entry.button = new controls::HoverButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    entry.button->setFocusPolicy(Qt::TabFocus); // a click leaves the field being edited to the toggle
     entry.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     entry.summary = new QLabel;
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -211,7 +214,7 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
     if (detachable)
         entry.popover->setWindowTitle(title);
 
-    connect(entry.button, &QToolButton::clicked, this, [this, group] { togglePopover(group); });
+    connect(entry.button, &QAbstractButton::clicked, this, [this, group] { togglePopover(group); });
     connect(entry.popover, &controls::Popover::closed, this, [this, group] { popoverClosed(group); });
 }
 
@@ -434,7 +437,7 @@ controls::Popover *CaptionSettingsPanel::popover(CaptionGroup group) const
     return at(group).popover;
 }
 
-QToolButton *CaptionSettingsPanel::groupButton(CaptionGroup group) const
+controls::HoverButton *CaptionSettingsPanel::groupButton(CaptionGroup group) const
 {
     return at(group).button;
 }

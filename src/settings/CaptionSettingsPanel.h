@@ -18,6 +18,7 @@ namespace vellora::model {
 class ModelRoot;
 }
 namespace vellora::controls {
+class HoverButton;
 class NumericField;
 class Popover;
 } // namespace vellora::controls
@@ -63,7 +64,7 @@ public:
     bool isPopoverOpen(CaptionGroup group) const;
     void togglePopover(CaptionGroup group);
     controls::Popover *popover(CaptionGroup group) const;
-    QToolButton *groupButton(CaptionGroup group) const;
+    controls::HoverButton *groupButton(CaptionGroup group) const;
     QLabel *summaryLabel(CaptionGroup group) const;
     bool captionTextFormatsPopoverIsOpen() const { return isPopoverOpen(CaptionGroup::TextFormats); }
 
@@ -96,7 +97,7 @@ public:
 private:
     struct Group
     {
-        QToolButton *button = nullptr;
+        controls::HoverButton *button = nullptr;
         QLabel *summary = nullptr;
         controls::Popover *popover = nullptr;
     };

@@ -1,6 +1,7 @@
 #include "settings/LayoutSettingsPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/HoverButton.h"
 #include "controls/Popover.h"
 #include "model/ModelRoot.h"
 #include "settings/LayoutSummaries.h"
@@ -47,6 +48,11 @@ constexpr LoadStep loadOrder[] = {
     LoadStep::StrokeOn,        LoadStep::Shadow,      LoadStep::Opacities,   LoadStep::HeadersFormat,
     LoadStep::FootersFormat,   LoadStep::Watermark,   LoadStep::AutoRotate,  LoadStep::DimensionsAndLimits,
 };
+
+// The groups' names, which name their popovers' controls.
+const char *const popoverNames[] = {"pageSize",   "margins",        "layout",         "picFormats",
+                                    "picFitting", "picFrameStroke", "picFrameShadow", "background",
+                                    "headers",    "footers",        "watermarks"};
 
 // Closing these popovers hides the colour and typeface panels and rebuilds the summary.
 bool tidiesUpOnClose(LayoutGroup group)
@@ -205,9 +211,9 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
     auto *slotLayout = new QHBoxLayout(entry.switchSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     slotLayout->setSpacing(4);
-    entry.button = new QToolButton;
-    entry.button->setText(title);
-    entry.button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    entry.button = new controls::HoverButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    entry.button->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("PopoverButton"));
+    entry.button->setFocusPolicy(Qt::TabFocus); // a click leaves the field being edited to the toggle
     entry.button->setMinimumWidth(120);
     entry.summary = new QLabel;
     entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -218,7 +224,8 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
     m_grid->addWidget(entry.summary, row + 1, 1, 1, 2);
 
     entry.popover = new controls::Popover(this);
-    connect(entry.button, &QToolButton::clicked, this, [this, group] { togglePopover(group); });
+    entry.popover->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("Popover"));
+    connect(entry.button, &QAbstractButton::clicked, this, [this, group] { togglePopover(group); });
     connect(entry.popover, &controls::Popover::closed, this, [this, group] { popoverClosed(group); });
 }
 
@@ -231,21 +238,28 @@ void LayoutSettingsPanel::setGroupContent(LayoutGroup group, QWidget *content)
     column->setContentsMargins(8, 4, 8, 8);
     column->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
+    // The move icon says the popover can be dragged off into a window of its own.
+    auto *move = new QLabel(QStringLiteral("\u2725"));
+    move->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("PopoverMoveIcon"));
+    move->setToolTip(tr("Drag to keep this panel open in a window of its own"));
     auto *title = new QLabel(layoutGroupTitle(group));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("popoverCloseButton"));
+    close->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("PopoverCloseButton"));
     close->setText(QStringLiteral("\u00D7"));
     close->setAutoRaise(true);
     close->setToolTip(tr("Close"));
     connect(close, &QToolButton::clicked, entry.popover, &QWidget::close);
+    titleRow->addWidget(move);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
     column->addWidget(content, 1);
     entry.popover->setContentWidget(frame);
+    entry.popover->setDetachable(true, {move, close});
+    entry.popover->setWindowTitle(layoutGroupTitle(group));
     entry.content = content;
     entry.controls = qobject_cast<SettingsGroup *>(content);
     if (entry.controls)
@@ -273,7 +287,7 @@ controls::Popover *LayoutSettingsPanel::popover(LayoutGroup group) const
     return at(group).popover;
 }
 
-QToolButton *LayoutSettingsPanel::groupButton(LayoutGroup group) const
+controls::HoverButton *LayoutSettingsPanel::groupButton(LayoutGroup group) const
 {
     return at(group).button;
 }
@@ -443,6 +457,8 @@ void LayoutSettingsPanel::loadDocumentControlsForAppDocument()
     updateGroupButtonEnabling();
     updateBackgroundRedBadgeStatus();
     setAllDocumentShortSummaryFields();
+    // The fitting controls rebuild their summary only when a load changes what they store.
+    refreshSummary(LayoutGroup::PicFitting);
     flags.suppressPreviewUpdate = suppressed;
 }
 

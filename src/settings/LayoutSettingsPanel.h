@@ -17,8 +17,9 @@ class Globals;
 class ModelRoot;
 } // namespace vellora::model
 namespace vellora::controls {
+class HoverButton;
 class Popover;
-}
+} // namespace vellora::controls
 
 namespace vellora::settings {
 
@@ -97,7 +98,7 @@ public:
     // Shows the button's tool tip as help at the pointer.
     static void showExplanation(QWidget *button);
 
-    QToolButton *groupButton(LayoutGroup group) const;
+    controls::HoverButton *groupButton(LayoutGroup group) const;
     QLabel *summaryLabel(LayoutGroup group) const;
     QCheckBox *backgroundCheckButton() const { return m_backgroundCheck; }
     QLabel *backgroundBadge() const { return m_backgroundBadge; }
@@ -108,7 +109,7 @@ protected:
 private:
     struct Group
     {
-        QToolButton *button = nullptr;
+        controls::HoverButton *button = nullptr;
         QLabel *summary = nullptr;
         QWidget *switchSlot = nullptr;
         controls::Popover *popover = nullptr;

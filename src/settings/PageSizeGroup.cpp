@@ -6,6 +6,8 @@
 #include "settings/LayoutFieldBox.h"
 #include "settings/ProgrammaticEditing.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +65,31 @@ PageSizeGroup::PageSizeGroup(LayoutFields &fields, QWidget *parent) : SettingsGr
     grid->addWidget(new QLabel(tr("Orientation:")), 3, 0);
     grid->addLayout(orientation, 3, 1, 1, 2);
 
+    auto *kindRow = new QHBoxLayout;
+    kindRow->setSpacing(0);
+    m_kind = new QButtonGroup(this);
+    m_kind->setExclusive(true);
+    const QString kindTitles[] = {tr("Print"), tr("Screen")};
+    for (int segment = 0; segment < 2; ++segment) {
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("kindSegment%1").arg(segment));
+        button->setText(kindTitles[segment]);
+        button->setCheckable(true);
+        m_kind->addButton(button, segment);
+        kindRow->addWidget(button);
+    }
+    kindRow->addStretch(1);
+    connect(m_kind, &QButtonGroup::idClicked, this, &PageSizeGroup::kindSegmentedControlAction);
+    grid->addWidget(new QLabel(tr("Kind:")), 4, 0);
+    grid->addLayout(kindRow, 4, 1, 1, 2);
+
+    // Facing pages come with a document or template; nothing here turns them on or off.
+    m_facingPages = new QCheckBox(tr("Facing pages"));
+    m_facingPages->setObjectName(QStringLiteral("useFacingPagesButton"));
+    m_facingPages->setEnabled(false);
+    m_facingPages->setToolTip(tr("Whether the document's pages face each other, as the document was made"));
+    grid->addWidget(m_facingPages, 5, 1, 1, 2);
+
     // A typed size turns the type custom, and a unit change relabels the fields.
     connect(&fields, &LayoutFields::valuesChanged, this, &PageSizeGroup::showStoredChoices);
     connect(&fields.model().globals().events(), &model::ModelEvents::settingChanged, this,
@@ -91,6 +118,23 @@ void PageSizeGroup::loadControls(LoadStep step)
 {
     if (step == LoadStep::PageType || step == LoadStep::Orientation)
         showStoredChoices();
+    if (step == LoadStep::FacingPages) {
+        const model::Globals &globals = m_fields.model().globals();
+        m_facingPages->setChecked(globals.get(doc::useFacingPages));
+        // Each document shows its own kind, not the one shown before it.
+        if (QAbstractButton *segment = m_kind->button(globals.get(doc::kind))) {
+            segment->setChecked(true);
+        } else if (QAbstractButton *checked = m_kind->checkedButton()) {
+            m_kind->setExclusive(false);
+            checked->setChecked(false);
+            m_kind->setExclusive(true);
+        }
+    }
+}
+
+void PageSizeGroup::kindSegmentedControlAction(int segment)
+{
+    m_fields.model().globals().set(doc::kind, segment);
 }
 
 void PageSizeGroup::pageTypePopUpAction(int index)

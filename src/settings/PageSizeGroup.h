@@ -2,6 +2,8 @@
 
 #include "settings/SettingsGroup.h"
 
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -13,8 +15,9 @@ class LayoutFields;
 
 // The page size popover: the page-type pop-up (five standard sizes and a custom one), the
 // width and height fields in the display unit, and the portrait and landscape buttons.
-// Sizes are stored as laid out: a landscape page keeps its larger side across. Main
-// thread only.
+// Sizes are stored as laid out: a landscape page keeps its larger side across. Below them
+// the document's kind, which the document keeps and nothing else reads, and whether its
+// pages face each other, shown as stored (no control changes it). Main thread only.
 class PageSizeGroup : public SettingsGroup
 {
     Q_OBJECT
@@ -38,6 +41,11 @@ public:
     LayoutFieldBox *heightField() const { return m_height; }
     QToolButton *portraitButton() const { return m_portrait; }
     QToolButton *landscapeButton() const { return m_landscape; }
+    QButtonGroup *kindSegmentedControl() const { return m_kind; }
+    QCheckBox *useFacingPagesButton() const { return m_facingPages; }
+
+    // Stores the chosen segment as the document's kind.
+    void kindSegmentedControlAction(int segment);
 
 private:
     void showStoredChoices();
@@ -50,6 +58,8 @@ private:
     QLabel *m_heightUnit = nullptr;
     QToolButton *m_portrait = nullptr;
     QToolButton *m_landscape = nullptr;
+    QButtonGroup *m_kind = nullptr;
+    QCheckBox *m_facingPages = nullptr;
 };
 
 } // namespace vellora::settings

@@ -2,7 +2,9 @@
 // that moment: the header, footer and watermark popovers, or the caption text formats
 // popover, and goes away when they close.
 #include "app/CompositionRoot.h"
+#include "app/MainWindow.h"
 #include "app/TypefacePanel.h"
+#include "controls/HoverButton.h"
 #include "controls/Popover.h"
 #include "settings/CaptionSettingsPanel.h"
 #include "settings/LayoutSettingsPanel.h"
@@ -93,6 +95,49 @@ TEST(PageTextFonts, AChoiceReachesTheFontsOfTheOpenPopoversOnly)
         // Closing the popovers put the panel away.
         EXPECT_EQ(shownTypefacePanel(), nullptr);
     }
+}
+
+TEST(PageTextFonts, TheHeaderPopoverDetachedAndTheFooterPopoverTakeOneChoiceTogether)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Serif")))
+        GTEST_SKIP() << "DejaVu Serif is not installed";
+    QTemporaryDir dir;
+    CompositionRoot root(std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))));
+    model::Globals &globals = root.model().globals();
+    ASSERT_TRUE(root.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    root.mainWindow().show();
+    root.mainWindow().generalSettingsButtonAction();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root.mainWindow()));
+    settings::LayoutSettingsPanel &panel = root.layoutSettings();
+    globals.set(doc::headersOn, true);
+    globals.set(doc::footersOn, true);
+
+    // The user opens the headers popover, drags it off, and opens the footers popover.
+    QTest::mouseClick(panel.groupButton(LayoutGroup::Headers), Qt::LeftButton);
+    controls::Popover *headers = panel.popover(LayoutGroup::Headers);
+    ASSERT_TRUE(headers->isShown());
+    const QPoint start(3, 3);
+    QTest::mousePress(headers, Qt::LeftButton, {}, start);
+    QTest::mouseMove(headers, start + QPoint(12, 12));
+    QTest::mouseRelease(headers, Qt::LeftButton, {}, start + QPoint(12, 12));
+    ASSERT_TRUE(headers->isDetached());
+    QTest::mouseClick(panel.groupButton(LayoutGroup::Footers), Qt::LeftButton);
+    ASSERT_TRUE(panel.isPopoverOpen(LayoutGroup::Footers));
+    ASSERT_TRUE(panel.isPopoverOpen(LayoutGroup::Headers));
+
+    QTest::mouseClick(
+        panel.groupContent(LayoutGroup::Footers)->findChild<QToolButton *>(QStringLiteral("footersFontButton")),
+        Qt::LeftButton);
+    TypefacePanel *typefaces = shownTypefacePanel();
+    ASSERT_NE(typefaces, nullptr);
+    auto *families = typefaces->findChild<QListWidget *>(QStringLiteral("families"));
+    families->setCurrentItem(families->findItems(QStringLiteral("DejaVu Serif"), Qt::MatchExactly).value(0));
+    EXPECT_TRUE(globals.get(doc::headersFont).startsWith(QStringLiteral("DejaVuSerif")));
+    EXPECT_TRUE(globals.get(doc::footersFont).startsWith(QStringLiteral("DejaVuSerif")));
+
+    // The detached popover closes from its group button.
+    QTest::mouseClick(panel.groupButton(LayoutGroup::Headers), Qt::LeftButton);
+    EXPECT_FALSE(panel.isPopoverOpen(LayoutGroup::Headers));
 }
 
 TEST(CaptionFonts, AChoiceSetsTheCaptionFontOnlyWhileTheTextFormatsPopoverIsOpen)

@@ -1,5 +1,6 @@
 #include "settings/CaptionSettingsPanel.h"
 
+#include "controls/HoverButton.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
 #include "controls/TokenField.h"

@@ -10,6 +10,8 @@
 #include "support/ModelFixture.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +153,29 @@ TEST_F(DimensionGroupsTest, TheLayoutTypeTellsWhatItDoes)
     EXPECT_EQ(globals().get(doc::layoutType), 1);
     EXPECT_EQ(grid().layoutTypeMessage()->text(), QStringLiteral("Image and text frames always maintain their size"));
     EXPECT_EQ(m_panel->summaryText(LayoutGroup::Layout), m_panel->computedSummary(LayoutGroup::Layout));
+}
+
+TEST_F(DimensionGroupsTest, EachDocumentShowsItsOwnKindAndFacingPages)
+{
+    // The first document: kind 1 and facing pages, as a template may bring them.
+    globals().set(doc::kind, 1);
+    globals().set(doc::useFacingPages, true);
+    ASSERT_TRUE(appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    QCheckBox *facing = pageSize().useFacingPagesButton();
+    EXPECT_FALSE(facing->isEnabled()); // shown, never changed here
+    EXPECT_FALSE(facing->isChecked());
+    EXPECT_EQ(pageSize().kindSegmentedControl()->checkedId(), 0);
+
+    appDocuments().appDocumentSelectionAction(0);
+    EXPECT_TRUE(facing->isChecked());
+    EXPECT_EQ(pageSize().kindSegmentedControl()->checkedId(), 1);
+
+    // Choosing a kind stores it, and nothing else reads it.
+    QTest::mouseClick(pageSize().kindSegmentedControl()->button(0), Qt::LeftButton);
+    EXPECT_EQ(globals().get(doc::kind), 0);
+    appDocuments().appDocumentSelectionAction(1);
+    appDocuments().appDocumentSelectionAction(0);
+    EXPECT_EQ(pageSize().kindSegmentedControl()->checkedId(), 0);
 }
 
 TEST_F(DimensionGroupsTest, OpeningADocumentShowsItsSizesAndLeavesItUnmodified)

@@ -1,6 +1,7 @@
 #include "settings/LayoutSettingsPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/HoverButton.h"
 #include "controls/Popover.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "settings/ProgrammaticEditing.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -85,7 +87,7 @@ TEST_F(LayoutSettingsPanelTest, TheButtonTogglesThePopoverAndAColourDialogKeepsI
 {
     auto *controls = new RecordingGroup(globals());
     m_panel->setGroupContent(LayoutGroup::PicFitting, controls);
-    QToolButton *button = m_panel->groupButton(LayoutGroup::PicFitting);
+    QAbstractButton *button = m_panel->groupButton(LayoutGroup::PicFitting);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(m_panel->isPopoverOpen(LayoutGroup::PicFitting));
     EXPECT_EQ(m_panel->popover(LayoutGroup::PicFitting)->anchor(), button);
@@ -150,6 +152,66 @@ TEST_F(LayoutSettingsPanelTest, LoadingRepairsTheStoredSettingsWithoutMarkingThe
     appDocuments().checkForModifiedDocument();
     EXPECT_FALSE(modified(0));
     EXPECT_FALSE(appDocuments().documentEdited());
+}
+
+TEST_F(LayoutSettingsPanelTest, EveryDocumentLoadRebuildsEverySummaryTheFittingOneToo)
+{
+    newDocument();
+    globals().set(doc::pictureFittingType, model::PictureFittingType::FixedScale);
+    globals().set(doc::imagePositioningType, model::ImagePositioningType::TopLeft);
+    globals().set(doc::picStrokeOn, true);
+    dialogs().willSaveAs(path(QStringLiteral("fitting.vldoc")));
+    ASSERT_TRUE(appDocuments().saveAppDocumentAs());
+    appDocuments().closeDocumentMenuAction();
+    newDocument();
+    ASSERT_EQ(summary(LayoutGroup::PicFitting), QStringLiteral("Scale to fill, centered"));
+
+    ASSERT_TRUE(appDocuments().openAppDocument(path(QStringLiteral("fitting.vldoc"))));
+    EXPECT_EQ(summary(LayoutGroup::PicFitting), QStringLiteral("Fixed scale, top left"));
+    EXPECT_EQ(summary(LayoutGroup::Stroke), QStringLiteral("Solid 1.0 pt"));
+    appDocuments().appDocumentSelectionAction(0);
+    EXPECT_EQ(summary(LayoutGroup::PicFitting), QStringLiteral("Scale to fill, centered"));
+    EXPECT_EQ(summary(LayoutGroup::Stroke), QStringLiteral("Off"));
+}
+
+TEST_F(LayoutSettingsPanelTest, EveryPopoverDetachesWithoutItsDecorationsAndItsButtonClosesIt)
+{
+    for (int g = 0; g < layoutGroupCount; ++g) {
+        const auto group = LayoutGroup(g);
+        SCOPED_TRACE(layoutGroupTitle(group).toStdString());
+        m_panel->setGroupContent(group, new QLineEdit);
+        m_panel->groupButton(group)->setEnabled(true);
+        controls::Popover *popover = m_panel->popover(group);
+        QTest::mouseClick(m_panel->groupButton(group), Qt::LeftButton);
+        ASSERT_TRUE(popover->isShown());
+        auto *close =
+            popover->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("PopoverCloseButton$"))).value(0);
+        auto *move = popover->findChildren<QLabel *>(QRegularExpression(QStringLiteral("PopoverMoveIcon$"))).value(0);
+        ASSERT_TRUE(close && move);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(move->isVisible());
+
+        const QPoint start(3, 3);
+        QTest::mousePress(popover, Qt::LeftButton, {}, start);
+        QTest::mouseMove(popover, start + QPoint(6, 6));
+        QTest::mouseRelease(popover, Qt::LeftButton, {}, start + QPoint(6, 6));
+        ASSERT_TRUE(popover->isDetached());
+        EXPECT_EQ(popover->windowTitle(), layoutGroupTitle(group));
+        EXPECT_TRUE(close->isHidden());
+        EXPECT_TRUE(move->isHidden());
+
+        // Detached, it still counts as open: its button closes it, and it comes back attached.
+        QTest::mouseClick(m_field, Qt::LeftButton);
+        EXPECT_TRUE(m_panel->isPopoverOpen(group));
+        QTest::mouseClick(m_panel->groupButton(group), Qt::LeftButton);
+        EXPECT_FALSE(m_panel->isPopoverOpen(group));
+        m_panel->togglePopover(group);
+        EXPECT_FALSE(popover->isDetached());
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(move->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        EXPECT_FALSE(m_panel->isPopoverOpen(group));
+    }
 }
 
 TEST_F(LayoutSettingsPanelTest, LoadingLeavesSoundSettingsAlone)
@@ -247,7 +309,7 @@ TEST_F(LayoutSettingsPanelTest, TheBackgroundSwitchStoresAndOpensOrClosesThePopo
 {
     newDocument();
     QCheckBox *check = m_panel->backgroundCheckButton();
-    QToolButton *button = m_panel->groupButton(LayoutGroup::Background);
+    QAbstractButton *button = m_panel->groupButton(LayoutGroup::Background);
     EXPECT_FALSE(button->isEnabled());
     QTest::mouseClick(check, Qt::LeftButton);
     EXPECT_TRUE(globals().get(doc::backgroundOn));
@@ -289,8 +351,8 @@ TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
         return palette;
     };
     QLabel *summaryLabel = m_panel->summaryLabel(LayoutGroup::Margins);
-    QToolButton *enabled = m_panel->groupButton(LayoutGroup::PageSize);
-    QToolButton *disabled = m_panel->groupButton(LayoutGroup::Headers);
+    QAbstractButton *enabled = m_panel->groupButton(LayoutGroup::PageSize);
+    QAbstractButton *disabled = m_panel->groupButton(LayoutGroup::Headers);
     ASSERT_FALSE(disabled->isEnabled());
 
     QApplication::setPalette(paletteOf(QColor(236, 236, 236), Qt::black));

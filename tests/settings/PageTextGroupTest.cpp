@@ -1,5 +1,6 @@
 #include "settings/PageTextGroup.h"
 
+#include "controls/HoverButton.h"
 #include "controls/TokenField.h"
 #include "model/TokenNames.h"
 #include "settings/LayoutFieldBox.h"

@@ -1,3 +1,4 @@
+#include "controls/HoverButton.h"
 #include "model/keys/DocumentKeys.h"
 #include "settings/ColorPopUp.h"
 #include "settings/LayoutFieldBox.h"
