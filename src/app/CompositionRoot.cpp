@@ -2,6 +2,7 @@
 
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
+#include "app/FileNamesPanel.h"
 #include "app/FrameContentHosting.h"
 #include "app/InspectorMenus.h"
 #include "app/ManualPlacementHosting.h"
@@ -112,6 +113,12 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Export, [this] { m_exportSheet->openExportWindowAction(); });
     QObject::connect(m_outputSettings, &OutputSettingsControls::exportRequested, m_menu.get(),
                      [this] { m_menu->run(MenuTag::Export); });
+    // The file names follow every output type the export settings show, loaded ones too.
+    QObject::connect(m_outputSettings, &OutputSettingsControls::outputTypeChanged, m_exportSheet->fileNamesPanel(),
+                     [panel = m_exportSheet->fileNamesPanel()] {
+                         panel->followOutputType();
+                         panel->updateFileNamingExample();
+                     });
 
     // The layout settings in the right pane's general settings tab; closing one of its
     // popovers hides the typeface panel.

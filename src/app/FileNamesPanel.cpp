@@ -211,7 +211,6 @@ FileNamesPanel::FileNamesPanel(exporting::ExportRoot &root, QWidget *parent) : Q
     });
 
     loadFileNamingControlsForAppDocument();
-    followOutputType();
 }
 
 FileNamesPanel::~FileNamesPanel() = default;
@@ -346,6 +345,8 @@ int FileNamesPanel::componentType(int slot) const
 
 void FileNamesPanel::loadFileNamingControlsForAppDocument()
 {
+    // A loaded document brings its output type without announcing it as a change.
+    followOutputType();
     for (int slot = 0; slot < visibleSlots; ++slot) {
         selectIndex(*m_slots[size_t(slot)]->popUp, componentType(slot));
         setComponentPanelView(slot);

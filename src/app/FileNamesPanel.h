@@ -54,7 +54,7 @@ public:
     static void applySummaryLook(QLabel &summary);
 
     // Every pop-up and panel from the current document's settings (a document opened or
-    // switched), then the example and summary.
+    // switched) and the enabling for its output type, then the example and summary.
     void loadFileNamingControlsForAppDocument();
     void loadAllComponentPanelControls();
     void loadComponentPanelControls(int slot);
@@ -64,6 +64,8 @@ public:
 
     // The pop-ups work and the panels show only when enabled; follows the output type.
     void setEnableFileNamingControls(bool enabled);
+    // Enables the controls for the stored output type (one file per page) and shows its example.
+    void followOutputType();
     bool fileNamingControlsEnabled() const { return m_enabled; }
 
     QString exampleText() const;
@@ -96,7 +98,6 @@ private:
     void handleControlAction();
     void retrieveSlot(int slot);
     void setFileNamingShortSummaryField();
-    void followOutputType();
     void onSettingChanged(const QString &area, const QString &key);
     QString documentName() const;
     int componentType(int slot) const;

@@ -2,6 +2,7 @@
 
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
+#include "controls/SymbolButton.h"
 #include "model/AppDocuments.h"
 #include "model/Globals.h"
 #include "model/ModelRoot.h"
@@ -183,10 +184,11 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     m_settingsLabel = new QLabel(this);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("outputFormatShortSummary"));
-    m_outputFormatButton = new QToolButton(this);
+    m_outputFormatButton = new controls::SymbolButton(false, this);
     m_outputFormatButton->setObjectName(QStringLiteral("outputFormatButton"));
     m_outputFormatButton->setText(tr("Options…"));
-    m_outputFormatButton->setAutoRaise(true);
+    // The one symbol button of the panel with a border: it opens the options.
+    m_outputFormatButton->setDrawBorder(true);
     summaryRow->addWidget(m_settingsLabel, 1);
     summaryRow->addWidget(m_outputFormatButton);
     column->addLayout(summaryRow);
@@ -203,7 +205,7 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     m_popover->setContentWidget(buildPopoverContent());
 
     connect(m_outputTypePopUp, &QComboBox::activated, this, &OutputSettingsControls::outputTypePopUpAction);
-    connect(m_outputFormatButton, &QToolButton::clicked, this, &OutputSettingsControls::toggleOutputFormatPopover);
+    connect(m_outputFormatButton, &QAbstractButton::clicked, this, &OutputSettingsControls::toggleOutputFormatPopover);
     connect(m_popover, &controls::Popover::closed, this, &OutputSettingsControls::popoverDidClose);
     connect(m_exportButton, &QPushButton::clicked, this, [this] {
         m_exportButton->setFocus(); // a field being edited commits first

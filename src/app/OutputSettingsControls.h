@@ -24,6 +24,7 @@ class UserInteraction;
 namespace vellora::controls {
 class NumericField;
 class Popover;
+class SymbolButton;
 } // namespace vellora::controls
 
 namespace vellora::app {
@@ -85,7 +86,7 @@ public:
 
     QPushButton *exportButton() const { return m_exportButton; }
     QComboBox *outputTypePopUp() const { return m_outputTypePopUp; }
-    QToolButton *outputFormatButton() const { return m_outputFormatButton; }
+    controls::SymbolButton *outputFormatButton() const { return m_outputFormatButton; }
     controls::Popover *outputFormatPopover() const { return m_popover; }
     QLabel *summaryField() const { return m_summary; }
     QLabel *settingsLabel() const { return m_settingsLabel; }
@@ -158,7 +159,7 @@ private:
     QComboBox *m_outputTypePopUp = nullptr;
     QLabel *m_settingsLabel = nullptr;
     QLabel *m_summary = nullptr;
-    QToolButton *m_outputFormatButton = nullptr;
+    controls::SymbolButton *m_outputFormatButton = nullptr;
     QPushButton *m_exportButton = nullptr;
 
     controls::Popover *m_popover = nullptr;

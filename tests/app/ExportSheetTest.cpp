@@ -7,6 +7,7 @@
 #include "app/OutputSettingsControls.h"
 #include "controls/Popover.h"
 #include "export/OutputExport.h"
+#include "model/AppDocuments.h"
 #include "model/FileListEntry.h"
 #include "model/Schema.h"
 #include "model/keys/CaptionsKeys.h"
@@ -166,6 +167,27 @@ TEST_F(ExportSheetTest, FileNamesAreOfferedOnlyForAFilePerPage)
     EXPECT_TRUE(m_sheet->fileNamesButton()->isHidden());
     EXPECT_TRUE(m_sheet->fileNamesSummary()->isHidden());
     EXPECT_FALSE(m_sheet->fileNamesPopover()->isShown());
+}
+
+TEST_F(ExportSheetTest, FileNamesFollowTheOutputTypeOfEachDocumentLoaded)
+{
+    // Loading a document announces no change of its output type: the file names must
+    // follow the document itself, whatever the one before it showed.
+    const model::SplashChoices choices{1, 0, true};
+    ASSERT_TRUE(appDocuments().createNewAppDocumentSplashScreen(choices));
+    globals().set(model::schema::output::outputType, model::OutputType::ImagePerPage);
+    ASSERT_TRUE(appDocuments().createNewAppDocumentSplashScreen(choices));
+    globals().set(model::schema::output::outputType, model::OutputType::SinglePdf);
+    m_sheet->openExportWindowAction();
+    EXPECT_TRUE(m_sheet->fileNamesButton()->isHidden());
+
+    appDocuments().appDocumentSelectionAction(0);
+    EXPECT_FALSE(m_sheet->fileNamesButton()->isHidden());
+    EXPECT_TRUE(m_sheet->fileNamesPanel()->fileNamingControlsEnabled());
+    EXPECT_TRUE(m_sheet->fileNamesPanel()->componentPopUp(0)->isEnabled());
+    appDocuments().appDocumentSelectionAction(1);
+    EXPECT_TRUE(m_sheet->fileNamesButton()->isHidden());
+    EXPECT_FALSE(m_sheet->fileNamesPanel()->componentPopUp(0)->isEnabled());
 }
 
 TEST_F(ExportSheetTest, ARunShowsItsProgressAndEndsWithTheSheetReadyAgain)

@@ -3,9 +3,11 @@
 #include "app/OutputSettingsControls.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
+#include "controls/SymbolButton.h"
 #include "model/Globals.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -258,6 +260,39 @@ TEST_F(OutputSettingsControlsTest, ATypedResolutionIsStoredAndSummarisedWhenEdit
     EXPECT_EQ(refused.size(), 1);
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("150"));
     EXPECT_EQ(globals().get(out::pdfResolution), 150);
+}
+
+TEST_F(OutputSettingsControlsTest, TheOptionsOpenAtTheSizeOfTheTypeChosenOrLoadedWhileClosed)
+{
+    const controls::Popover *popover = controls().outputFormatPopover();
+    const auto reopen = [this] {
+        openPopover();
+        QApplication::processEvents();
+    };
+    // PDF options shown, then one image per page chosen while they are closed: no room
+    // is left for the PDF rows.
+    reopen();
+    controls().toggleOutputFormatPopover();
+    choose(controls().outputTypePopUp(), 3);
+    reopen();
+    EXPECT_EQ(popover->size(), popover->sizeHint());
+    controls().toggleOutputFormatPopover();
+
+    // A document of one PDF loads while they are closed: the popover opens at the size
+    // of the PDF rows, where it was placed, and every row fits.
+    globals().set(out::outputType, model::OutputType::SinglePdf);
+    controls().loadOutputControlsForAppDocument();
+    reopen();
+    EXPECT_EQ(popover->size(), popover->sizeHint());
+    for (const QWidget *row : std::initializer_list<const QWidget *>{
+             controls().pdfFileNameField(), controls().authorField(), controls().encryptBox()}) {
+        const QRect shown(row->mapTo(popover, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(popover->rect().contains(shown)) << row->objectName().toStdString();
+        EXPECT_GE(row->height(), row->minimumSizeHint().height()) << row->objectName().toStdString();
+    }
+
+    // The button that opens them is the panel's one bordered symbol button.
+    EXPECT_EQ(controls().outputFormatButton()->look().borderWidth, 2);
 }
 
 } // namespace
