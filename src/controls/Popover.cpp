@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -163,13 +164,27 @@ void Popover::keepOnScreen()
     if (m_placing)
         return;
     const QScopedValueRollback placing(m_placing, true);
-    // pos() and move() are the frame's corner; a detached popover has a title bar.
-    const QRect frame = frameGeometry();
+    // A detached popover has the window manager's title bar and edges around it. Until the
+    // manager has framed it, its main window's frame is the best guess.
+    QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (m_detached && margins.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
+        margins = parentWidget()->window()->windowHandle()->frameMargins();
+    const QRect frame = geometry().marginsAdded(margins);
     const QRect inside = keptInside(frame, availableArea());
-    if (inside.size() != frame.size())
-        resize(size() - (frame.size() - inside.size()));
-    if (inside.topLeft() != frame.topLeft())
-        move(inside.topLeft());
+    if (inside != frame)
+        setGeometry(inside.marginsRemoved(margins));
+}
+
+void Popover::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The window manager frames a detached popover after it moved there, and moves it
+    // itself when its title bar is dragged: the frame is known only afterwards.
+    if (isVisible() && !m_placing && !m_reflagging)
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                keepOnScreen();
+        });
 }
 
 void Popover::resizeEvent(QResizeEvent *event)
