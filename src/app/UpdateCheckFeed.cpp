@@ -51,12 +51,8 @@ std::optional<QJsonObject> UpdateFeed::parse(const QByteArray &bytes)
 
 bool UpdateFeed::isOpenableUrl(const QString &url)
 {
-    if (url.isEmpty())
-        return false;
-    const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme();
-    return parsed.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
-           && !parsed.host().isEmpty();
+    // The feed's own rule: a link it carries is no safer than the feed would be there.
+    return !url.isEmpty() && updateFeedAddress::refusal(QUrl(url, QUrl::StrictMode)).isEmpty();
 }
 
 void UpdateFeed::appendLine(QString &text, const QString &line)

@@ -57,7 +57,8 @@ public:
     static UpdateReport report(const QJsonObject &feed, const QString &installedVersion,
                                const platform::SystemVersion &system);
 
-    // Only web addresses get a button and are opened: http or https with a host.
+    // Only web addresses get a button and are opened: https with a host, plain http
+    // only to the loopback address, as for the feed itself.
     static bool isOpenableUrl(const QString &url);
 
 private:

@@ -97,11 +97,19 @@ TEST(UpdateFeed, SectionsFollowTheFeed)
         {"a paid upgrade alone, its button shown whatever the system",
          R"({"currentMajor": "not an object",
              "paidUpgrade": {"version": 9.0, "releaseDate": "June 2", "minimumSystemVersion": "99",
-             "learnMoreURL": "http://h/m"}})",
+             "learnMoreURL": "https://h/m"}})",
          "8.0",
          {QStringLiteral("★ Vellora Pro 9 is also available as a paid upgrade ★\nReleased: June 2\n"
                          "Requires Linux 99 or later.\nThis upgrade cannot be installed on this system.")},
-         {{link("Learn More…", "http://h/m")}}},
+         {{link("Learn More…", "https://h/m")}}},
+        {"plain http links only to the loopback address, as for the feed",
+         R"({"currentMajor": {"latestVersion": "8.1", "downloadURL": "http://updates.example/d",
+             "whatsNewURL": "http://127.0.0.1:8080/n"},
+             "paidUpgrade": {"version": "9", "learnMoreURL": "http://h/m"}})",
+         "8.0",
+         {QStringLiteral("Vellora Pro 8.1 is available.\nYou have version 8.0."),
+          QStringLiteral("★ Vellora Pro 9 is also available as a paid upgrade ★")},
+         {{link("What’s New…", "http://127.0.0.1:8080/n")}, {}}},
         {"a paid upgrade without a version",
          R"({"paidUpgrade": {}})",
          "8.0",
@@ -292,7 +300,7 @@ TEST_F(UpdateCheckRun, AnAnswerShowsTheResultsWindowOnTheWindow)
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://h/d"))});
 
     // Whatever a button carries, only web addresses are ever opened.
-    for (const char *address : {"file:///etc/passwd", "javascript:alert(1)", "", "https://"})
+    for (const char *address : {"file:///etc/passwd", "javascript:alert(1)", "", "https://", "http://h/d"})
         results->openUpdateUrl(app::UpdateButton(QStringLiteral("x"), QString::fromLatin1(address)));
     EXPECT_EQ(opened.size(), 1);
 
