@@ -1,7 +1,8 @@
 #include "platform/ImageEncoder.h"
 
+#include "platform/ReplacingFile.h"
+
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -383,7 +384,7 @@ bool writeImageFile(const QString &path, const QSize &size, const RowPainter &pa
     BandFeed feed(size, std::min(bandRows, size.height()), paint);
 
     // Unbuffered: libvips writes to the descriptor itself.
-    QSaveFile file(path);
+    ReplacingFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(errorText, file.errorString());
         return false;

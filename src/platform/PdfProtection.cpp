@@ -1,10 +1,10 @@
 #include "platform/PdfProtection.h"
 
+#include "platform/ReplacingFile.h"
 #include "platform/SaveFile.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -41,7 +41,7 @@ QString reasonOf(const std::exception &error)
 class SaveFilePipeline final : public Pipeline
 {
 public:
-    explicit SaveFilePipeline(QSaveFile &file) : Pipeline("save file", nullptr), m_file(file)
+    explicit SaveFilePipeline(ReplacingFile &file) : Pipeline("save file", nullptr), m_file(file)
     {
         m_block.reserve(blockSize);
     }
@@ -65,7 +65,7 @@ private:
         m_block.clear();
     }
 
-    QSaveFile &m_file;
+    ReplacingFile &m_file;
     QByteArray m_block;
     bool m_ok = true;
 };
@@ -84,7 +84,7 @@ PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &des
         return PdfProtectionStatus::Unreadable;
     }
 
-    QSaveFile file(destinationPath);
+    ReplacingFile file(destinationPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(errorText, file.errorString());
         return PdfProtectionStatus::WriteFailed;

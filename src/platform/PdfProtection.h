@@ -14,8 +14,9 @@ enum class PdfProtectionStatus {
 // revision 6) as the file at `destinationPath`, with `password` as both its user
 // password (needed to open it) and its owner password (needed to change it). The new
 // file is written to a temporary name beside the destination and replaces it only
-// when complete, so on any failure the destination is as it was; the source is only
-// read. The two paths may be the same.
+// when complete, so on any failure the destination is as it was; a link at the
+// destination is replaced itself, never written through. The source is only read. The
+// two paths may be the same.
 // Safe on any thread; each call has its own library objects.
 PdfProtectionStatus protectPdfFile(const QString &sourcePath, const QString &destinationPath, const QString &password,
                                    QString *errorText = nullptr);

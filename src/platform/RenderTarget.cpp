@@ -1,7 +1,8 @@
 #include "platform/RenderTarget.h"
 
+#include "platform/ReplacingFile.h"
+
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cairo-pdf.h>
 #include <climits>
 #include <cmath>
@@ -60,7 +61,7 @@ std::unique_ptr<RenderTarget> RenderTarget::createPdfFile(const QString &path, c
     std::unique_ptr<RenderTarget> target(new RenderTarget(Kind::PdfFile));
     target->m_path = path;
     target->m_pageSize = pageSize;
-    target->m_file = std::make_unique<QSaveFile>(path);
+    target->m_file = std::make_unique<ReplacingFile>(path);
     if (!target->m_file->open(QIODevice::WriteOnly)) {
         setError(errorText, target->m_file->errorString());
         target->m_file.reset();

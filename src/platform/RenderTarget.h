@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-class QSaveFile;
-
 namespace vellora::platform {
+
+class ReplacingFile;
 
 // Document information of a PDF file. Empty fields are left out of the file.
 struct PdfMetadata
@@ -42,7 +42,8 @@ public:
 
     // A PDF written to a temporary file beside `path`, renamed to `path` by finish().
     // Until then nothing exists under `path`; an existing file there is replaced only
-    // when the new one is complete. Null when the file or the surface cannot be made.
+    // when the new one is complete, and a link there is replaced itself, never written
+    // through. Null when the file or the surface cannot be made.
     static std::unique_ptr<RenderTarget> createPdfFile(const QString &path, const QSizeF &pageSize,
                                                        const PdfMetadata &metadata, QString *errorText = nullptr);
     // A PDF collected in memory (pdfData() after finish()).
@@ -110,7 +111,7 @@ private:
     Kind m_kind;
     CairoSurface m_surface;
     CairoContext m_cr;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<ReplacingFile> m_file;
     QByteArray m_data;
     QString m_path;
     QSizeF m_pageSize;

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <climits>
@@ -804,6 +805,72 @@ TEST_F(OutputExportTest, AProtectionThatFailsIsReportedOnItsRow)
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 1"));
     EXPECT_TRUE(opener().openedFiles.isEmpty()); // an unprotected file is not shown as done
+}
+
+// An export writes only inside its folder: a link at an export name, pointing outside,
+// is the entry replaced (or kept), never the file written through, whatever the output
+// type, the protection and the answer to the existing-file question.
+TEST_F(OutputExportTest, ALinkAtAnExportNameIsReplacedNeverWrittenThrough)
+{
+    outputExport().setRunsOnCallingThread(true);
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    const QString outside = m_dir.filePath(QStringLiteral("outside.txt"));
+    enum Answer { NotAsked, Replace, AddDigit, Skip, Stop };
+    const struct
+    {
+        int outputType;
+        bool protect;
+        Answer answer;
+    } cases[] = {
+        {0, false, NotAsked}, {0, false, Replace}, {0, false, AddDigit}, {0, false, Skip},     {0, false, Stop},
+        {0, true, NotAsked},  {0, true, Replace},  {1, false, NotAsked}, {1, false, Replace},  {1, false, AddDigit},
+        {1, false, Skip},     {1, true, NotAsked}, {1, true, Replace},   {2, false, NotAsked}, {2, false, Replace},
+        {2, false, AddDigit}, {2, false, Stop},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "output type " << c.outputType << ", protected " << c.protect << ", answer " << c.answer);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("outside");
+        }
+        const QString link = exported(c.outputType == 0 ? QStringLiteral("Untitled.pdf")
+                                                        : pageFile(1, c.outputType == 1 ? "pdf" : "png"));
+        ASSERT_TRUE(QFile::link(outside, link));
+        setOutputType(c.outputType);
+        globals().getOutputValue().insert(out::encrypt, c.protect);
+        globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
+        globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, c.answer != NotAsked);
+        question().answers.clear();
+        const DuplicateFileChoice choices[] = {DuplicateFileChoice::Replace, DuplicateFileChoice::Replace,
+                                               DuplicateFileChoice::AddDigit, DuplicateFileChoice::Skip,
+                                               DuplicateFileChoice::Stop};
+        question().answers << choices[c.answer];
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
+
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), "outside") << "the file outside the folder is untouched";
+        const QFileInfo entry(link);
+        const bool replaced = c.answer == NotAsked || c.answer == Replace;
+        EXPECT_EQ(entry.isSymLink(), !replaced);
+        if (replaced) {
+            EXPECT_TRUE(entry.isFile());
+            EXPECT_TRUE(fileRows().value(0).value(row::overwritePrevious).toBool());
+            EXPECT_EQ(fileRows().value(0).value(row::fileSizeNumber).toLongLong(), entry.size());
+        }
+        const QDir folder(exportFolder());
+        EXPECT_TRUE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .filter(QRegularExpression(QStringLiteral("^\\.")))
+                        .isEmpty())
+            << "no temporary file is left";
+        if (c.answer == AddDigit) {
+            EXPECT_TRUE(QFileInfo(fileRows().value(0).value(row::exportFilePath).toString()).isFile());
+        }
+    }
 }
 
 // A file that cannot be written keeps its defined message and tells why.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace vellora::platform {
+
+// A file written under a temporary name in the folder of its final path and renamed to
+// that path by commit(), so that it appears whole or not at all. Unlike QSaveFile it
+// never writes through a symbolic link at the final path: the link is the entry that
+// is replaced, and whatever it points to is left alone. An existing regular file there
+// is replaced only by the complete successor, which keeps its permissions.
+//
+// The temporary file has a short hidden name, so that it fits wherever the final name
+// fits, and is made anew (never through a link). Until commit() it is removed when the
+// object goes or writing is cancelled. Used from one thread at a time.
+class ReplacingFile : public QFile
+{
+public:
+    explicit ReplacingFile(const QString &finalPath);
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    // Opens the temporary file for writing (WriteOnly, optionally Unbuffered); other
+    // modes are refused.
+    bool open(OpenMode mode) override;
+    // Flushes and syncs the temporary file and renames it over the final path. False on
+    // any failure, with the reason in errorString(); the temporary file is then gone and
+    // the final path is as it was.
+    bool commit();
+    // Drops what was written; the final path is as it was.
+    void cancelWriting();
+
+    QString finalPath() const { return m_finalPath; }
+
+private:
+    bool fail(int error);
+    void removeTemporary();
+
+    QString m_finalPath;
+    QString m_temporaryPath;
+};
+
+} // namespace vellora::platform
