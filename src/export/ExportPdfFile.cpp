@@ -6,6 +6,7 @@
 #include "model/keys/OutputKeys.h"
 #include "platform/RenderTarget.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,15 +16,27 @@ namespace vellora::exporting {
 
 namespace {
 
-// A name in the export file's folder, free and hidden, for the file drawn before it
-// is protected; short, so it fits wherever the export name fits.
-QString unprotectedPathBeside(const QString &exportPath)
+// A free name in the program's working folder for the file drawn before it is
+// protected: the unprotected pages never reach the export folder, and the working
+// folder, readable by its user alone, is emptied at the next start should the program
+// end before the draft is removed. Empty, with the reason, when the folder cannot be had.
+QString unprotectedDraftPath(const QString &workingFolder, QString *reason)
 {
-    const QDir folder = QFileInfo(exportPath).dir();
+    const QFileInfo folder(workingFolder);
+    if (workingFolder.isEmpty() || (!folder.isDir() && !QDir().mkpath(workingFolder))) {
+        *reason = QCoreApplication::translate("ExportPdfFile", "The working folder cannot be made.");
+        return {};
+    }
+    // Private whoever made it: the draft is the document unprotected.
+    if (!QFile::setPermissions(workingFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        *reason = QCoreApplication::translate("ExportPdfFile", "The working folder cannot be made private.");
+        return {};
+    }
     QString path;
     do {
-        path = folder.filePath(
-            QStringLiteral(".%1.unprotected").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+        path = QDir(workingFolder)
+                   .filePath(QStringLiteral("Unprotected %1.pdf")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
     } while (somethingExistsAt(path));
     return path;
 }
@@ -59,10 +72,15 @@ render::PdfOpenResult ExportPdfFile::open(render::RenderContext &context, const 
             return render::PdfOpenResult::Stopped;
         return reason->isEmpty() ? render::PdfOpenResult::Skipped : render::PdfOpenResult::CannotCreate;
     }
-    // A file to protect never shows unprotected under its export name: it is drawn under
-    // a hidden name and only its protected copy is moved into place.
+    // A file to protect is drawn in the working folder; only its protected copy is
+    // written into the export folder.
     const QVariantMap &output = m_run.snapshot().output;
-    const QString writePath = pdfProtectionRequested(output) ? unprotectedPathBeside(m_exportPath) : m_exportPath;
+    QString writePath = m_exportPath;
+    if (pdfProtectionRequested(output)) {
+        writePath = unprotectedDraftPath(m_run.snapshot().workingFolderPath, reason);
+        if (writePath.isEmpty())
+            return render::PdfOpenResult::CannotCreate;
+    }
     return openPdfRender(context, m_run.type(), writePath, m_exportPath, m_run.drawing().pageSize(), output, reason);
 }
 

@@ -18,7 +18,7 @@ render::PdfOpenResult openPdfRender(render::RenderContext &context, render::Outp
                                     QString *reason);
 
 // An exported PDF file: opened where the run's existing-file decision puts it, drawn
-// under a hidden name while it waits for protection, and closed with its history row.
+// in the working folder while it waits for protection, and closed with its history row.
 class ExportPdfFile
 {
 public:
@@ -33,7 +33,7 @@ public:
 
 private:
     ExportRun &m_run;
-    QString m_exportPath; // where the file goes; it is drawn elsewhere while unprotected
+    QString m_exportPath; // where the file goes; a file to protect is drawn in the working folder
 };
 
 } // namespace vellora::exporting

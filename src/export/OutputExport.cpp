@@ -163,6 +163,7 @@ bool OutputExport::startExportingButtonAction()
     prepareExportGlobals();
 
     ExportSnapshot run = ExportSnapshot::take(m_exportOutputType, m_globals, m_output, m_fileNaming);
+    run.workingFolderPath = m_workingFolderPath; // where a PDF to protect is drawn
     if (m_exportPagesType == 1) {
         validateExportFromToRange();
         run.firstPage = m_exportFromPageIndex;

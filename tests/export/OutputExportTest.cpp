@@ -873,6 +873,44 @@ TEST_F(OutputExportTest, ALinkAtAnExportNameIsReplacedNeverWrittenThrough)
     }
 }
 
+// The unprotected pages of a protected PDF are drawn in the program's private working
+// folder, never in the export folder; a run stopped while they are drawn leaves only
+// the protected file.
+TEST_F(OutputExportTest, AProtectedPdfIsDrawnInThePrivateWorkingFolder)
+{
+    outputExport().setRunsOnCallingThread(true);
+    setOutputType(0);
+    globals().getOutputValue().insert(out::encrypt, true);
+    globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
+    const QString working = outputExport().workingFolderPath();
+    bool drawing = false;
+    m_states.onChange = [&](const ExportRunState &state) {
+        if (drawing || !state.statusText.startsWith(QStringLiteral("Image:")))
+            return;
+        drawing = true;
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_TRUE(QDir(exportFolder()).entryList(everything).isEmpty())
+            << qPrintable(QDir(exportFolder()).entryList(everything).join(QLatin1Char(' ')));
+        EXPECT_EQ(QDir(working).entryList(everything).size(), 1) << "the draft, as an interrupted run would leave it";
+        EXPECT_EQ(QFileInfo(working).permissions()
+                      & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+                          | QFile::ExeUser),
+                  QFile::Permissions())
+            << "only its user reaches the working folder";
+        outputExport().cancelExportButtonAction();
+    };
+    ASSERT_TRUE(outputExport().startExportingButtonAction());
+    ASSERT_TRUE(drawing);
+
+    const QString pdf = exported(QStringLiteral("Untitled.pdf"));
+    EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Untitled.pdf")});
+    EXPECT_EQ(pdfPageCount(pdf), -1) << "it opens only with the password";
+    EXPECT_EQ(fileRows().value(0).value(row::customErrorCode).toInt(), 0);
+    EXPECT_TRUE(QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to PDF stopped"));
+}
+
 // A file that cannot be written keeps its defined message and tells why.
 TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
 {
