@@ -5,11 +5,14 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <vips/vips8>
 
@@ -243,12 +246,70 @@ private:
     bool m_encodingEnded = false;
 };
 
+// The file libvips writes into, as a target of our own: a write that fails keeps the
+// system's reason (a full disk says "No space left on device"), where libvips' own
+// descriptor target would pass on only a chain of its messages.
+class DescriptorTarget
+{
+public:
+    explicit DescriptorTarget(int descriptor) : m_descriptor(descriptor)
+    {
+        VipsTargetCustom *custom = vips_target_custom_new();
+        g_signal_connect(custom, "write", G_CALLBACK(&DescriptorTarget::write), this);
+        // TIFF goes back over what it wrote.
+        g_signal_connect(custom, "read", G_CALLBACK(&DescriptorTarget::read), this);
+        g_signal_connect(custom, "seek", G_CALLBACK(&DescriptorTarget::seek), this);
+        m_target = vips::VTarget(VIPS_TARGET(custom));
+    }
+
+    vips::VTarget &target() { return m_target; }
+    // The system's error of the first write that failed; 0 when none did.
+    int writeError() const { return m_writeError.load(); }
+
+private:
+    static gint64 write(VipsTargetCustom *, const void *data, gint64 length, DescriptorTarget *self)
+    {
+        const char *bytes = static_cast<const char *>(data);
+        gint64 left = length;
+        while (left > 0) {
+            const ssize_t written = ::write(self->m_descriptor, bytes, size_t(left));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                int expected = 0;
+                self->m_writeError.compare_exchange_strong(expected, written < 0 ? errno : ENOSPC);
+                return -1;
+            }
+            bytes += written;
+            left -= written;
+        }
+        return length;
+    }
+    static gint64 read(VipsTargetCustom *, void *buffer, gint64 length, DescriptorTarget *self)
+    {
+        ssize_t got;
+        do {
+            got = ::read(self->m_descriptor, buffer, size_t(length));
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+    static gint64 seek(VipsTargetCustom *, gint64 offset, int whence, DescriptorTarget *self)
+    {
+        return ::lseek(self->m_descriptor, off_t(offset), whence);
+    }
+
+    int m_descriptor;
+    std::atomic<int> m_writeError{0};
+    vips::VTarget m_target{nullptr};
+};
+
 // The encoding of the fed rows into the file open at `descriptor`; runs on a thread of
 // its own. Empty on success, else the reason.
 QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorModel model,
                   const ImageEncoding &encoding, int descriptor)
 {
     QString failure;
+    DescriptorTarget output(descriptor);
     try {
         const double pixelsPerMm =
             encoding.dotsPerInch > 0 && std::isfinite(encoding.dotsPerInch) ? encoding.dotsPerInch / 25.4 : 72.0 / 25.4;
@@ -276,7 +337,7 @@ QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorM
             break;
         }
 
-        vips::VTarget target = vips::VTarget::new_to_descriptor(descriptor);
+        vips::VTarget &target = output.target();
         switch (encoding.format) {
         case ImageFileFormat::Jpeg:
             // Quality 0 would silently become 75 in libvips.
@@ -310,6 +371,9 @@ QString encodeFed(BandFeed &feed, const QSize &size, bool keepAlpha, ImageColorM
     } catch (const std::bad_alloc &) {
         failure = QStringLiteral("Not enough memory to encode the image.");
     }
+    // A file that could not be written says why in the system's words alone.
+    if (!failure.isEmpty() && output.writeError() != 0)
+        failure = qt_error_string(output.writeError());
     return failure;
 }
 

@@ -675,6 +675,31 @@ TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
     EXPECT_EQ(pageFileFailures, 3);
 }
 
+// An image that cannot be written, as on a full disk, fails its row with the defined
+// message and the system's one reason, in every format (TIFF reads back what it wrote).
+TEST_F(OutputExportTest, AnImageThatCannotBeWrittenTellsTheSystemsReason)
+{
+    outputExport().setRunsOnCallingThread(true);
+    setOutputType(2);
+    for (int format : {0, 1, 2}) {
+        SCOPED_TRACE(format);
+        globals().getOutputValue().insert(out::imagesFormat, format);
+        {
+            FileSizeLimit full;
+            ASSERT_TRUE(outputExport().startExportingButtonAction());
+        }
+        const QList<QVariantMap> files = fileRows();
+        ASSERT_EQ(files.size(), 3);
+        for (int i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i].value(row::customErrorCode).toInt(), exporting::ImageNotCreated);
+            EXPECT_EQ(
+                files[i].value(row::customErrorMessage).toString().toStdString(),
+                QStringLiteral("Cannot create image file from PDF. (%1)").arg(qt_error_string(EFBIG)).toStdString());
+        }
+        EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
 // Replace never removes the old file before its successor is complete: when the new
 // one cannot be written, the old one is still there, whole.
 TEST_F(OutputExportTest, AReplacedFileStaysWholeWhenItsSuccessorCannotBeWritten)
