@@ -1,5 +1,6 @@
 #include "platform/KeyedArchive.h"
 
+#include "platform/ArchivedClasses.h"
 #include "platform/XmlPlist.h"
 
 #include <QDateTime>
@@ -59,13 +60,13 @@ public:
     }
 
 private:
-    enum class Kind : quint8 { Scalar, Dictionary, Array, Date, Class };
-    enum ClassIndex { DictionaryClass, ArrayClass, DateClass, ClassCount };
+    enum class Kind : quint8 { Scalar, Dictionary, Array, Date, MutableString, MutableData, Class };
+    enum ClassIndex { DictionaryClass, ArrayClass, DateClass, MutableStringClass, MutableDataClass, ClassCount };
     static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
 
-    // An archive object. first: a scalar's or a date's scalar of the property list, a
-    // record's first UID in m_children (a dictionary's keys, then its values), or a
-    // class record's ClassIndex.
+    // An archive object. first: a scalar's, a date's or a mutable string's or data's
+    // scalar of the property list, a record's first UID in m_children (a dictionary's
+    // keys, then its values), or a class record's ClassIndex.
     struct Object
     {
         Kind kind;
@@ -79,7 +80,9 @@ private:
         static const std::vector<QStringView> chains[ClassCount] = {
             {u"NSMutableDictionary", u"NSDictionary", u"NSObject"},
             {u"NSMutableArray", u"NSArray", u"NSObject"},
-            {u"NSDate", u"NSObject"}};
+            {u"NSDate", u"NSObject"},
+            {u"NSMutableString", u"NSString", u"NSObject"},
+            {u"NSMutableData", u"NSData", u"NSObject"}};
         return chains[index];
     }
 
@@ -123,6 +126,21 @@ private:
             return false;
         seen = {text.constData(), text.size(), uid};
         return true;
+    }
+
+    // A string or data read as mutable is written back as such: one record per value,
+    // as one object of the reader it came from.
+    bool mutableObject(Kind kind, const void *characters, plist::BinaryPlistBuilder::Scalar scalar, quint32 &uid)
+    {
+        const auto known = m_mutableUids.constFind(characters);
+        if (known != m_mutableUids.cend()) {
+            uid = *known;
+            return true;
+        }
+        if (!add({kind, 0, 0, scalar}, uid))
+            return false;
+        m_mutableUids.insert(characters, uid);
+        return classUid(kind == Kind::MutableString ? MutableStringClass : MutableDataClass, uid);
     }
 
     // A class record follows the children of the first object of its class.
@@ -184,10 +202,18 @@ private:
             const double seconds = double(dt.toMSecsSinceEpoch() - kEpoch2001Ms) / 1000.0;
             return add({Kind::Date, 0, 0, m_out.real64(seconds)}, uid) && classUid(DateClass, uid);
         }
-        case QMetaType::QString:
-            return stringObject(stored<QString>(v), uid);
-        case QMetaType::QByteArray:
-            return scalarObject(m_out.data(stored<QByteArray>(v)), uid);
+        case QMetaType::QString: {
+            const QString &text = stored<QString>(v);
+            if (archivedClasses::isMutable(text))
+                return mutableObject(Kind::MutableString, text.constData(), m_out.string(text), uid);
+            return stringObject(text, uid);
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = stored<QByteArray>(v);
+            if (archivedClasses::isMutable(bytes))
+                return mutableObject(Kind::MutableData, bytes.constData(), m_out.data(bytes), uid);
+            return scalarObject(m_out.data(bytes), uid);
+        }
         case QMetaType::Bool:
             return scalarObject(m_out.boolean(stored<bool>(v)), uid);
         case QMetaType::Int:
@@ -224,6 +250,8 @@ private:
                 refs += 4 + o.count;
                 break;
             case Kind::Date:
+            case Kind::MutableString:
+            case Kind::MutableData:
                 containers += 1;
                 refs += 4;
                 break;
@@ -310,6 +338,16 @@ private:
                 m_out.fill(slot, m_out.place(plist::BinaryPlistBuilder::Scalar(o.first)));
                 m_out.fill(slot + 1, placeUid(o.classUid));
             });
+        case Kind::MutableString:
+            return placeRecord({kClass, kString}, [&](std::size_t slot) {
+                m_out.fill(slot, placeUid(o.classUid));
+                m_out.fill(slot + 1, m_out.place(plist::BinaryPlistBuilder::Scalar(o.first)));
+            });
+        case Kind::MutableData:
+            return placeRecord({kData, kClass}, [&](std::size_t slot) {
+                m_out.fill(slot, m_out.place(plist::BinaryPlistBuilder::Scalar(o.first)));
+                m_out.fill(slot + 1, placeUid(o.classUid));
+            });
         case Kind::Class:
             break;
         }
@@ -328,7 +366,8 @@ private:
     std::vector<quint32> m_children;
     std::vector<quint32> m_scalarUids; // per scalar of the list: its archive object
     std::vector<quint32> m_uidRefs;    // per archive object: the reference of its UID
-    quint32 m_classUids[ClassCount] = {kNone, kNone, kNone};
+    quint32 m_classUids[ClassCount] = {kNone, kNone, kNone, kNone, kNone};
+    QHash<const void *, quint32> m_mutableUids; // by the characters of the value
     struct SeenString
     {
         const QChar *chars = nullptr;
@@ -522,14 +561,16 @@ private:
             const Value *s = rec.find(kString);
             if (!s || !s->asString())
                 return wrongKind(kString);
-            out = *s->asString();
+            out = className == QLatin1String("NSMutableString") ? archivedClasses::rememberMutable(*s->asString())
+                                                                : *s->asString();
             return true;
         }
         if (isOneOf(className, "NSData", "NSMutableData")) {
             const Value *d = rec.find(kData);
             if (!d || !d->asData())
                 return wrongKind(kData);
-            out = *d->asData();
+            out = className == QLatin1String("NSMutableData") ? archivedClasses::rememberMutable(*d->asData())
+                                                              : *d->asData();
             return true;
         }
         if (className == QLatin1String("NSDate"))
@@ -594,6 +635,7 @@ private:
             return fail(loaded.error());
         const Value &obj = loaded.value();
         qint64 own = 1;
+        bool keepNow = false;
         switch (obj.kind()) {
         case Value::Kind::String:
         case Value::Kind::Data:
@@ -613,6 +655,9 @@ private:
             m_state[uid.value] = state;
             if (!ok)
                 return false;
+            // A mutable string or data is one value wherever it is used, as it is
+            // remembered by its characters: read once.
+            keepNow = isOneOf(className, "NSMutableString", "NSMutableData");
             break;
         }
         default:
@@ -620,7 +665,7 @@ private:
         }
         // Kept only once used again: most objects are used once, and keeping them all
         // would hold a second copy of the tree's bookkeeping.
-        if (state == Seen) {
+        if (state == Seen || keepNow) {
             m_state[uid.value] = Kept + quint32(m_kept.size());
             m_kept.push_back({out, own});
         } else {

@@ -18,7 +18,9 @@ const QStringList &documentArchiveClasses();
 
 // Archives a tree of QVariantMap, QVariantList, QString, QByteArray, QDateTime and
 // numbers (int, qlonglong, bool, float, double); any other kind is Unsupported.
-// Dictionaries and arrays are written with their mutable class names.
+// Dictionaries and arrays are written with their mutable class names; strings and data
+// as immutable, except those read from mutable records, which keep that class as long
+// as they are not changed (ArchivedClasses.h).
 Result<QByteArray> encodeKeyedArchive(const QVariant &root);
 
 // Reads an archive, binary or XML, back into the same kinds; integers that fit 32 bits

@@ -1,5 +1,6 @@
 #include "ArchiveBuilders.h"
 
+#include "platform/ArchivedClasses.h"
 #include "platform/ColorArchive.h"
 #include "platform/DeepCopy.h"
 #include "platform/KeyedArchive.h"
@@ -265,6 +266,83 @@ TEST(KeyedArchive, ReadsImmutableClassesAndMutableStringAndDataRecords)
                            {QStringLiteral("when"), QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0, 500), Qt::UTC)},
                            {QStringLiteral("list"), QVariantList{QStringLiteral("name"), 2.5f}},
                            {QStringLiteral("scale"), 2.5f}});
+}
+
+// The class and UID of the value under `key` in an archive's root dictionary; "inline"
+// for a value stored as itself.
+std::pair<QString, quint32> classUnder(const QByteArray &bytes, const char *key)
+{
+    const auto archive = KeyedArchiveReader::open(bytes);
+    if (!archive)
+        return {};
+    const plist::Dict *root = archive.value().record(archive.value().root());
+    const plist::Array &keys = *root->find(u"NS.keys")->asArray();
+    const plist::Array &values = *root->find(u"NS.objects")->asArray();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (*archive.value().object(*keys[i].asUid())->asString() != QLatin1String(key))
+            continue;
+        QString className;
+        const plist::Uid value = *values[i].asUid();
+        return {archive.value().record(value, &className) ? className : QStringLiteral("inline"), value.value};
+    }
+    return {};
+}
+
+TEST(KeyedArchive, MutableStringsAndDataAreWrittenBackAsMutableUntilChanged)
+{
+    // "same" and "shared" hold one mutable string; "none" is an empty mutable one.
+    const QByteArray bytes = archive({
+        dict(
+            {{"NS.keys", uids({2, 3, 4, 5, 6, 7})}, {"NS.objects", uids({8, 8, 10, 12, 13, 14})}, {"$class", uid(15)}}),
+        str("same"),
+        str("shared"),
+        str("data"),
+        str("plain"),
+        str("none"),
+        str("plainNone"),
+        dict({{"$class", uid(9)}, {"NS.string", str("text")}}),
+        classRec({"NSMutableString", "NSString", "NSObject"}),
+        dict({{"NS.data", Value::data("\x01\x02")}, {"$class", uid(11)}}),
+        classRec({"NSMutableData", "NSData", "NSObject"}),
+        str("text"),
+        dict({{"$class", uid(9)}, {"NS.string", str("")}}),
+        str(""),
+        classRec({"NSMutableDictionary", "NSDictionary", "NSObject"}),
+    });
+    const auto decoded = decodeKeyedArchive(bytes, documentArchiveClasses());
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message.toStdString();
+    QVariantMap map = decoded.value().toMap();
+    EXPECT_EQ(map.value(QStringLiteral("none")).toString(), QString());
+
+    auto written = encodeKeyedArchive(map);
+    ASSERT_TRUE(written.ok());
+    const struct
+    {
+        const char *key;
+        const char *className;
+    } kept[] = {{"same", "NSMutableString"}, {"shared", "NSMutableString"}, {"data", "NSMutableData"},
+                {"plain", "inline"},         {"none", "NSMutableString"},   {"plainNone", "inline"}};
+    for (const auto &c : kept)
+        EXPECT_EQ(classUnder(written.value(), c.key).first.toStdString(), c.className) << c.key;
+    EXPECT_EQ(classUnder(written.value(), "same").second, classUnder(written.value(), "shared").second)
+        << "one object, as it was read";
+
+    // A value set anew, even to the same text, is the program's own: immutable.
+    map.insert(QStringLiteral("same"), QString(QStringLiteral("te")) + QStringLiteral("xt"));
+    map.insert(QStringLiteral("data"), QByteArray("\x01\x02"));
+    written = encodeKeyedArchive(map);
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(classUnder(written.value(), "same").first.toStdString(), "inline");
+    EXPECT_EQ(classUnder(written.value(), "data").first.toStdString(), "inline");
+    EXPECT_EQ(classUnder(written.value(), "shared").first.toStdString(), "NSMutableString");
+}
+
+TEST(KeyedArchive, MutableValuesNoLongerHeldAreForgotten)
+{
+    const qsizetype before = archivedClasses::rememberedCount();
+    for (int i = 0; i < 100000; ++i)
+        archivedClasses::rememberMutable(QString::number(i));
+    EXPECT_LT(archivedClasses::rememberedCount(), before + 5000);
 }
 
 TEST(KeyedArchive, PythonPlistlibReadsOurArchives)
