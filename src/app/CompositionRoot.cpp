@@ -15,6 +15,8 @@
 #include "app/UpdateCheck.h"
 #include "controls/Popover.h"
 #include "model/Captions.h"
+#include "model/keys/PreferencesKeys.h"
+#include "platform/ReplacingFile.h"
 #include "platform/UserDefaults.h"
 #include "settings/BackgroundGroup.h"
 #include "settings/CaptionSettingsPanel.h"
@@ -42,6 +44,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace vellora::app {
@@ -56,6 +59,12 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     exporting::OutputExport &run = m_controllers->outputExport();
     model.output().setCaptionComposer(model::composeCaptionForPicture);
     run.setWorkingFolderPath(m_workingFolder.path());
+    // What an export cut short by the program's end left in the export folder goes, as
+    // the working folder's leftovers do; files other instances are writing stay.
+    QThreadPool::globalInstance()->start(
+        [folder = model.globals().getPreferencesValue().value(model::keys::preferences::destFolderPath).toString()] {
+            platform::ReplacingFile::removeAbandoned(folder);
+        });
 
     // The controls load in the start-up order: the open documents (with the model),
     // then the window; the panels that come later follow it.

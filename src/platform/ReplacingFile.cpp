@@ -1,10 +1,14 @@
 #include "platform/ReplacingFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +23,27 @@ bool entryExists(const QString &path)
 {
     struct stat status;
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// The names of temporary files, and nothing a person would name a file.
+const QRegularExpression &temporaryName()
+{
+    static const QRegularExpression name(QStringLiteral("^\\.[0-9a-f]{16}\\.part$"));
+    return name;
+}
+
+// Removes the temporary file at `path` unless a writer holds it: a regular file only,
+// never through a link.
+void removeIfAbandoned(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    struct stat status;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(name.constData());
+    ::close(descriptor);
 }
 
 } // namespace
@@ -44,6 +69,9 @@ bool ReplacingFile::open(OpenMode mode)
         // NewOnly: made anew, never opened through a link or over another file.
         if (QFile::open(mode | NewOnly)) {
             m_temporaryPath = candidate;
+            // Held until the file is renamed or dropped: a later start of the program
+            // removes only temporary files that no writer holds.
+            ::flock(handle(), LOCK_EX | LOCK_NB);
             break;
         }
         if (!entryExists(candidate))
@@ -73,18 +101,25 @@ bool ReplacingFile::commit()
     }
     if (::fsync(handle()) != 0)
         return fail(errno);
-    close();
-    if (error() != NoError) {
-        const QString reason = errorString();
-        removeTemporary();
-        setErrorString(reason);
-        return false;
-    }
-    // rename() replaces the entry at the final path, a link included, never its target.
+    // Renamed while still held, so that no start-up clean-up takes it meanwhile. rename()
+    // replaces the entry at the final path, a link included, never its target.
     if (::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_finalPath).constData()) != 0)
         return fail(errno);
     m_temporaryPath.clear();
+    close();
     return true;
+}
+
+void ReplacingFile::removeAbandoned(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        if (temporaryName().match(entries.fileName()).hasMatch())
+            removeIfAbandoned(entries.filePath());
+    }
 }
 
 void ReplacingFile::cancelWriting()

@@ -32,6 +32,13 @@ public:
     // Drops what was written; the final path is as it was.
     void cancelWriting();
 
+    // Removes the temporary files in `folder` that a writer which ended before its
+    // commit (a program killed or crashed) left behind. A temporary file still being
+    // written, by this program or another running instance, is held and stays; links
+    // and anything not named as a temporary file are never touched. May take long on a
+    // slow folder: not for the main thread.
+    static void removeAbandoned(const QString &folder);
+
     QString finalPath() const { return m_finalPath; }
 
 private:
