@@ -149,14 +149,20 @@ void Popover::fitToContent()
         own->activate();
     // Not adjustSize(): it cuts a window to two thirds of the screen.
     QSize wanted = sizeHint().expandedTo(minimumSizeHint());
-    if (m_detached) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        wanted = wanted.boundedTo(availableArea().size() - frame);
-    } else {
-        wanted = wanted.boundedTo(availableArea().size());
-    }
+    const QMargins frame = frameMargins();
+    wanted = wanted.boundedTo(availableArea().size().shrunkBy(frame));
     const QScopedValueRollback placing(m_placing, true);
     resize(wanted);
+}
+
+QMargins Popover::frameMargins() const
+{
+    // A detached popover has the window manager's title bar and edges around it. Until the
+    // manager has framed it, its main window's frame is the best guess.
+    QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (m_detached && margins.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
+        margins = parentWidget()->window()->windowHandle()->frameMargins();
+    return margins;
 }
 
 void Popover::keepOnScreen()
@@ -164,11 +170,7 @@ void Popover::keepOnScreen()
     if (m_placing)
         return;
     const QScopedValueRollback placing(m_placing, true);
-    // A detached popover has the window manager's title bar and edges around it. Until the
-    // manager has framed it, its main window's frame is the best guess.
-    QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (m_detached && margins.isNull() && parentWidget() && parentWidget()->window()->windowHandle())
-        margins = parentWidget()->window()->windowHandle()->frameMargins();
+    const QMargins margins = frameMargins();
     const QRect frame = geometry().marginsAdded(margins);
     const QRect inside = keptInside(frame, availableArea());
     if (inside != frame)

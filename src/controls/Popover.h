@@ -87,6 +87,7 @@ protected:
 private:
     bool isOwnWidget(const QWidget *widget) const;
     QRect availableArea() const;
+    QMargins frameMargins() const;
     bool pressKeepsOpen(const QWidget *target) const;
     void watchApplication(bool on);
     void setFlagsQuietly(Qt::WindowFlags flags);
