@@ -5,9 +5,69 @@
 #include <exiv2/exiv2.hpp>
 #include <vips/vips8>
 
+#include <dlfcn.h>
+#include <mutex>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+// libvips turns its resampling and convolution operations into vector code with liborc
+// as it builds them, and frees that code with the operation. liborc (0.4.33 and earlier)
+// keeps the executable memory of every compiled program in one list that it changes
+// without holding its lock: freeing a program marks its piece free and merges it with
+// free neighbours (freeing their records) with no lock at all, and compiling takes a free
+// piece under the lock but splits it and marks it used after letting go. Threads that
+// build and free pipelines side by side (the export's decoders, the thumbnail threads)
+// thus corrupt that list: a crash in orc_code_free as a pipeline is freed, two programs
+// written into one piece, or a record freed twice that later breaks an unrelated
+// allocation. libvips reaches that memory only through these two calls, and the
+// program's own definitions come first in symbol lookup: every call from libvips passes
+// through one lock here before it reaches liborc's own.
+namespace {
+
+std::mutex &vectorCodeMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+template <typename Function>
+Function nextDefinition(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// liborc's "unknown compile error": libvips then computes without vector code.
+constexpr int kOrcCompileFailed = 0x100;
+
+} // namespace
+
+extern "C" {
+
+// OrcCompileResult orc_program_compile(OrcProgram *)
+__attribute__((visibility("default"))) int orc_program_compile(void *program)
+{
+    using Compile = int (*)(void *);
+    static const Compile compile = nextDefinition<Compile>("orc_program_compile");
+    if (!compile)
+        return kOrcCompileFailed;
+    const std::lock_guard lock(vectorCodeMutex());
+    return compile(program);
+}
+
+// void orc_program_free(OrcProgram *)
+__attribute__((visibility("default"))) void orc_program_free(void *program)
+{
+    using Free = void (*)(void *);
+    static const Free release = nextDefinition<Free>("orc_program_free");
+    if (!release)
+        return;
+    const std::lock_guard lock(vectorCodeMutex());
+    release(program);
+}
+
+} // extern "C"
 
 namespace vellora::platform {
 

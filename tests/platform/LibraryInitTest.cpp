@@ -2,7 +2,24 @@
 #include "platform/LibraryInit.h"
 
 #include <QFile>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+// libvips makes and frees its vector code only through these two calls of liborc, whose
+// list of code memory is not safe from threads: they must bind to the program's own
+// definitions, which hold a lock, and not to liborc's.
+TEST(LibraryInit, LibvipsReachesVectorCodeMemoryThroughTheLock)
+{
+    void *orc = dlopen("liborc-0.4.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!orc)
+        GTEST_SKIP() << "libvips was built without liborc";
+    for (const char *name : {"orc_program_compile", "orc_program_free"}) {
+        void *bound = dlsym(RTLD_DEFAULT, name);
+        EXPECT_NE(bound, nullptr) << name;
+        EXPECT_NE(bound, dlsym(orc, name)) << name << " binds to liborc itself";
+    }
+    dlclose(orc);
+}
 
 #if defined(__GLIBC__)
 #include <cstdio>
