@@ -231,8 +231,12 @@ int ExportHistory::rowType(qsizetype at) const
 ExportHistory::Counts ExportHistory::countRun() const
 {
     Counts counts;
-    // The last row is the conclusion being written; stop at the run's start.
-    for (qsizetype at = m_rows.size() - 2; at >= 0; --at) {
+    // The last row is the conclusion being written, or, once the run has ended, the
+    // trailer after it; stop at the run's start.
+    qsizetype last = m_rows.size() - 1;
+    if (last >= 1 && rowType(last) == RowTrailer && rowType(last - 1) == RowConclusion)
+        --last;
+    for (qsizetype at = last - 1; at >= 0; --at) {
         const QVariantMap entry = m_rows.at(at).toMap();
         const int type = entry.value(row::type).toInt();
         if (type == RowConclusion || type == RowStart)

@@ -114,7 +114,8 @@ public:
     void clearOutputLog();
 
     // Counts of the run that ends, over the rows after its start (or last conclusion)
-    // row and before the last row. A file row that failed counts as failed, warning or not.
+    // row and before the last row; once the run has ended (its trailer is the last row),
+    // of that run. A file row that failed counts as failed, warning or not.
     int successfulExportsCount() const;
     int unsuccessfulExportsCount() const;
     int warningsCount() const;

@@ -146,6 +146,10 @@ TEST_F(ExportHistoryTest, TotalsCountOnlyTheRunThatEndsAndAFailedWarningRowAsFai
               QStringLiteral("Export to Images completed"));
     EXPECT_EQ(history().getOutputLogEntry(row::conclusionTotals, 4).toString(),
               QStringLiteral("OK: 2 (1 with warnings), failed: 1"));
+    // The run has ended (its trailer is the last row): the counts are still its own.
+    EXPECT_EQ(history().successfulExportsCount(), 1);
+    EXPECT_EQ(history().warningsCount(), 1);
+    EXPECT_EQ(history().unsuccessfulExportsCount(), 1);
 }
 
 TEST_F(ExportHistoryTest, CountsOfTooShortAHistoryAreZero)
