@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vips/vips8>
 
 namespace vellora::platform {
@@ -79,6 +82,46 @@ vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool on
         ~Disconnect() { g_signal_handler_disconnect(image, handler); }
     } disconnect{pipeline, handler};
     return image.copy_memory();
+}
+
+// The picture file as libvips reads it. With a stop, every read of the file first asks
+// it, and fails once it is asked: the loader then ends between two reads of the file.
+// Seeing the stop only as strips of the result are done is not enough, as a large
+// picture decodes much of its file for each strip of a small result.
+vips::VSource fileSource(const QString &path, const DecodeStop &stop)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (!stop)
+        return vips::VSource::new_from_file(name.constData());
+    struct Reader
+    {
+        int fd;
+        DecodeStop stop;
+        ~Reader() { ::close(fd); }
+    };
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return vips::VSource::new_from_file(name.constData()); // fails with libvips' own message
+    VipsSourceCustom *custom = vips_source_custom_new();
+    auto *reader = new Reader{fd, stop};
+    // The reader lives as long as the source: libvips frees the handler with it.
+    g_signal_connect_data(
+        custom, "read", G_CALLBACK(+[](VipsSourceCustom *, void *buffer, gint64 length, Reader *r) -> gint64 {
+            if (r->stop())
+                return -1;
+            ssize_t got;
+            do
+                got = ::read(r->fd, buffer, size_t(length));
+            while (got < 0 && errno == EINTR);
+            return got;
+        }),
+        reader, [](gpointer data, GClosure *) { delete static_cast<Reader *>(data); }, GConnectFlags(0));
+    g_signal_connect(custom, "seek",
+                     G_CALLBACK(+[](VipsSourceCustom *, gint64 offset, int whence, Reader *r) -> gint64 {
+                         return gint64(::lseek(r->fd, off_t(offset), whence));
+                     }),
+                     reader);
+    return vips::VSource(VIPS_SOURCE(custom), vips::STEAL);
 }
 
 double ppiFromPixelsPerMm(double perMm)
@@ -387,7 +430,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
             else
                 options->set("size", VIPS_SIZE_FORCE);
             options->set("option_string", loaderOptions(request.refuseTruncated));
-            vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
+            vips::VSource source = fileSource(path, request.stop);
             vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options);
             image = toSrgb8(image);
             if (request.flattenOnWhite && image.has_alpha())
@@ -473,7 +516,7 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
         // scaling) and computes only the rows and columns the cut below asks for.
         const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
         const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
-        vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
+        vips::VSource source = fileSource(path, request.stop);
         vips::VImage image =
             vips::VImage::thumbnail_source(source, wholeWidth,
                                            vips::VImage::option()

@@ -343,6 +343,37 @@ TEST_F(PictureLoaderTest, AStopRequestEndsADecodeUnderWay)
     EXPECT_EQ(PictureLoader::decode(png, request).status(), PictureStatus::Stopped);
 }
 
+TEST_F(PictureLoaderTest, AStopIsSeenBetweenReadsOfTheFileNotOnlyBetweenStripsOfTheResult)
+{
+    // A whole picture for a result of one strip: between strips there is no moment to
+    // see a stop, while the file takes many reads.
+    const QString jpeg = path(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(jpeg, {4000, 4000}));
+    ASSERT_GT(QFileInfo(jpeg).size(), 64 << 10);
+
+    enum Entry { Thumbnail, Region };
+    for (const Entry entry : {Thumbnail, Region}) {
+        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        // Asked a few times, the stop is there: well before the file has been read.
+        std::atomic<int> asked{0};
+        const DecodeStop stopAfterAFewQuestions = [&asked] { return ++asked > 3; };
+        PictureStatus status;
+        if (entry == Thumbnail) {
+            DecodeRequest request;
+            request.box = QSize(16, 16);
+            request.stop = stopAfterAFewQuestions;
+            status = PictureLoader::decode(jpeg, request).status();
+        } else {
+            RegionRequest request;
+            request.sourceRect = QRect(0, 0, 4000, 4000);
+            request.pixels = QSize(16, 16);
+            request.stop = stopAfterAFewQuestions;
+            status = PictureLoader::decodeRegion(jpeg, request).picture.status();
+        }
+        EXPECT_EQ(status, PictureStatus::Stopped);
+    }
+}
+
 TEST_F(PictureLoaderTest, BracketsInFileNamesAreNotLoadOptions)
 {
     const QString jpeg = path(QStringLiteral("holiday[shrink=8].jpg"));
