@@ -498,6 +498,12 @@ void FrameSelection::onPagesChanged(model::PageChanges changes)
         return;
     // Others announce that the frames the selection named may be gone.
     removeAllItemSelectionEntries();
+    if (changes & model::PageChange::Selection && !m_model.pictures().restoreListRowSelections().isEmpty()) {
+        // Another page is shown: the list's rows of the frames left behind are let go too.
+        bool &suppress = m_model.globals().pageModelFlags().suppressPreviewUpdate;
+        const QScopedValueRollback held(suppress, true);
+        syncPictureListSelections();
+    }
     Q_EMIT selectionChanged();
 }
 

@@ -134,11 +134,13 @@ void Preview::refreshView()
 void Preview::turnTo(int pageNumber)
 {
     model::Output &output = m_model.output();
+    // No undo step or selected frame carries from one page to another.
     m_model.undoStack().clear();
+    output.createItemSelectionArray();
     output.setPreviewPageNumber(pageNumber);
     output.removeAllPageInfoSelectedFlag();
     output.setPageInfoSelectedFlag(true, pageNumber - 1);
-    m_model.globals().events().announcePages(model::PageChange::Selection);
+    m_model.globals().events().announcePages(model::PageChange::ItemSelection | model::PageChange::Selection);
     updatePreview();
 }
 

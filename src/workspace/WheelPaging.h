@@ -7,18 +7,25 @@ class QWheelEvent;
 
 namespace vellora::workspace {
 
-// Which way a wheel gesture turns the pages.
+// Which way a wheel event turns the pages.
 enum class WheelTurn { None, Previous, Next };
 
-// Decides when the scroll wheel turns a page, one page per gesture.
+// What sent the wheel event: a mouse wheel, or a touchpad that sends no scroll phases
+// (as on X11), whose swipes only time can tell apart.
+enum class WheelSource { Wheel, Touchpad };
+
+// Decides when the scroll wheel turns a page.
 //
-// A gesture is either a phased one (begin, updates, end; momentum never counts) or, for
-// the events without phases that mice and most Linux touchpads send, a run of events
-// with no quiet interval of kQuietMs between them. Within a gesture the angle deltas add
-// up until they pass kDecisiveDelta; then the gesture turns once: back when it went
-// up, forward when it went down, and not at all when it went mostly sideways. The rest of
-// the gesture turns nothing, so a touchpad swipe that sends dozens of small events still
-// turns one page.
+// The event's scroll phase decides: a plain wheel event (no phase) turns one page, so
+// quick notches turn a page each; a gesture (begin, updates, end) turns one page, once
+// its deltas have added up to kDecisiveDelta, and its later and momentum events turn
+// nothing, so one swipe turns one page. A plain event of a fraction of a notch (a
+// high-resolution wheel) adds up with the next ones until a whole notch has turned.
+// Touchpads that send no phases cannot be told apart by their phases: for them a gesture
+// is a run of events with no quiet interval of kQuietMs between them.
+//
+// An upward delta turns back, a downward one forward; an event that goes mostly sideways
+// or not at all turns nothing.
 //
 // No widgets; the views feed it the events they receive.
 class WheelPaging
@@ -27,17 +34,21 @@ public:
     static constexpr qint64 kQuietMs = 200;
     // A fifth of a wheel notch (120).
     static constexpr int kDecisiveDelta = 24;
+    static constexpr int kNotch = 120;
 
-    WheelTurn feed(QPoint angleDelta, Qt::ScrollPhase phase, qint64 timeMs);
+    WheelTurn feed(QPoint angleDelta, Qt::ScrollPhase phase, qint64 timeMs, WheelSource source = WheelSource::Wheel);
     WheelTurn feed(const QWheelEvent &event);
 
 private:
+    WheelTurn feedNotch(QPoint angleDelta);
+    WheelTurn feedGesture(QPoint angleDelta);
     void startGesture();
 
     bool m_started = false;
     bool m_spent = false;
     qint64 m_lastTimeMs = 0;
     QPoint m_sum;
+    int m_partialNotch = 0;
 };
 
 } // namespace vellora::workspace

@@ -4,15 +4,19 @@
 
 #include "model/AddPagesSheet.h"
 #include "render/ImageCache.h"
+#include "workspace/FrameSelection.h"
 #include "workspace/PagesTable.h"
+#include "workspace/PictureListPanel.h"
 #include "workspace/PreviewPanel.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoCommand>
@@ -49,11 +53,12 @@ protected:
         const QRect rect = view->visualRect(m_table->listModel()->index(row));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
-    static void turnWheel(QWidget *target, int delta, ulong timestamp)
+    // A mouse wheel's notch has no phase; a touchpad gesture sends its phases.
+    static void turnWheel(QWidget *target, int delta, ulong timestamp, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
-        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, phase,
+                          false);
         wheel.setTimestamp(timestamp);
         QApplication::sendEvent(target, &wheel);
     }
@@ -153,30 +158,39 @@ TEST_F(PagesTableTest, TheButtonsAddAndRemovePages)
     EXPECT_EQ(m_table->selectedRows(), QList<int>{0});
 }
 
-TEST_F(PagesTableTest, TheWheelTurnsOnePagePerGestureOverTheTableAndTheFittedPreview)
+TEST_F(PagesTableTest, TheWheelTurnsAPagePerNotchAndPerGestureOverTheTableAndTheFittedPreview)
 {
-    build(3);
+    build(4);
     showTable();
     QWidget *tableViewport = m_table->view()->viewport();
+    // Notches in quick succession turn a page each, and nothing past the last page.
     turnWheel(tableViewport, -120, 1000);
-    EXPECT_EQ(output().previewPageNumber(), 2);
-    EXPECT_EQ(m_table->selectedRows(), QList<int>{1});
-    // The rest of the same gesture turns nothing.
-    turnWheel(tableViewport, -120, 1050);
-    EXPECT_EQ(output().previewPageNumber(), 2);
-    turnWheel(tableViewport, 120, 2000);
-    EXPECT_EQ(output().previewPageNumber(), 1);
-    turnWheel(tableViewport, 120, 3000);
-    EXPECT_EQ(output().previewPageNumber(), 1);
+    turnWheel(tableViewport, -120, 1060);
+    EXPECT_EQ(output().previewPageNumber(), 3);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{2});
+    turnWheel(tableViewport, -120, 1120);
+    turnWheel(tableViewport, -120, 1180);
+    EXPECT_EQ(output().previewPageNumber(), 4);
 
-    // The fitted preview turns pages too.
+    // A swipe up turns back one page on its first movement; its rest and momentum nothing.
+    turnWheel(tableViewport, 0, 2000, Qt::ScrollBegin);
+    turnWheel(tableViewport, 30, 2010, Qt::ScrollUpdate);
+    turnWheel(tableViewport, 60, 2020, Qt::ScrollUpdate);
+    turnWheel(tableViewport, 0, 2030, Qt::ScrollEnd);
+    turnWheel(tableViewport, 60, 2040, Qt::ScrollMomentum);
+    turnWheel(tableViewport, 60, 2050, Qt::ScrollMomentum);
+    EXPECT_EQ(output().previewPageNumber(), 3);
+
+    // Over the fitted preview: two notches 60 ms apart turn from page 1 to page 3.
+    clickRow(0);
     m_panel->resize(500, 500);
     m_panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
     QWidget *previewViewport = m_panel->findChild<QScrollArea *>()->viewport();
     turnWheel(previewViewport, -120, 4000);
-    EXPECT_EQ(output().previewPageNumber(), 2);
-    EXPECT_EQ(m_table->selectedRows(), QList<int>{1});
+    turnWheel(previewViewport, -120, 4060);
+    EXPECT_EQ(output().previewPageNumber(), 3);
+    EXPECT_EQ(m_table->selectedRows(), QList<int>{2});
 
     // Pages selected: nothing turns and the table, too short for its rows, does not scroll.
     QListView *view = m_table->view();
@@ -190,8 +204,45 @@ TEST_F(PagesTableTest, TheWheelTurnsOnePagePerGestureOverTheTableAndTheFittedPre
     turnWheel(tableViewport, -120, 5000);
     turnWheel(bar, -120, 6000);
     turnWheel(previewViewport, -120, 7000);
+    turnWheel(previewViewport, -120, 8000, Qt::ScrollBegin);
     EXPECT_EQ(output().selectedPageIndexes(), QList<int>({0, 1, 2}));
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(PagesTableTest, AnotherPageLetsGoOfTheSelectedFramesAndTheirListRows)
+{
+    build(3);
+    workspace::FrameSelection frames(model());
+    workspace::PictureListPanel list(model(), root().imageCache());
+    showTable();
+    const auto selectFirstFrames = [&] {
+        frames.selectOne({0, 0, 0});
+        frames.addEntry({0, 0, 1});
+        frames.syncPictureListSelections();
+        ASSERT_EQ(model().pictures().restoreListRowSelections(), QList<int>({0, 1}));
+        ASSERT_EQ(list.fileView()->selectionModel()->selectedRows().size(), 2);
+    };
+    const auto expectNothingSelected = [&](const char *how) {
+        EXPECT_TRUE(output().itemSelection().itemSelectionArray().isEmpty()) << how;
+        EXPECT_TRUE(model().pictures().restoreListRowSelections().isEmpty()) << how;
+        EXPECT_TRUE(list.fileView()->selectionModel()->selectedRows().isEmpty()) << how;
+        EXPECT_FALSE(list.totalsLabel()->text().contains(QStringLiteral("selected"))) << how;
+    };
+
+    selectFirstFrames();
+    turnWheel(m_table->view()->viewport(), -120, 1000);
+    EXPECT_EQ(output().previewPageNumber(), 2);
+    expectNothingSelected("the wheel");
+
+    clickRow(0);
+    selectFirstFrames();
+    m_panel->preview().nextPage();
+    expectNothingSelected("the next-page button");
+
+    clickRow(0);
+    selectFirstFrames();
+    clickRow(2);
+    expectNothingSelected("a row of the table");
 }
 
 } // namespace
