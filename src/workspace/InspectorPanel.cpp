@@ -14,6 +14,7 @@
 #include "workspace/CaptionEditor.h"
 #include "workspace/ImageInfoPanel.h"
 #include "workspace/ManualPlacement.h"
+#include "workspace/PicturePathBar.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -169,12 +170,8 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     row->addLayout(buttons, 1);
     column->addLayout(row);
 
-    m_path = new QPushButton(this);
+    m_path = new PicturePathBar(this);
     m_path->setObjectName(QStringLiteral("singleImagePath"));
-    m_path->setFlat(true);
-    // Its width comes from the pane; a long path is elided, never widening the pane.
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_path->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
     column->addWidget(m_path);
 
     connect(m_replace, &QPushButton::clicked, this, [this] {
@@ -191,9 +188,9 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     m_infoPopover->setContentWidget(m_infoPanel);
     m_infoPopover->setDetachable(true);
     connect(m_infoButton, &QPushButton::clicked, this, &InspectorPanel::toggleImageInfo);
-    connect(m_path, &QPushButton::clicked, this, [this] {
-        if (m_commands.openPath && !m_state.path.isEmpty())
-            m_commands.openPath(m_state.path);
+    connect(m_path, &PicturePathBar::itemChosen, this, [this](const QString &path) {
+        if (m_commands.openPath && !path.isEmpty())
+            m_commands.openPath(path);
     });
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, [this](const QString &path) {
         if (path == m_state.thumbnailPath)
@@ -455,33 +452,13 @@ void InspectorPanel::applyPicture()
     showThumbnail();
     m_typeLabel->setText(m_state.typeText);
     m_path->setVisible(m_state.pathShown);
-    showPathText();
-    m_path->setToolTip(m_state.path);
-    // A style sheet set again polishes the control again, even when it is the same.
-    const QString style = m_state.pathMissing
-                              ? QStringLiteral("text-align: left; padding: 2px 4px; background-color: #ff9500;")
-                              : QStringLiteral("text-align: left; padding: 2px 4px;");
-    if (m_path->styleSheet() != style)
-        m_path->setStyleSheet(style);
+    if (m_state.pathShown)
+        m_path->setPath(m_state.path, m_state.pathMissing, m_state.pathNote);
     m_replace->setEnabled(m_state.replaceEnabled);
     setMarkIcon(m_replace, m_replaceMark, m_state.replaceSymbol);
     m_replaceLabel->setLabel(m_state.replaceLabel);
     m_replaceLabel->setVisible(m_state.replaceEnabled);
     m_remove->setEnabled(m_state.removeEnabled);
-}
-
-void InspectorPanel::showPathText()
-{
-    // Elided in the middle, so the file name and the missing-picture note stay in sight.
-    const int room = m_path->width() - 12;
-    m_path->setText(room > 0 ? m_path->fontMetrics().elidedText(m_state.pathText, Qt::ElideMiddle, room)
-                             : m_state.pathText);
-}
-
-void InspectorPanel::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    showPathText();
 }
 
 void InspectorPanel::applyButtons()

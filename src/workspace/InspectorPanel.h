@@ -30,6 +30,7 @@ class CaptionEditor;
 class ImageInfoPanel;
 class ManualPlacement;
 class MarkedLabel;
+class PicturePathBar;
 enum class PlacementValue;
 
 enum class SpanDirection { Up, Down, Left, Right };
@@ -83,7 +84,7 @@ public:
 
     QLabel *thumbnailView() const { return m_thumbnail; }
     QLabel *typeLabel() const { return m_typeLabel; }
-    QPushButton *pathControl() const { return m_path; }
+    PicturePathBar *pathControl() const { return m_path; }
     controls::SymbolButton *skipButton() const { return m_skip; }
     controls::SymbolButton *replaceButton() const { return m_replace; }
     controls::SymbolButton *removeButton() const { return m_remove; }
@@ -105,11 +106,7 @@ Q_SIGNALS:
     // After every refresh: the Image menu and the context menu follow.
     void stateChanged(const vellora::workspace::InspectorState &state);
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void showPathText();
     void buildPictureSection(QVBoxLayout *column);
     void buildTypeSection(QVBoxLayout *column);
     void buildFrameSection(QVBoxLayout *column);
@@ -133,7 +130,7 @@ private:
     qint64 m_thumbnailKey = 0; // the image shown, and the ratio it was scaled for
     qreal m_thumbnailRatio = 0;
     QLabel *m_typeLabel = nullptr;
-    QPushButton *m_path = nullptr;
+    PicturePathBar *m_path = nullptr;
     controls::SymbolButton *m_replace = nullptr;
     InspectorMark m_replaceMark = InspectorMark::Replace;
     MarkedLabel *m_replaceLabel = nullptr;

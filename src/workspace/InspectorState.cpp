@@ -192,7 +192,8 @@ void setOnePicture(InspectorState &s, const InspectorInput &input, const Cell &c
     s.pathShown = true;
     s.path = path;
     s.pathMissing = path.isEmpty() || !input.fileExists || !input.fileExists(path);
-    s.pathText = s.pathMissing ? path + Texts::tr(" ⚠️ Missing Image") : path;
+    s.pathNote = s.pathMissing ? Texts::tr(" ⚠️ Missing Image") : QString();
+    s.pathText = path + s.pathNote;
     s.typeText = autoFlow ? Texts::tr("Auto-Flow image") : Texts::tr("Embedded image");
 
     s.placementValuesShown = true;

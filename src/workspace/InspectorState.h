@@ -88,6 +88,7 @@ struct InspectorState
     bool pathShown = false;
     QString path;
     bool pathMissing = false; // orange, with the missing-picture note
+    QString pathNote;         // the missing-picture note; empty while the file is there
     QString pathText;
     QString typeText;
     bool replaceEnabled = false;

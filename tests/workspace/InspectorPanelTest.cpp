@@ -1,11 +1,16 @@
 #include "workspace/InspectorPanel.h"
 
 #include "controls/SymbolButton.h"
+#include "support/RecordingFileOpener.h"
+#include "workspace/FrameSelection.h"
+#include "workspace/PicturePathBar.h"
 #include "workspace/PreviewFixture.h"
+#include "workspace/SelectedPictureFile.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace vellora::testing {
 namespace {
@@ -43,21 +48,24 @@ TEST_F(InspectorPanelTest, ASelectionChangeShowsTheFramesTypePathAndThumbnail)
 
     select(0, 0);
     EXPECT_EQ(panel.typeLabel()->text(), QStringLiteral("Auto-Flow image"));
-    EXPECT_EQ(panel.pathControl()->text(), picturePath(0));
+    EXPECT_EQ(panel.pathControl()->path(), picturePath(0));
     EXPECT_FALSE(panel.pathControl()->isHidden());
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnailShows(panel.thumbnailView(), kColours[0]); }, 10000));
     const QSize shown = panel.thumbnailView()->pixmap().deviceIndependentSize().toSize();
     EXPECT_EQ(std::max(shown.width(), shown.height()), workspace::InspectorPanel::kThumbnailSide);
 
     select(0, 1);
-    EXPECT_EQ(panel.pathControl()->text(), picturePath(1));
+    EXPECT_EQ(panel.pathControl()->path(), picturePath(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnailShows(panel.thumbnailView(), kColours[1]); }, 10000));
 
-    // The picture moved away: its path is marked missing.
+    // The picture moved away: its path shows the note, on orange.
     ASSERT_TRUE(QFile::remove(picturePath(1)));
     globals().events().announcePages(model::PageChange::Items);
-    EXPECT_EQ(panel.pathControl()->text(), picturePath(1) + QStringLiteral(" ⚠️ Missing Image"));
-    const auto orange = [&] { return panel.pathControl()->styleSheet().contains(QStringLiteral("#ff9500")); };
+    EXPECT_TRUE(panel.pathControl()->text().endsWith(QStringLiteral("⚠️ Missing Image")));
+    const auto orange = [&] {
+        const QImage shown = panel.pathControl()->grab().toImage();
+        return !shown.isNull() && near(shown.pixel(1, shown.height() / 2), QColor(255, 149, 0));
+    };
     EXPECT_TRUE(orange());
     select(0, 0);
     EXPECT_FALSE(orange());
@@ -92,6 +100,54 @@ TEST_F(InspectorPanelTest, TheSkipSymbolFollowsTheFrame)
     EXPECT_TRUE(shows(workspace::InspectorMark::Unskip));
     setType(model::ItemType::AutoFlowPicture);
     EXPECT_TRUE(shows(workspace::InspectorMark::Skip));
+}
+
+// Each folder of the path is an item of its own; choosing one opens that folder, and a
+// picture that is gone opens the nearest folder above it that still exists.
+TEST_F(InspectorPanelTest, EachItemOfThePathOpensWhatItNames)
+{
+    const QString nested = folder() + QStringLiteral("/trip/day 1");
+    ASSERT_TRUE(QDir().mkpath(nested));
+    const QString picture = nested + QStringLiteral("/beach.png");
+    ASSERT_TRUE(writeSolidPicture(picture, kColours[0]));
+    setList({model::fileListEntry::create(picture)});
+    workspace::FrameSelection frames(model());
+    RecordingFileOpener opener;
+    workspace::SelectedPictureFile file(output(), frames, opener);
+    workspace::InspectorPanel panel(model(), root().imageCache());
+    panel.commands().openPath = [&file](const QString &path) { file.openPathComponent(path); };
+    panel.resize(320, 800);
+    panel.show();
+    frames.selectOne({0, 0, 0});
+
+    ASSERT_EQ(panel.typeLabel()->text(), QStringLiteral("Auto-Flow image"));
+    const auto items = workspace::pathItems(picture);
+    const auto buttons = panel.pathControl()->itemButtons();
+    ASSERT_EQ(buttons.size(), items.size());
+    EXPECT_EQ(items.first().path, QStringLiteral("/"));
+    EXPECT_EQ(items.at(items.size() - 2), (workspace::PathItem{QStringLiteral("day 1"), nested}));
+    EXPECT_EQ(items.last(), (workspace::PathItem{QStringLiteral("beach.png"), picture}));
+    // A narrow pane wraps the items onto further lines instead of hiding them.
+    for (QToolButton *button : buttons) {
+        EXPECT_TRUE(panel.pathControl()->rect().contains(button->geometry())) << button->text().toStdString();
+        EXPECT_FALSE(button->text().contains(QChar(0x2026))) << button->text().toStdString();
+    }
+
+    QTest::mouseClick(buttons.at(buttons.size() - 2), Qt::LeftButton);
+    QTest::mouseClick(buttons.at(buttons.size() - 3), Qt::LeftButton);
+    EXPECT_EQ(opener.openedFiles, QStringList({nested, folder() + QStringLiteral("/trip")}));
+    QTest::mouseClick(buttons.last(), Qt::LeftButton);
+    EXPECT_EQ(opener.revealedFiles, QList<QStringList>{{picture}});
+
+    // Gone with its folder: the folder item and the note open the nearest folder left.
+    ASSERT_TRUE(QDir(nested).removeRecursively());
+    globals().events().announcePages(model::PageChange::Items);
+    const auto missingButtons = panel.pathControl()->itemButtons();
+    ASSERT_EQ(missingButtons.size(), items.size() + 1);
+    opener.openedFiles.clear();
+    QTest::mouseClick(missingButtons.at(missingButtons.size() - 3), Qt::LeftButton);
+    QTest::mouseClick(missingButtons.last(), Qt::LeftButton);
+    EXPECT_EQ(opener.openedFiles, QStringList(2, folder() + QStringLiteral("/trip")));
 }
 
 } // namespace
