@@ -7,6 +7,7 @@
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
 #include "model/keys/PreferencesKeys.h"
+#include "workspace/PictureListPanel.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -73,7 +74,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     m_pictureList = placeholder(QStringLiteral("pictureListPlaceholder"), m_leftPane);
     leftLayout->addWidget(m_pictureList);
-    m_leftPane->setMinimumWidth(220);
+    m_leftPane->setMinimumWidth(workspace::PictureListPanel::kNarrowestWidth);
 
     m_centre = new QWidget(m_splitter);
     m_centre->setObjectName(QStringLiteral("centreArea"));

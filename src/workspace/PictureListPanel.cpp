@@ -1,5 +1,6 @@
 #include "workspace/PictureListPanel.h"
 
+#include "controls/SymbolButton.h"
 #include "model/ModelRoot.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentKeys.h"
@@ -12,11 +13,13 @@
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListText.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,9 +112,11 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_folderModel = new PictureListFolderModel(pictures, this);
     m_gridModel = new PictureListGridModel(pictures, m_cache, this);
 
-    // Top: the list types, the sort menus and the find field.
+    // Top, in rows that keep every label whole in the narrowest pane: the list types and
+    // the actions; the sort menus; in the folders view, the start-new-page box on a row of
+    // its own, where no aim at a neighbour can turn it.
     auto *top = new QHBoxLayout;
-    top->setContentsMargins(4, 4, 4, 2);
+    top->setContentsMargins(4, 4, 4, 0);
     const QString typeTitles[3] = {tr("Files"), tr("Folders"), tr("Grid")};
     const QString typeTips[3] = {tr("Files only"), tr("Folders and files"), tr("Grid")};
     for (int type = 0; type < 3; ++type) {
@@ -124,36 +129,43 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
         m_typeButtons[type] = button;
         top->addWidget(button);
     }
-    m_folderSortButton = new QToolButton(this);
-    m_folderSortButton->setText(tr("Folders"));
-    m_folderSortButton->setToolTip(tr("Sort folders"));
-    m_folderSortButton->setPopupMode(QToolButton::InstantPopup);
-    m_folderSortMenu = new QMenu(m_folderSortButton);
-    m_folderSortButton->setMenu(m_folderSortMenu);
+    m_actionsButton = new QToolButton(this);
+    m_actionsButton->setObjectName(QStringLiteral("listActionsButton"));
+    m_actionsButton->setToolTip(tr("Actions on the list"));
+    m_actionsButton->setAccessibleName(tr("Actions"));
+    m_actionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_actionsMenu = new QMenu(m_actionsButton);
+    m_actionsButton->setMenu(m_actionsMenu);
+    top->addStretch(1);
+    top->addWidget(m_actionsButton);
+    showActionsIcon();
+
+    auto *sorting = new QHBoxLayout;
+    sorting->setContentsMargins(4, 0, 4, 0);
     m_sortButton = new QToolButton(this);
-    m_sortButton->setText(tr("Sort"));
+    m_sortButton->setText(tr("Sort Files"));
     m_sortButton->setToolTip(tr("Sort files"));
     m_sortButton->setPopupMode(QToolButton::InstantPopup);
     m_sortMenu = new QMenu(m_sortButton);
     m_sortButton->setMenu(m_sortMenu);
-    m_actionsButton = new QToolButton(this);
-    m_actionsButton->setText(tr("Actions"));
-    m_actionsButton->setToolTip(tr("Actions on the list"));
-    m_actionsButton->setPopupMode(QToolButton::InstantPopup);
-    m_actionsMenu = new QMenu(m_actionsButton);
-    m_actionsButton->setMenu(m_actionsMenu);
-    m_startNewPageButton = new QToolButton(this);
+    m_folderSortButton = new QToolButton(this);
+    m_folderSortButton->setText(tr("Sort Folders"));
+    m_folderSortButton->setToolTip(tr("Sort folders"));
+    m_folderSortButton->setPopupMode(QToolButton::InstantPopup);
+    m_folderSortMenu = new QMenu(m_folderSortButton);
+    m_folderSortButton->setMenu(m_folderSortMenu);
+    sorting->addWidget(m_sortButton);
+    sorting->addWidget(m_folderSortButton);
+    sorting->addStretch(1);
+
+    auto *folderBreaks = new QHBoxLayout;
+    folderBreaks->setContentsMargins(6, 0, 4, 0);
+    m_startNewPageButton = new QCheckBox(tr("New page per folder"), this);
     m_startNewPageButton->setObjectName(QStringLiteral("startNewPageButton"));
-    m_startNewPageButton->setText(tr("New Page per Folder"));
     m_startNewPageButton->setToolTip(tr("Start a new page when the folder changes"));
-    m_startNewPageButton->setCheckable(true);
-    m_startNewPageButton->setAutoRaise(true);
-    connect(m_startNewPageButton, &QToolButton::clicked, this, &PictureListPanel::startNewPageButtonAction);
-    top->addWidget(m_startNewPageButton);
-    top->addStretch(1);
-    top->addWidget(m_folderSortButton);
-    top->addWidget(m_sortButton);
-    top->addWidget(m_actionsButton);
+    connect(m_startNewPageButton, &QCheckBox::clicked, this, &PictureListPanel::startNewPageButtonAction);
+    folderBreaks->addWidget(m_startNewPageButton);
+    folderBreaks->addStretch(1);
 
     m_find = new QLineEdit(this);
     m_find->setPlaceholderText(tr("Find"));
@@ -253,6 +265,8 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addLayout(top);
+    layout->addLayout(sorting);
+    layout->addLayout(folderBreaks);
     layout->addWidget(m_find);
     layout->addWidget(m_dropMessage);
     layout->addWidget(m_stack, 1);
@@ -414,6 +428,22 @@ void PictureListPanel::buildSortMenus()
 }
 
 PictureListPanel::~PictureListPanel() = default;
+
+void PictureListPanel::showActionsIcon()
+{
+    // Drawn in the text colour, so it reads in the light and the dark appearance.
+    const QIcon shape(QStringLiteral(":/icons/list-actions.svg"));
+    const QSize side(16, 16);
+    m_actionsButton->setIcon(
+        QIcon(controls::tintedPixmap(shape, side, devicePixelRatioF(), palette().color(QPalette::ButtonText))));
+}
+
+void PictureListPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_actionsButton)
+        showActionsIcon();
+}
 
 QToolButton *PictureListPanel::listTypeButton(int type) const
 {

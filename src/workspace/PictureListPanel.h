@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,8 @@ class PictureListPanel : public QWidget
 
 public:
     static constexpr int kScrollPauseMs = 500;
+    // The narrowest the main window makes the panel; every control shows whole there.
+    static constexpr int kNarrowestWidth = 220;
     static constexpr int kFindClearMs = 2000;
 
     PictureListPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent = nullptr);
@@ -111,7 +114,7 @@ public:
     QToolButton *addButton() const { return m_addButton; }
     QToolButton *removeButton() const { return m_removeButton; }
     QToolButton *listTypeButton(int type) const;
-    QToolButton *startNewPageButton() const { return m_startNewPageButton; }
+    QCheckBox *startNewPageButton() const { return m_startNewPageButton; }
     QToolButton *actionsButton() const { return m_actionsButton; }
     QMenu *sortMenu() const { return m_sortMenu; }
     QMenu *folderSortMenu() const { return m_folderSortMenu; }
@@ -124,6 +127,7 @@ Q_SIGNALS:
     void thumbnailsResumed();
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -148,6 +152,7 @@ private:
     void updateEmptyState();
     // The sort pull-down and the folder sort pop-up with their items (item 0 is the button's title).
     void buildSortMenus();
+    void showActionsIcon();
     void updateSortMenus();
     void updateActionsMenu();
     void moveSelectionToEnd(bool top);
@@ -185,7 +190,7 @@ private:
     QMenu *m_folderSortMenu = nullptr;
     QToolButton *m_actionsButton = nullptr;
     QMenu *m_actionsMenu = nullptr;
-    QToolButton *m_startNewPageButton = nullptr;
+    QCheckBox *m_startNewPageButton = nullptr;
     QMenu *m_fileMenu = nullptr;
     QMenu *m_folderMenu = nullptr;
     QLineEdit *m_find = nullptr;

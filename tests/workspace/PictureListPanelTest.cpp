@@ -11,6 +11,8 @@
 #include "workspace/PictureListPanel.h"
 #include "workspace/PictureListText.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -607,6 +609,43 @@ TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
     EXPECT_TRUE(drop(panel->fileView()->viewport(), &moved, QPoint(10, 10), Qt::CopyAction | Qt::MoveAction,
                      Qt::ShiftModifier));
     EXPECT_EQ(performed, Qt::CopyAction);
+}
+
+// In the narrowest pane the window allows, every control above and below the list shows
+// its whole label (or an icon with its tool tip), side by side without overlapping, in
+// each of the three views.
+TEST_F(PictureListPanelTest, EveryControlShowsWholeInTheNarrowestPaneInEveryView)
+{
+    QVariantList list;
+    for (const QString &path : writeFolders(1, 2))
+        list.append(model::fileListEntry::create(path));
+    setList(list);
+    const auto panel = showPanel();
+    panel->setFixedWidth(PictureListPanel::kNarrowestWidth);
+    for (int type = 0; type < 3; ++type) {
+        panel->setListType(type);
+        QCoreApplication::processEvents();
+        QList<QAbstractButton *> shown;
+        for (QAbstractButton *button : panel->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (button->isVisible())
+                shown.append(button);
+        ASSERT_GE(shown.size(), 6) << type;
+        for (QAbstractButton *button : shown) {
+            const std::string name = (button->text().isEmpty() ? button->toolTip() : button->text()).toStdString()
+                                     + " in view " + std::to_string(type);
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_TRUE(panel->rect().contains(button->geometry())) << name;
+            if (button->text().isEmpty()) {
+                EXPECT_FALSE(button->icon().isNull()) << name;
+                EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+            }
+            for (QAbstractButton *other : shown) {
+                if (other != button) {
+                    EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
