@@ -7,8 +7,11 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellora::platform {
 
@@ -112,6 +115,24 @@ bool checkFileExistance(const QString &path)
     if (!info.exists())
         return false;
     return !info.isDir() || isDocumentPackage(info);
+}
+
+FileReadability fileReadability(const QString &path)
+{
+    if (path.isEmpty())
+        return FileReadability::Missing;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0)
+        return errno == EACCES ? FileReadability::Unreadable : FileReadability::Missing;
+    if (S_ISDIR(status.st_mode))
+        return FileReadability::Missing;
+    // Opened as the reader will open it (access() would judge by the real user instead).
+    const int file = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        return FileReadability::Unreadable;
+    ::close(file);
+    return FileReadability::Readable;
 }
 
 QDateTime fileCreationDate(const QString &path)

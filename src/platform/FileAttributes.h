@@ -15,6 +15,12 @@ bool checkFolderExistance(const QString &path);
 // counts only as a document package with the extension "rtfd" or "pages".
 bool checkFileExistance(const QString &path);
 
+// Whether the picture at a path can be read: Readable; Unreadable when something is there
+// that refuses to be read (no read permission, or a folder on the way that refuses to be
+// searched); Missing when nothing is there, or only a folder.
+enum class FileReadability { Readable, Unreadable, Missing };
+FileReadability fileReadability(const QString &path);
+
 // The birth time when the file system records it, else the modification time;
 // the current date and time when the file cannot be read at all.
 QDateTime fileCreationDate(const QString &path);

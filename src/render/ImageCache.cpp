@@ -204,6 +204,12 @@ QImage ImageCache::displayThumbnail(const QString &path, bool scrollWheelPaused)
     return placeholderImage();
 }
 
+bool ImageCache::thumbnailFailed(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failed.contains(path);
+}
+
 bool ImageCache::isThumbnailPending(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);

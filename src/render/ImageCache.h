@@ -71,6 +71,9 @@ public:
     // placeholder while a thumbnail is requested (thumbnailReady() follows).
     QImage displayThumbnail(const QString &path, bool scrollWheelPaused);
     bool isThumbnailPending(const QString &path) const;
+    // True when making the path's thumbnail failed: the file is not a picture this
+    // program can read (the stand-in with the question mark shows instead).
+    bool thumbnailFailed(const QString &path) const;
     // Blocks until no thumbnail is being made (shutdown and tests).
     void waitForBackgroundWork();
 

@@ -94,7 +94,8 @@ void ListCellDelegate::paintFile(QPainter *painter, const QStyleOptionViewItem &
     drawThumbnail(painter, image, QRectF(cell.left(), cell.top(), h, h).adjusted(2, 2, -2, -2), m_squareThumbnails);
 
     const QVariantMap entry = index.data(EntryRole).toMap();
-    const bool exists = index.data(FileExistsRole).toBool();
+    const auto state = ListFileState(index.data(FileStateRole).toInt());
+    const bool exists = state == ListFileState::Readable;
     const QRect text(cell.left() + h + 4, cell.top() + 1, cell.width() - h - 8 - kBadgeWidth, h - 2);
     QFont nameFont = option.font;
     nameFont.setBold(true);
@@ -104,7 +105,7 @@ void ListCellDelegate::paintFile(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(exists ? label : missingColour());
     const QFontMetrics nameMetrics(nameFont);
     const QString name = nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, text.width());
-    const QString info = pictureListInfoText(entry, exists, h);
+    const QString info = pictureListInfoText(entry, state, h);
     if (info.isEmpty()) {
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
     } else {
@@ -139,18 +140,16 @@ void ListCellDelegate::paintFolder(QPainter *painter, const QStyleOptionViewItem
     const QRect cell = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
+    // Selected like the file rows beside it, in the appearance's highlight.
     painter->setPen(Qt::NoPen);
-    QColor fill = palette.color(QPalette::Mid);
-    if (!selected)
-        fill = QColor::fromRgbF(0.65f, 0.65f, 0.65f, 0.1f);
-    painter->setBrush(fill);
+    painter->setBrush(selected ? palette.color(QPalette::Highlight) : QColor::fromRgbF(0.65f, 0.65f, 0.65f, 0.1f));
     painter->drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 3, 3);
 
     const QString folder = index.data(FolderPathRole).toString();
     QFont font = option.font;
     font.setPointSize(9);
     painter->setFont(font);
-    painter->setPen(palette.color(QPalette::Text));
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     const QFontMetrics metrics(font);
     const QRect text = cell.adjusted(4, 2, -4, -2);
     painter->drawText(QRect(text.left(), text.top(), text.width(), metrics.height()), Qt::AlignLeft,

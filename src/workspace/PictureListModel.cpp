@@ -67,16 +67,30 @@ QVariantMap PictureListFileModel::entry(int row) const
     return m_pictures.folderFileList().value(row).toMap();
 }
 
-bool PictureListFileModel::fileExists(int row) const
+ListFileState PictureListFileModel::fileState(int row) const
 {
-    // One look at the disk per row and reload, not one per paint.
-    const auto it = m_exists.constFind(row);
-    if (it != m_exists.constEnd())
-        return it.value();
-    const QFileInfo info(entry(row).value(k::filePath).toString());
-    const bool exists = info.exists() && !info.isDir();
-    m_exists.insert(row, exists);
-    return exists;
+    // One look at the disk per row and recheck, not one per paint.
+    const QString path = entry(row).value(k::filePath).toString();
+    auto it = m_readability.constFind(row);
+    if (it == m_readability.constEnd())
+        it = m_readability.insert(row, platform::fileReadability(path));
+    switch (it.value()) {
+    case platform::FileReadability::Missing:
+        return ListFileState::Missing;
+    case platform::FileReadability::Unreadable:
+        return ListFileState::Unreadable;
+    case platform::FileReadability::Readable:
+        break;
+    }
+    // There and open to read, but not a picture that can be decoded: as its thumbnail says.
+    return m_cache.thumbnailFailed(path) ? ListFileState::Unreadable : ListFileState::Readable;
+}
+
+void PictureListFileModel::recheckFiles()
+{
+    m_readability.clear();
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {FileStateRole});
 }
 
 QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
@@ -101,8 +115,8 @@ QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
         return entry(row);
     case EntryIndexRole:
         return row;
-    case FileExistsRole:
-        return fileExists(row);
+    case FileStateRole:
+        return int(fileState(row));
     case SelectedRole:
         return entry(row).value(k::rowSelected).toBool();
     default:
@@ -188,7 +202,7 @@ void PictureListFileModel::reload()
 {
     beginResetModel();
     m_rowsOfPath.reset();
-    m_exists.clear();
+    m_readability.clear();
     endResetModel();
 }
 

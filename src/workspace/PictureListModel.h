@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FileAttributes.h"
+#include "workspace/PictureListText.h"
+
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QHash>
@@ -20,7 +23,7 @@ namespace vellora::workspace {
 enum PictureListRole {
     EntryRole = Qt::UserRole + 1, // the entry's dictionary
     EntryIndexRole,               // its position in the list
-    FileExistsRole,               // a file (not a folder) is at its path
+    FileStateRole,                // what is at its path: an int of ListFileState
     SelectedRole,                 // its "rowSelected" flag
     FolderPathRole,               // a folder row's folder
     FileCountRole,                // a folder row's number of files
@@ -60,6 +63,8 @@ public:
     bool scrollPaused() const { return m_scrollPaused; }
     // The rows of the path show its thumbnail now (the cache tells when one arrives).
     void thumbnailArrived(const QString &path);
+    // The files are looked at again when next drawn: one may have gone or come back since.
+    void recheckFiles();
 
 Q_SIGNALS:
     // Rows of the list (checked positions, ascending) were dropped above `target` (0 …
@@ -69,7 +74,7 @@ Q_SIGNALS:
 
 private:
     QVariantMap entry(int row) const;
-    bool fileExists(int row) const;
+    ListFileState fileState(int row) const;
 
     model::Pictures &m_pictures;
     render::ImageCache &m_cache;
@@ -78,7 +83,7 @@ private:
     // The rows of each path, for arriving thumbnails; made when the first one arrives
     // after a reload, since every flow reloads the list.
     std::optional<QHash<QString, QList<int>>> m_rowsOfPath;
-    mutable QHash<int, bool> m_exists;
+    mutable QHash<int, platform::FileReadability> m_readability;
 };
 
 // The folder runs of the picture list, one row each, as tall as their run of file rows.

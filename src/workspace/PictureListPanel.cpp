@@ -377,6 +377,9 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
 
     const model::ModelEvents &events = m_model.globals().events();
     connect(&events, &model::ModelEvents::pictureListChanged, this, &PictureListPanel::onPictureListChanged);
+    // Whenever the preview and the inspector look at the pictures' files again, so does
+    // the list: a file deleted meanwhile is marked in all three at once.
+    connect(&events, &model::ModelEvents::pagesChanged, m_fileModel, &PictureListFileModel::recheckFiles);
     connect(&events, &model::ModelEvents::openDocumentsChanged, this, &PictureListPanel::onDocumentsChanged);
     connect(&events, &model::ModelEvents::settingChanged, this, [this](const QString &area, const QString &key) {
         if (area == model::keys::area::document && key == doc::breakByFoldersOn)

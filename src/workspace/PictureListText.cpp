@@ -41,12 +41,14 @@ QString pictureListTotals(int listType, int folderRuns, int files, int selected,
     return parts.join(QStringLiteral(", "));
 }
 
-QString pictureListInfoText(const QVariantMap &entry, bool fileExists, int rowHeight)
+QString pictureListInfoText(const QVariantMap &entry, ListFileState state, int rowHeight)
 {
     if (rowHeight < 32)
         return {};
-    if (!fileExists)
+    if (state == ListFileState::Missing)
         return tr(" \u26A0\uFE0F Missing Image");
+    if (state == ListFileState::Unreadable)
+        return tr(" \u26A0\uFE0F Unreadable Image");
     const QString kind = entry.value(k::fileKindString).toString();
     const QString size = platform::stringFromFileSize(entry.value(k::fileSizeNumber).toLongLong());
     const QString date = model::formattedDateForList(entry.value(k::modifiedDate).toDateTime());

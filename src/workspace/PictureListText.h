@@ -14,10 +14,14 @@ namespace vellora::workspace {
 // in the folders-and-files and grid views, the last two parts only when not zero.
 QString pictureListTotals(int listType, int folderRuns, int files, int selected, int overflown);
 
+// What the list can say of an entry's file.
+enum class ListFileState { Readable, Missing, Unreadable };
+
 // The lines under a file's name for a row of the height: kind, size and modified date
-// on one, two or three lines; the missing-file notice for a file that is gone; nothing
-// for rows lower than 32.
-QString pictureListInfoText(const QVariantMap &entry, bool fileExists, int rowHeight);
+// on one, two or three lines; the missing-file notice for a file that is gone, the
+// unreadable-file notice for one that is there but cannot be read; nothing for rows
+// lower than 32.
+QString pictureListInfoText(const QVariantMap &entry, ListFileState state, int rowHeight);
 // The point size of the name in a row of the height.
 int pictureListNameFontSize(int rowHeight);
 // The page badge of an entry and its tool tip.

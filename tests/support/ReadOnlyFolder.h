@@ -12,18 +12,18 @@
 namespace vellora::testing {
 
 // While it lives, the folder is read-only to the calling thread, also where the tests
-// run as root: its mode becomes r-x for everybody, and the thread gives up the
-// capabilities that would let it write there anyway (a thread's own, so the other
-// threads of the process keep theirs). Both come back at the end.
+// run as root: its mode becomes r-x for everybody (or `mode`: 0 shuts it altogether),
+// and the thread gives up the capabilities that would let it in anyway (a thread's own,
+// so the other threads of the process keep theirs). Both come back at the end.
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString &folder) : m_path(QFile::encodeName(folder))
+    explicit ReadOnlyFolder(const QString &folder, mode_t mode = 0555) : m_path(QFile::encodeName(folder))
     {
         struct stat status;
         m_modeKnown = ::stat(m_path.constData(), &status) == 0;
         m_oldMode = status.st_mode & 07777;
-        ::chmod(m_path.constData(), 0555);
+        ::chmod(m_path.constData(), mode);
         m_capsKnown = ::syscall(SYS_capget, &m_header, m_oldCaps) == 0;
         if (m_capsKnown) {
             __user_cap_data_struct caps[2] = {m_oldCaps[0], m_oldCaps[1]};

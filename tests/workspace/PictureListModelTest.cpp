@@ -2,11 +2,15 @@
 // data, the positions it may name and the move it makes.
 #include "PreviewFixture.h"
 
+#include "support/ReadOnlyFolder.h"
+
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "render/ImageCache.h"
 #include "workspace/PictureListDrag.h"
 #include "workspace/PictureListModel.h"
+#include "workspace/PictureListPanel.h"
+#include "workspace/PictureListText.h"
 
 #include <QAbstractItemModelTester>
 #include <QDataStream>
@@ -108,13 +112,47 @@ TEST_F(PictureListModelTest, TheModelsPassTheTesterThroughReloadsAndThumbnails)
     EXPECT_EQ(gridChanged.first().at(0).toModelIndex(), grid.indexOfEntry(0));
 }
 
-TEST_F(PictureListModelTest, AMissingFileIsMarkedAndItsBadgeSaysNoPage)
+// Each row says what is at its path, and looks again whenever the pages change (when the
+// preview and the inspector look again): a file deleted meanwhile shows as missing, one
+// that is there but cannot be read as unreadable, never as missing.
+TEST_F(PictureListModelTest, EachRowSaysWhatIsAtItsPathAndLooksAgainWhenThePagesChange)
 {
-    makeDocument(2);
+    makeDocument(3);
+    const QString shutFolder = folder() + QStringLiteral("/shut");
+    ASSERT_TRUE(QDir().mkpath(shutFolder));
+    const QString shut = shutFolder + QStringLiteral("/behind.png");
+    ASSERT_TRUE(writeSolidPicture(shut, kColours[0]));
+    {
+        // Not a picture at all, under a picture's name.
+        QFile damaged(picturePath(2));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("not a picture");
+    }
+    QVariantList list = pictures().folderFileList();
+    list.append(model::fileListEntry::create(shut));
+    setList(list);
+    PictureListPanel panel(model(), root().imageCache());
+    PictureListFileModel &files = *panel.fileModel();
+    const auto state = [&](int row) { return ListFileState(files.index(row).data(FileStateRole).toInt()); };
+
+    EXPECT_EQ(state(0), ListFileState::Readable);
+    EXPECT_EQ(state(1), ListFileState::Readable);
+    files.index(2).data(Qt::DecorationRole); // the thumbnail is asked for, and fails
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state(2) == ListFileState::Unreadable; }, 10000));
+
     ASSERT_TRUE(QFile::remove(picturePath(1)));
-    PictureListFileModel files(pictures(), root().imageCache());
-    EXPECT_TRUE(files.index(0).data(FileExistsRole).toBool());
-    EXPECT_FALSE(files.index(1).data(FileExistsRole).toBool());
+    EXPECT_EQ(state(1), ListFileState::Readable); // not looked at again for every paint
+    QSignalSpy changed(&files, &QAbstractItemModel::dataChanged);
+    {
+        const ReadOnlyFolder closed(shutFolder, 0);
+        globals().events().announcePages(model::PageChange::ItemSelection);
+        EXPECT_FALSE(changed.isEmpty());
+        EXPECT_EQ(state(1), ListFileState::Missing);
+        EXPECT_EQ(state(3), ListFileState::Unreadable);
+    }
+    EXPECT_EQ(state(0), ListFileState::Readable);
+    EXPECT_EQ(pictureListInfoText(files.index(3).data(EntryRole).toMap(), ListFileState::Unreadable, 40),
+              QStringLiteral(" \u26A0\uFE0F Unreadable Image"));
 }
 
 TEST(PictureRowsDrag, DataRoundTripsAndDamageIsRefused)

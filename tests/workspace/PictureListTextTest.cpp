@@ -45,16 +45,18 @@ TEST(PictureListText, InformationLinesFollowTheRowHeight)
     };
     for (const Case &c :
          {Case{31, 0, 0}, Case{32, 1, 2}, Case{59, 1, 2}, Case{60, 2, 1}, Case{99, 2, 1}, Case{100, 3, 0}}) {
-        const QString info = pictureListInfoText(entry, true, c.height);
+        const QString info = pictureListInfoText(entry, ListFileState::Readable, c.height);
         EXPECT_EQ(info.isEmpty() ? 0 : info.count(QLatin1Char('\n')) + 1, c.lines) << c.height;
         EXPECT_EQ(info.count(QStringLiteral(" | ")), c.bars) << c.height;
         if (c.lines > 0) {
             EXPECT_TRUE(info.startsWith(QStringLiteral("JPEG image"))) << c.height;
         }
     }
-    // A file that is gone shows the notice instead, and nothing in low rows.
-    EXPECT_EQ(pictureListInfoText(entry, false, 40), QStringLiteral(" \u26A0\uFE0F Missing Image"));
-    EXPECT_TRUE(pictureListInfoText(entry, false, 31).isEmpty());
+    // A file that is gone or cannot be read shows its notice instead, and nothing in low rows.
+    EXPECT_EQ(pictureListInfoText(entry, ListFileState::Missing, 40), QStringLiteral(" \u26A0\uFE0F Missing Image"));
+    EXPECT_EQ(pictureListInfoText(entry, ListFileState::Unreadable, 40),
+              QStringLiteral(" \u26A0\uFE0F Unreadable Image"));
+    EXPECT_TRUE(pictureListInfoText(entry, ListFileState::Missing, 31).isEmpty());
     EXPECT_EQ(pictureListNameFontSize(31), 9);
     EXPECT_EQ(pictureListNameFontSize(32), 10);
     EXPECT_EQ(pictureListNameFontSize(60), 12);
