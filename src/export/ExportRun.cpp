@@ -6,7 +6,6 @@
 #include "model/keys/OutputLogKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "platform/FileAttributes.h"
-#include "platform/LibraryInit.h"
 
 #include <QFileInfo>
 
@@ -65,8 +64,6 @@ void ExportRun::run()
             continue;
         sink->drawPage(i);
         sink->endPage(i);
-        // The page's pictures are gone: what they left in the allocator goes back now.
-        platform::releaseFreedMemory();
         sink->pageDone(i);
     }
     sink->finish();

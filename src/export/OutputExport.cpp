@@ -11,6 +11,7 @@
 #include "model/UserInteraction.h"
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PreferencesKeys.h"
+#include "platform/LibraryInit.h"
 #include "platform/ThreadHandOff.h"
 #include "render/RenderContext.h"
 #include "render/SettingsValues.h"
@@ -254,6 +255,10 @@ void OutputExport::exportDocument(const ExportSnapshot &run)
     if (run.pages.isEmpty())
         return; // a document without pages: nothing to draw, no file
     ExportRun(*this, run).run();
+    // What the run's pictures left in the allocator goes back once, as the run ends.
+    // Not after every page: the next page's decodes would fault that memory in again,
+    // zero-filled, which cost more CPU than the decoding saved.
+    platform::releaseFreedMemory();
 }
 
 void OutputExport::endRun(const QString &printedPdf)

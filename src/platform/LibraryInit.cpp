@@ -76,9 +76,10 @@ namespace {
 // glibc gives each thread that allocates an arena of its own, up to eight a core, and
 // an arena keeps what was freed in it. An export decodes on every core, and libvips
 // adds a worker thread to each decode, so a long run spread its pictures' buffers over
-// dozens of arenas that grew with the pictures seen. One arena a core bounds that; what
-// the arenas still hold goes back after each page (releaseFreedMemory). (A fixed
-// mapping threshold for picture-sized buffers was measured too: a higher peak.)
+// dozens of arenas that grew with the pictures seen. One arena a core bounds that, and
+// the next pictures reuse what the last ones freed; what the arenas still hold goes back
+// as a run ends (releaseFreedMemory). (A fixed mapping threshold for picture-sized
+// buffers was measured too: a higher peak.)
 void boundAllocator()
 {
 #if defined(__GLIBC__)

@@ -11,8 +11,8 @@ void initLibraries(const char *argv0);
 int maxAllocatorArenas();
 
 // Hands the memory that freed pictures left in the allocator back to the system. The
-// export calls it after each page, so its memory stays flat however many pictures it
-// draws. Any thread.
+// export calls it once, as a run ends; during the run the bounded arenas reuse what
+// each page freed. Any thread.
 void releaseFreedMemory();
 
 } // namespace vellora::platform
