@@ -4,6 +4,12 @@
 //
 //   const QStringList paths = bench::ensureExportCorpus(folder, 1000);
 //
+// With `camera` set the folder is as a camera and a desk leave it: about 30 % portrait
+// pictures stored turned with Exif orientation 6 or 8, 20 % without an Exif thumbnail
+// (the others carry one of 160 × 120), a quarter progressive, 4:4:4 and 4:2:0 chroma,
+// 1 % CMYK and 1 % greyscale JPEGs, 5 % PNGs (a fifth of them with alpha, a fifth
+// 16-bit) and 2 % one-page PDFs.
+//
 // Pictures are smooth colour ramps with a little grain, so they compress as photographs
 // do (a few MB each) yet take well under a second each to make; they are made on every
 // core. Each file is written under a temporary name and renamed, so an interrupted run
@@ -21,6 +27,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <cmath>
+#include <exiv2/exiv2.hpp>
 #include <thread>
 #include <vector>
 #include <vips/vips8>
@@ -31,14 +38,17 @@ struct ExportCorpusOptions
 {
     int width = 4000; // JPEG size: 12 megapixels
     int height = 3000;
-    int pngEvery = 20;  // every 20th picture is a PNG, smaller, as screenshots and scans are
-    int pdfEvery = 100; // every 100th picture (from the 50th) is a one-page PDF
+    int pngEvery = 20;   // every 20th picture is a PNG, smaller, as screenshots and scans are
+    int pdfEvery = 100;  // every 100th picture (from the 50th) is a one-page PDF
+    bool camera = false; // the mix of a camera's folder (above); PNGs and PDFs by its own shares
 };
 
 enum class CorpusKind { Jpeg, Png, Pdf };
 
 inline CorpusKind exportCorpusKind(int index, const ExportCorpusOptions &options = {})
 {
+    if (options.camera)
+        return index % 50 == 25 ? CorpusKind::Pdf : index % 20 == 19 ? CorpusKind::Png : CorpusKind::Jpeg;
     if (options.pdfEvery > 0 && index % options.pdfEvery == options.pdfEvery / 2)
         return CorpusKind::Pdf;
     if (options.pngEvery > 0 && index % options.pngEvery == options.pngEvery - 1)
@@ -105,6 +115,94 @@ inline void setCameraMetadata(vips::VImage &image, int index)
     image.set("exif-ifd2-DateTimeOriginal", date.constData());
 }
 
+// How a camera picture of the folder is stored. The shares are spread over the indexes
+// so that any run of a few dozen pictures holds each kind.
+struct CameraJpeg
+{
+    int orientation = 1; // 6 or 8: a portrait picture stored landscape
+    bool progressive = false;
+    bool chroma444 = false;
+    bool cmyk = false;
+    bool grey = false;
+    bool exifThumbnail = true;
+};
+
+inline CameraJpeg cameraJpeg(int index)
+{
+    CameraJpeg kind;
+    if ((index * 37) % 10 < 3)
+        kind.orientation = (index / 10) % 2 ? 6 : 8;
+    kind.progressive = index % 4 == 1;
+    kind.chroma444 = (index * 13) % 10 < 4;
+    kind.cmyk = index % 100 == 37;
+    kind.grey = index % 100 == 73;
+    kind.exifThumbnail = (index * 7) % 5 != 0;
+    return kind;
+}
+
+// Embeds a small JPEG of the picture as the Exif thumbnail, as cameras do.
+inline bool addExifThumbnail(const QString &path, const vips::VImage &thumbnail)
+{
+    try {
+        VipsBlob *blob = thumbnail.jpegsave_buffer(vips::VImage::option()->set("Q", 80)->set("strip", true));
+        const auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        Exiv2::ExifThumb(exif).setJpegThumbnail(static_cast<const Exiv2::byte *>(blob->area.data),
+                                                long(blob->area.length));
+        vips_area_unref(VIPS_AREA(blob));
+        image->setExifData(exif);
+        image->writeMetadata();
+        return true;
+    } catch (const Exiv2::AnyError &) {
+        return false;
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return false;
+    }
+}
+
+inline bool writeCameraJpeg(const QString &path, int index, const ExportCorpusOptions &options,
+                            const vips::VImage &grainTile)
+{
+    const CameraJpeg kind = cameraJpeg(index);
+    vips::VImage image = corpusPicture(options.width, options.height, index, grainTile);
+    if (kind.grey)
+        image = image.colourspace(VIPS_INTERPRETATION_B_W);
+    else if (kind.cmyk)
+        image = image.icc_transform("cmyk", vips::VImage::option()->set("input_profile", "srgb"));
+    setCameraMetadata(image, index);
+    image.set(VIPS_META_ORIENTATION, kind.orientation);
+    image.jpegsave(
+        QFile::encodeName(path).data(),
+        vips::VImage::option()
+            ->set("Q", 90)
+            ->set("interlace", kind.progressive)
+            ->set("subsample_mode", kind.chroma444 ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON));
+    if (!kind.exifThumbnail)
+        return true;
+    return addExifThumbnail(path, corpusPicture(160, 120, index, grainTile));
+}
+
+// A PNG as screenshots and scans come: smaller than the photographs; under `camera` a
+// fifth of them with alpha and a fifth 16-bit.
+inline void writeCorpusPng(const QString &path, int index, const ExportCorpusOptions &options,
+                           const vips::VImage &grainTile)
+{
+    const int width = options.width * 3 / 5, height = options.height * 3 / 5;
+    vips::VImage image = corpusPicture(width, height, index, grainTile);
+    const int variant = options.camera ? (index / 20) % 5 : -1;
+    if (variant == 0) {
+        const vips::VImage x = vips::VImage::xyz(width, height)[0];
+        image = image.bandjoin((x * (255.0 / width)).cast(VIPS_FORMAT_UCHAR));
+    } else if (variant == 1) {
+        image = (image.cast(VIPS_FORMAT_USHORT) * 257)
+                    .cast(VIPS_FORMAT_USHORT)
+                    .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    }
+    image.pngsave(QFile::encodeName(path).data(), vips::VImage::option()->set("compression", 3));
+}
+
 inline bool writeCorpusPdf(const QString &path, int index)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -138,14 +236,15 @@ inline bool writeCorpusFile(const QString &path, int index, const ExportCorpusOp
     try {
         switch (exportCorpusKind(index, options)) {
         case CorpusKind::Jpeg: {
+            if (options.camera)
+                return writeCameraJpeg(path, index, options, grainTile);
             vips::VImage image = corpusPicture(options.width, options.height, index, grainTile);
             setCameraMetadata(image, index);
             image.jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 90));
             return true;
         }
         case CorpusKind::Png:
-            corpusPicture(options.width * 3 / 5, options.height * 3 / 5, index, grainTile)
-                .pngsave(QFile::encodeName(path).data(), vips::VImage::option()->set("compression", 3));
+            writeCorpusPng(path, index, options, grainTile);
             return true;
         case CorpusKind::Pdf:
             return writeCorpusPdf(path, index);

@@ -1,8 +1,8 @@
 // The whole export run of a photographer's folder: N pictures (mostly 12-megapixel
-// JPEGs) laid out 5 × 6 on A4 pages with the default captions and exported as one PDF at
-// 300 dpi through the real run, as the Start button starts it. Prints the layout time,
-// the run's wall and CPU time, its peak and final resident memory, and beside it the time
-// of only decoding the same pictures at the sizes drawn, on every core.
+// JPEGs, as a camera leaves them: see bench/ExportCorpus.h) laid out 5 × 6 on A4 pages with the default captions and
+// exported as one PDF at 300 dpi through the real run, as the Start button starts it. Prints the layout time, the run's
+// wall and CPU time, its peak and final resident memory, and beside it the time of only decoding the same pictures at
+// the sizes drawn, on every core.
 //
 //   bench_export_run [count]   (default 100; run it at 100 and 1000)
 //
@@ -39,7 +39,14 @@ const bench::ExportLayout kLayout{kA4, kRows, kColumns, kDpi};
 
 QString corpusFolder()
 {
-    return bench::cacheFolder(QStringLiteral("export-corpus"));
+    return bench::cacheFolder(QStringLiteral("camera-corpus"));
+}
+
+bench::ExportCorpusOptions cameraFolder()
+{
+    bench::ExportCorpusOptions options;
+    options.camera = true;
+    return options;
 }
 
 // Child: the export run, started as the Start button does.
@@ -113,7 +120,7 @@ int main(int argc, char **argv)
 
     // Children: --child <export|decode> <count> <output folder>
     if (args.value(0) == QStringLiteral("--child")) {
-        const QStringList paths = bench::ensureExportCorpus(corpusFolder(), args.value(2).toInt());
+        const QStringList paths = bench::ensureExportCorpus(corpusFolder(), args.value(2).toInt(), cameraFolder());
         if (paths.isEmpty())
             return 1;
         return args.value(1) == QStringLiteral("export") ? runExport(paths, args.value(3)) : runDecode(paths);
@@ -122,7 +129,7 @@ int main(int argc, char **argv)
     const int count = std::max(1, args.value(0, QStringLiteral("100")).toInt());
     QElapsedTimer timer;
     timer.start();
-    const QStringList paths = bench::ensureExportCorpus(corpusFolder(), count);
+    const QStringList paths = bench::ensureExportCorpus(corpusFolder(), count, cameraFolder());
     if (paths.isEmpty()) {
         std::fprintf(stderr, "cannot write the corpus into %s\n", qPrintable(corpusFolder()));
         return 1;
