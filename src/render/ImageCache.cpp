@@ -9,9 +9,14 @@
 namespace vellora::render {
 
 ImageCache::ImageCache(QObject *parent)
-    : QObject(parent), m_thumbnails(kDefaultThumbnailBudget), m_infos(kDefaultInfoBudget), m_infoReader(&readImageInfo)
+    : QObject(parent)
+    , m_thumbnails(kDefaultThumbnailBudget)
+    , m_infos(kDefaultInfoBudget)
+    , m_maxThreads(std::clamp(QThread::idealThreadCount(), 1, 4))
+    , m_infoReader(&readImageInfo)
+    , m_maker(defaultThumbnailMaker())
 {
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    m_pool.setMaxThreadCount(m_maxThreads);
 }
 
 ImageCache::~ImageCache()
@@ -20,8 +25,9 @@ ImageCache::~ImageCache()
         QMutexLocker lock(&m_mutex);
         ++m_generation;
         *m_generationEnded = true;
+        m_shownQueue.clear();
+        m_aheadQueue.clear();
     }
-    m_pool.clear();
     m_pool.waitForDone();
 }
 
@@ -55,6 +61,33 @@ void ImageCache::setInfoReader(InfoReader reader)
     m_infoReader = reader ? std::move(reader) : InfoReader(&readImageInfo);
 }
 
+ImageCache::ThumbnailMaker ImageCache::defaultThumbnailMaker()
+{
+    return [](const QString &path, const QSize &maxSize, const std::function<bool()> &stop) {
+        return makeThumbnail(path, maxSize, false, stop);
+    };
+}
+
+void ImageCache::setThumbnailMaker(ThumbnailMaker maker)
+{
+    QMutexLocker lock(&m_mutex);
+    m_maker = maker ? std::move(maker) : defaultThumbnailMaker();
+}
+
+void ImageCache::setMaxThreadCount(int threads)
+{
+    QMutexLocker lock(&m_mutex);
+    m_maxThreads = std::max(1, threads);
+    m_pool.setMaxThreadCount(m_maxThreads);
+    startWorkersLocked();
+}
+
+int ImageCache::maxThreadCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_maxThreads;
+}
+
 qint64 ImageCache::infoCost(const QString &path)
 {
     // The entry, the key's characters and the bookkeeping around them.
@@ -78,6 +111,8 @@ void ImageCache::createNewImageCache()
     m_generationEnded = std::make_shared<std::atomic<bool>>(false);
     m_thumbnails.clear();
     m_infos.clear();
+    m_shownQueue.clear();
+    m_aheadQueue.clear();
     m_pending.clear();
     m_failed.clear();
 }
@@ -145,37 +180,150 @@ ImageInfo ImageCache::imageInfoForPath(const QString &path)
     return info;
 }
 
-bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
+bool ImageCache::hasThumbnailLocked(const QString &path) const
+{
+    const QImage *cached = m_thumbnails.peek(path);
+    return cached && !cached->isNull();
+}
+
+bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize, Priority priority)
 {
     if (path.isEmpty() || maxSize.isEmpty())
         return false;
-    quint64 generation;
-    std::shared_ptr<const std::atomic<bool>> ended;
-    InfoReader reader;
-    {
-        QMutexLocker lock(&m_mutex);
-        const QImage *cached = m_thumbnails.peek(path);
-        if ((cached && !cached->isNull()) || m_pending.contains(path) || m_failed.contains(path))
-            return false;
-        m_pending.insert(path);
-        generation = m_generation;
-        ended = m_generationEnded;
-        reader = m_infoReader;
+    QMutexLocker lock(&m_mutex);
+    if (hasThumbnailLocked(path) || m_failed.contains(path))
+        return false;
+    if (m_pending.contains(path)) {
+        if (priority == Priority::Shown) {
+            const auto ahead = std::find_if(m_aheadQueue.cbegin(), m_aheadQueue.cend(),
+                                            [&path](const Job &job) { return job.path == path; });
+            if (ahead != m_aheadQueue.cend()) {
+                m_shownQueue.append(*ahead);
+                m_aheadQueue.erase(ahead);
+            }
+        }
+        return false;
     }
-    m_pool.start([this, path, maxSize, generation, ended, reader] {
-        const QImage image = makeThumbnail(path, maxSize, false, [&ended] { return ended->load(); });
-        const ImageInfo info = reader(path);
+    m_pending.insert(path);
+    (priority == Priority::Shown ? m_shownQueue : m_aheadQueue).append(Job{path, maxSize});
+    startWorkersLocked();
+    return true;
+}
+
+void ImageCache::prefetchThumbnails(const QStringList &paths, const QSize &maxSize)
+{
+    if (maxSize.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    const QSet<QString> wished(paths.cbegin(), paths.cend());
+    // Queued jobs that stay wished for keep their place in the new order.
+    QHash<QString, Job> kept;
+    for (const Job &job : std::as_const(m_aheadQueue)) {
+        if (wished.contains(job.path))
+            kept.insert(job.path, job);
+        else
+            m_pending.remove(job.path);
+    }
+    m_aheadQueue.clear();
+    QSet<QString> demoted;
+    for (auto it = m_shownQueue.begin(); it != m_shownQueue.end();) {
+        if (wished.contains(it->path)) {
+            kept.insert(it->path, *it);
+            demoted.insert(it->path);
+            it = m_shownQueue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The wishes fill half the budget at most (each counted at the largest a thumbnail
+    // can be), so that what is shown stays cached beside them.
+    const qint64 largest = qint64(maxSize.width()) * maxSize.height() * 4;
+    qint64 room = m_thumbnails.budget() / 2;
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        const auto found = kept.constFind(path);
+        const bool wanted = found != kept.cend()
+                            || (!m_pending.contains(path) && !m_failed.contains(path) && !hasThumbnailLocked(path));
+        if (!wanted)
+            continue;
+        if (room < largest) {
+            // No room: a wish is dropped, but what something asked to show still comes.
+            if (found != kept.cend()) {
+                if (demoted.contains(path))
+                    m_shownQueue.append(found.value());
+                else
+                    m_pending.remove(path);
+                kept.erase(found);
+            }
+            continue;
+        }
+        room -= largest;
+        if (found != kept.cend()) {
+            m_aheadQueue.append(found.value());
+            kept.erase(found); // a path listed twice is queued once
+        } else {
+            m_pending.insert(path);
+            m_aheadQueue.append(Job{path, maxSize});
+        }
+    }
+    startWorkersLocked();
+}
+
+QStringList ImageCache::queuedThumbnails() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList paths;
+    for (const QList<Job> *queue : {&m_shownQueue, &m_aheadQueue})
+        for (const Job &job : *queue)
+            paths.append(job.path);
+    return paths;
+}
+
+void ImageCache::startWorkersLocked()
+{
+    const qsizetype waiting = m_shownQueue.size() + m_aheadQueue.size();
+    while (m_workers < m_maxThreads && m_workers - m_busy < waiting) {
+        ++m_workers;
+        m_pool.start([this] { work(); });
+    }
+}
+
+void ImageCache::work()
+{
+    for (;;) {
+        Job job;
+        quint64 generation;
+        std::shared_ptr<const std::atomic<bool>> ended;
+        ThumbnailMaker maker;
+        InfoReader reader;
         {
             QMutexLocker lock(&m_mutex);
-            // A renewal while this ran means the result belongs to contents now gone.
-            if (generation != m_generation)
+            QList<Job> &queue = m_shownQueue.isEmpty() ? m_aheadQueue : m_shownQueue;
+            if (queue.isEmpty()) {
+                --m_workers;
                 return;
-            m_pending.remove(path);
-            if (image.isNull())
-                m_failed.insert(path);
-            storeLocked(path, image, info);
+            }
+            job = queue.takeFirst();
+            ++m_busy;
+            generation = m_generation;
+            ended = m_generationEnded;
+            maker = m_maker;
+            reader = m_infoReader;
         }
-        platform::postToThread(this, [this, path, generation] {
+        const QImage image = maker(job.path, job.maxSize, [&ended] { return ended->load(); });
+        const ImageInfo info = reader(job.path);
+        QMutexLocker lock(&m_mutex);
+        --m_busy;
+        // A renewal while this ran means the result belongs to contents now gone.
+        if (generation != m_generation)
+            continue;
+        m_pending.remove(job.path);
+        if (image.isNull())
+            m_failed.insert(job.path);
+        storeLocked(job.path, image, info);
+        lock.unlock();
+        platform::postToThread(this, [this, path = job.path, generation] {
             {
                 QMutexLocker lock(&m_mutex);
                 if (generation != m_generation)
@@ -183,8 +331,7 @@ bool ImageCache::requestThumbnail(const QString &path, const QSize &maxSize)
             }
             Q_EMIT thumbnailReady(path);
         });
-    });
-    return true;
+    }
 }
 
 QImage ImageCache::displayThumbnail(const QString &path, bool scrollWheelPaused)

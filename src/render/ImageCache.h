@@ -4,10 +4,12 @@
 #include "render/Thumbnails.h"
 
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <atomic>
 #include <functional>
@@ -20,10 +22,15 @@ namespace vellora::render {
 // in two caches, each bounded in bytes and evicting the least recently used entries;
 // a path whose entry was evicted reads as not yet known.
 //
+// Thumbnails are made on the cache's own threads, in two queues: those something shows
+// now first, in the order asked, then those wished for ahead (the preview's next and
+// previous pages), in the order of the last wish list. A thumbnail shown now never waits
+// behind one wished for ahead, except for one already being made. The thumbnails
+// wished for ahead fill half the budget at most, so they never push out what is shown.
+//
 // Thread contract: every function may be called from any thread (one lock guards
-// the caches). Thumbnails asked for with requestThumbnail() are made on the cache's
-// own thread pool; thumbnailReady() is emitted on the thread the cache lives in (the
-// main thread), so the preview never decodes a picture itself.
+// the caches and the queues). thumbnailReady() is emitted on the thread the cache lives
+// in (the main thread), so the preview never decodes a picture itself.
 class ImageCache : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,15 @@ public:
     static constexpr int kListThumbnailSize = 800;
 
     using InfoReader = std::function<ImageInfo(const QString &path)>;
+    // Makes one thumbnail (makeThumbnail by default); `stop` answers true once the
+    // result is no longer wanted.
+    using ThumbnailMaker =
+        std::function<QImage(const QString &path, const QSize &maxSize, const std::function<bool()> &stop)>;
+
+    enum class Priority {
+        Ahead, // wished for ahead of need: made when nothing shown waits
+        Shown, // shown now (or about to be): made first
+    };
 
     explicit ImageCache(QObject *parent = nullptr);
     // Stops the thumbnails under way and waits for them to end; their results are dropped.
@@ -45,6 +61,12 @@ public:
     qint64 infoBytes() const;
     // Replaces the header reader (for kinds it cannot read, such as raw camera files).
     void setInfoReader(InfoReader reader);
+    // Replaces the thumbnail maker (tests); empty: makeThumbnail again. Jobs started
+    // before keep the maker they started with.
+    void setThumbnailMaker(ThumbnailMaker maker);
+    // How many thumbnails are made side by side (at least 1).
+    void setMaxThreadCount(int threads);
+    int maxThreadCount() const;
 
     // Empties both caches. Thumbnails still under way for the old contents are stopped
     // and dropped.
@@ -62,10 +84,20 @@ public:
     // The cached information, or the header read now (no decoding) and cached.
     ImageInfo imageInfoForPath(const QString &path);
 
-    // Starts making a thumbnail of at most `maxSize` in the background unless the
-    // path has one, one is under way, or making one failed since the last renewal.
-    // True when a job was started.
-    bool requestThumbnail(const QString &path, const QSize &maxSize = QSize(kListThumbnailSize, kListThumbnailSize));
+    // Queues a thumbnail of at most `maxSize` to be made in the background unless the
+    // path has one, one is queued or under way, or making one failed since the last
+    // renewal. True when it was queued. A thumbnail queued ahead and now asked for as
+    // shown moves to the shown queue's end.
+    bool requestThumbnail(const QString &path, const QSize &maxSize = QSize(kListThumbnailSize, kListThumbnailSize),
+                          Priority priority = Priority::Shown);
+    // The thumbnails wished for ahead, most wanted first; replaces the last wish list.
+    // Those of the last list no longer wished for are dropped unless under way; those
+    // queued as shown that are wished for now wait behind everything shown (a page
+    // turned away from); the others are queued ahead in this order.
+    void prefetchThumbnails(const QStringList &paths,
+                            const QSize &maxSize = QSize(kListThumbnailSize, kListThumbnailSize));
+    // The paths queued and not yet started, in the order they will be started.
+    QStringList queuedThumbnails() const;
     // The image a list cell shows now: the cached thumbnail; while the list scrolls,
     // the placeholder; after a failed attempt, the unknown-file image; otherwise the
     // placeholder while a thumbnail is requested (thumbnailReady() follows).
@@ -88,18 +120,36 @@ Q_SIGNALS:
     void thumbnailReady(const QString &path);
 
 private:
+    struct Job
+    {
+        QString path;
+        QSize maxSize;
+    };
+
+    static ThumbnailMaker defaultThumbnailMaker();
     static qint64 infoCost(const QString &path);
     void storeLocked(const QString &path, const QImage &image, const ImageInfo &info);
+    bool hasThumbnailLocked(const QString &path) const;
+    // Starts workers while jobs wait and threads are free. Under the lock.
+    void startWorkersLocked();
+    // One worker: makes queued thumbnails, shown first, until none is left.
+    void work();
 
     mutable QMutex m_mutex;
     mutable LruCache<QString, QImage> m_thumbnails;
     mutable LruCache<QString, ImageInfo> m_infos;
-    QSet<QString> m_pending;
+    QList<Job> m_shownQueue;
+    QList<Job> m_aheadQueue;
+    QSet<QString> m_pending; // queued or under way
     QSet<QString> m_failed;
+    int m_workers = 0; // workers started and not yet ended
+    int m_busy = 0;    // workers making a thumbnail
+    int m_maxThreads = 1;
     quint64 m_generation = 0;
     // Raised when the generation ends: its thumbnails under way stop decoding.
     std::shared_ptr<std::atomic<bool>> m_generationEnded = std::make_shared<std::atomic<bool>>(false);
     InfoReader m_infoReader;
+    ThumbnailMaker m_maker;
     QThreadPool m_pool;
 };
 

@@ -220,9 +220,12 @@ PreviewImage Preview::render(const QSizeF &pageViewSize, const QRect &visible, q
     if (!hasPage())
         return {};
     const PreviewRenderRequest request{pageViewSize, visible, devicePixelRatio, renderFlags()};
-    PreviewImage image =
-        m_renderer.render(m_model.globals(), m_model.output(), m_cache, previewPageNumber() - 1, request);
+    const qint64 pageIndex = previewPageNumber() - 1;
+    PreviewImage image = m_renderer.render(m_model.globals(), m_model.output(), m_cache, pageIndex, request);
     m_picturesPending = image.picturesPending;
+    // The pages a turn shows next are made while this one is looked at, after its own.
+    if (request.flags.testFlag(render::RenderFlag::PreviewImages))
+        m_cache.prefetchThumbnails(picturesAroundPage(m_model.output(), pageIndex), previewThumbnailSize());
     return image;
 }
 

@@ -81,6 +81,9 @@ public:
     // `devicePixelRatio`, with the overlays the toggles ask for. Null without a page.
     PreviewImage render(const QSizeF &pageViewSize, const QRect &visible, qreal devicePixelRatio);
     render::RenderFlags renderFlags() const;
+    // Whether the page last drawn still waits for a thumbnail (it is drawn again once
+    // they arrive).
+    bool picturesPending() const { return m_picturesPending; }
 
 Q_SIGNALS:
     // The shown page must be drawn again (its contents, the page shown or the overlays).

@@ -1,9 +1,14 @@
 #include "workspace/ThumbnailPictureSource.h"
 
+#include "model/Output.h"
+#include "model/PageModel.h"
+#include "model/keys/PageKeys.h"
 #include "platform/PictureLoader.h"
 #include "render/ImageCache.h"
+#include "render/SettingsValues.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace vellora::workspace {
@@ -21,6 +26,46 @@ ThumbnailPictureSource::ThumbnailPictureSource(render::ImageCache &cache, const 
     , m_pixelsPerPoint(pixelsPerPoint)
     , m_scaled(scaled)
 {
+}
+
+namespace {
+
+// The pictures the page (0-based) draws, in drawing order; none for a page not there.
+QStringList picturesOnPage(const model::Output &output, qint64 page)
+{
+    namespace item = model::keys::pageItem;
+    QStringList paths;
+    const QVariantList &pages = output.inMemoryPageArray();
+    if (page < 0 || page >= pages.size())
+        return paths;
+    const QVariantMap cells = pages.at(page).toMap();
+    for (qint64 r = 0; r < output.rowCount(); ++r) {
+        for (qint64 c = 0; c < output.columnCount(); ++c) {
+            const QVariantMap cell = cells.value(model::pageItemKey(r, c)).toMap();
+            if (!model::itemTypeHoldsPicture(render::numberOr<qint64>(cell, item::itemType, -1)))
+                continue;
+            const QString path = cell.value(item::pictureFilePath).toString();
+            if (!path.isEmpty())
+                paths.append(path);
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+QStringList picturesAroundPage(const model::Output &output, qint64 shownPage)
+{
+    const QStringList shown = picturesOnPage(output, shownPage);
+    QSet<QString> seen(shown.cbegin(), shown.cend());
+    QStringList paths;
+    for (const qint64 page : {shownPage + 1, shownPage - 1})
+        for (const QString &path : picturesOnPage(output, page))
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                paths.append(path);
+            }
+    return paths;
 }
 
 namespace {

@@ -5,9 +5,13 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <vector>
 
+namespace vellora::model {
+class Output;
+}
 namespace vellora::render {
 class ImageCache;
 }
@@ -60,5 +64,10 @@ private:
 
 // The thumbnail size asked of the cache: the picture list's, so both share one.
 QSize previewThumbnailSize();
+
+// The pictures to have ready while page `shownPage` (0-based) is shown: those of the next
+// page, then those of the previous one, each in drawing order, without the shown page's
+// own and without repeats.
+QStringList picturesAroundPage(const model::Output &output, qint64 shownPage);
 
 } // namespace vellora::workspace

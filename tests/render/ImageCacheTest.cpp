@@ -5,7 +5,10 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace vellora::render;
 using namespace vellora::testing;
@@ -232,4 +235,125 @@ TEST_F(ImageCacheTest, DestroyingTheCacheWaitsForItsJobs)
     cache.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(signals, 0);
+}
+
+namespace {
+
+// A thumbnail maker that records what it makes, in order, and holds the first job until
+// released, so that the queues can be looked at and rearranged behind it.
+class HeldMaker
+{
+public:
+    ImageCache::ThumbnailMaker maker(QSize made = QSize(4, 4))
+    {
+        return [this, made](const QString &path, const QSize &, const std::function<bool()> &) {
+            std::unique_lock lock(m_mutex);
+            m_made << path;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+            QImage image(made, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::red);
+            return image;
+        };
+    }
+    bool waitForFirst()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return !m_made.isEmpty(); });
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    QStringList made()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_made;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_made;
+    bool m_released = false;
+};
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList result;
+    for (const char *name : list)
+        result << QStringLiteral("/pictures/%1.jpg").arg(QLatin1String(name));
+    return result;
+}
+
+} // namespace
+
+TEST(ImageCacheQueues, ShownThumbnailsAreMadeBeforeThoseWishedForAhead)
+{
+    HeldMaker held;
+    ImageCache cache;
+    cache.setInfoReader([](const QString &) { return ImageInfo{40, 30, 72}; });
+    cache.setThumbnailMaker(held.maker());
+    cache.setMaxThreadCount(1);
+    const auto path = [](const char *name) { return names({name}).first(); };
+
+    ASSERT_TRUE(cache.requestThumbnail(path("first")));
+    ASSERT_TRUE(held.waitForFirst()); // the one thread is busy with it from now on
+
+    // The next page and the previous one are wished for; then the shown page asks.
+    cache.prefetchThumbnails(names({"next1", "next2", "prev1"}));
+    EXPECT_TRUE(cache.requestThumbnail(path("shown1")));
+    EXPECT_TRUE(cache.requestThumbnail(path("shown2")));
+    EXPECT_EQ(cache.queuedThumbnails(), names({"shown1", "shown2", "next1", "next2", "prev1"}));
+
+    // A turn: the page left (shown2) is wished for now and waits behind what is shown; what
+    // is no longer wished for is dropped; a wished thumbnail asked for as shown moves up.
+    cache.prefetchThumbnails(names({"next2", "later", "shown2", "later"}));
+    EXPECT_EQ(cache.queuedThumbnails(), names({"shown1", "next2", "later", "shown2"}));
+    EXPECT_FALSE(cache.isThumbnailPending(path("next1")));
+    EXPECT_FALSE(cache.requestThumbnail(path("later"))) << "queued already";
+    EXPECT_EQ(cache.queuedThumbnails(), names({"shown1", "later", "next2", "shown2"}));
+    EXPECT_FALSE(cache.requestThumbnail(path("next2"), QSize(800, 800), ImageCache::Priority::Ahead))
+        << "asked for ahead again, it keeps its place";
+
+    held.release();
+    cache.waitForBackgroundWork();
+    EXPECT_EQ(held.made(), names({"first", "shown1", "later", "next2", "shown2"}));
+    // A dropped wish was not a failure: it can be asked for again.
+    EXPECT_TRUE(cache.requestThumbnail(path("next1")));
+    cache.waitForBackgroundWork();
+}
+
+TEST(ImageCacheQueues, WishesAheadLeaveRoomForWhatIsShown)
+{
+    // Thumbnails of 10 × 10 cost 400 bytes; the budget holds six.
+    HeldMaker held;
+    ImageCache cache;
+    cache.setInfoReader([](const QString &) { return ImageInfo{40, 30, 72}; });
+    cache.setThumbnailMaker(held.maker(QSize(10, 10)));
+    cache.setMaxThreadCount(1);
+    cache.setThumbnailByteBudget(6 * 400);
+    const QSize size(10, 10);
+
+    ASSERT_TRUE(cache.requestThumbnail(names({"shown1"}).first(), size));
+    ASSERT_TRUE(held.waitForFirst());
+    ASSERT_TRUE(cache.requestThumbnail(names({"shown2"}).first(), size));
+    // Half the budget at most is wished for: three of the ten.
+    cache.prefetchThumbnails(names({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}), size);
+    EXPECT_EQ(cache.queuedThumbnails(), names({"shown2", "a", "b", "c"}));
+    held.release();
+    cache.waitForBackgroundWork();
+
+    for (const QString &path : names({"shown1", "shown2", "a", "b", "c"})) {
+        bool found = false;
+        cache.cachedImageForPath(path, &found);
+        EXPECT_TRUE(found) << path.toStdString();
+    }
+    EXPECT_LE(cache.thumbnailBytes(), 6 * 400);
+    // Those made count no more: the next three are wished for.
+    cache.prefetchThumbnails(names({"a", "b", "c", "d", "e", "f", "g"}), size);
+    cache.waitForBackgroundWork();
+    EXPECT_EQ(held.made(), names({"shown1", "shown2", "a", "b", "c", "d", "e", "f"}));
 }

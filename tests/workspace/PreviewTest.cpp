@@ -13,6 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUndoCommand>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace vellora::testing {
 namespace {
@@ -187,6 +190,64 @@ TEST_F(PreviewControllerTest, ArrivingThumbnailsRedrawAWaitingPageOnceAndNeverCh
     QTest::qWait(2 * Preview::kThumbnailRefreshMs);
     EXPECT_EQ(redraws.count(), 1);
     EXPECT_FALSE(globals().settingsChanged());
+}
+
+TEST_F(PreviewControllerTest, TheNeighbouringPagesAreMadeAheadAfterTheShownOne)
+{
+    makeDocument(12); // three pages of 2 × 2
+    ASSERT_EQ(output().pageCount(), 3);
+    // One thread, held on its first thumbnail, so that the queue behind it can be read.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    QStringList made;
+    cache().setMaxThreadCount(1);
+    cache().setThumbnailMaker([&](const QString &path, const QSize &, const std::function<bool()> &) {
+        std::unique_lock lock(mutex);
+        made << path;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        QImage image(8, 6, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::gray);
+        return image;
+    });
+    const auto pictures = [this](int from, int to) {
+        QStringList paths;
+        for (int i = from; i <= to; ++i)
+            paths << picturePath(i);
+        return paths;
+    };
+
+    Preview preview(model(), cache());
+    selectPages({1});
+    preview.updatePreview();
+    ASSERT_TRUE(preview.render(QSizeF(200, 260), QRect(0, 0, 200, 260), 1).picturesPending);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return !made.isEmpty(); }));
+        EXPECT_EQ(made, pictures(4, 4));
+    }
+    // The rest of page 2, then page 3, then page 1.
+    EXPECT_EQ(cache().queuedThumbnails(), pictures(5, 7) + pictures(8, 11) + pictures(0, 3));
+
+    // On page 3, page 2 is the only neighbour: what it still waits for comes after page 3,
+    // and page 1 is no longer made.
+    preview.nextPage();
+    preview.render(QSizeF(200, 260), QRect(0, 0, 200, 260), 1);
+    EXPECT_EQ(cache().queuedThumbnails(), pictures(8, 11) + pictures(5, 7));
+
+    // With picture previews off nothing is wished for.
+    preview.toggleImages();
+    preview.previousPage();
+    preview.render(QSizeF(200, 260), QRect(0, 0, 200, 260), 1);
+    EXPECT_EQ(cache().queuedThumbnails(), pictures(8, 11) + pictures(5, 7));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    cache().waitForBackgroundWork();
+    cache().setThumbnailMaker({});
 }
 
 TEST(AutomaticPlacement, ThePictureIsPlacedByItsRealSizeAndResolution)

@@ -44,6 +44,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
         m_panel->preview().updatePreview();
         QApplication::processEvents();
+        // Every thumbnail in and drawn, so that no arrival redraws the page during a test.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_panel->preview().picturesPending(); }, 20000));
     }
     // A marquee dragged over the page between two page points.
     void dragMarquee(const QPointF &fromPage, const QPointF &toPage)
