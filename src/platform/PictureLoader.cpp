@@ -436,7 +436,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
             if (request.flattenOnWhite && image.has_alpha())
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
             // Decode once; the pixels and the JPEG bytes both come from this copy.
-            image = computeInMemory(image, request.stop, request.refuseTruncated);
+            image = computeInMemory(image, request.stop, request.refuseTruncated || request.oneThread);
             QByteArray jpeg;
             if (request.jpegQuality > 0 && image.bands() == 3)
                 jpeg = encodeJpeg(image, request.jpegQuality);

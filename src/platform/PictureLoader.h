@@ -78,6 +78,9 @@ struct DecodeRequest
     // A picture whose data ends early fails instead of showing grey where its data is
     // missing. Off, what was decoded is kept (a thumbnail still tells the picture).
     bool refuseTruncated = false;
+    // libvips computes the picture on one thread: for callers that decode several
+    // pictures side by side on threads of their own.
+    bool oneThread = false;
     DecodeStop stop;
 };
 

@@ -1,5 +1,7 @@
 #include "render/ImageCache.h"
 
+#include "platform/LibraryInit.h"
+#include "platform/MappedImage.h"
 #include "platform/ThreadHandOff.h"
 
 #include <QMutexLocker>
@@ -301,7 +303,12 @@ void ImageCache::work()
             QMutexLocker lock(&m_mutex);
             QList<Job> &queue = m_shownQueue.isEmpty() ? m_aheadQueue : m_shownQueue;
             if (queue.isEmpty()) {
-                --m_workers;
+                if (--m_workers == 0) {
+                    lock.unlock();
+                    // Decoding leaves freed buffers in the allocator's arenas of every
+                    // thread that took part; hand them back once the queues are empty.
+                    platform::releaseFreedMemory();
+                }
                 return;
             }
             job = queue.takeFirst();
@@ -311,7 +318,10 @@ void ImageCache::work()
             maker = m_maker;
             reader = m_infoReader;
         }
-        const QImage image = maker(job.path, job.maxSize, [&ended] { return ended->load(); });
+        // Kept in pages of its own: evicted, it goes back to the system at once instead of
+        // leaving a hole in a decoding thread's heap.
+        const QImage image =
+            platform::imageInOwnPages(maker(job.path, job.maxSize, [&ended] { return ended->load(); }));
         const ImageInfo info = reader(job.path);
         QMutexLocker lock(&m_mutex);
         --m_busy;

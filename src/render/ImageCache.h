@@ -27,6 +27,9 @@ namespace vellora::render {
 // previous pages), in the order of the last wish list. A thumbnail shown now never waits
 // behind one wished for ahead, except for one already being made. The thumbnails
 // wished for ahead fill half the budget at most, so they never push out what is shown.
+// A made thumbnail keeps its pixels in pages of its own, and the threads hand what their
+// decoding freed back to the system whenever the queues run empty, so the memory stays
+// flat in the number of pictures seen.
 //
 // Thread contract: every function may be called from any thread (one lock guards
 // the caches and the queues). thumbnailReady() is emitted on the thread the cache lives
@@ -36,7 +39,9 @@ class ImageCache : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kDefaultThumbnailBudget = qint64(256) << 20;
+    // About 85 thumbnails of 800 × 600: a page of 6 × 5 pictures shown, the next one
+    // and most of the previous one, within the program's memory goal.
+    static constexpr qint64 kDefaultThumbnailBudget = qint64(160) << 20;
     static constexpr qint64 kDefaultInfoBudget = qint64(4) << 20;
     static constexpr int kListThumbnailSize = 800;
 

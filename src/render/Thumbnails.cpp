@@ -143,6 +143,9 @@ QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder,
     request.fit = platform::PictureFit::Inside;
     request.allowUpscale = false;
     request.pdfPaper = true;
+    // Thumbnails are made side by side on a pool; more libvips threads under each only
+    // contend, and spread their buffers over more allocator arenas.
+    request.oneThread = true;
     request.stop = stop;
     if (request.box.isEmpty())
         return {};
