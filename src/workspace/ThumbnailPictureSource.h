@@ -39,7 +39,10 @@ class ThumbnailPictureSource final : public render::PictureSource
 {
 public:
     using ScaledThumbnails = render::LruCache<QString, QImage>;
-    static constexpr qint64 kScaledThumbnailBudget = qint64(64) << 20;
+    // Copies at the frames' pixels are small: a page of 6 × 5 frames fitted in the
+    // window needs about 1 MB, zoomed in twice about 4 MB. A copy outlives its thumbnail
+    // in no use, so a few pages' worth is enough.
+    static constexpr qint64 kScaledThumbnailBudget = qint64(16) << 20;
 
     // `pixelsPerPoint`: the render's device pixels per page point; `scaled` may be null.
     ThumbnailPictureSource(render::ImageCache &cache, const render::FrameDrawingSettings &settings, bool showPictures,
