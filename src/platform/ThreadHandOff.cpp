@@ -32,13 +32,18 @@ public:
         std::function<void()> work;
     };
 
-    // Queues the work in the mailbox of the thread `context` lives in (made on first use).
-    static void post(QObject *context, std::function<void()> work)
+    // Queues the work in the mailbox of the thread `context` lives in (made on first use);
+    // false when there is no such thread.
+    static bool post(QObject *context, std::function<void()> work)
     {
+        if (!context)
+            return false;
         Mailbox *box = nullptr;
         {
             std::lock_guard lock(g_mailboxes);
             QThread *thread = context->thread();
+            if (!thread)
+                return false;
             Mailbox *&slot = boxes()[thread];
             if (!slot) {
                 slot = new Mailbox;
@@ -61,6 +66,7 @@ public:
             QMetaObject::invokeMethod(
                 box, [] { deliverHere(); }, Qt::QueuedConnection);
         }
+        return true;
     }
 
 private:
@@ -102,19 +108,22 @@ void postToThread(QObject *context, std::function<void()> work)
     Mailbox::post(context, std::move(work));
 }
 
-void runOnThreadAndWait(QObject *context, const std::function<void()> &work)
+bool runOnThreadAndWait(QObject *context, const std::function<void()> &work)
 {
     std::mutex mutex;
     std::condition_variable doneChanged;
     bool done = false;
-    Mailbox::post(context, [&] {
+    const bool posted = Mailbox::post(context, [&] {
         work();
         std::lock_guard lock(mutex);
         done = true;
         doneChanged.notify_all();
     });
+    if (!posted)
+        return false;
     std::unique_lock lock(mutex);
     doneChanged.wait(lock, [&done] { return done; });
+    return true;
 }
 
 } // namespace vellora::platform

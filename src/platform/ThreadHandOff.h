@@ -13,12 +13,14 @@
 namespace vellora::platform {
 
 // Runs `work` on the thread of `context` from its event queue, after everything queued
-// there before; dropped when `context` is destroyed first.
+// there before; dropped when `context` is destroyed first. A null context, or one that
+// belongs to no thread, drops it at once.
 void postToThread(QObject *context, std::function<void()> work);
 
 // Runs `work` on the thread of `context` (after the work handed over before) and waits
-// for it to finish. The calling thread must not be that thread, and `context` must
+// for it to finish; false, without waiting, when there is no thread to run it on (as
+// postToThread). The calling thread must not be that thread, and `context` must
 // outlive the call.
-void runOnThreadAndWait(QObject *context, const std::function<void()> &work);
+bool runOnThreadAndWait(QObject *context, const std::function<void()> &work);
 
 } // namespace vellora::platform

@@ -11,7 +11,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,6 +58,7 @@ QStringList pictureNameFilters()
 BackgroundGroup::BackgroundGroup(model::ModelRoot &model, QWidget *parent) : SettingsGroup(parent), m_model(model)
 {
     setObjectName(QStringLiteral("backgroundGroup"));
+    m_iconDecoding.setMaxThreadCount(1);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
@@ -133,6 +133,10 @@ BackgroundGroup::BackgroundGroup(model::ModelRoot &model, QWidget *parent) : Set
 
 BackgroundGroup::~BackgroundGroup()
 {
+    if (m_iconStop)
+        *m_iconStop = true;
+    m_iconDecoding.clear();
+    m_iconDecoding.waitForDone();
     if (m_dialog)
         delete m_dialog.data();
 }
@@ -277,22 +281,28 @@ void BackgroundGroup::showPictureIcon(const QString &path)
         return;
     m_iconPath = path;
     m_icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(iconSide, iconSide));
-    // The small picture decodes off the interface thread; a later choice wins. The
-    // answer goes through the application object, which outlives this group.
+    // The small picture decodes off the interface thread; a later choice wins.
+    if (m_iconStop)
+        *m_iconStop = true;
+    m_iconStop = std::make_shared<std::atomic<bool>>(false);
+    m_iconDecoding.clear();
     const qreal ratio = devicePixelRatioF();
-    QThreadPool::globalInstance()->start([guard = QPointer<BackgroundGroup>(this), path, ratio] {
+    m_iconDecoding.start([this, stop = m_iconStop, path, ratio] {
         platform::DecodeRequest request;
         request.box = QSize(iconSide, iconSide) * ratio;
         request.allowUpscale = false;
         request.pdfPaper = true;
+        request.stop = [stop] { return stop->load(); };
         const platform::Picture picture = platform::PictureLoader::decode(path, request);
         if (!picture.ok())
             return;
-        platform::postToThread(QCoreApplication::instance(), [guard, path, image = picture.image(), ratio]() mutable {
-            if (!guard || path != guard->m_iconPath)
+        // The group waits for this decode before it goes, so it is here to be posted to;
+        // the hand-off drops the answer if the group goes before it runs.
+        platform::postToThread(this, [this, path, image = picture.image(), ratio]() mutable {
+            if (path != m_iconPath)
                 return;
             image.setDevicePixelRatio(ratio);
-            guard->m_icon->setPixmap(QPixmap::fromImage(image));
+            m_icon->setPixmap(QPixmap::fromImage(image));
         });
     });
 }

@@ -4,6 +4,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -82,6 +86,10 @@ private:
     QPointer<QFileDialog> m_dialog;
     // The picture the icon shows or is being read for.
     QString m_iconPath;
+    // The icon's decode is the group's own: a later picture stops the one under way, and
+    // the group stops and waits for it when it goes, so no answer outlives the group.
+    QThreadPool m_iconDecoding;
+    std::shared_ptr<std::atomic<bool>> m_iconStop;
 };
 
 } // namespace vellora::settings

@@ -51,3 +51,28 @@ TEST(ThreadHandOff, WorkRunsInTheOrderItWasHandedOver)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(order[size_t(i)], i);
 }
+
+TEST(ThreadHandOff, WorkForAContextThatIsMissingOrGoneIsDropped)
+{
+    std::atomic<int> ran{0};
+    const auto work = [&ran] { ++ran; };
+
+    // None at all, as QCoreApplication::instance() is once the application has ended.
+    postToThread(nullptr, work);
+    EXPECT_FALSE(runOnThreadAndWait(nullptr, work));
+
+    // One that belongs to no thread.
+    QObject threadless;
+    threadless.moveToThread(nullptr);
+    postToThread(&threadless, work);
+    EXPECT_FALSE(runOnThreadAndWait(&threadless, work));
+
+    // One destroyed after the work was handed over, before it ran.
+    auto *goner = new QObject;
+    std::thread sender([&] { postToThread(goner, work); });
+    sender.join();
+    delete goner;
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+}

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -164,6 +165,26 @@ TEST_F(BackgroundGroupTest, APictureTrashedOrDeletedIsDroppedAtTheNextDocumentSw
     choose(picture(QStringLiteral("trashed.png"), trashFiles()));
     EXPECT_FALSE(globals().get(doc::backgroundImageSpecified));
     EXPECT_TRUE(badgeShown());
+}
+
+TEST_F(BackgroundGroupTest, ThePictureIconArrivesAndADecodeUnderWayGoesWithTheGroup)
+{
+    turnOnWithPictureType();
+    choose(picture(QStringLiteral("icon.png")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return m_group->imageIcon()->pixmap().toImage().pixelColor(1, 1) == QColor(Qt::darkCyan); }, 10000));
+
+    // A picture large enough that its decode is still running when the panel goes: the
+    // decode ends with the group, and no answer is left to reach it (or an application
+    // object that may be gone by then).
+    QImage large(4000, 4000, QImage::Format_RGB32);
+    large.fill(Qt::darkRed);
+    const QString path = m_dir.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(large.save(path, "PNG"));
+    QThreadPool::globalInstance()->waitForDone();
+    choose(path);
+    m_panel.reset();
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
 }
 
 TEST_F(BackgroundGroupTest, TypeFittingAndBleedStoreTheirValues)
