@@ -1,5 +1,6 @@
 // The library start-up (which the test main runs) bounds what the allocator keeps.
 #include "platform/LibraryInit.h"
+#include "support/Sanitizers.h"
 
 #include <QFile>
 #include <dlfcn.h>
@@ -22,6 +23,8 @@ TEST(LibraryInit, LibvipsReachesVectorCodeMemoryThroughTheLock)
 }
 
 #if defined(__GLIBC__)
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,18 +36,7 @@ TEST(LibraryInit, LibvipsReachesVectorCodeMemoryThroughTheLock)
 
 namespace {
 
-// Sanitizers bring allocators of their own, which these settings do not reach.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kGlibcAllocator = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kGlibcAllocator = false;
-#else
-constexpr bool kGlibcAllocator = true;
-#endif
-#else
-constexpr bool kGlibcAllocator = true;
-#endif
+constexpr bool kGlibcAllocator = !vellora::testing::kSanitizerAllocator;
 
 // Allocates and touches `bytes`, so that the allocation cannot be left out.
 void *touched(size_t bytes)
@@ -120,13 +112,22 @@ TEST(LibraryInit, FreedMemoryGoesBackToTheSystem)
     std::vector<void *> blocks;
     for (int i = 0; i < kBlocks; ++i)
         blocks.push_back(touched(kBlock));
-    void *pin = touched(64);
+    // The pin must lie above every block. A small one may be served from a gap lower in
+    // the heap, leaving the blocks at its top, which the allocator then gives back by
+    // itself as they are freed (and nothing would be left to measure).
+    const auto highest = reinterpret_cast<uintptr_t>(*std::max_element(blocks.begin(), blocks.end()));
+    std::vector<void *> pins;
+    while (pins.size() < 64 && (pins.empty() || reinterpret_cast<uintptr_t>(pins.back()) < highest))
+        pins.push_back(touched(kBlock));
+    const bool pinnedAbove = reinterpret_cast<uintptr_t>(pins.back()) > highest;
     for (void *block : blocks)
         std::free(block);
     const qint64 before = residentBytes();
     vellora::platform::releaseFreedMemory();
     const qint64 after = residentBytes();
-    std::free(pin);
+    for (void *pin : pins)
+        std::free(pin);
+    ASSERT_TRUE(pinnedAbove);
     EXPECT_GT(before - after, qint64(kBlock) * kBlocks / 2);
 }
 #endif

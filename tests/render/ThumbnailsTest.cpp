@@ -2,6 +2,7 @@
 #include "platform/DecodeThreads.h"
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
+#include "support/Sanitizers.h"
 #include "support/TaggedPictures.h"
 
 #include <QFile>
@@ -165,6 +166,8 @@ TEST(Thumbnails, APictureDeclaringTooManyPixelsIsUnknownAndOneCutShortShowsWhatI
 
 TEST(Thumbnails, LargeJpegIsShrunkOnLoad)
 {
+    if (vellora::testing::kSanitizerAllocator)
+        GTEST_SKIP() << "a sanitizer's allocator: its overhead is not the decode's";
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("camera.jpg"));
     const QString warmUp = dir.filePath(QStringLiteral("warm-up.jpg"));
@@ -181,7 +184,7 @@ TEST(Thumbnails, LargeJpegIsShrunkOnLoad)
     const qint64 peak = statusKb("VmHWM:");
     EXPECT_EQ(thumbnail.size(), QSize(800, 533));
     // Decoded whole, the picture alone would take 72 MB; shrunk while it loads, the
-    // decoding stays far below half of that (about 8 MB, 30 MB under AddressSanitizer).
+    // decoding stays far below half of that (about 8 MB).
     EXPECT_LT(peak - before, 36 * 1024) << "kB above the memory before the thumbnail";
 }
 
