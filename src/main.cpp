@@ -3,6 +3,7 @@
 #include "platform/LibraryInit.h"
 
 #include <QApplication>
+#include <QThread>
 
 int main(int argc, char *argv[])
 {
@@ -22,12 +23,31 @@ int main(int argc, char *argv[])
     if (channel.handOffOrListen(files))
         return 0;
 
+    // Tests of the hand-off keep the main thread busy this long before each open, as a
+    // large document would.
+    const int busyMs = qEnvironmentVariableIntValue("VELLORA_TEST_BUSY_OPEN_MS");
+    vellora::app::CompositionRoot *ready = nullptr;
+    QStringList early; // handed over while the window was being made
+    const auto open = [&ready, busyMs](const QStringList &paths) {
+        if (busyMs > 0)
+            QThread::msleep(busyMs);
+        ready->openFiles(paths);
+    };
+    QObject::connect(&channel, &vellora::app::InstanceChannel::launchRequested, &channel,
+                     [&](const QStringList &paths) {
+                         if (ready)
+                             open(paths);
+                         else
+                             early += paths;
+                     });
+
     vellora::app::CompositionRoot root;
-    QObject::connect(&channel, &vellora::app::InstanceChannel::launchRequested, &root.mainWindow(),
-                     [&root](const QStringList &paths) { root.openFiles(paths); });
     root.mainWindow().show();
     root.finishStartup();
-    if (!files.isEmpty())
-        root.openFiles(files);
-    return app.exec();
+    ready = &root;
+    if (!files.isEmpty() || !early.isEmpty())
+        open(files + early);
+    const int status = app.exec();
+    ready = nullptr;
+    return status;
 }

@@ -1,60 +1,294 @@
 #include "app/InstanceChannel.h"
 
-#include <QDataStream>
-#include <QDir>
-#include <QFileInfo>
-#include <QLocalSocket>
-#include <QStandardPaths>
+#include "platform/ThreadHandOff.h"
 
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellora::app {
 
 namespace {
 
-constexpr quint32 kMagic = 0x564c4f31; // "VLO1"
-constexpr int kTimeoutMs = 2000;
-constexpr char kAccepted = 'A';
+// "VLO2": the launch commits after the acknowledgement. (A launch of the earlier form
+// did not; its request is refused, so that it opens its files itself.)
+constexpr quint32 kMagic = 0x564c4f32;
+constexpr char kAcknowledged = 'A';
+constexpr char kCommitted = 'C';
+constexpr int kHeaderBytes = 8;
+// A client that has not sent a whole request by then is dropped (it was never answered).
+constexpr int kRequestTimeoutMs = 10000;
+// Launches being answered at once; more are turned away (they open their files themselves).
+constexpr int kMaximumClients = 16;
+
+// A folder of this user's that no one else can enter or list. A link is accepted only
+// where asked (the runtime folder the session names), never for a folder made here.
+bool isPrivateFolder(const QByteArray &path, bool followLink)
+{
+    struct stat status
+    {};
+    const int found = followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
+    return found == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
 
 } // namespace
+
+QString InstanceChannel::displayKey(const QString &platform)
+{
+    QString display;
+    if (platform == QLatin1String("xcb")) {
+        display = qEnvironmentVariable("DISPLAY");
+        // ":0" and ":0.0" name one display.
+        const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+        const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+        if (colon >= 0 && dot > colon)
+            display.truncate(dot);
+    } else if (platform.startsWith(QLatin1String("wayland"))) {
+        display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    }
+    const QString key = display.isEmpty() ? platform : platform + QLatin1Char('-') + display;
+    return QString::fromLatin1(QUrl::toPercentEncoding(key.isEmpty() ? QStringLiteral("none") : key));
+}
+
+// The instance's side, on the channel's thread: reads requests, acknowledges them and
+// hands the committed ones to the channel on the main thread.
+class InstanceListener final : public QObject
+{
+public:
+    // The server is a child, so that it moves to the channel's thread with the listener.
+    explicit InstanceListener(InstanceChannel &channel) : m_channel(channel), m_server(this)
+    {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        connect(&m_server, &QLocalServer::newConnection, this, [this] { acceptClients(); });
+    }
+
+    bool listen(const QString &name)
+    {
+        if (m_server.listen(name))
+            return true;
+        // The lock says no instance runs: what holds the name was left by one that ended.
+        if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+            QLocalServer::removeServer(name);
+            return m_server.listen(name);
+        }
+        return false;
+    }
+    bool isListening() const { return m_server.isListening(); }
+
+    ~InstanceListener() override
+    {
+        // The clients go with the server, and no longer report to this listener.
+        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>())
+            socket->disconnect(this);
+    }
+
+private:
+    enum class State {
+        Reading,
+        Acknowledged,
+        Done,
+    };
+
+    void acceptClients()
+    {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            if (m_clients >= kMaximumClients) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            ++m_clients;
+            socket->setProperty("state", int(State::Reading));
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                // A commit that arrived with the end of the connection still counts; a
+                // launch that went away before it commits nothing.
+                read(socket);
+                socket->setProperty("state", int(State::Done));
+                --m_clients;
+                socket->deleteLater();
+            });
+            QTimer::singleShot(kRequestTimeoutMs, socket, [socket] {
+                if (socket->property("state").toInt() == int(State::Reading))
+                    socket->abort();
+            });
+            read(socket);
+        }
+    }
+
+    void read(QLocalSocket *socket)
+    {
+        switch (State(socket->property("state").toInt())) {
+        case State::Reading:
+            readRequest(socket);
+            break;
+        case State::Acknowledged:
+            readCommit(socket);
+            break;
+        case State::Done:
+            break;
+        }
+    }
+
+    void readRequest(QLocalSocket *socket)
+    {
+        if (socket->bytesAvailable() < kHeaderBytes)
+            return;
+        QDataStream header(socket->peek(kHeaderBytes));
+        quint32 magic = 0;
+        quint32 size = 0;
+        header >> magic >> size;
+        if (magic != kMagic || qint64(size) > InstanceChannel::kMaximumMessageBytes) {
+            refuse(socket);
+            return;
+        }
+        if (socket->bytesAvailable() < kHeaderBytes + qint64(size))
+            return; // the rest has not arrived yet
+        socket->read(kHeaderBytes);
+        const QByteArray payload = socket->read(size);
+        QStringList paths;
+        for (const QByteArray &path : payload.split('\0')) {
+            if (!path.isEmpty())
+                paths.append(QString::fromUtf8(path));
+        }
+        socket->setProperty("paths", paths);
+        socket->setProperty("state", int(State::Acknowledged));
+        socket->write(&kAcknowledged, 1);
+        socket->flush();
+        readCommit(socket); // in case it came along already
+    }
+
+    void readCommit(QLocalSocket *socket)
+    {
+        if (socket->bytesAvailable() < 1)
+            return;
+        char answer = 0;
+        socket->getChar(&answer);
+        if (answer != kCommitted) {
+            refuse(socket);
+            return;
+        }
+        socket->setProperty("state", int(State::Done));
+        const QStringList paths = socket->property("paths").toStringList();
+        socket->disconnectFromServer();
+        // The channel outlives this thread (it joins it before it goes).
+        InstanceChannel *channel = &m_channel;
+        platform::postToThread(channel, [channel, paths] { Q_EMIT channel->launchRequested(paths); });
+    }
+
+    static void refuse(QLocalSocket *socket)
+    {
+        socket->setProperty("state", int(State::Done));
+        socket->abort();
+    }
+
+    InstanceChannel &m_channel;
+    QLocalServer m_server;
+    int m_clients = 0;
+};
 
 InstanceChannel::InstanceChannel(const QString &name, QObject *parent)
     : QObject(parent), m_name(name.isEmpty() ? defaultName() : name)
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
-            readRequest(socket);
-        }
-    });
+    m_thread.setObjectName(QStringLiteral("instance channel"));
 }
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel()
+{
+    if (m_listener) {
+        // The server and its sockets are closed on their own thread.
+        InstanceListener *listener = m_listener;
+        platform::runOnThreadAndWait(listener, [listener] { delete listener; });
+        m_listener = nullptr;
+    }
+    m_thread.quit();
+    m_thread.wait();
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
+}
+
+QString InstanceChannel::privateFolder()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, true))
+        return QFile::decodeName(runtime);
+    const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/vellora-pro-" + QByteArray::number(::geteuid());
+    ::mkdir(own.constData(), 0700); // may be there already: checked below either way
+    if (isPrivateFolder(own, false))
+        return QFile::decodeName(own);
+    return {};
+}
 
 QString InstanceChannel::defaultName()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QDir(runtime).filePath(QStringLiteral("vellora-pro.instance"));
-    return QStringLiteral("vellora-pro-%1.instance").arg(::getuid());
+    const QString folder = privateFolder();
+    if (folder.isEmpty())
+        return {};
+    return QDir(folder).filePath(
+        QStringLiteral("vellora-pro-%1.instance").arg(displayKey(QGuiApplication::platformName())));
+}
+
+bool InstanceChannel::isListening() const
+{
+    return m_listener && m_listener->isListening();
 }
 
 bool InstanceChannel::handOffOrListen(const QStringList &paths)
 {
-    if (handOff(paths))
-        return true;
-    listen();
-    return false;
+    if (m_name.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(kHandOffTimeoutMs);
+    for (;;) {
+        if (takeInstanceLock()) {
+            listen();
+            return false;
+        }
+        switch (handOff(paths, int(std::max<qint64>(1, deadline.remainingTime())))) {
+        case HandOff::Taken:
+            return true;
+        case HandOff::Refused:
+            return false;
+        case HandOff::NoAnswer:
+            // The instance is starting (it holds the lock and is about to listen) or ending.
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+            break;
+        }
+    }
 }
 
-bool InstanceChannel::handOff(const QStringList &paths)
+bool InstanceChannel::takeInstanceLock()
 {
+    if (m_lockFile < 0) {
+        const QByteArray path = QFile::encodeName(m_name + QStringLiteral(".lock"));
+        m_lockFile = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_lockFile < 0)
+            return false;
+    }
+    // Held while this process lives; the system lets go of it when the process ends.
+    return ::flock(m_lockFile, LOCK_EX | LOCK_NB) == 0;
+}
+
+InstanceChannel::HandOff InstanceChannel::handOff(const QStringList &paths, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(kTimeoutMs))
-        return false;
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return HandOff::NoAnswer;
 
     // The paths as UTF-8, each ended by a NUL (which no path holds), behind the magic
     // number and the payload's length.
@@ -67,53 +301,39 @@ bool InstanceChannel::handOff(const QStringList &paths)
     message += payload;
 
     socket.write(message);
-    if (!socket.waitForBytesWritten(kTimeoutMs))
-        return false;
-    // Only an instance that answered has the files; otherwise this launch opens them.
-    if (!socket.waitForReadyRead(kTimeoutMs))
-        return false;
-    return socket.read(1) == QByteArray(1, kAccepted);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))) || deadline.hasExpired())
+            return HandOff::Refused;
+    }
+    // Given up before the acknowledgement: this launch opens the files, and the instance,
+    // which sees the connection end without a commit, opens nothing.
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return HandOff::Refused;
+    }
+    char answer = 0;
+    if (!socket.getChar(&answer) || answer != kAcknowledged)
+        return HandOff::Refused;
+    socket.write(&kCommitted, 1);
+    if (!socket.flush())
+        return HandOff::Refused; // the instance is gone: it cannot have read the commit
+    // Committed: the files are the instance's now, whatever the rest of this launch does.
+    socket.disconnectFromServer();
+    return HandOff::Taken;
 }
 
 bool InstanceChannel::listen()
 {
-    if (m_server.listen(m_name))
-        return true;
-    // A socket left by an instance that ended without closing it answers nobody.
-    if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalServer::removeServer(m_name);
-        return m_server.listen(m_name);
+    if (!m_listener) {
+        m_listener = new InstanceListener(*this);
+        m_listener->moveToThread(&m_thread);
+        m_thread.start();
     }
-    return false;
-}
-
-void InstanceChannel::readRequest(QLocalSocket *socket)
-{
-    if (socket->property("handled").toBool() || socket->bytesAvailable() < 8)
-        return;
-    QDataStream header(socket->peek(8));
-    quint32 magic = 0;
-    quint32 size = 0;
-    header >> magic >> size;
-    if (magic != kMagic || qint64(size) > kMaximumMessageBytes) {
-        socket->abort();
-        return;
-    }
-    if (socket->bytesAvailable() < 8 + qint64(size))
-        return; // the rest has not arrived yet
-    socket->read(8);
-    const QByteArray payload = socket->read(size);
-    socket->setProperty("handled", true);
-
-    QStringList paths;
-    for (const QByteArray &path : payload.split('\0')) {
-        if (!path.isEmpty())
-            paths.append(QString::fromUtf8(path));
-    }
-    socket->write(QByteArray(1, kAccepted));
-    socket->flush();
-    socket->disconnectFromServer();
-    Q_EMIT launchRequested(paths);
+    bool listening = false;
+    InstanceListener *listener = m_listener;
+    const QString name = m_name;
+    platform::runOnThreadAndWait(listener, [&listening, listener, name] { listening = listener->listen(name); });
+    return listening;
 }
 
 } // namespace vellora::app

@@ -1,7 +1,10 @@
 #include "app/InstanceChannel.h"
 
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,25 +12,64 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vellora::app::InstanceChannel;
 
 namespace {
 
-// A later launch, run on a thread of its own: it blocks on the socket while the
-// running instance answers from this thread's event loop.
-bool launchAgain(const QString &name, const QStringList &paths)
+// A later launch, run on a thread of its own; true when the running instance took its
+// files. With `busy`, this (the instance's main) thread does not run its event loop
+// meanwhile, as when it opens a large document.
+bool launchAgain(const QString &name, const QStringList &paths, bool busy = false)
 {
     std::atomic<int> answer{-1};
     std::thread launch([&] {
         InstanceChannel later(name);
         answer = later.handOffOrListen(paths) ? 1 : 0;
     });
-    const bool ended = QTest::qWaitFor([&] { return answer >= 0; }, 10000);
+    const QDeadlineTimer deadline(20000);
+    while (answer < 0 && !deadline.hasExpired()) {
+        if (busy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        else
+            QTest::qWait(10);
+    }
     launch.join();
-    return ended && answer == 1;
+    return answer == 1;
 }
+
+// Sets an environment variable for the scope; unset when `value` is empty.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value) : m_name(name)
+    {
+        if (qEnvironmentVariableIsSet(name))
+            m_saved = qgetenv(name);
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_saved)
+            qputenv(m_name, *m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_saved;
+};
 
 class InstanceChannelTest : public ::testing::Test
 {
@@ -57,6 +99,61 @@ TEST_F(InstanceChannelTest, ALaterLaunchHandsItsFilesToTheRunningInstance)
     EXPECT_TRUE(requests.at(1).at(0).toStringList().isEmpty());
 }
 
+TEST_F(InstanceChannelTest, ABusyInstanceTakesTheFilesAtOnceAndOpensThemWhenFree)
+{
+    InstanceChannel running(name());
+    ASSERT_FALSE(running.handOffOrListen({}));
+    QSignalSpy requests(&running, &InstanceChannel::launchRequested);
+
+    // Longer than a launch waits: the answer cannot come from the busy main thread.
+    EXPECT_TRUE(launchAgain(name(), {QStringLiteral("/big/B.vldoc")}, true));
+    EXPECT_EQ(requests.count(), 0);
+    ASSERT_TRUE(requests.wait(5000));
+    EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("/big/B.vldoc")});
+}
+
+TEST_F(InstanceChannelTest, OnlyARequestItsLaunchCommittedIsActedOn)
+{
+    InstanceChannel running(name());
+    ASSERT_FALSE(running.handOffOrListen({}));
+    QSignalSpy requests(&running, &InstanceChannel::launchRequested);
+
+    // A launch of this program as it goes about the hand-off, stopping where the case says.
+    enum class Until {
+        Request,         // gives up before the instance answers
+        Acknowledgement, // gives up once answered, without committing
+        Commit,
+    };
+    const auto launch = [this](const QByteArray &path, Until until) {
+        QLocalSocket socket;
+        socket.connectToServer(name());
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        QByteArray message;
+        QDataStream out(&message, QIODevice::WriteOnly);
+        out << quint32(0x564c4f32) << quint32(path.size() + 1);
+        socket.write(message + path + '\0');
+        socket.flush();
+        if (until != Until::Request) {
+            EXPECT_TRUE(socket.waitForReadyRead(5000));
+            EXPECT_EQ(socket.read(1), QByteArray("A"));
+            if (until == Until::Commit) {
+                socket.write("C");
+                socket.flush();
+            }
+        }
+        socket.disconnectFromServer();
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
+    };
+    launch("/gave-up-early.vldoc", Until::Request);
+    launch("/gave-up-late.vldoc", Until::Acknowledgement);
+    launch("/committed.vldoc", Until::Commit);
+
+    ASSERT_TRUE(requests.wait(5000));
+    QTest::qWait(200);
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("/committed.vldoc")});
+}
+
 TEST_F(InstanceChannelTest, ALeftOverSocketFileDoesNotKeepTheFirstLaunchFromListening)
 {
     // What a crashed instance leaves: the name taken by a file nobody answers on.
@@ -75,7 +172,8 @@ TEST_F(InstanceChannelTest, StrayBytesAreDroppedAndTheChannelStaysOpen)
     ASSERT_FALSE(running.handOffOrListen({}));
     QSignalSpy requests(&running, &InstanceChannel::launchRequested);
 
-    for (const QByteArray &junk : {QByteArray("hello, anyone there?"), QByteArray::fromHex("564c4f31ffffffff")}) {
+    for (const QByteArray &junk : {QByteArray("hello, anyone there?"), QByteArray::fromHex("564c4f32ffffffff"),
+                                   QByteArray::fromHex("564c4f3100000000")}) {
         QLocalSocket stray;
         stray.connectToServer(name());
         ASSERT_TRUE(stray.waitForConnected(2000));
@@ -87,6 +185,83 @@ TEST_F(InstanceChannelTest, StrayBytesAreDroppedAndTheChannelStaysOpen)
 
     EXPECT_TRUE(launchAgain(name(), {QStringLiteral("/b.vldoc")}));
     ASSERT_TRUE(requests.count() == 1 || requests.wait(5000));
+}
+
+TEST_F(InstanceChannelTest, TheSocketLivesInAFolderOnlyTheUserCanReach)
+{
+    const ScopedVariable tmp("TMPDIR", QFile::encodeName(folder.path()));
+    const QString own = folder.filePath(QStringLiteral("vellora-pro-%1").arg(::geteuid()));
+    const QString runtime = folder.filePath(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const auto mode = [](const QString &path) {
+        struct stat status
+        {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+
+    struct Case
+    {
+        const char *what;
+        QByteArray runtimeFolder;
+        std::function<void()> before;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the session's runtime folder", QFile::encodeName(runtime), [&] { ::chmod(qPrintable(runtime), 0700); },
+         runtime},
+        {"no runtime folder: one made for the user", QByteArray(), [] {}, own},
+        {"a runtime folder open to others", QFile::encodeName(runtime), [&] { ::chmod(qPrintable(runtime), 0755); },
+         own},
+        {"the user's folder opened to others is refused", QByteArray(), [&] { ::chmod(qPrintable(own), 0777); },
+         QString()},
+        {"a link in the user's folder's place is refused", QByteArray(),
+         [&] {
+             QDir(own).removeRecursively();
+             ::chmod(qPrintable(runtime), 0700);
+             QFile::link(runtime, own);
+         },
+         QString()},
+        {"another user's folder is refused", QByteArray(),
+         [&] {
+             QFile::remove(own);
+             QDir().mkdir(own);
+             ::chmod(qPrintable(own), 0700);
+             if (::geteuid() != 0 || ::chown(qPrintable(own), 65534, 65534) != 0)
+                 ::chmod(qPrintable(own), 0770); // not root: stands in for it
+         },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedVariable variable("XDG_RUNTIME_DIR", c.runtimeFolder);
+        c.before();
+        EXPECT_EQ(InstanceChannel::privateFolder(), c.expected);
+        if (c.expected == own) {
+            EXPECT_EQ(mode(own), 0700);
+        }
+    }
+
+    // Without a private folder there is no name: the launch runs on its own.
+    const ScopedVariable variable("XDG_RUNTIME_DIR", QByteArray());
+    InstanceChannel alone;
+    EXPECT_TRUE(alone.name().isEmpty());
+    EXPECT_FALSE(alone.handOffOrListen({QStringLiteral("/c.vldoc")}));
+    EXPECT_FALSE(alone.isListening());
+}
+
+TEST_F(InstanceChannelTest, EachDisplayHasAnInstanceOfItsOwn)
+{
+    const auto key = [](const char *platform, const QByteArray &display, const QByteArray &wayland = QByteArray()) {
+        const ScopedVariable x("DISPLAY", display);
+        const ScopedVariable w("WAYLAND_DISPLAY", wayland);
+        return InstanceChannel::displayKey(QString::fromLatin1(platform));
+    };
+    EXPECT_NE(key("xcb", ":0"), key("xcb", ":1"));
+    EXPECT_EQ(key("xcb", ":1"), key("xcb", ":1.0"));
+    EXPECT_NE(key("wayland", ":0", "wayland-0"), key("wayland", ":0", "wayland-1"));
+    EXPECT_NE(key("wayland", ":0", "wayland-0"), key("xcb", ":0", "wayland-0"));
+    // Whatever the display is called, the name stays one file in the folder.
+    EXPECT_FALSE(key("xcb", "host/../x:0").contains(QLatin1Char('/')));
 }
 
 } // namespace
