@@ -13,8 +13,7 @@ else
     mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h')
 fi
 status=0
-echo "clang-format: ${#sources[@]} files"
-clang-format --dry-run -Werror "${sources[@]}" || status=1
+"$root/scripts/check-format.sh" "${sources[@]}" || status=1
 tidy=(clang-tidy -p "$build" --quiet --warnings-as-errors='*')
 # qpdf's headers do not build as C++20 with clang: its adapters are read as C++17, as they are built.
 qpdf_adapters=(src/platform/PdfProtection.cpp src/platform/PdfPageCopy.cpp)

@@ -1,7 +1,7 @@
 // The real program under a virtual X server: started with a document of solid-colour
 // pictures on its command line, it shows that document with the pictures' colours on
-// the screen and quits on Ctrl+Q, writing its preferences. Skipped where no X server
-// can start. Every wait is bounded, so it never hangs.
+// the screen and quits on Ctrl+Q, writing its preferences. Skipped only where Xvfb is
+// not installed. Every wait is bounded, so it never hangs.
 #include "model/DocumentFile.h"
 #include "model/FileListEntry.h"
 #include "model/ModelRoot.h"
@@ -216,28 +216,30 @@ struct ProcessGuard
 
 TEST(Smoke, TheProgramShowsThePicturesOfTheDocumentItIsGivenAndQuitsOnControlQ)
 {
-#ifndef VELLORA_HAVE_XCB
-    GTEST_SKIP() << "built without xcb";
-#else
+    // Only a machine without Xvfb may skip: where it is installed, the program must show.
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
-        GTEST_SKIP() << "no Xvfb";
+        GTEST_SKIP() << "Xvfb is not installed";
+#ifndef VELLORA_HAVE_XCB
+    FAIL() << "Xvfb is installed, but the tests were built without xcb (libxcb1-dev)";
+#else
     QProcess server;
     ProcessGuard serverGuard{server};
-    // Xvfb picks a free display and writes its number to the descriptor given.
+    // Xvfb picks a free display and writes its number to the descriptor given; on a
+    // loaded machine that can take a while.
     server.start(xvfb,
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray number;
-    const QDeadlineTimer serverDeadline(10000);
-    while (!number.contains('\n') && !serverDeadline.hasExpired() && server.waitForReadyRead(500))
-        number += server.readAllStandardOutput();
-    if (!number.contains('\n'))
-        GTEST_SKIP() << "Xvfb did not start";
+    const QDeadlineTimer serverDeadline(60000);
+    while (!number.contains('\n') && !serverDeadline.hasExpired() && server.state() != QProcess::NotRunning) {
+        if (server.waitForReadyRead(500))
+            number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start: " << server.readAllStandardError().toStdString();
     const QByteArray display = ':' + number.trimmed();
     XConnection x(display);
-    if (!x.ok())
-        GTEST_SKIP() << "no connection to the X server";
+    ASSERT_TRUE(x.ok()) << "no connection to the X server on " << display.toStdString();
 
     QTemporaryDir home;
     const QString document = makeDocument(home.path());
