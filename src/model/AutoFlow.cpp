@@ -18,8 +18,10 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace vellora::model {
 
@@ -92,11 +94,48 @@ void copyPlacement(const QVariantMap &entry, int placement, QVariantMap &cell)
     store(cell, item::placementType, placement);
 }
 
+// Safe as the undo snapshots' release is: the lists are handed over whole, and whatever
+// they still share with the live model is reference counted atomically by Qt; they hold
+// variants of strings, numbers and maps, nothing bound to a thread.
+void releaseInBackground(QVariantList pages, QVariantList fileList)
+{
+    if (pages.isEmpty() && fileList.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([pages = std::move(pages), fileList = std::move(fileList)]() mutable {
+        pages = {};
+        fileList = {};
+    });
+}
+
+// The same value of the same type; dictionaries key by key, those still shared with
+// each other at once.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() != QMetaType::QVariantMap)
+        return a == b;
+    const QVariantMap &first = *constMapIn(a);
+    const QVariantMap &second = *constMapIn(b);
+    if (first.isSharedWith(second))
+        return true;
+    if (first.size() != second.size())
+        return false;
+    for (auto i = first.cbegin(), j = second.cbegin(); i != first.cend(); ++i, ++j) {
+        if (i.key() != j.key() || !sameValue(i.value(), j.value()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The state of one run.
 struct AutoFlow::Run
 {
+    RunConstants constants;
+    // Pages that would come out as the last run left them are left so.
+    bool keepPages = false;
     bool flowPass = true;
     bool anglesReset = false;
     bool breakByFolders = false;
@@ -120,6 +159,13 @@ struct AutoFlow::Run
     qint64 sequence = 1;
     // The page each entry landed on; -1 for none.
     std::vector<int> pageOfEntry;
+    // The next picture and number at the start of each page, and whether the page looked
+    // past the pictures it took.
+    std::vector<qsizetype> startFile;
+    std::vector<qint64> startSequence;
+    std::vector<bool> lookedPast;
+    // Entries taken by kept pages: their page is written already.
+    std::vector<bool> keptEntry;
 };
 
 // The state of the page being flowed.
@@ -130,6 +176,9 @@ struct AutoFlow::PageState
     bool breakPending = false;
     // A folder break is only worth a new page once a picture of the list is on this one.
     bool placedOnPage = false;
+    // The page looked at the picture after the last it took (the list ended there, or it
+    // starts a new folder).
+    bool lookedPast = false;
 };
 
 bool AutoFlow::updatePreviewNow()
@@ -205,6 +254,16 @@ AutoFlow::Run AutoFlow::startRun()
     run.fileList = &m_globals.getFolderFileListValue();
     run.fileCount = run.fileList->size();
     run.pageOfEntry.assign(size_t(run.fileCount), -1);
+    run.constants = {run.rows,
+                     run.columns,
+                     run.firstBox,
+                     run.columnStep,
+                     run.rowStep,
+                     run.breakByFolders,
+                     m_captionGeneration ? m_captionGeneration() : 0};
+    // A composer whose answers may change unannounced leaves nothing to keep.
+    run.keepPages = m_keepPages && (m_captionGeneration || !m_captionComposer) && m_memory.valid && run.flowPass
+                    && !run.anglesReset && m_memory.constants == run.constants;
     return run;
 }
 
@@ -216,6 +275,7 @@ void AutoFlow::updatePageInfoArray()
     const bool gridReduced = boundGridSettings();
 
     Run run = startRun();
+    m_pagesKept = 0;
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
                           && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
                                  == toInt(AddPagesAutoType::Automatically)
@@ -224,6 +284,7 @@ void AutoFlow::updatePageInfoArray()
 
     if (run.flowPass) {
         writePagesOfEntries(run);
+        remember(run);
         QVariantMap &store = m_globals.getPageInfoValue();
         store.insert(keys::pageInfo::pageInfoSavedRows, int(run.rows));
         store.insert(keys::pageInfo::pageInfoSavedColumns, int(run.columns));
@@ -235,6 +296,8 @@ void AutoFlow::updatePageInfoArray()
         }
     }
 
+    if (!run.flowPass)
+        m_memory = {};
     flags.flowPassEnabled = true;
     flags.autoAddPagesRequested = false;
     flags.frameAnglesNeedReset = false;
@@ -267,6 +330,7 @@ bool AutoFlow::flowAllPages(Run &run, bool addPages)
         m_pages.appendPage();
         m_pages.syncNumberOfPages();
         run.anglesReset = true;
+        run.keepPages = false;
         pagesAdded = true;
         flowPage(run, page++);
         // A new page whose cells take nothing would be followed by more of the same.
@@ -277,6 +341,15 @@ bool AutoFlow::flowAllPages(Run &run, bool addPages)
 
 void AutoFlow::flowPage(Run &run, qint64 pageIndex)
 {
+    if (run.flowPass) {
+        run.startFile.push_back(run.fileIndex);
+        run.startSequence.push_back(run.sequence);
+        if (run.keepPages && pageUnchanged(run, pageIndex)) {
+            run.lookedPast.push_back(m_memory.lookedPast[size_t(pageIndex)]);
+            keepPage(run, pageIndex);
+            return;
+        }
+    }
     QVariantMap *page = m_pages.mutablePage(pageIndex);
     if (!page) {
         // Something other than a page stood here (a damaged file): start it afresh.
@@ -295,8 +368,67 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
             layOutCell(run, cell, r, c);
         }
     }
-    if (run.flowPass)
+    if (run.flowPass) {
         dropCellsOutsideGrid(*page, run.rows, run.columns);
+        run.lookedPast.push_back(state.lookedPast);
+    }
+}
+
+bool AutoFlow::pageUnchanged(const Run &run, qint64 pageIndex) const
+{
+    const Memory &memory = m_memory;
+    const auto page = size_t(pageIndex);
+    if (page + 1 >= memory.startFile.size() || pageIndex >= memory.pages.size()
+        || memory.startFile[page] != run.fileIndex || memory.startSequence[page] != run.sequence
+        || !sameValue(m_pages.pages().at(pageIndex), memory.pages.at(pageIndex)))
+        return false;
+    // The page read the pictures it took, and the one after them when it learnt there that
+    // the list ended or that a new folder starts.
+    const qsizetype next = memory.startFile[page + 1];
+    const bool lookedPast = memory.lookedPast[page];
+    const qsizetype before = memory.fileList.size();
+    if (lookedPast && (next >= before) != (next >= run.fileCount))
+        return false;
+    for (qsizetype i = run.fileIndex; i < next + (lookedPast ? 1 : 0) && i < before; ++i) {
+        if (i >= run.fileCount || !sameValue(run.fileList->at(i), memory.fileList.at(i)))
+            return false;
+    }
+    return true;
+}
+
+void AutoFlow::keepPage(Run &run, qint64 pageIndex)
+{
+    const auto page = size_t(pageIndex);
+    const qsizetype next = m_memory.startFile[page + 1];
+    if (run.keptEntry.empty())
+        run.keptEntry.assign(size_t(run.fileCount), false);
+    for (qsizetype i = run.fileIndex; i < next; ++i) {
+        run.pageOfEntry[size_t(i)] = int(pageIndex);
+        run.keptEntry[size_t(i)] = true;
+    }
+    run.fileIndex = next;
+    run.sequence = m_memory.startSequence[page + 1];
+    ++m_pagesKept;
+}
+
+void AutoFlow::remember(const Run &run)
+{
+    // The pages and the list the last run left often have no other owner by now: letting
+    // go of them takes milliseconds, spent on a worker.
+    releaseInBackground(std::exchange(m_memory.pages, {}), std::exchange(m_memory.fileList, {}));
+    m_memory.valid = m_keepPages;
+    if (!m_memory.valid) {
+        m_memory = {};
+        return;
+    }
+    m_memory.constants = run.constants;
+    m_memory.pages = m_pages.pages();
+    m_memory.fileList = m_globals.getFolderFileListValue();
+    m_memory.startFile = run.startFile;
+    m_memory.startFile.push_back(run.fileIndex);
+    m_memory.startSequence = run.startSequence;
+    m_memory.startSequence.push_back(run.sequence);
+    m_memory.lookedPast = run.lookedPast;
 }
 
 // The cell at the row and column, made when the page lacks it, with the keys of older
@@ -338,10 +470,12 @@ void AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
 void AutoFlow::placeNextPicture(Run &run, PageState &state, QVariantMap &cell)
 {
     if (run.fileIndex >= run.fileCount || state.breakPending) {
+        state.lookedPast = true;
         emptyCell(cell);
         return;
     }
     if (state.placedOnPage && run.breakByFolders && newAutoFlowPageBreakByFolderNeededForFileIndex(run.fileIndex)) {
+        state.lookedPast = true;
         emptyCell(cell);
         state.breakPending = true;
         return;
@@ -439,6 +573,8 @@ void AutoFlow::writePagesOfEntries(const Run &run)
     QVariantList &list = m_globals.getFolderFileListValue();
     bool changed = false;
     for (qsizetype i = 0; i < list.size() && i < run.fileCount; ++i) {
+        if (!run.keptEntry.empty() && run.keptEntry[size_t(i)])
+            continue;
         const QVariantMap &entry = entryAt(list, i);
         const QVariant stored = entry.value(entryKeys::picturePageIndex);
         if (stored.isValid() && stored.toLongLong() == run.pageOfEntry[size_t(i)])

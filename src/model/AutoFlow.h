@@ -18,6 +18,9 @@ namespace vellora::model {
 // fits): the caption of a picture from the caption template, given the picture's path,
 // its 1-based sequence number in the document and the 1-based number of its page.
 using CaptionHook = std::function<QString(const QString &picturePath, qint64 sequenceNumber, qint64 pageNumber)>;
+// A number that changes whenever the composition may answer differently for the same
+// arguments (Captions::captionGeneration fits); asked once at the start of a run.
+using CaptionGenerationHook = std::function<quint64()>;
 
 // The auto-flow: the pictures of the list into the cells of the pages, frame rectangles
 // and angles, pages added for pictures left over, and each picture's page written back
@@ -54,8 +57,23 @@ public:
     // Whether entry index starts a new folder that should start a new page.
     bool newAutoFlowPageBreakByFolderNeededForFileIndex(qsizetype index) const;
 
-    // Without a composer, captions compose to "".
-    void setCaptionComposer(CaptionHook composer) { m_captionComposer = std::move(composer); }
+    // Without a composer, captions compose to "". Without a generation, the composer's
+    // answers are taken to depend on its arguments alone.
+    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {})
+    {
+        m_captionComposer = std::move(composer);
+        m_captionGeneration = std::move(generation);
+        m_memory = {};
+    }
+    // Whether a full run may leave the pages whose flow would come out as the last run left
+    // them (on by default); off, every page flows again.
+    void setPagesKept(bool kept)
+    {
+        m_keepPages = kept;
+        m_memory = {};
+    }
+    // Pages the last run left as they were.
+    qint64 pagesKeptByLastRun() const { return m_pagesKept; }
     void restartFrameAngleRandom(quint32 start) { m_random = std::mt19937(start); }
 
     // What the last run saw, for the Elastic re-fit (-1 before the first run).
@@ -74,6 +92,31 @@ public:
 private:
     struct Run;
     struct PageState;
+    // What a page's flow reads besides its cells and the pictures it takes.
+    struct RunConstants
+    {
+        qint64 rows = 0;
+        qint64 columns = 0;
+        QRectF firstBox;
+        double columnStep = 0.0;
+        double rowStep = 0.0;
+        bool breakByFolders = false;
+        quint64 captionGeneration = 0;
+        bool operator==(const RunConstants &) const = default;
+    };
+    // What the last full run left: the pages and the list as it left them (shared, not
+    // copied; a later write detaches them), and where each page started.
+    struct Memory
+    {
+        bool valid = false;
+        RunConstants constants;
+        QVariantList pages;
+        QVariantList fileList;
+        // The next picture and number at the start of each page, and after the last one.
+        std::vector<qsizetype> startFile;
+        std::vector<qint64> startSequence;
+        std::vector<bool> lookedPast;
+    };
 
     Run startRun();
     // The grid of the settings within the page-model limits; a grid that had to be
@@ -83,6 +126,11 @@ private:
     // True when pages were added.
     bool flowAllPages(Run &run, bool addPages);
     void flowPage(Run &run, qint64 pageIndex);
+    // Whether the page would come out as the last run left it: its cells, the pictures it
+    // looked at and where it starts are the same.
+    bool pageUnchanged(const Run &run, qint64 pageIndex) const;
+    void keepPage(Run &run, qint64 pageIndex);
+    void remember(const Run &run);
     QVariantMap &cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column);
     void flowCell(Run &run, PageState &state, QVariantMap &cell);
     void placeNextPicture(Run &run, PageState &state, QVariantMap &cell);
@@ -101,6 +149,10 @@ private:
     const PageModelLimits &m_limits;
     const ModelPorts &m_ports;
     CaptionHook m_captionComposer;
+    CaptionGenerationHook m_captionGeneration;
+    bool m_keepPages = true;
+    Memory m_memory;
+    qint64 m_pagesKept = 0;
     std::mt19937 m_random{std::random_device{}()};
     float m_previousContentWidth = -1.0f;
     float m_previousContentHeight = -1.0f;

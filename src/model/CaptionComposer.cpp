@@ -69,6 +69,14 @@ void CaptionComposer::setSettings(CaptionSettings settings)
         }
         m_parts.push_back(std::move(part));
     }
+    const auto uses = [this](Part::Kind kind, std::initializer_list<int> codes) {
+        return std::any_of(m_parts.cbegin(), m_parts.cend(), [&](const Part &part) {
+            return part.kind == kind && std::find(codes.begin(), codes.end(), part.code) != codes.end();
+        });
+    };
+    m_usesSequence = uses(Part::Kind::Page, {tokens::SequenceNumber});
+    m_usesPage = uses(Part::Kind::Page, {tokens::PageNumber});
+    m_usesFileDates = uses(Part::Kind::File, {tokens::DateCreated, tokens::DateModified});
 }
 
 QString CaptionComposer::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)

@@ -53,6 +53,11 @@ public:
 
     // Whether the template holds a token whose text comes from the picture's metadata.
     bool templateNeedsImageProperties() const { return m_needsProperties; }
+    // Whether a caption depends on the sequence number, on the page number, and on the
+    // time it is composed at (a date of a file that cannot be read is the current one).
+    bool templateUsesSequence() const { return m_usesSequence; }
+    bool templateUsesPage() const { return m_usesPage; }
+    bool templateUsesFileDates() const { return m_usesFileDates; }
 
     // Loads the picture's properties, replacing those held; a file that cannot be read
     // leaves them empty (every image text "").
@@ -79,6 +84,9 @@ private:
     CaptionSettings m_settings;
     std::vector<Part> m_parts;
     bool m_needsProperties = false;
+    bool m_usesSequence = false;
+    bool m_usesPage = false;
+    bool m_usesFileDates = false;
     platform::ImageProperties m_properties;
     platform::DefaultApplicationFinder m_applications;
     platform::ImagePropertiesCache *m_cache;

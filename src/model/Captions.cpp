@@ -8,6 +8,9 @@
 #include "platform/FileAttributes.h"
 #include "platform/VolumeName.h"
 
+#include <QFileInfo>
+#include <utility>
+
 namespace vellora::model {
 
 Captions::Captions(Globals &globals) : m_globals(globals) {}
@@ -47,13 +50,57 @@ void Captions::refreshComposerSettings()
     m_readCaptions = captions;
     m_readPreferences = preferences;
     m_settingsRead = true;
-    m_composer.setSettings(CaptionSettings::fromAreas(captions, preferences, locale));
+    CaptionSettings settings = CaptionSettings::fromAreas(captions, preferences, locale);
+    const CaptionSettings &current = m_composer.settings();
+    if (settings.captionTemplate == current.captionTemplate && settings.unitsType == current.unitsType
+        && settings.useResolutionForDimensions == current.useResolutionForDimensions
+        && settings.locale == current.locale)
+        return;
+    m_composer.setSettings(std::move(settings));
+    forgetCaptions();
+}
+
+void Captions::forgetCaptions()
+{
+    m_kept.clear();
+    ++m_generation;
 }
 
 QString Captions::composeCaption(const QString &path, qint64 sequence, qint64 currentPage)
 {
     refreshComposerSettings();
-    return m_composer.composeCaption(path, sequence, currentPage);
+    if (path.isEmpty())
+        return m_composer.composeCaption(path, sequence, currentPage);
+    // What changed on disk is read at every caption: one read of what the kernel queued,
+    // much less than looking at the file.
+    if (m_watch.takeChanged())
+        forgetCaptions();
+    CaptionKey key{path, m_composer.templateUsesSequence() ? sequence : 0,
+                   m_composer.templateUsesPage() ? currentPage : 0};
+    if (const auto kept = m_kept.constFind(key); kept != m_kept.cend())
+        return *kept;
+    // Watched before it is read, so that a change made while it is read is seen.
+    const bool watched = m_watch.watch(path);
+    QString caption = m_composer.composeCaption(path, sequence, currentPage);
+    const bool keepable = watched && (!m_composer.templateUsesFileDates() || QFileInfo::exists(path));
+    if (!keepable) {
+        m_unkeptComposed = true;
+        return caption;
+    }
+    if (m_kept.size() >= kMaximumKeptCaptions)
+        m_kept.clear();
+    m_kept.insert(std::move(key), caption);
+    return caption;
+}
+
+quint64 Captions::captionGeneration()
+{
+    refreshComposerSettings();
+    if (m_watch.takeChanged())
+        forgetCaptions();
+    if (std::exchange(m_unkeptComposed, false))
+        ++m_generation;
+    return m_generation;
 }
 
 CaptionComposer Captions::captionComposerSnapshot() const

@@ -5,7 +5,10 @@
 #include "model/SettingsAccess.h"
 #include "model/SharedInstance.h"
 
+#include "platform/PathChangeWatch.h"
+
 #include <QDateTime>
+#include <QHash>
 
 namespace vellora::model {
 
@@ -36,7 +39,19 @@ public:
     // sequence 1 for the first auto-flow picture of the document, 1-based page. Never
     // null; "" for an empty template or path. Loads the picture's properties (through
     // the shared cache) only when the template holds an image token.
+    //
+    // A caption is composed once and kept for the picture, its number and page (those
+    // the template shows) while the template, the preferences it reads and the picture's
+    // file and folders stay as they were.
     QString composeCaption(const QString &path, qint64 sequence, qint64 currentPage);
+
+    // A number that changes whenever a caption composed before may now come out
+    // differently for the same picture, number and page: the template, the preferences
+    // or the locale changed, a picture's file or a folder on its way changed on disk, or
+    // a caption was composed that cannot be kept (a file that cannot be watched, or a
+    // date that is the current one because the file cannot be read). Asked before a run
+    // of captions: captions composed after it do not change it.
+    quint64 captionGeneration();
 
     // The current template and preferences in a composer of its own (default locale).
     CaptionComposer captionComposerSnapshot() const;
@@ -65,8 +80,23 @@ public:
 
 private:
     CaptionSettings currentSettings() const;
-    // Hands the composer the current settings when an area or the locale changed since.
+    // Hands the composer the current settings when an area or the locale changed since,
+    // forgetting the captions kept.
     void refreshComposerSettings();
+    void forgetCaptions();
+
+    struct CaptionKey
+    {
+        QString path;
+        qint64 sequence = 0;
+        qint64 page = 0;
+        bool operator==(const CaptionKey &) const = default;
+        friend size_t qHash(const CaptionKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.path, key.sequence, key.page);
+        }
+    };
+    static constexpr qsizetype kMaximumKeptCaptions = 200'000;
 
     Globals &m_globals;
     // Kept across compositions for the loaded properties and the remembered
@@ -77,6 +107,10 @@ private:
     QVariantMap m_readCaptions;
     QVariantMap m_readPreferences;
     bool m_settingsRead = false;
+    QHash<CaptionKey, QString> m_kept;
+    platform::PathChangeWatch m_watch;
+    quint64 m_generation = 1;
+    bool m_unkeptComposed = false;
 };
 
 // Through the caption controller's shared instance (the auto-flow's caption hook).

@@ -152,7 +152,13 @@ public:
     void setPageModelLimits(const PageModelLimits &limits) { m_pageModelLimits = limits; }
 
     // The caption composition the flow calls; without one, captions compose to "".
-    void setCaptionComposer(CaptionHook composer) { m_autoFlow.setCaptionComposer(std::move(composer)); }
+    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {})
+    {
+        m_autoFlow.setCaptionComposer(std::move(composer), std::move(generation));
+    }
+    // Whether a flow leaves the pages that would come out as the last flow left them.
+    void setPagesKept(bool kept) { m_autoFlow.setPagesKept(kept); }
+    qint64 pagesKeptByLastFlow() const { return m_autoFlow.pagesKeptByLastRun(); }
     // Random frame angles come from this generator; tests fix its start for repeatable runs.
     void restartFrameAngleRandom(quint32 start) { m_autoFlow.restartFrameAngleRandom(start); }
 

@@ -3,6 +3,7 @@
 #include "model/Globals.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PageKeys.h"
 #include "render/ImageCache.h"
@@ -14,6 +15,17 @@ namespace vellora::workspace {
 
 namespace item = model::keys::pageItem;
 namespace entry = model::keys::fileList;
+
+namespace {
+
+// Whether the map holds the value under the key, of the same type.
+bool holds(const QVariantMap &map, const QString &key, const QVariant &value)
+{
+    const auto it = map.constFind(key);
+    return it != map.cend() && it->typeId() == value.typeId() && *it == value;
+}
+
+} // namespace
 
 std::optional<AutomaticPlacement> automaticPlacement(const render::FrameCell &cell,
                                                      const render::FrameDrawingSettings &settings,
@@ -60,10 +72,19 @@ void writeBackAutomaticPlacement(model::Globals &globals, model::Output &output,
             const std::pair<QString, float> values[] = {{item::imageCustomOffsetX, placement->offsetX},
                                                         {item::imageCustomOffsetY, placement->offsetY},
                                                         {item::imageCustomScale, placement->scalePercent}};
-            for (const auto &[key, value] : values)
-                output.setPageItemObject(QVariant(value), key, pageIndex, r, c);
+            for (const auto &[key, value] : values) {
+                // Written only when it differs: a page or list left as it was is one the
+                // next flow can keep.
+                if (!holds(cellItem, key, QVariant(value)))
+                    output.setPageItemObject(QVariant(value), key, pageIndex, r, c);
+            }
             const qint64 index = render::numberOr<qint64>(cellItem, item::pictureIndex, -1);
             if (type != qint64(model::ItemType::AutoFlowPicture) || index < 0 || index >= list.size())
+                continue;
+            const QVariantMap *stored = model::constMapIn(std::as_const(list).at(index));
+            if (stored && holds(*stored, entry::pageItemKey_imageCustomOffsetX, QVariant(placement->offsetX))
+                && holds(*stored, entry::pageItemKey_imageCustomOffsetY, QVariant(placement->offsetY))
+                && holds(*stored, entry::pageItemKey_imageCustomScale, QVariant(placement->scalePercent)))
                 continue;
             // In place: the entry keeps the placement; no change of the document is recorded.
             QVariantMap listEntry = list.at(index).toMap();

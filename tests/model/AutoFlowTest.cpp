@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <limits>
 
 namespace vellora::model {
@@ -535,6 +537,134 @@ TEST_F(AutoFlowTest, KeepsWhatTheElasticRefitCompares)
         EXPECT_EQ(output().previousContentWidth(), 550.0f);
         EXPECT_EQ(output().previousContentHeight(), 725.0f);
         EXPECT_EQ(output().previousCaptionBlockHeight(), c.block);
+    }
+}
+
+// A flow leaves the pages whose result it knows: after every edit below the pages and the
+// list come out exactly as a flow of every page gives them.
+TEST_F(AutoFlowTest, KeptPagesComeOutAsAFullFlow)
+{
+    // A composer whose answers change with a suffix, announced by its generation.
+    QString suffix;
+    quint64 generation = 1;
+    const auto installComposer = [&] {
+        output().setCaptionComposer(
+            [&suffix](const QString &path, qint64 sequence, qint64 page) {
+                return QStringLiteral("%1|%2|%3%4").arg(path).arg(sequence).arg(page).arg(suffix);
+            },
+            [&generation] { return generation; });
+    };
+    const auto rewriteEntry = [this](int index, const QString &key, const QVariant &value) {
+        QVariantList &list = globals().getFolderFileListValue();
+        QVariantMap entry = list.at(index).toMap();
+        entry.insert(key, value);
+        list[index] = entry;
+    };
+    using Edit = std::function<void()>;
+    const struct
+    {
+        const char *name;
+        Edit edit;
+        qint64 pagesKept; // -1: not checked
+    } cases[] = {
+        {"nothing", [] {}, 8},
+        {"a cell on page 3 skipped", [&] { setCellValue(int(ItemType::Skipped), item::itemType, 2, 1, 0); }, 2},
+        {"a picture on page 2 positioned by hand", [&] { rewriteEntry(4, entryKeys::pageItemKey_placementType, 1); },
+         7},
+        {"a typed caption on page 5", [&] { rewriteEntry(20, entryKeys::pageItemKey_captionType, 2); }, 7},
+        {"a picture inserted on page 4",
+         [&] {
+             QVariantList &list = globals().getFolderFileListValue();
+             list.insert(13, entryFor(QStringLiteral("/pictures/new.jpg")));
+             globals().getPicturesValue().insert(keys::pictures::fileListCount, int(list.size()));
+         },
+         3},
+        {"the last picture removed",
+         [&] {
+             QVariantList &list = globals().getFolderFileListValue();
+             list.removeLast();
+             globals().getPicturesValue().insert(keys::pictures::fileListCount, int(list.size()));
+         },
+         7},
+        {"pictures added beyond the last page",
+         [&] {
+             QVariantList &list = globals().getFolderFileListValue();
+             for (int i = 0; i < 9; ++i)
+                 list.append(entryFor(QStringLiteral("/more/%1.jpg").arg(i)));
+             globals().getPicturesValue().insert(keys::pictures::fileListCount, int(list.size()));
+             globals().pageModelFlags().autoAddPagesRequested = true;
+         },
+         7},
+        {"an embedded picture with a composed caption on page 6",
+         [&] {
+             setCellValue(int(ItemType::Embedded), item::itemType, 5, 0, 1);
+             setCellValue(QStringLiteral("/mine/own.jpg"), item::pictureFilePath, 5, 0, 1);
+             setCellValue(1, item::captionType, 5, 0, 1);
+         },
+         5},
+        {"a span on page 1", [&] { setCellValue(1, item::horizontalSpan, 0, 1, 0); }, 7},
+        {"a page selected", [&] { output().setPageInfoSelectedFlag(true, 3); }, 7},
+        {"a cell value of another type", [&] { setCellValue(QVariant(qlonglong(0)), item::placementType, 6, 0, 0); },
+         7},
+        {"the second page removed",
+         [&] {
+             QVariantList pages = output().inMemoryPageArray();
+             pages.removeAt(1);
+             output().setInMemoryPageArray(pages);
+             globals().getOutputValue().insert(keys::output::numberOfPages, int(pages.size()));
+         },
+         1},
+        {"the captions' settings changed",
+         [&] {
+             suffix = QStringLiteral("!");
+             ++generation;
+         },
+         0},
+        {"folder breaks on",
+         [&] {
+             globals().getPicturesValue().insert(keys::pictures::listType, 1);
+             globals().getDocumentValue().insert(doc::breakByFoldersOn, true);
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        suffix.clear();
+        installComposer();
+        globals().getPicturesValue().insert(keys::pictures::listType, 0);
+        globals().getDocumentValue().insert(doc::breakByFoldersOn, false);
+        setGrid(2, 2);
+        setPages(8);
+        QStringList paths = numberedPictures(20, QStringLiteral("/A"));
+        paths += numberedPictures(10, QStringLiteral("/B"));
+        setPictures(paths);
+        flow(false);
+        flow(false); // remembers what it left
+
+        c.edit();
+        const QVariantList pagesBefore = output().inMemoryPageArray();
+        const QVariantList listBefore = globals().getFolderFileListValue();
+        const bool autoAdd = globals().pageModelFlags().autoAddPagesRequested;
+        const QVariantMap pictures = globals().getPicturesValue();
+        output().updatePageInfoArray();
+        if (c.pagesKept >= 0)
+            EXPECT_EQ(output().pagesKeptByLastFlow(), c.pagesKept);
+        const QVariantList keptPages = output().inMemoryPageArray();
+        const QVariantList keptList = globals().getFolderFileListValue();
+
+        // The same edit flowed page by page.
+        output().setPagesKept(false);
+        output().setInMemoryPageArray(pagesBefore);
+        globals().getOutputValue().insert(keys::output::numberOfPages, int(pagesBefore.size()));
+        globals().setFolderFileListValue(listBefore);
+        globals().getPicturesValue() = pictures;
+        globals().pageModelFlags().autoAddPagesRequested = autoAdd;
+        output().updatePageInfoArray();
+        output().setPagesKept(true);
+        ASSERT_EQ(keptPages.size(), output().pageCount());
+        for (qsizetype page = 0; page < keptPages.size(); ++page)
+            EXPECT_EQ(keptPages.at(page).toMap(), output().pageInfo(page)) << "page " << page + 1;
+        EXPECT_EQ(keptList, globals().getFolderFileListValue());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace vellora::model;
@@ -543,4 +544,72 @@ TEST_F(CaptionsControllerTest, ComposesFromTheCurrentSettings)
     EXPECT_EQ(Captions::getPageTokenIndex(token(QStringLiteral("Page #"))), 2);
     EXPECT_EQ(Captions::getCharacterTokenIndex(token(QStringLiteral("</i>"))), 14);
     EXPECT_EQ(Captions::getImageTokenIndex(token(QStringLiteral("Volume"))), -1);
+}
+
+// A caption is composed once and kept; whatever changes on disk under it is seen by the
+// next one, which then reads as a composition afresh.
+TEST_F(CaptionsControllerTest, KeptCaptionsFollowTheirFilesOnDisk)
+{
+    captions().setGlobal(QVariantList{token(QStringLiteral("File size")), separator, token(QStringLiteral("File kind")),
+                                      separator, token(QStringLiteral("Dimensions"))},
+                         keys::captions::formattedCaption);
+    preferences().setGlobal(5, keys::preferences::unitsType);
+    const auto write = [](const QString &path, int width) {
+        PictureSpec spec;
+        spec.width = width;
+        spec.height = 40;
+        return writePicture(path, spec);
+    };
+    using Edit = std::function<bool(const QString &folder, const QString &picture)>;
+    const struct
+    {
+        const char *name;
+        Edit edit;
+        bool changes;
+    } cases[] = {
+        {"the picture rewritten", [&](const QString &, const QString &picture) { return write(picture, 300); }, true},
+        {"the picture removed", [](const QString &, const QString &picture) { return QFile::remove(picture); }, true},
+        {"another picture renamed over it",
+         [&](const QString &folder, const QString &picture) {
+             const QString other = folder + QStringLiteral("/other.png");
+             return write(other, 90) && QFile::remove(picture) && QFile::rename(other, picture);
+         },
+         true},
+        {"its folder renamed",
+         [](const QString &folder, const QString &) {
+             return QDir().rename(folder, folder + QStringLiteral("-moved"));
+         },
+         true},
+        {"another file of its folder written",
+         [&](const QString &folder, const QString &) { return write(folder + QStringLiteral("/else.jpg"), 70); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("pictures"));
+        const QString picture = folder + QStringLiteral("/beach.jpg");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(write(picture, 120));
+        const QString first = captions().composeCaption(picture, 1, 1);
+        EXPECT_EQ(first, QStringLiteral("%1|JPEG image|120 px × 40 px")
+                             .arg(vellora::platform::stringFromFileSize(QFileInfo(picture).size())));
+        const quint64 generation = captions().captionGeneration();
+
+        ASSERT_TRUE(c.edit(folder, picture));
+        const QString fresh = captions().captionComposerSnapshot().composeCaption(picture, 1, 1);
+        EXPECT_EQ(fresh != first, c.changes);
+        EXPECT_EQ(captions().composeCaption(picture, 1, 1), fresh);
+        EXPECT_EQ(captions().captionGeneration() != generation, c.changes);
+    }
+
+    // A picture whose folder does not exist yet is seen when it appears.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("later/beach.jpg"));
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1), QStringLiteral("-|JPEG image|"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("later"))));
+    ASSERT_TRUE(write(picture, 50));
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1),
+              captions().captionComposerSnapshot().composeCaption(picture, 1, 1));
+    EXPECT_TRUE(captions().composeCaption(picture, 1, 1).endsWith(QStringLiteral("|50 px × 40 px")));
 }
