@@ -2,6 +2,7 @@
 
 #include "model/Globals.h"
 #include "model/Output.h"
+#include "model/PageModel.h"
 #include "model/Schema.h"
 #include "model/SettingsAccess.h"
 
@@ -29,15 +30,42 @@ void scaleHeights(FrameSizes &frames, float ratio)
     frames.textOffset *= ratio;
 }
 
+// The input returns to the grid the recorded re-fit left, with the sizes, the grid the
+// pages were built for and the area as that re-fit left them.
+bool goesBackOver(const GridRefitRecord &last, const RefitInput &input)
+{
+    const float allowance = input.captionAllowance > 0 ? last.newFrames.textHeight + last.newFrames.textOffset : 0;
+    return input.rows == last.rows && input.columns == last.columns && input.savedRows == last.newRows
+           && input.savedColumns == last.newColumns && input.frames == last.newFrames
+           && input.availableWidth == last.availableWidth && input.availableHeight == last.availableHeight
+           && input.captionAllowance == allowance && (last.rows != last.newRows || last.columns != last.newColumns);
+}
+
+GridRefitRecord record(const RefitInput &input, const RefitResult &result)
+{
+    return {input.savedRows, input.savedColumns, input.frames,         input.rows,
+            input.columns,   result.frames,      input.availableWidth, input.availableHeight};
+}
+
 } // namespace
 
 RefitResult elasticRefit(const RefitInput &input)
 {
-    RefitResult result{input.frames, input.lastAvailableWidth, input.lastAvailableHeight, input.lastCaptionHeight,
-                       false};
+    RefitResult result{
+        input.frames, input.lastAvailableWidth, input.lastAvailableHeight, input.lastCaptionHeight, false, std::nullopt,
+        std::nullopt};
     if (!input.elastic)
         return result;
+    if (input.lastGridRefit && goesBackOver(*input.lastGridRefit, input)) {
+        result.frames = input.lastGridRefit->frames;
+        result.gridRefit = true;
+        result.gridRefitRecord = record(input, result);
+        return result;
+    }
     FrameSizes &frames = result.frames;
+    const FrameSizes stored = input.frames;
+    if (input.unheldFrames)
+        frames = *input.unheldFrames;
     const FrameSizes before = frames;
 
     float width = input.availableWidth;
@@ -74,12 +102,18 @@ RefitResult elasticRefit(const RefitInput &input)
         result.gridRefit = true;
     }
 
-    // Only what a step changed is held at the minimum; a size the steps left alone stays.
+    // Only what a step changed (or what the minimum held before) is held at the minimum;
+    // a size stored smaller by hand stays.
+    const FrameSizes unheld = frames;
     for (auto side :
          {&FrameSizes::pictureWidth, &FrameSizes::pictureHeight, &FrameSizes::textWidth, &FrameSizes::textHeight}) {
-        if (frames.*side != before.*side)
+        if (frames.*side != before.*side || frames.*side != stored.*side)
             frames.*side = atLeastMinimum(frames.*side);
     }
+    if (frames != unheld)
+        result.unheldFrames = unheld;
+    if (result.gridRefit)
+        result.gridRefitRecord = record(input, result);
     // The caption room is remembered as the steps left it, so that a second re-fit before
     // the next layout does not take it from the pictures again.
     if (result.lastCaptionHeight >= 0 && allowance > 0)
@@ -124,8 +158,11 @@ RefitInput refitInputFromSettings(const model::Globals &globals, const model::Ou
     input.lastAvailableWidth = output.previousContentWidth();
     input.lastAvailableHeight = output.previousContentHeight();
     input.lastCaptionHeight = output.previousCaptionBlockHeight();
-    input.rows = get(document, doc::rowCount);
-    input.columns = get(document, doc::columnCount);
+    const model::BoundedGrid grid =
+        model::boundedGrid(document.value(doc::rowCount.name()), document.value(doc::columnCount.name()),
+                           std::max<qint64>(1, output.pageCount()), output.pageModelLimits());
+    input.rows = int(grid.grid.rows);
+    input.columns = int(grid.grid.columns);
     input.savedRows = int(get(pageInfo, info::pageInfoSavedRows));
     input.savedColumns = int(get(pageInfo, info::pageInfoSavedColumns));
     input.frames = {get(document, doc::pictureFrameWidth), get(document, doc::pictureFrameHeight),

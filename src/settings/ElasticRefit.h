@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariantMap>
+#include <optional>
 
 namespace vellora::model {
 class Globals;
@@ -24,6 +25,22 @@ struct FrameSizes
     bool operator==(const FrameSizes &) const = default;
 };
 
+// A grid re-fit as it happened: the grid and the sizes before it, and the grid, the sizes
+// and the area after it. Going back to the earlier grid with nothing else changed gives
+// back the earlier sizes exactly, whatever the rules of the steps between (one row fills
+// the page, the minimum holds a frame, the page model caps the grid).
+struct GridRefitRecord
+{
+    int rows = 0;
+    int columns = 0;
+    FrameSizes frames;
+    int newRows = 0;
+    int newColumns = 0;
+    FrameSizes newFrames;
+    float availableWidth = 0;
+    float availableHeight = 0;
+};
+
 // What the Elastic re-fit compares: the page's printable area and caption allowance now
 // and as the last layout saw them (-1 while unknown), the grid now and as the pages were
 // last built for it, and the frame sizes stored.
@@ -41,6 +58,12 @@ struct RefitInput
     int savedRows = 0;
     int savedColumns = 0;
     FrameSizes frames;
+    // The sizes an earlier re-fit would have stored had the minimum not held them, given
+    // only while the stored frames are still the ones it held. The steps start from them,
+    // so that going back to the earlier grid or area gives back the earlier sizes.
+    std::optional<FrameSizes> unheldFrames;
+    // The last grid re-fit, when there was one.
+    std::optional<GridRefitRecord> lastGridRefit;
 };
 
 struct RefitResult
@@ -51,6 +74,10 @@ struct RefitResult
     float lastCaptionHeight = -1;
     // The grid changed: the pictures flow again rather than keeping their cells.
     bool gridRefit = false;
+    // The sizes before the minimum held any of them; set only when it did.
+    std::optional<FrameSizes> unheldFrames;
+    // This re-fit, when it re-fitted the grid.
+    std::optional<GridRefitRecord> gridRefitRecord;
 };
 
 // The Elastic re-fit: frames follow the printable area and the caption allowance in
@@ -58,10 +85,13 @@ struct RefitResult
 // columns. The width, column, height, caption and row steps run in that order, each on
 // what the earlier ones left. A Fixed layout keeps every size. The re-fit never makes a
 // frame smaller than kMinimumFrameSide, and a proportional step whose remembered size is
-// unknown or not positive is skipped.
+// unknown or not positive is skipped. What the minimum held comes back in the result, so
+// that the next re-fit can start from it.
 RefitResult elasticRefit(const RefitInput &input);
 
-// The re-fit's input as the settings and the last layout pass hold it now.
+// The re-fit's input as the settings and the last layout pass hold it now. The grid is the
+// one the pages will be built with: the rows and columns stored, brought within what the
+// page model holds for the document's pages.
 RefitInput refitInputFromSettings(const model::Globals &globals, const model::Output &output);
 // Stores the result's sizes (picture frame through the document's setters, which record a
 // change; caption frame straight into the captions area) and remembers its geometry.

@@ -206,6 +206,11 @@ LayoutFields::LayoutFields(model::ModelRoot &model, QObject *parent) : QObject(p
                     || (area == Globals::areaName(Area::Document) && layoutFieldOfKey(key)))
                     Q_EMIT valuesChanged();
             });
+    // Sizes held for one document mean nothing for the next.
+    connect(&model.globals().events(), &model::ModelEvents::openDocumentsChanged, this, [this] {
+        m_heldFrames.reset();
+        m_lastGridRefit.reset();
+    });
 }
 
 LayoutFields::~LayoutFields() = default;
@@ -452,10 +457,19 @@ void LayoutFields::adjustFramesElasticityAndUpdateTextFields()
     if (!m_model.appDocuments().documentControlsLoaded())
         return;
     model::Globals &globals = m_model.globals();
-    const RefitInput input = refitInputFromSettings(globals, m_model.output());
+    RefitInput input = refitInputFromSettings(globals, m_model.output());
+    if (m_heldFrames && m_heldFrames->first == input.frames)
+        input.unheldFrames = m_heldFrames->second;
+    input.lastGridRefit = m_lastGridRefit;
     const RefitResult result = elasticRefit(input);
-    if (input.elastic)
+    if (input.elastic) {
         applyRefit(globals, m_model.output(), result);
+        m_heldFrames.reset();
+        if (result.unheldFrames)
+            m_heldFrames.emplace(result.frames, *result.unheldFrames);
+        if (result.gridRefitRecord)
+            m_lastGridRefit = result.gridRefitRecord;
+    }
     setPageAndFramesMinAndMaxValues();
     refreshAll();
     Q_EMIT frameSizeChanged();

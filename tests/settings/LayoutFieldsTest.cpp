@@ -171,6 +171,68 @@ TEST_F(LayoutFieldsTest, AGridChangeFlowsAgainEmptiesTheUndoStepsAndTheSelection
     EXPECT_EQ(undoStack().count(), 1);
 }
 
+// A grid count typed and typed back gives the frames back, whatever the count between:
+// also one the page model caps, or one whose frames the minimum of 10 points holds.
+struct GridTrip
+{
+    const char *name;
+    LayoutField field;
+    int start;
+    const char *typed; // the count in between, as typed
+    qint64 maximumGridSide;
+};
+
+void PrintTo(const GridTrip &trip, std::ostream *os)
+{
+    *os << trip.name;
+}
+
+class GridRoundTrip : public LayoutFieldsTest, public ::testing::WithParamInterface<GridTrip>
+{};
+
+TEST_P(GridRoundTrip, GivesTheFramesBack)
+{
+    const GridTrip &trip = GetParam();
+    if (trip.maximumGridSide > 0)
+        output().setPageModelLimits({model::kMaximumCellCount, trip.maximumGridSide});
+    ASSERT_TRUE(globals().get(cap::addCaptions));
+    ASSERT_EQ(globals().get(cap::positioning), model::CaptionPositioning::Below);
+    const auto count = QString::number(trip.start);
+    m_fields->endEditing(trip.field, count);
+    const float width = globals().get(doc::pictureFrameWidth);
+    const float height = globals().get(doc::pictureFrameHeight);
+    const float caption = globals().get(cap::textFrameHeight);
+    const float offset = globals().get(cap::textFrameOffset);
+
+    m_fields->endEditing(trip.field, QString::fromUtf8(trip.typed));
+    EXPECT_NE(document().getGlobal(*layoutFieldRow(trip.field).key).toInt(), trip.start);
+    m_fields->endEditing(trip.field, count);
+    ASSERT_EQ(document().getGlobal(*layoutFieldRow(trip.field).key).toInt(), trip.start);
+
+    EXPECT_NEAR(globals().get(doc::pictureFrameWidth), width, 0.01);
+    EXPECT_NEAR(globals().get(cap::textFrameWidth), width, 0.01);
+    EXPECT_NEAR(globals().get(doc::pictureFrameHeight), height, 0.01);
+    EXPECT_NEAR(globals().get(cap::textFrameHeight), caption, 0.01);
+    EXPECT_NEAR(globals().get(cap::textFrameOffset), offset, 0.01);
+    // And every row holds its picture and its caption: 720 points down.
+    const int rows = globals().get(doc::rowCount);
+    EXPECT_LE((globals().get(doc::pictureFrameHeight) + globals().get(cap::textFrameHeight)
+               + globals().get(cap::textFrameOffset))
+                  * float(rows),
+              720.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, GridRoundTrip,
+                         ::testing::Values(GridTrip{"RowsBeyondThePage", LayoutField::Rows, 2, "100000", 0},
+                                           GridTrip{"RowsTheMinimumHolds", LayoutField::Rows, 4, "40", 0},
+                                           GridTrip{"OneRow", LayoutField::Rows, 4, "1", 0},
+                                           GridTrip{"SevenRows", LayoutField::Rows, 3, "7", 0},
+                                           GridTrip{"FromOneRow", LayoutField::Rows, 1, "9", 0},
+                                           GridTrip{"RowsThePagesCap", LayoutField::Rows, 2, "100000", 38},
+                                           GridTrip{"ColumnsBeyondThePage", LayoutField::Columns, 3, "100000", 0},
+                                           GridTrip{"ColumnsThePagesCap", LayoutField::Columns, 2, "50", 38}),
+                         [](const ::testing::TestParamInfo<GridTrip> &info) { return std::string(info.param.name); });
+
 TEST_F(LayoutFieldsTest, ATypedPageSizeIsCustomUnlessTheProgramEndedAnUnchangedEdit)
 {
     const float width = globals().get(doc::pictureFrameWidth);
