@@ -73,7 +73,7 @@ class BenchInteraction final : public model::UserInteraction
 public:
     QQueue<QStringList> chosenFiles;
 
-    int showModalAlert(const QString &, const QString &, const QString &, const QString &) override
+    int showModalAlert(const QString &, const QString &, const QString &, const QString &, model::AlertStyle) override
     {
         return model::AlertFirstButtonReturn;
     }

@@ -519,7 +519,8 @@ void OutputSettingsControls::pdfFileNameEdited(const QString &text)
 {
     if (text.contains(QLatin1Char('/'))) {
         m_user.beep();
-        m_user.showModalAlert(tr("You cannot use the character '/'."), QString(), tr("OK"));
+        m_user.showModalAlert(tr("You cannot use the character '/'."), QString(), tr("OK"), {},
+                              model::AlertStyle::Warning);
         m_pdfName->setText(m_globals.get(out::pdfSingleFileName));
         return;
     }

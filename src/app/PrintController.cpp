@@ -114,7 +114,8 @@ void PrintController::sendJob(const QString &pdfPath)
     QString error;
     const bool sent = m_sink.send(printJobFor(*m_printer, pdfPath, m_printer->docName()), &error);
     if (!sent)
-        m_user.showModalAlert(tr("The document could not be printed."), error, tr("OK"));
+        m_user.showModalAlert(tr("The document could not be printed."), error, tr("OK"), {},
+                              model::AlertStyle::Critical);
     Q_EMIT jobSent(sent);
 }
 

@@ -59,7 +59,7 @@ QString QtDocumentDialogs::askOpenPath(const QString &message)
 model::SaveChangesAnswer QtDocumentDialogs::askSaveChanges(const QString &message)
 {
     QMessageBox box(parentWindow());
-    box.setIcon(QMessageBox::Critical);
+    box.setIcon(QMessageBox::Question);
     box.setText(message);
     QPushButton *save = box.addButton(QApplication::translate("QtDocumentDialogs", "Save"), QMessageBox::AcceptRole);
     QPushButton *cancel =

@@ -56,7 +56,7 @@ DuplicateFileChoice QtExistingFileQuestion::askWhatToDoWithDuplicateFile(const Q
     QApplication::beep();
 
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Critical);
+    box.setIcon(QMessageBox::Question);
     box.setText(duplicateFileMessage(fileName));
     // One role for all four keeps them in this order on every desktop style.
     QList<QPushButton *> added;

@@ -71,10 +71,12 @@ QWidget *QtUserInteraction::parentWindow() const
 }
 
 int QtUserInteraction::showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                                      const QString &secondButton)
+                                      const QString &secondButton, model::AlertStyle style)
 {
-    const int index =
-        runAlert(parentWindow(), QMessageBox::Information, message, informative, firstButton, secondButton);
+    const QMessageBox::Icon icon = style == model::AlertStyle::Critical  ? QMessageBox::Critical
+                                   : style == model::AlertStyle::Warning ? QMessageBox::Warning
+                                                                         : QMessageBox::Information;
+    const int index = runAlert(parentWindow(), icon, message, informative, firstButton, secondButton);
     return index == 0 ? model::AlertFirstButtonReturn : model::AlertSecondButtonReturn;
 }
 
@@ -82,7 +84,7 @@ bool QtUserInteraction::displayCautionAlertTwoButtons(const QString &message, co
                                                       const QString &defaultButton, const QString &secondButton)
 {
     beep();
-    return runAlert(parentWindow(), QMessageBox::Critical, message, informative, defaultButton, secondButton) == 0;
+    return runAlert(parentWindow(), QMessageBox::Question, message, informative, defaultButton, secondButton) == 0;
 }
 
 void QtUserInteraction::presentSingleAlertSheet(const QString &message)

@@ -18,7 +18,8 @@ public:
     void setMainWindow(QWidget *window) { m_mainWindow = window; }
 
     int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                       const QString &secondButton) override;
+                       const QString &secondButton = {},
+                       model::AlertStyle style = model::AlertStyle::Informational) override;
     bool displayCautionAlertTwoButtons(const QString &message, const QString &informative, const QString &defaultButton,
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;

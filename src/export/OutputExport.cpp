@@ -121,7 +121,7 @@ bool OutputExport::canStartExport()
     model::UserInteraction &user = model::requirePort(m_ports.userInteraction, "user interaction");
     user.beep();
     user.showModalAlert(tr("No export folder selected."), tr("Select an export folder and try again."), tr("OK"),
-                        QString());
+                        QString(), model::AlertStyle::Warning);
     return false;
 }
 

@@ -360,7 +360,8 @@ bool AppDocuments::refuseSixthDocument()
         return false;
     userInteraction().beep();
     userInteraction().showModalAlert(tr("A maximum of 5 documents can be open at the same time."),
-                                     tr("Close some existing documents and try again"), tr("OK"));
+                                     tr("Close some existing documents and try again"), tr("OK"), {},
+                                     AlertStyle::Warning);
     return true;
 }
 

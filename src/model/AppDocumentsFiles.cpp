@@ -76,7 +76,7 @@ bool AppDocuments::writeDocument(const QString &path, const QVariantMap &documen
     QString error;
     if (writeDocumentFile(path, document, &error, documentFileLimits()))
         return true;
-    userInteraction().showModalAlert(tr("Error saving document."), error, tr("OK"));
+    userInteraction().showModalAlert(tr("Error saving document."), error, tr("OK"), {}, AlertStyle::Critical);
     return false;
 }
 
@@ -143,7 +143,7 @@ bool AppDocuments::saveAppDocumentAs()
             tr("“%1” is the file of another open document. Close that document first, or save "
                "under another name.")
                 .arg(QFileInfo(record(other).value(rec::documentPath).toString()).fileName()),
-            tr("OK"));
+            tr("OK"), {}, AlertStyle::Warning);
         return false;
     }
 
@@ -208,7 +208,8 @@ bool AppDocuments::openAppDocument(const QString &path)
     const DocumentReadResult read = readDocumentFile(path, documentFileLimits());
     if (!read.ok()) {
         userInteraction().beep();
-        userInteraction().showModalAlert(read.failure.message, read.failure.informative, tr("OK"));
+        userInteraction().showModalAlert(read.failure.message, read.failure.informative, tr("OK"), {},
+                                         AlertStyle::Critical);
         return false;
     }
 

@@ -11,6 +11,10 @@ enum AlertResponse : int {
     AlertSecondButtonReturn = 1001,
 };
 
+// What a modal alert is about, which its icon shows: a notice, something refused that the
+// user can put right, or an operation that failed.
+enum class AlertStyle { Informational, Warning, Critical };
+
 // What the model asks of the user: alerts, folder and file choosers, a beep. The
 // composition root hands the widget implementation to the controllers that ask;
 // tests hand in a fake. Main thread only.
@@ -19,12 +23,12 @@ class UserInteraction
 public:
     virtual ~UserInteraction() = default;
 
-    // An informational modal alert; the second button appears only when its title
+    // A modal alert of the style given; the second button appears only when its title
     // is not empty. Answers AlertFirstButtonReturn or AlertSecondButtonReturn.
     virtual int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                               const QString &secondButton = {}) = 0;
+                               const QString &secondButton = {}, AlertStyle style = AlertStyle::Informational) = 0;
 
-    // Beeps, then a critical-style modal alert with two buttons; true when the
+    // Beeps, then asks a question in a modal alert with two buttons; true when the
     // default (first) button was chosen.
     virtual bool displayCautionAlertTwoButtons(const QString &message, const QString &informative,
                                                const QString &defaultButton, const QString &secondButton) = 0;

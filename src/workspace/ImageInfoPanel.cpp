@@ -181,7 +181,7 @@ bool ImageInfoPanel::saveTo(const QString &path)
         return true;
     if (model::UserInteraction *user = m_model.ports().userInteraction) {
         user->beep();
-        user->showModalAlert(tr("Error saving image info."), error, tr("OK"));
+        user->showModalAlert(tr("Error saving image info."), error, tr("OK"), {}, model::AlertStyle::Critical);
     }
     return false;
 }

@@ -17,7 +17,13 @@ TEST(QtDocumentDialogs, SaveQuestionAnswersByButtonAndEscapeCancels)
 {
     app::QtDocumentDialogs dialogs;
     auto ask = [&] { return dialogs.askSaveChanges(QStringLiteral("Save changes?")); };
-    EXPECT_EQ(driveDialog<QMessageBox>([](QMessageBox &box) { clickButton(box, QStringLiteral("Save")); }, ask),
+    EXPECT_EQ(driveDialog<QMessageBox>(
+                  [](QMessageBox &box) {
+                      // A question, not an error.
+                      EXPECT_EQ(box.icon(), QMessageBox::Question);
+                      clickButton(box, QStringLiteral("Save"));
+                  },
+                  ask),
               model::SaveChangesAnswer::Save);
     EXPECT_EQ(driveDialog<QMessageBox>([](QMessageBox &box) { clickButton(box, QStringLiteral("Don't Save")); }, ask),
               model::SaveChangesAnswer::DontSave);

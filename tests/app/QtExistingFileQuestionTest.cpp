@@ -74,7 +74,7 @@ TEST(QtExistingFileQuestion, EachWayOfEndingTheAlertGivesItsAnswer)
             [&](QMessageBox &box) {
                 EXPECT_EQ(box.text(),
                           QStringLiteral("The file \"Sheet_001.pdf\" already exists in the destination folder."));
-                EXPECT_EQ(box.icon(), QMessageBox::Critical);
+                EXPECT_EQ(box.icon(), QMessageBox::Question);
                 EXPECT_EQ(buttonsLeftToRight(box), app::QtExistingFileQuestion::buttonTitles());
                 // The window came forward from where it was minimized.
                 EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -68,6 +69,42 @@ TEST(QtUserInteraction, SingleButtonAlertShowsOnlyThatButton)
                   }),
               model::AlertFirstButtonReturn);
     EXPECT_EQ(buttons, 1);
+}
+
+TEST(QtUserInteraction, AlertsShowTheIconOfWhatTheyAre)
+{
+    app::QtUserInteraction port;
+    const auto alert = [&](model::AlertStyle style) {
+        return [&port, style] {
+            port.showModalAlert(QStringLiteral("Message"), QString(), QStringLiteral("OK"), QString(), style);
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"notice", alert(model::AlertStyle::Informational), QMessageBox::Information},
+        {"refusal", alert(model::AlertStyle::Warning), QMessageBox::Warning},
+        {"failure", alert(model::AlertStyle::Critical), QMessageBox::Critical},
+        {"question",
+         [&] {
+             port.displayCautionAlertTwoButtons(QStringLiteral("Remove?"), QString(), QStringLiteral("Remove"),
+                                                QStringLiteral("Cancel"));
+         },
+         QMessageBox::Question},
+    };
+    for (const auto &c : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        driveDialog<QMessageBox>(
+            [&](QMessageBox &box) {
+                shown = box.icon();
+                box.buttons().first()->click();
+            },
+            c.call);
+        EXPECT_EQ(shown, c.icon) << c.what;
+    }
 }
 
 namespace {

@@ -19,9 +19,9 @@ const FakeUserInteraction::Call *FakeUserInteraction::last(Kind kind) const
 }
 
 int FakeUserInteraction::showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                                        const QString &secondButton)
+                                        const QString &secondButton, model::AlertStyle style)
 {
-    calls.append({Kind::ModalAlert, message, informative, firstButton, secondButton});
+    calls.append({Kind::ModalAlert, message, informative, firstButton, secondButton, false, style});
     return alertResponses.isEmpty() ? model::AlertFirstButtonReturn : alertResponses.dequeue();
 }
 

@@ -25,6 +25,7 @@ public:
         QString firstButton;
         QString secondButton;
         bool allowCreate = false;
+        model::AlertStyle style = model::AlertStyle::Informational;
     };
 
     QList<Call> calls;
@@ -38,7 +39,7 @@ public:
     const Call *last(Kind kind) const;
 
     int showModalAlert(const QString &message, const QString &informative, const QString &firstButton,
-                       const QString &secondButton) override;
+                       const QString &secondButton, model::AlertStyle style) override;
     bool displayCautionAlertTwoButtons(const QString &message, const QString &informative, const QString &defaultButton,
                                        const QString &secondButton) override;
     void presentSingleAlertSheet(const QString &message) override;
