@@ -429,37 +429,41 @@ QStringList ExportHistory::filesToOpen(const QList<int> &selectedRows, model::Ou
 
 QString ExportHistory::historyText(const QDateTime &now) const
 {
-    QString text = tr("Export History\r\rCreated by Quennel Vellora Pro 8\r\r");
-    text += tr("Date: %1\r\r").arg(model::formattedDateForList(now));
-    text += QString(47, QLatin1Char('=')) + QStringLiteral("\r\r");
+    // Lines end in LF, as every tool of this system reads them.
+    QString text = tr("Export History\n\nCreated by Quennel Vellora Pro 8\n\n");
+    text += tr("Date: %1\n\n").arg(model::formattedDateForList(now));
+    text += QString(47, QLatin1Char('=')) + QStringLiteral("\n\n");
 
     for (qsizetype at = 0; at < m_rows.size(); ++at) {
         const QVariantMap entry = m_rows.at(at).toMap();
         const int type = entry.value(row::type).toInt();
         if (type == RowFile || type == RowFileWithWarnings) {
             const QString path = entry.value(row::exportFilePath).toString();
-            text += tr("File: %1\r").arg(lastPathComponent(path));
-            text += tr("Path: %1\r").arg(path);
+            text += tr("File: %1\n").arg(lastPathComponent(path));
+            text += tr("Path: %1\n").arg(path);
             const struct
             {
                 int column;
                 const char *format;
             } lines[] = {
-                {ColumnSize, QT_TRANSLATE_NOOP("ExportHistory", "Size: %1\r")},
-                {ColumnCreated, QT_TRANSLATE_NOOP("ExportHistory", "Start time: %1\r")},
-                {ColumnTime, QT_TRANSLATE_NOOP("ExportHistory", "Duration: %1\r")},
-                {ColumnOverwrite, QT_TRANSLATE_NOOP("ExportHistory", "Overwrite previous: %1\r")},
-                {ColumnStatus, QT_TRANSLATE_NOOP("ExportHistory", "Status: %1\r\r")},
+                {ColumnSize, QT_TRANSLATE_NOOP("ExportHistory", "Size: %1\n")},
+                {ColumnCreated, QT_TRANSLATE_NOOP("ExportHistory", "Start time: %1\n")},
+                {ColumnTime, QT_TRANSLATE_NOOP("ExportHistory", "Duration: %1\n")},
+                {ColumnOverwrite, QT_TRANSLATE_NOOP("ExportHistory", "Overwrite previous: %1\n")},
+                {ColumnStatus, QT_TRANSLATE_NOOP("ExportHistory", "Status: %1\n\n")},
             };
             for (const auto &line : lines) {
-                if (const std::optional<QString> cell = cellText(at, line.column))
+                if (std::optional<QString> cell = cellText(at, line.column)) {
+                    // The messages of one file, joined by CR in the row, each on its own line.
+                    cell->replace(QLatin1Char('\r'), QLatin1Char('\n'));
                     text += tr(line.format).arg(*cell);
+                }
             }
         } else if (type == RowConclusion) {
             text += tr("%1. ").arg(entry.value(row::conclusionString).toString());
-            text += tr("%1\r\r").arg(cellText(at, ColumnStatus).value_or(QString()));
+            text += tr("%1\n\n").arg(cellText(at, ColumnStatus).value_or(QString()));
         } else if (type == RowStart) {
-            text += tr("\r\r%1\r\r").arg(cellText(at, ColumnFile).value_or(QString()));
+            text += tr("\n\n%1\n\n").arg(cellText(at, ColumnFile).value_or(QString()));
         }
     }
     return text;

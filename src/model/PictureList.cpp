@@ -130,7 +130,7 @@ std::optional<ListSelection> Pictures::addFilesButtonAction()
 bool Pictures::selectMultipleFiles()
 {
     const QStringList chosen = userInteraction().chooseFilesAndFolders(QCoreApplication::translate(
-        "Pictures", "Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+        "Pictures", "Choose files and/or folders. Use Shift or Ctrl for multiple selections:"));
     if (chosen.isEmpty())
         return false;
     importFlowImagesFromFilePaths(chosen);

@@ -583,7 +583,7 @@ void PreviewInput::placeAndEmbedMultipleImages()
     if (!ui)
         return;
     const QStringList chosen =
-        ui->chooseFilesAndFolders(tr("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+        ui->chooseFilesAndFolders(tr("Choose files and/or folders. Use Shift or Ctrl for multiple selections:"));
     if (chosen.isEmpty())
         return;
     m_model.undoStack().clear();

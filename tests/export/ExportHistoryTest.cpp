@@ -291,37 +291,40 @@ TEST_F(ExportHistoryTest, SavedTextOfARunWithEveryRowKind)
     history().setLastLogEntry(qlonglong(512), row::fileSizeNumber);
     history().setLastLogEntry(QStringLiteral("0.25 s"), row::outputTime);
     addFileRow(QStringLiteral("/out/Holiday_002.pdf"), DuplicateSkipped);
+    history().setLastLogEntry(QStringLiteral("A second message."), row::customErrorMessage);
     history().addConclusionRows(model::OutputType::PdfPerPage, false);
 
     const QString date = history().formattedDateWithSeconds(pinnedMoment());
-    const QString expected = QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\r")
-                             + QStringLiteral("Date: ") + model::formattedDateForList(pinnedMoment())
-                             + QStringLiteral("\r\r") + QString(47, QLatin1Char('=')) + QStringLiteral("\r\r")
-                             + QStringLiteral("\r\rStarted ") + date + QStringLiteral("\r\r")
-                             + QStringLiteral("File: Holiday_001.pdf\rPath: ") + path + QStringLiteral("\r")
-                             + QStringLiteral("Size: 512 bytes\rStart time: ") + date + QStringLiteral("\r")
-                             + QStringLiteral("Duration: 0.25 s\rOverwrite previous: No\rStatus: \uFFFC  OK\r\r")
-                             + QStringLiteral("File: Holiday_002.pdf\rPath: /out/Holiday_002.pdf\r")
-                             + QStringLiteral("Size: -\rStart time: ") + date + QStringLiteral("\r")
-                             + QStringLiteral("Duration: -\rOverwrite previous: No\r")
-                             + QStringLiteral("Status: \uFFFC  Export skipped. Duplicate file found.\r\r")
-                             + QStringLiteral("Export to PDF completed. OK: 1, failed: 1\r\r");
+    const QString expected =
+        QStringLiteral("Export History\n\nCreated by Quennel Vellora Pro 8\n\n") + QStringLiteral("Date: ")
+        + model::formattedDateForList(pinnedMoment()) + QStringLiteral("\n\n") + QString(47, QLatin1Char('='))
+        + QStringLiteral("\n\n") + QStringLiteral("\n\nStarted ") + date + QStringLiteral("\n\n")
+        + QStringLiteral("File: Holiday_001.pdf\nPath: ") + path + QStringLiteral("\n")
+        + QStringLiteral("Size: 512 bytes\nStart time: ") + date + QStringLiteral("\n")
+        + QStringLiteral("Duration: 0.25 s\nOverwrite previous: No\nStatus: \uFFFC  OK\n\n")
+        + QStringLiteral("File: Holiday_002.pdf\nPath: /out/Holiday_002.pdf\n")
+        + QStringLiteral("Size: -\nStart time: ") + date + QStringLiteral("\n")
+        + QStringLiteral("Duration: -\nOverwrite previous: No\n")
+        + QStringLiteral("Status: \uFFFC  Export skipped. Duplicate file found.\nA second message.\n\n")
+        + QStringLiteral("Export to PDF completed. OK: 1, failed: 1\n\n");
     EXPECT_EQ(history().historyText(pinnedMoment()), expected);
 
     const QString target = QDir(folder.path()).filePath(QStringLiteral("Untitled History.txt"));
     ASSERT_TRUE(history().saveOutputLog(target));
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), expected.toUtf8());
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes, expected.toUtf8());
+    EXPECT_FALSE(bytes.contains('\r'));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("Untitled History.txt")}));
 }
 
 TEST_F(ExportHistoryTest, AnEmptyHistorySavesTheHeaderAloneAndAFailedSaveWritesNothing)
 {
-    const QString header = QStringLiteral("Export History\r\rCreated by Quennel Vellora Pro 8\r\rDate: ")
-                           + model::formattedDateForList(pinnedMoment()) + QStringLiteral("\r\r")
-                           + QString(47, QLatin1Char('=')) + QStringLiteral("\r\r");
+    const QString header = QStringLiteral("Export History\n\nCreated by Quennel Vellora Pro 8\n\nDate: ")
+                           + model::formattedDateForList(pinnedMoment()) + QStringLiteral("\n\n")
+                           + QString(47, QLatin1Char('=')) + QStringLiteral("\n\n");
     EXPECT_EQ(history().historyText(pinnedMoment()), header);
 
     QTemporaryDir folder;

@@ -387,7 +387,7 @@ TEST_F(PictureListTest, AddFilesAddsTheChosenFilesAndFoldersAsOneUndoableStep)
     EXPECT_EQ(countSetting(), 5);
     ASSERT_NE(user().last(FakeUserInteraction::Kind::ChooseFiles), nullptr);
     EXPECT_EQ(user().last(FakeUserInteraction::Kind::ChooseFiles)->message,
-              QStringLiteral("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+              QStringLiteral("Choose files and/or folders. Use Shift or Ctrl for multiple selections:"));
     // The list is sorted and shown before the chooser opens.
     EXPECT_EQ(events.order.value(0), QStringLiteral("list Entries|Order"));
     EXPECT_TRUE(globals().pageModelFlags().fileListChanged);

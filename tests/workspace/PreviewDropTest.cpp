@@ -247,7 +247,7 @@ TEST_F(PreviewDropTest, PlaceAndEmbedMultipleStartsPlacingTheChosenFilesWithAnEm
     user().chosenFiles.enqueue({folder() + QStringLiteral("/drop-2.png"), folder() + QStringLiteral("/drop-1.png")});
     m_panel->input()->placeAndEmbedMultipleImages();
     EXPECT_EQ(user().last(Kind::ChooseFiles)->message,
-              QStringLiteral("Choose files and/or folders. Use Shift/Command keys for multiple selections:"));
+              QStringLiteral("Choose files and/or folders. Use Shift or Ctrl for multiple selections:"));
     EXPECT_FALSE(canUndo());
     ASSERT_TRUE(placement().isInEmbedPlacementMode());
     EXPECT_EQ(placement().placementTotalCount(), 2);
