@@ -8,12 +8,14 @@
 #include "model/UserInteraction.h"
 #include "model/keys/OutputLogKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,6 +65,33 @@ QString shownText(const QModelIndex &index)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// The lines of the text broken to the width, as they are drawn: at word boundaries, or
+// anywhere within a word longer than the width.
+QStringList wrappedLines(const QString &text, const QFont &font, int width)
+{
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Where a cell's text goes within the cell: after the margins and the indent, and after
+// the status picture when there is one.
+QRect textArea(const QRect &cell, const HistoryCellLook &look);
 
 // The room the status picture and the two spaces after it take.
 int iconRoom(const HistoryCellLook &look)
@@ -113,10 +144,36 @@ void drawStatusIcon(QPainter &painter, const QRectF &box, StatusIcon icon)
     painter.restore();
 }
 
+QRect textArea(const QRect &cell, const HistoryCellLook &look)
+{
+    QRect area = cell.adjusted(cellMargin + look.indent, 0, -cellMargin, 0);
+    area.setLeft(area.left() + iconRoom(look));
+    return area;
+}
+
 class HistoryDelegate final : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A cell too small for its text shows the whole of it as a tool tip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event && event->type() == QEvent::ToolTip) {
+            const HistoryCellLook look = historyCellLook(index, option.palette);
+            const QString text = shownText(index);
+            const QRect area = textArea(option.rect, look);
+            bool whole = true;
+            if (!look.rule && !look.overflows && !text.isEmpty())
+                historyCellFittedText(text, look, QSize(area.width(), area.height()), &whole);
+            if (!whole) {
+                QToolTip::showText(event->globalPos(), text, view, option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -136,19 +193,21 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
 
-        QRect area = opt.rect.adjusted(cellMargin + look.indent, 0, -cellMargin, 0);
-        const QString text = shownText(index);
+        QRect area = textArea(opt.rect, look);
+        QString text = shownText(index);
         painter->save();
         painter->setFont(look.font);
-        // Start and conclusion rows run on into the empty cells beside them.
-        const int flags = int(look.alignment) | (look.overflows ? Qt::TextSingleLine : Qt::TextWordWrap);
-        if (look.overflows)
+        // Start and conclusion rows run on into the empty cells beside them; every other
+        // cell shows whole lines only, cut short with an ellipsis where they do not fit.
+        const int flags = int(look.alignment) | (look.overflows ? Qt::TextSingleLine : 0);
+        if (look.overflows) {
             area.setRight(std::max(area.right(), opt.rect.left() + 2000));
-        else
+        } else {
             painter->setClipRect(opt.rect);
+            text = historyCellFittedText(text, look, QSize(area.width(), area.height()));
+        }
         if (look.icon != StatusIcon::None) {
             // The picture stands before the first line of the text, however many there are.
-            area.setLeft(area.left() + iconRoom(look));
             const QFontMetrics metrics(look.font);
             const int block = std::min(area.height(), painter->boundingRect(area, flags, text).height());
             const int firstLine = area.top() + (area.height() - block) / 2;
@@ -182,11 +241,14 @@ HistoryCellLook historyCellLook(const QModelIndex &index, const QPalette &palett
         switch (column) {
         case ExportHistory::ColumnFile:
             look.indent = 6;
+            // A long name keeps its start and its numbered end.
+            look.elide = Qt::ElideMiddle;
             if (index.data(ExportHistory::FileMissingRole).toBool())
                 look.color = QColor::fromRgbF(1.0f, 0.3f, 0.3f, 0.7f);
             break;
         case ExportHistory::ColumnStatus:
             look.icon = StatusIcon(index.data(ExportHistory::StatusIconRole).toInt());
+            look.wraps = true;
             break;
         default:
             look.alignment = Qt::AlignCenter;
@@ -195,7 +257,9 @@ HistoryCellLook historyCellLook(const QModelIndex &index, const QPalette &palett
         }
         break;
     case exporting::RowConclusion:
-        look.overflows = true;
+        // The totals stand in the last column, with nothing beside them to run on into.
+        look.overflows = column != ExportHistory::ColumnStatus;
+        look.wraps = column == ExportHistory::ColumnStatus;
         look.font = systemFont(11, true);
         look.indent = column == ExportHistory::ColumnFile ? 3 : 0;
         break;
@@ -210,6 +274,36 @@ HistoryCellLook historyCellLook(const QModelIndex &index, const QPalette &palett
         break;
     }
     return look;
+}
+
+QString historyCellFittedText(const QString &text, const HistoryCellLook &look, QSize box, bool *whole)
+{
+    const QFontMetrics metrics(look.font);
+    const int width = std::max(1, box.width());
+    if (!look.wraps) {
+        QString line = text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString elided = metrics.elidedText(line, look.elide, width);
+        if (whole)
+            *whole = elided == line;
+        return elided;
+    }
+    const QStringList lines = wrappedLines(text, look.font, width);
+    const qsizetype room = std::max<qsizetype>(1, box.height() / std::max(1, metrics.lineSpacing()));
+    if (whole)
+        *whole = lines.size() <= room;
+    if (lines.size() <= room)
+        return lines.join(QLatin1Char('\n'));
+    QStringList shown = lines.mid(0, room);
+    // The last line that fits takes what follows it too, cut short.
+    QString rest = lines.mid(room - 1).join(QLatin1Char(' '));
+    shown.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+    return shown.join(QLatin1Char('\n'));
+}
+
+int historyCellLineCount(const QString &text, const QFont &font, int width)
+{
+    return int(wrappedLines(text, font, width).size());
 }
 
 // The history model with the table's column titles.
@@ -465,14 +559,17 @@ int ExportHistoryView::neededRowHeight(int row) const
 {
     const int type = m_history.getOutputLogEntry(model::keys::outputLog::type, row).toInt();
     const int fixed = ExportHistory::rowHeightForType(type);
-    if (fixed >= 0)
+    if (fixed >= 0 && type != exporting::RowConclusion)
         return fixed;
     const QModelIndex status = m_model->index(row, ExportHistory::ColumnStatus);
     const HistoryCellLook look = historyCellLook(status, palette());
     const int width = std::max(1, m_table->columnWidth(ExportHistory::ColumnStatus) - 2 * cellMargin - iconRoom(look));
-    const QRect needed = QFontMetrics(look.font).boundingRect(QRect(0, 0, width, maximumRowHeight * 4),
-                                                              Qt::TextWordWrap, shownText(status));
-    return ExportHistory::fileRowHeight(needed.height() + 2 * cellMargin,
+    const int lines = historyCellLineCount(shownText(status), look.font, width);
+    const int lineHeight = QFontMetrics(look.font).lineSpacing();
+    // The totals of a run keep their row's height on one line and add a line's for each more.
+    if (type == exporting::RowConclusion)
+        return std::min(maximumRowHeight, fixed + std::max(0, lines - 1) * lineHeight);
+    return ExportHistory::fileRowHeight(lines * lineHeight + 2 * cellMargin,
                                         m_table->verticalHeader()->defaultSectionSize());
 }
 

@@ -25,12 +25,21 @@ struct HistoryCellLook
     int indent = 0; // points before the first line
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     exporting::StatusIcon icon = exporting::StatusIcon::None;
-    bool rule = false;      // the trailer row: a thin rule, no text
-    bool overflows = false; // one line that may run on into the empty cells beside it
+    bool rule = false;                        // the trailer row: a thin rule, no text
+    bool overflows = false;                   // one line that may run on into the empty cells beside it
+    bool wraps = false;                       // lines broken to the column's width; otherwise one line
+    Qt::TextElideMode elide = Qt::ElideRight; // where a line too long for its cell is cut
 };
 // The look of a cell of the history model, in the colours of `palette`: file names in
 // red when their file is gone, conclusions in bold, times and sizes in a fixed font.
 HistoryCellLook historyCellLook(const QModelIndex &index, const QPalette &palette);
+
+// The text of a cell as it fits a box of that size: one line elided where it is too long,
+// or, for a wrapping cell, the whole lines that fit, the last of them elided when more
+// would follow. Lines are separated by "\n". `whole` tells whether all of the text shows.
+QString historyCellFittedText(const QString &text, const HistoryCellLook &look, QSize box, bool *whole = nullptr);
+// The lines the text takes in a wrapping cell of that width.
+int historyCellLineCount(const QString &text, const QFont &font, int width);
 
 // Side of the status pictures, in points.
 inline constexpr int statusIconSide = 11;

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -242,10 +244,10 @@ TEST_F(ExportHistoryViewTest, SaveHistoryWritesTheTextWhereTheDialogSays)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(saved.readAll());
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Export History\r\rCreated by ")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Export History\n\nCreated by ")));
     EXPECT_TRUE(
-        text.contains(QStringLiteral("File: a.pdf\rPath: ") + filePath(QStringLiteral("a.pdf")) + QLatin1Char('\r')));
-    EXPECT_TRUE(text.contains(QStringLiteral("Export to PDF completed. OK: 1\r\r")));
+        text.contains(QStringLiteral("File: a.pdf\nPath: ") + filePath(QStringLiteral("a.pdf")) + QLatin1Char('\n')));
+    EXPECT_TRUE(text.contains(QStringLiteral("Export to PDF completed. OK: 1\n\n")));
 
     // A folder that does not exist: a beep and the reason in an alert; nothing is written.
     EXPECT_FALSE(view->saveHistoryTo(filePath(QStringLiteral("no/such/history.txt"))));
@@ -312,4 +314,57 @@ TEST_F(ExportHistoryViewTest, RowHeightsFollowTheWidthOfTheView)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->rowHeight(warned) < narrow; }, 2000));
     view->resize(900, 400);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->rowHeight(warned) == narrow; }, 2000));
+}
+
+TEST_F(ExportHistoryViewTest, NarrowCellsShowWholeLinesAndTheirWholeTextAsAToolTip)
+{
+    history().prepareOutputLogForNewExport();
+    const QString name = QStringLiteral("Holiday in the mountains with the whole family_0001.pdf");
+    const int file = addFile(
+        existingFile(name), exporting::ExportOk,
+        {QStringLiteral("Error importing 'one.jpg' (page 1)"), QStringLiteral("Error importing 'two.jpg' (page 1)")},
+        true);
+    const int flooded = addFile(existingFile(QStringLiteral("c.pdf")), exporting::ExportOk,
+                                QStringList(40, QStringLiteral("Error importing 'p.jpg' (page 1)")), true);
+    history().addConclusionRows(model::OutputType::PdfPerPage, false);
+    const int conclusion = flooded + 1;
+    QTableView *table = view->table();
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setColumnWidth(ExportHistory::ColumnFile, 90);
+    table->setColumnWidth(ExportHistory::ColumnStatus, 70);
+    QCoreApplication::processEvents();
+
+    const auto tipAt = [&](int at, int column) {
+        QToolTip::hideText();
+        const QPoint point = cellRect(at, column).center();
+        QHelpEvent help(QEvent::ToolTip, point, table->viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        return QToolTip::text();
+    };
+    // A name wider than its column shows on one line, cut in its middle, and whole as a tip.
+    const QPalette palette = table->palette();
+    auto *model = table->model();
+    const app::HistoryCellLook fileLook = app::historyCellLook(model->index(file, ExportHistory::ColumnFile), palette);
+    const QString shown = app::historyCellFittedText(name, fileLook, QSize(80, 40));
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Hol")));
+    EXPECT_EQ(tipAt(file, ExportHistory::ColumnFile), name);
+    // Forty messages do not fit 200 points: the lines that fit, and all of them as a tip.
+    EXPECT_EQ(view->rowHeight(flooded), 200);
+    EXPECT_EQ(tipAt(flooded, ExportHistory::ColumnStatus).count(QStringLiteral("Error importing 'p.jpg'")), 40);
+    // The totals of a run wrap in a narrow column, and their row grows to hold them.
+    const QString totals = model->index(conclusion, ExportHistory::ColumnStatus).data().toString();
+    const app::HistoryCellLook totalsLook =
+        app::historyCellLook(model->index(conclusion, ExportHistory::ColumnStatus), palette);
+    const int lines = app::historyCellLineCount(totals, totalsLook.font, 70 - 4);
+    ASSERT_GT(lines, 1) << totals.toStdString();
+    EXPECT_EQ(view->rowHeight(conclusion), 18 + (lines - 1) * QFontMetrics(totalsLook.font).lineSpacing());
+    bool whole = false;
+    app::historyCellFittedText(totals, totalsLook, QSize(66, view->rowHeight(conclusion)), &whole);
+    EXPECT_TRUE(whole);
+    // A cell that holds its text has no tip.
+    table->setColumnWidth(ExportHistory::ColumnFile, 600);
+    tipAt(file, ExportHistory::ColumnFile);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 2000)) << QToolTip::text().toStdString();
 }
