@@ -387,6 +387,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     });
 
     loadForDocument();
+    updateAddControls();
 }
 
 void PictureListPanel::buildSortMenus()
@@ -479,6 +480,22 @@ void PictureListPanel::onDocumentsChanged(model::DocumentsChanges changes)
 {
     if (changes & model::DocumentsChange::Current)
         loadForDocument();
+    updateAddControls();
+}
+
+bool PictureListPanel::takesPictures() const
+{
+    return m_model.appDocuments().atLeastOneDocumentIsOpen();
+}
+
+void PictureListPanel::updateAddControls()
+{
+    // Pictures belong to a document: with none open the list takes none.
+    const bool open = takesPictures();
+    m_addButton->setEnabled(open);
+    for (QMenu *menu : {m_fileMenu, m_folderMenu, m_actionsMenu})
+        menu->actions().first()->setEnabled(open);
+    updateEmptyState();
 }
 
 void PictureListPanel::onPictureListChanged(model::ListChanges changes)
@@ -596,7 +613,7 @@ void PictureListPanel::updateEmptyState()
 {
     model::Pictures &pictures = m_model.pictures();
     const bool empty = pictures.folderFileList().isEmpty();
-    m_dropMessage->setVisible(empty);
+    m_dropMessage->setVisible(empty && takesPictures());
     m_fileView->setAlternatingRowColors(empty);
     if (empty) {
         m_removeButton->setEnabled(false);
@@ -731,6 +748,8 @@ void PictureListPanel::beep()
 
 void PictureListPanel::addFilesButtonAction()
 {
+    if (!takesPictures())
+        return;
     const std::optional<model::ListSelection> added = m_model.pictures().addFilesButtonAction();
     reloadPictureList();
     if (added && !added->fileRows.isEmpty() && added->fileRows.last() < m_fileModel->rowCount())
@@ -750,7 +769,7 @@ void PictureListPanel::removeButtonAction()
 
 void PictureListPanel::importFlowImagesFromPaths(const QStringList &paths)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || !takesPictures())
         return;
     const model::ListSelection added = m_model.pictures().importFlowImagesFromFilePaths(paths);
     reloadPictureList();
@@ -1008,7 +1027,7 @@ bool PictureListPanel::filterFileDrop(QObject *watched, QDropEvent *drag)
     for (const QUrl &url : drag->mimeData()->urls())
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
-    if (paths.isEmpty()) {
+    if (paths.isEmpty() || !takesPictures()) {
         drag->ignore();
         return true;
     }

@@ -161,6 +161,10 @@ private:
     void endScrollPause();
     void applyRowSize();
     void beep();
+    // Whether the list takes pictures now (a document is open), and the add controls
+    // enabled to match.
+    bool takesPictures() const;
+    void updateAddControls();
 
     model::ModelRoot &m_model;
     render::ImageCache &m_cache;

@@ -44,6 +44,9 @@ class PictureListPanelTest : public PreviewTest
 protected:
     std::unique_ptr<PictureListPanel> showPanel()
     {
+        // The list takes pictures only into a document: the areas as they stand become one.
+        if (!appDocuments().atLeastOneDocumentIsOpen())
+            EXPECT_TRUE(appDocuments().createNewAppDocument());
         auto panel = std::make_unique<PictureListPanel>(model(), root().imageCache());
         workspace::PictureListDesktop desktop;
         desktop.showItems = [this](const QStringList &paths) {
@@ -140,6 +143,7 @@ TEST_F(PictureListPanelTest, AddedPicturesShowAsRowsWithBadgesAndTotals)
 TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflown)
 {
     makeDocument(6); // 2 × 2 frames on the pages the flow made
+    ASSERT_TRUE(appDocuments().createNewAppDocument());
     globals().getDocumentValue().insert(model::keys::document::rowCount, 1);
     const auto panel = showPanel();
     QVariantList list = pictures().folderFileList();
@@ -554,6 +558,39 @@ TEST_F(PictureListPanelTest, TheSortMenuTicksTheAttributeAndOrder)
     pictures().setGlobal(int(model::SortFolderLevel), p::folderListSortAttribute);
     QMetaObject::invokeMethod(panel->folderSortMenu(), "aboutToShow");
     EXPECT_TRUE(folderItems.at(7)->isChecked());
+}
+
+TEST_F(PictureListPanelTest, WithNoDocumentOpenTheListTakesNoPictures)
+{
+    ASSERT_TRUE(writeSolidPicture(picturePath(0), kColours[0]));
+    PictureListPanel panel(model(), root().imageCache());
+    panel.resize(360, 600);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(picturePath(0))});
+    const auto dropAccepted = [&] {
+        QWidget *viewport = panel.fileView()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent dropped(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &dropped);
+        return enter.isAccepted() || dropped.isAccepted();
+    };
+
+    EXPECT_FALSE(panel.addButton()->isEnabled());
+    EXPECT_FALSE(panel.actionsMenu()->actions().first()->isEnabled());
+    EXPECT_FALSE(dropAccepted());
+    panel.importFlowImagesFromPaths({picturePath(0)});
+    QTest::qWait(50);
+    EXPECT_TRUE(pictures().folderFileList().isEmpty());
+
+    // A document open: the same drop adds the picture.
+    ASSERT_TRUE(appDocuments().createNewAppDocument());
+    EXPECT_TRUE(panel.addButton()->isEnabled());
+    EXPECT_TRUE(panel.actionsMenu()->actions().first()->isEnabled());
+    EXPECT_TRUE(dropAccepted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pictures().folderFileList().size() == 1; }, 2000));
 }
 
 TEST_F(PictureListPanelTest, DropsMoveRowsOnceAndAddDroppedFolders)
