@@ -39,10 +39,12 @@
 #include "workspace/PreviewZoom.h"
 #include "workspace/SelectedPictureFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QThreadPool>
 #include <QTimer>
@@ -287,8 +289,9 @@ void CompositionRoot::finishStartup()
 {
     model().finishStartup();
     QTimer::singleShot(0, &m_window, [this] {
+        // Files given at launch decide for themselves, once their alerts are answered.
         model::AppDocuments &documents = model().appDocuments();
-        if (!documents.atLeastOneDocumentIsOpen() && m_waitingFiles.isEmpty())
+        if (!documents.atLeastOneDocumentIsOpen() && m_waitingFiles.isEmpty() && !m_openingFiles)
             documents.showSplashWindow();
     });
 }
@@ -322,8 +325,13 @@ void CompositionRoot::openWaitingFiles()
         documents.closeSplashWindowButtonAction();
     const QStringList paths = std::exchange(m_waitingFiles, {});
     bool opened = false;
-    for (const QString &path : paths)
-        opened = documents.openAppDocument(path) || opened;
+    {
+        // An alert about a file runs its own event loop, in which nothing else may open
+        // the new-document sheet over it.
+        const QScopedValueRollback opening(m_openingFiles, true);
+        for (const QString &path : paths)
+            opened = documents.openAppDocument(path) || opened;
+    }
     // Nothing opened and nothing open: the sheet comes back.
     if (!opened && !documents.atLeastOneDocumentIsOpen() && model().globals().pageModelFlags().startupFinished)
         documents.showSplashWindow();

@@ -138,6 +138,7 @@ private:
     TypefacePanel *m_typefacePanel = nullptr;                    // a child of the window, made when first shown
     std::function<void()> m_quitAction;
     QStringList m_waitingFiles;
+    bool m_openingFiles = false; // files are being opened (their alerts may be up)
 };
 
 } // namespace vellora::app

@@ -6,6 +6,7 @@
 #include "model/DocumentFile.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/PreferencesKeys.h"
+#include "support/DialogDriver.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,7 @@
 
 using namespace vellora;
 using app::MenuTag;
+using vellora::testing::driveDialog;
 using Beep = vellora::testing::FakeUserInteraction::Kind;
 namespace pref = model::keys::preferences;
 
@@ -335,6 +339,38 @@ TEST_F(Shell, FilesGivenAtLaunchOpenAndNoSplashFollows)
     root->openFiles({bad});
     EXPECT_EQ(user.count(vellora::testing::FakeUserInteraction::Kind::ModalAlert), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return documents().splashShown(); }));
+}
+
+TEST_F(Shell, AnUnreadableFileAtLaunchShowsItsAlertFirstAndTheSplashAfterIt)
+{
+    const QString bad = dir.filePath(QStringLiteral("bad.vldoc"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a document");
+    file.close();
+    // The program's own alerts, each in its own event loop, as at a real launch.
+    root.reset();
+    root = std::make_unique<app::CompositionRoot>(std::make_unique<platform::UserDefaults>(defaultsPath()),
+                                                  dir.filePath(QStringLiteral("data")),
+                                                  app::PortOverrides{nullptr, &dialogs, nullptr, &question, &opener});
+    root->mainWindow().show();
+    root->finishStartup();
+    bool splashOverAlert = true;
+    driveDialog<QMessageBox>(
+        [&](QMessageBox &box) {
+            QTest::qWait(50);
+            splashOverAlert = documents().splashShown() || QApplication::activeModalWidget() != &box;
+            box.buttons().first()->click();
+        },
+        [&] { root->openFiles({bad}); });
+    EXPECT_FALSE(splashOverAlert);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents().splashShown(); }));
+
+    // Once the sheet is cancelled nothing is left to block the commands.
+    documents().closeSplashWindowButtonAction();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }));
+    for (int tag : {int(MenuTag::Open), int(MenuTag::New), int(MenuTag::Preferences)})
+        EXPECT_TRUE(enabled(tag)) << tag;
 }
 
 TEST_F(Shell, AFileHandedOverWhileTheNewDocumentSheetShowsOpensInItsPlace)
