@@ -9,14 +9,18 @@
 #include "model/keys/PreferencesKeys.h"
 #include "workspace/PictureListPanel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,6 +44,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(tr("Vellora Pro"));
     resize(kMinimumWindowSize);
+    // Sees the dialogs shown over the window, to keep them on the screen.
+    if (qApp)
+        qApp->installEventFilter(this);
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
@@ -347,10 +354,99 @@ void MainWindow::recordWindowSize()
     preferences.insert(pref::windowHeight, QVariant(height()));
 }
 
+namespace {
+
+// What the window manager adds around the window; none before it has framed it.
+QMargins frameMargins(const QWidget &window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+QRect availableArea(const QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// Places the window so that all of it shows; its frame is taken as `frame` when the
+// window manager has not framed it yet.
+void keepOnScreen(QWidget &window, QMargins frame, const QRect &available)
+{
+    if (!available.isValid() || (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    if (const QMargins own = frameMargins(window); !own.isNull())
+        frame = own;
+    const QRect client = window.geometry();
+    const QRect fitted = fittedClientGeometry(client, frame, available);
+    if (fitted.size() != client.size())
+        window.resize(fitted.size());
+    if (fitted.topLeft() != client.topLeft())
+        window.move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+} // namespace
+
+void MainWindow::fitToScreen()
+{
+    const QRect available = availableArea(*this);
+    if (!available.isValid())
+        return;
+    const QMargins frame = frameMargins(*this);
+    setMinimumSize(minimumWindowSize(available.marginsRemoved(frame)));
+    keepOnScreen(*this, frame, available);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window manager frames the window a moment after it shows; the frame's size is
+    // known only then.
+    m_fitting.setRemainingTime(2000);
+    fitToScreen();
+    for (int delay : {100, 400, 1000})
+        QTimer::singleShot(delay, this, [this] {
+            if (!m_fitting.hasExpired())
+                fitToScreen();
+        });
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (m_shownOnce && !m_fitting.hasExpired())
+        fitToScreen();
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     recordWindowSize();
+    if (m_shownOnce && !m_fitting.hasExpired())
+        fitToScreen();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow() && dialog->parentWidget() && dialog->parentWidget()->window() == this) {
+            // Once the dialog has taken its own place over the window.
+            QMetaObject::invokeMethod(
+                this,
+                [this, shown = QPointer<QDialog>(dialog)] {
+                    if (shown && shown->isVisible())
+                        keepOnScreen(*shown, frameMargins(*this), availableArea(*this));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::changeEvent(QEvent *event)

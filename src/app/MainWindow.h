@@ -2,6 +2,7 @@
 
 #include "controls/Appearance.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <functional>
 
@@ -76,9 +77,18 @@ public:
     QWidget *emptyStateWidget() const { return m_emptyState; }
     bool emptyStateShown() const;
 
+    // The whole window, its frame included, within the available area of its screen: the
+    // size bounded (the minimum too, where the screen is smaller) and the window moved as
+    // little as needed. Done when it first shows and while the window manager frames it.
+    void fitToScreen();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Dialogs shown over the window (sheets, alerts) are kept on the screen too.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -92,6 +102,8 @@ private:
     std::function<bool()> m_closeGate;
     controls::Appearance m_appearance;
     bool m_sizeRestored = false;
+    bool m_shownOnce = false;
+    QDeadlineTimer m_fitting{0}; // fits again as the window manager frames the window
     bool m_leftSidebarShown = true;
 
     DocumentButtonsBar *m_documentButtons = nullptr;

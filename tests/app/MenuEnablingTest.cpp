@@ -126,6 +126,31 @@ TEST(WindowGeometry, OpeningSizeFollowsTheStoredSizeTheMinimumAndTheScreen)
     EXPECT_EQ(minimumWindowSize(QRect(0, 0, 1024, 600)), QSize(1024, 600));
 }
 
+TEST(WindowGeometry, TheWholeFramedWindowIsMovedAndShrunkOntoTheScreen)
+{
+    const QRect laptop(0, 0, 1366, 768);
+    const QMargins titleBar(1, 39, 1, 1);
+    const struct
+    {
+        const char *name;
+        QRect client;
+        QMargins frame;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"as high as the screen, under a title bar: shorter by the frame", {35, 39, 1297, 768}, titleBar, laptop,
+         {35, 39, 1297, 728}},
+        {"fits already: stays", {100, 100, 1157, 600}, titleBar, laptop, {100, 100, 1157, 600}},
+        {"off the bottom right: moved back", {400, 300, 1157, 600}, titleBar, laptop, {208, 167, 1157, 600}},
+        {"off the top left: moved in", {-50, -20, 800, 600}, titleBar, laptop, {1, 39, 800, 600}},
+        {"larger both ways", {0, 0, 3000, 2000}, titleBar, QRect(0, 32, 1920, 1048), {1, 71, 1918, 1008}},
+        {"no frame yet", {0, 0, 1400, 900}, QMargins(), laptop, {0, 0, 1366, 768}},
+        {"no screen: unchanged", {5, 5, 3000, 2000}, titleBar, QRect(), {5, 5, 3000, 2000}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittedClientGeometry(c.client, c.frame, c.available), c.expected) << c.name;
+}
+
 TEST(WindowGeometry, OnlyTheNormalGeometryIsRecorded)
 {
     EXPECT_TRUE(recordsWindowSize(Qt::WindowNoState));
