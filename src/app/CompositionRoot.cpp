@@ -192,6 +192,10 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Preferences, [this] { m_preferencesSheet->showPreferencesSheet(); });
     m_menu->setCommand(MenuTag::About, showAbout);
     m_menu->setCommand(MenuTag::UsersGuide, openUserGuide);
+    // The application's commands answer their keys in the export window too.
+    for (int tag : {int(MenuTag::Quit), int(MenuTag::Preferences), int(MenuTag::About)})
+        if (QAction *action = m_menu->actionForTag(tag))
+            m_exportSheet->addAction(action);
 
     QObject::connect(m_menu.get(), &Menu::enablingChanged, m_menu.get(), [this] {
         if (!m_waitingFiles.isEmpty() && mayOpenFilesNow())
@@ -359,6 +363,12 @@ bool CompositionRoot::windowShouldClose()
 {
     if (m_controllers->outputExport().isOutputInProgress()) {
         userInteraction().beep();
+        return false;
+    }
+    // The export window stands over the document: it is closed first.
+    if (m_controllers->outputExport().isExportWindowOpen()) {
+        m_exportSheet->raise();
+        m_exportSheet->activateWindow();
         return false;
     }
     if (!model().appDocuments().mainWindowIsAllowedToClose())

@@ -4,6 +4,7 @@
 #include "app/ExportHistoryView.h"
 #include "app/FileNamesPanel.h"
 #include "app/TypefacePanel.h"
+#include "app/WindowInputShield.h"
 #include "controls/Popover.h"
 #include "export/ExportRoot.h"
 #include "export/OutputExport.h"
@@ -80,7 +81,10 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
 {
     setWindowTitle(tr("Export"));
     setWindowFlag(Qt::Sheet);
-    setWindowModality(Qt::WindowModal);
+    // The main window is shielded instead of blocked, so that its menu bar stays usable.
+    setWindowModality(Qt::NonModal);
+    if (parent)
+        m_shield = new WindowInputShield(*parent, *this, this);
 
     m_destination = new DestinationControls(root.destination(), root.model().globals().events(), user, opener, this);
 
@@ -193,7 +197,11 @@ void ExportSheet::openExportWindowAction()
     m_fileNamesPanel->loadAllComponentPanelControls();
     m_history->prepareForOpening();
     exportRadioButtonAction(m_run.exportPagesType() == 1);
-    open();
+    if (m_shield)
+        m_shield->engage();
+    show();
+    raise();
+    activateWindow();
 }
 
 void ExportSheet::exportRadioButtonAction(bool fromTo)
@@ -225,6 +233,8 @@ void ExportSheet::done(int result)
     if (m_run.isOutputInProgress())
         return;
     QDialog::done(result);
+    if (m_shield)
+        m_shield->release();
     m_run.setExportWindowOpen(false);
 }
 

@@ -30,12 +30,15 @@ namespace vellora::app {
 class DestinationControls;
 class ExportHistoryView;
 class FileNamesPanel;
+class WindowInputShield;
 
-// The export window: a sheet on the main window with the export folder, the "File
+// The export window: a window over the main window with the export folder, the "File
 // Names" button, the page range (All or From … to …), the history, and Export and
 // Cancel with the run's status text, progress bar and spinner. It shows the run state
-// (exporting::OutputExport::runStateChanged) as it comes and never waits for the run.
-// It opens with open(), so nothing blocks; while a run is under way it stays open.
+// (exporting::OutputExport::runStateChanged) as it comes and never waits for the run;
+// while a run is under way it stays open. It is modal to the main window only: while it
+// shows, the main window's document takes no input, but its menu bar keeps the
+// application's commands (Quit, About, Preferences) within reach.
 class ExportSheet final : public QDialog
 {
     Q_OBJECT
@@ -79,6 +82,7 @@ public Q_SLOTS:
 private:
     void showRunState();
 
+    WindowInputShield *m_shield = nullptr; // over the main window while the sheet shows
     exporting::ExportRoot &m_root;
     exporting::OutputExport &m_run;
     ExportPageRange m_range;

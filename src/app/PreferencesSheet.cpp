@@ -181,10 +181,9 @@ void PreferencesSheet::setPreference(const QVariant &value, const QString &key)
 
 void PreferencesSheet::showPreferencesSheet()
 {
-    if (exporting::outputIsInProgress()) {
-        m_user.beep();
+    // Not while an export or print runs; the command simply does nothing then.
+    if (exporting::outputIsInProgress())
         return;
-    }
     loadControls();
     open();
 }

@@ -4,7 +4,9 @@
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
 #include "app/FileNamesPanel.h"
+#include "app/MainWindow.h"
 #include "app/OutputSettingsControls.h"
+#include "app/PreferencesSheet.h"
 #include "controls/Popover.h"
 #include "export/OutputExport.h"
 #include "model/AppDocuments.h"
@@ -17,6 +19,7 @@
 #include "model/keys/PreferencesKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -24,7 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace vellora::testing {
 namespace {
@@ -107,7 +112,7 @@ TEST_F(ExportSheetTest, OpeningShowsTheSheetWithTheStoredRangeChosen)
     m_sheet->openExportWindowAction();
     EXPECT_TRUE(outputExport().isExportWindowOpen());
     EXPECT_TRUE(m_sheet->isVisible());
-    EXPECT_EQ(m_sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(m_sheet->fromPagesRadio()->isChecked());
     EXPECT_TRUE(m_sheet->fromPagePopUp()->isEnabled());
     EXPECT_EQ(popUpItems(m_sheet->fromPagePopUp()), kPageNumbers);
@@ -298,7 +303,27 @@ TEST(ExportSheetInTheProgram, TheExportButtonOpensTheSheetOverTheWindow)
     EXPECT_FALSE(exportItem->isEnabled());
     EXPECT_FALSE(root.menu().actionForTag(app::MenuTag::New)->isEnabled());
 
+    // Modal to the main window only: the application's commands stay within reach, while
+    // the document under the sheet takes no click.
+    for (int tag : {int(app::MenuTag::Quit), int(app::MenuTag::About), int(app::MenuTag::Preferences)})
+        EXPECT_TRUE(root.menu().actionForTag(tag)->isEnabled()) << tag;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const int tab = root.mainWindow().rightSidebarTabView()->currentIndex();
+    QToolButton *otherTab = tab == 0 ? root.mainWindow().flowImagesButton() : root.mainWindow().generalSettingsButton();
+    QTest::mouseClick(otherTab, Qt::LeftButton);
+    EXPECT_EQ(root.mainWindow().rightSidebarTabView()->currentIndex(), tab);
+    EXPECT_TRUE(root.menu().run(app::MenuTag::Preferences));
+    EXPECT_TRUE(root.preferencesSheet().isVisible());
+    root.preferencesSheet().closeButtonAction();
+    EXPECT_TRUE(sheet.isVisible());
+    // Closing the main window meanwhile closes nothing: the sheet comes first.
+    EXPECT_FALSE(root.windowShouldClose());
+    EXPECT_EQ(documents.openDocumentCount(), 1);
+
     sheet.reject();
+    // The main window takes clicks again.
+    QTest::mouseClick(otherTab, Qt::LeftButton);
+    EXPECT_NE(root.mainWindow().rightSidebarTabView()->currentIndex(), tab);
     EXPECT_FALSE(run.isExportWindowOpen());
     EXPECT_TRUE(exportItem->isEnabled());
     EXPECT_TRUE(root.menu().run(app::MenuTag::Export));

@@ -214,7 +214,7 @@ TEST_F(PreferencesSheetTest, ChoosingAUnitRedisplaysEveryLengthAndThenRedrawsThe
     EXPECT_EQ(preference(p::splashScreenPageWidth).toFloat(), 612.0f);
 }
 
-TEST_F(PreferencesSheetTest, RefusedWithABeepWhileOutputRuns)
+TEST_F(PreferencesSheetTest, RefusedSilentlyWhileOutputRuns)
 {
     createDocument();
     exporting::OutputExport &run = root->controllers().outputExport();
@@ -227,7 +227,7 @@ TEST_F(PreferencesSheetTest, RefusedWithABeepWhileOutputRuns)
         EXPECT_FALSE(root->menu().run(app::MenuTag::Preferences));
         sheet().showPreferencesSheet();
         EXPECT_FALSE(sheet().isVisible());
-        EXPECT_EQ(user.count(vellora::testing::FakeUserInteraction::Kind::Beep), beeps + 1);
+        EXPECT_EQ(user.count(vellora::testing::FakeUserInteraction::Kind::Beep), beeps);
     });
     bool ended = false;
     ASSERT_TRUE(run.printDocument([&](const QString &) { ended = true; }));
