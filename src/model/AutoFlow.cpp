@@ -276,6 +276,10 @@ void AutoFlow::updatePageInfoArray()
 
     Run run = startRun();
     m_pagesKept = 0;
+    // Nothing to keep: let go of what the last run left before the cells are written, so
+    // that they are written in place rather than copied away from it.
+    if (!run.keepPages)
+        m_memory = {};
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
                           && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
                                  == toInt(AddPagesAutoType::Automatically)

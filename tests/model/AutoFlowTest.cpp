@@ -647,8 +647,9 @@ TEST_F(AutoFlowTest, KeptPagesComeOutAsAFullFlow)
         const bool autoAdd = globals().pageModelFlags().autoAddPagesRequested;
         const QVariantMap pictures = globals().getPicturesValue();
         output().updatePageInfoArray();
-        if (c.pagesKept >= 0)
+        if (c.pagesKept >= 0) {
             EXPECT_EQ(output().pagesKeptByLastFlow(), c.pagesKept);
+        }
         const QVariantList keptPages = output().inMemoryPageArray();
         const QVariantList keptList = globals().getFolderFileListValue();
 
