@@ -555,10 +555,10 @@ TEST_F(CaptionsControllerTest, KeptCaptionsFollowTheirFilesOnDisk)
                          keys::captions::formattedCaption);
     preferences().setGlobal(5, keys::preferences::unitsType);
     const auto write = [](const QString &path, int width) {
-        PictureSpec spec;
-        spec.width = width;
-        spec.height = 40;
-        return writePicture(path, spec);
+        PictureSpec sample;
+        sample.width = width;
+        sample.height = 40;
+        return writePicture(path, sample);
     };
     using Edit = std::function<bool(const QString &folder, const QString &picture)>;
     const struct
