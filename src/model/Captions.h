@@ -91,9 +91,9 @@ private:
         qint64 sequence = 0;
         qint64 page = 0;
         bool operator==(const CaptionKey &) const = default;
-        friend size_t qHash(const CaptionKey &key, size_t seed = 0)
+        friend size_t qHash(const CaptionKey &key, size_t hashBase = 0)
         {
-            return qHashMulti(seed, key.path, key.sequence, key.page);
+            return qHashMulti(hashBase, key.path, key.sequence, key.page);
         }
     };
     static constexpr qsizetype kMaximumKeptCaptions = 200'000;
