@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <vips/vips8>
 
@@ -424,14 +425,16 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
         try {
             const QSize shown = info.shownPixelSize();
             const Geometry g = geometryFor(QSizeF(shown), request);
-            auto options = vips::VImage::option()->set("height", g.kept.height());
+            vips::VSource source = fileSource(path, request.stop);
+            // The call takes the options and frees them, whatever happens there; until
+            // then (a file gone since its size was read fails above) they are ours.
+            std::unique_ptr<vips::VOption> options(vips::VImage::option()->set("height", g.kept.height()));
             if (request.fit == PictureFit::Cover && g.kept.size() != g.scaled)
                 options->set("crop", cropFor(request, g.scaled, g.kept.size()));
             else
                 options->set("size", VIPS_SIZE_FORCE);
             options->set("option_string", loaderOptions(request.refuseTruncated));
-            vips::VSource source = fileSource(path, request.stop);
-            vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options);
+            vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options.release());
             image = toSrgb8(image);
             if (request.flattenOnWhite && image.has_alpha())
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));

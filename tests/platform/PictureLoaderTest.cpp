@@ -3,6 +3,7 @@
 #include "platform/RenderTarget.h"
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
+#include "support/Sanitizers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -371,6 +372,39 @@ TEST_F(PictureLoaderTest, AStopIsSeenBetweenReadsOfTheFileNotOnlyBetweenStripsOf
             status = PictureLoader::decodeRegion(jpeg, request).picture.status();
         }
         EXPECT_EQ(status, PictureStatus::Stopped);
+    }
+}
+
+TEST_F(PictureLoaderTest, APictureDeletedAfterItsSizeWasReadFailsAndLeavesNothingBehind)
+{
+    // The stop is first asked once the size is known: the file goes right then, as when
+    // a picture is deleted while a panel decodes it.
+    enum Entry { Thumbnail, Region };
+    for (const Entry entry : {Thumbnail, Region}) {
+        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        const QString jpeg = path(QStringLiteral("going.jpg"));
+        ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 300}));
+        const DecodeStop deleteTheFile = [&jpeg] {
+            QFile::remove(jpeg);
+            return false;
+        };
+        Picture picture;
+        if (entry == Thumbnail) {
+            DecodeRequest request;
+            request.box = QSize(40, 40);
+            request.fit = PictureFit::Cover;
+            request.stop = deleteTheFile;
+            picture = PictureLoader::decode(jpeg, request);
+        } else {
+            RegionRequest request;
+            request.sourceRect = QRect(0, 0, 400, 300);
+            request.pixels = QSize(40, 30);
+            request.stop = deleteTheFile;
+            picture = PictureLoader::decodeRegion(jpeg, request).picture;
+        }
+        EXPECT_EQ(picture.status(), PictureStatus::Failed);
+        EXPECT_FALSE(picture.errorText().isEmpty());
+        EXPECT_FALSE(leaksFound());
     }
 }
 
