@@ -7,6 +7,7 @@
 #include "support/FakeAddPagesSheet.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeUserInteraction.h"
+#include "support/VirtualScreen.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellora;
+using namespace vellora::testing;
 
 namespace {
 
@@ -37,18 +39,6 @@ QString makeDocument(const QString &folder, const QString &name)
                                                                                                       : QString();
 }
 
-struct ProcessGuard
-{
-    QProcess &process;
-    ~ProcessGuard()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
 TEST(InstanceHandOff, ABusyInstanceOpensTheDocumentOfALaterLaunchWhichEndsAtOnce)
 {
     QTemporaryDir home;
@@ -62,12 +52,7 @@ TEST(InstanceHandOff, ABusyInstanceOpensTheDocumentOfALaterLaunchWhichEndsAtOnce
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("VELLORA_TEST_BUSY_OPEN_MS"), QStringLiteral("4000"));
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QString::fromLatin1(variable), folder);
-    }
+    ASSERT_TRUE(addPrivateFolders(environment, home.path()));
     const QDir runtime(home.filePath(QStringLiteral("XDG_RUNTIME_DIR")));
 
     QProcess instance;

@@ -2,13 +2,14 @@
 // with a document its whole window, frame included, lies on the screen; with an
 // unreadable document its alert shows alone, the new-document sheet follows once the
 // alert is answered, and afterwards nothing keeps the shortcuts from working. Skipped
-// where no X server or window manager can start. Every wait is bounded.
+// only where Xvfb or the window manager is not installed. Every wait is bounded.
 #include "model/DocumentFile.h"
 #include "model/ModelRoot.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeAddPagesSheet.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeUserInteraction.h"
+#include "support/VirtualScreen.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,14 +18,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 
-#ifdef VELLORA_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
 using namespace vellora;
+using namespace vellora::testing;
 
 namespace {
 
@@ -33,150 +30,9 @@ namespace {
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 
-// Ends a process it started, whatever happens to the test.
-struct ProcessGuard
-{
-    QProcess &process;
-    ~ProcessGuard()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
-// What the test asks of the X server: the windows the window manager manages, their
-// titles, where they and their frames are, and keys sent to them.
-class Screen
-{
-public:
-    explicit Screen(const QByteArray &display) : m_connection(xcb_connect(display.constData(), nullptr)) {}
-    ~Screen() { xcb_disconnect(m_connection); }
-    Screen(const Screen &) = delete;
-    Screen &operator=(const Screen &) = delete;
-
-    bool ok() const { return !xcb_connection_has_error(m_connection); }
-
-    xcb_atom_t atom(const char *name)
-    {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    }
-
-    xcb_window_t root() { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
-
-    // The 32-bit values of a property.
-    QList<quint32> values(xcb_window_t window, const char *property, xcb_atom_t type)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom(property), type, 0, 4096), nullptr);
-        QList<quint32> list;
-        if (reply && reply->format == 32) {
-            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
-            list = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        free(reply);
-        return list;
-    }
-
-    // The windows the window manager manages, oldest first; empty before it runs.
-    QList<xcb_window_t> clients() { return values(root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW); }
-    bool managerRuns() { return !values(root(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty(); }
-
-    QString title(xcb_window_t window)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
-            nullptr);
-        QString text;
-        if (reply)
-            text = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)),
-                                     xcb_get_property_value_length(reply));
-        free(reply);
-        return text;
-    }
-
-    // The window with its frame on the screen; empty while the manager has not framed it.
-    QRect frameOnScreen(xcb_window_t window)
-    {
-        const QList<quint32> extents = values(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
-        xcb_get_geometry_reply_t *geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr);
-        QRect frame;
-        if (extents.size() == 4 && geometry && origin) {
-            const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-            frame = client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-        }
-        free(geometry);
-        free(origin);
-        return frame;
-    }
-
-    xcb_keycode_t keycodeOf(xcb_keysym_t symbol)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(m_connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t code = 0;
-        if (mapping) {
-            const xcb_keysym_t *symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-            for (int i = 0; i < count * mapping->keysyms_per_keycode && !code; ++i) {
-                if (symbols[i] == symbol)
-                    code = xcb_keycode_t(setup->min_keycode + i / mapping->keysyms_per_keycode);
-            }
-        }
-        free(mapping);
-        return code;
-    }
-
-    // A key press and release sent to the window, with the modifiers held.
-    void sendKey(xcb_window_t window, xcb_keysym_t symbol, uint16_t modifiers = 0)
-    {
-        const xcb_keycode_t code = keycodeOf(symbol);
-        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t event{};
-            event.response_type = type;
-            event.detail = code;
-            event.time = XCB_CURRENT_TIME;
-            event.root = root();
-            event.event = window;
-            event.child = XCB_NONE;
-            event.event_x = 20;
-            event.event_y = 20;
-            event.state = modifiers;
-            event.same_screen = 1;
-            xcb_send_event(m_connection, 0, window,
-                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char *>(&event));
-        }
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t *m_connection;
-};
-
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kLetterO = 0x6f;
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 // An X server of the size above with a window manager on it, and the program started on
 // it with the arguments given, in private folders of its own.
@@ -189,43 +45,25 @@ protected:
         const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (xvfb.isEmpty() || manager.isEmpty())
             GTEST_SKIP() << "no Xvfb or no window manager";
-        // Xvfb picks a free display and writes its number to the descriptor given.
-        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QByteArray number;
-        const QDeadlineTimer serverDeadline(10000);
-        while (!number.contains('\n') && !serverDeadline.hasExpired() && m_server.state() != QProcess::NotRunning) {
-            m_server.waitForReadyRead(200);
-            number += m_server.readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            GTEST_SKIP() << "Xvfb did not start";
-        m_display = ':' + number.trimmed();
-        m_screen = std::make_unique<Screen>(m_display);
-        if (!m_screen->ok())
-            GTEST_SKIP() << "no connection to the X server";
+        QString error;
+        m_display = startXvfb(m_server, xvfb, QSize(kScreenWidth, kScreenHeight), &error);
+        ASSERT_FALSE(m_display.isEmpty()) << error.toStdString();
+        m_screen = std::make_unique<XConnection>(m_display);
+        ASSERT_TRUE(m_screen->ok()) << "no connection to the X server on " << m_display.toStdString();
 
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
-        for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = m_home.filePath(QString::fromLatin1(variable));
-            ASSERT_TRUE(QDir().mkpath(folder));
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            m_environment.insert(QString::fromLatin1(variable), folder);
-        }
+        ASSERT_TRUE(addPrivateFolders(m_environment, m_home.path()));
         m_manager.setProcessEnvironment(m_environment);
         m_manager.start(manager, {});
-        if (!waitFor([this] { return m_screen->managerRuns(); }, 10000))
-            GTEST_SKIP() << "the window manager did not start";
+        ASSERT_TRUE(waitFor([this] { return m_screen->managerRuns(); }, 30000)) << "the window manager did not start";
     }
 
     void launch(const QStringList &arguments)
     {
         QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("suppressions=" VELLORA_FIXTURES_DIR "/../app/smoke-lsan.supp"));
+        addProgramLeakSuppressions(environment);
         m_program.setProcessEnvironment(environment);
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_program.start(QStringLiteral(VELLORA_EXECUTABLE), arguments);
@@ -233,7 +71,7 @@ protected:
     }
     bool running() const { return m_program.state() == QProcess::Running; }
 
-    Screen &screen() { return *m_screen; }
+    XConnection &screen() { return *m_screen; }
     QString file(const QString &name) const { return m_home.filePath(name); }
 
 private:
@@ -245,7 +83,7 @@ private:
     QProcess m_program;
     ProcessGuard m_programGuard{m_program};
     QByteArray m_display;
-    std::unique_ptr<Screen> m_screen;
+    std::unique_ptr<XConnection> m_screen;
     QProcessEnvironment m_environment;
 };
 

@@ -1,24 +1,16 @@
 #pragma once
 
+#include "support/Sanitizers.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace vellora::testing {
 
-// The sanitizers' runtime opens descriptors of its own while it checks memory: with none
-// left it reports faults that are not there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kOpenFileLimitUsable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kOpenFileLimitUsable = false;
-#else
-inline constexpr bool kOpenFileLimitUsable = true;
-#endif
-#else
-inline constexpr bool kOpenFileLimitUsable = true;
-#endif
+// The sanitizers' runtimes open descriptors of their own while they check memory: with
+// none left they report faults that are not there.
+inline constexpr bool kOpenFileLimitUsable = !kSanitized;
 
 // While it lives, this process can open no further file: every descriptor below the
 // limit is in use. Files already open can still be written and renamed. Stands in for
