@@ -14,7 +14,11 @@
 // and PASS or OVER by the slowest time. A command the program does not offer (its item disabled) says so. The
 // program exits 0 either way.
 //
-//   bench_frame_editing [repetitions]   (default 15)
+// With a command named (any part of its line's name), only the commands whose name holds
+// it are timed; the others run once, untimed, so that the program stands as they leave it.
+// The timed steps run inside one function, timedStep, for a profiler to pick out.
+//
+//   bench_frame_editing [repetitions] [command]   (default 15, every command)
 #include "BenchSupport.h"
 #include "ProgramBench.h"
 
@@ -110,6 +114,14 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// A command with the event-loop turn after it.
+__attribute__((noinline)) bool timedStep(const std::function<bool(int)> &step, int i)
+{
+    const bool ran = step(i);
+    QCoreApplication::processEvents();
+    return ran;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -129,7 +141,7 @@ void printResult(const char *name, const Result &result, double budgetMs)
 class Bench
 {
 public:
-    Bench(app::CompositionRoot &root, BenchInteraction &interaction, int repetitions)
+    Bench(app::CompositionRoot &root, BenchInteraction &interaction, int repetitions, QString only)
         : m_root(root)
         , m_model(root.model())
         , m_selection(workspace::FrameSelection::instance())
@@ -138,6 +150,7 @@ public:
         , m_imageTypes(m_model, m_selection, m_changes)
         , m_interaction(interaction)
         , m_repetitions(repetitions)
+        , m_only(std::move(only))
     {
         m_preview = root.mainWindow().findChild<workspace::PreviewPanel *>();
         m_inspector = root.mainWindow().findChild<workspace::InspectorPanel *>();
@@ -148,6 +161,15 @@ public:
     void run(const char *name, double budgetMs, const std::function<bool(int)> &step,
              const std::function<void(int)> &prepare = {}, int repetitions = 0)
     {
+        if (!m_only.isEmpty() && !QString::fromUtf8(name).contains(m_only)) {
+            if (prepare) {
+                prepare(0);
+                QCoreApplication::processEvents();
+            }
+            step(0);
+            QCoreApplication::processEvents();
+            return;
+        }
         std::vector<double> ms;
         std::vector<double> cpu;
         QElapsedTimer timer;
@@ -158,8 +180,7 @@ public:
             }
             const double cpuStart = threadCpuMs();
             timer.restart();
-            const bool ran = step(i);
-            QCoreApplication::processEvents();
+            const bool ran = timedStep(step, i);
             const double elapsed = double(timer.nsecsElapsed()) / 1e6;
             if (!ran) {
                 ms.clear();
@@ -264,6 +285,7 @@ private:
     workspace::PreviewPanel *m_preview = nullptr;
     workspace::InspectorPanel *m_inspector = nullptr;
     int m_repetitions;
+    QString m_only;
 };
 
 } // namespace
@@ -297,7 +319,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the document\n");
         return 1;
     }
-    Bench bench(root, interaction, repetitions);
+    Bench bench(root, interaction, repetitions, application.arguments().value(2));
     if (!bench.preview() || !bench.inspector() || !bench.preview()->placement()) {
         std::fprintf(stderr, "the window holds no preview or no inspector\n");
         return 1;
