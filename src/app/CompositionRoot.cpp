@@ -59,8 +59,9 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
 
     model::ModelRoot &model = this->model();
     exporting::OutputExport &run = m_controllers->outputExport();
-    model.output().setCaptionComposer(model::composeCaptionForPicture,
-                                      [&captions = model.captions()] { return captions.captionGeneration(); });
+    model.output().setCaptionComposer(
+        model::composeCaptionForPicture, [&captions = model.captions()] { return captions.beginCaptionRun(); },
+        [&captions = model.captions()] { captions.endCaptionRun(); });
     run.setWorkingFolderPath(m_workingFolder.path());
     // What an export cut short by the program's end left in the export folder goes, as
     // the working folder's leftovers do; files other instances are writing stay.

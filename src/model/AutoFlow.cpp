@@ -285,6 +285,8 @@ void AutoFlow::updatePageInfoArray()
                                  == toInt(AddPagesAutoType::Automatically)
                           && run.rows > 0 && run.columns > 0;
     const bool pagesAdded = flowAllPages(run, addPages);
+    if (m_captionRunEnded)
+        m_captionRunEnded();
 
     if (run.flowPass) {
         writePagesOfEntries(run);

@@ -21,6 +21,9 @@ using CaptionHook = std::function<QString(const QString &picturePath, qint64 seq
 // A number that changes whenever the composition may answer differently for the same
 // arguments (Captions::captionGeneration fits); asked once at the start of a run.
 using CaptionGenerationHook = std::function<quint64()>;
+// Called once a run has composed its captions (Captions::endCaptionRun fits, with
+// Captions::beginCaptionRun as the generation).
+using CaptionRunEndHook = std::function<void()>;
 
 // The auto-flow: the pictures of the list into the cells of the pages, frame rectangles
 // and angles, pages added for pictures left over, and each picture's page written back
@@ -59,10 +62,12 @@ public:
 
     // Without a composer, captions compose to "". Without a generation, the composer's
     // answers are taken to depend on its arguments alone.
-    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {})
+    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {},
+                            CaptionRunEndHook runEnded = {})
     {
         m_captionComposer = std::move(composer);
         m_captionGeneration = std::move(generation);
+        m_captionRunEnded = std::move(runEnded);
         m_memory = {};
     }
     // Whether a full run may leave the pages whose flow would come out as the last run left
@@ -150,6 +155,7 @@ private:
     const ModelPorts &m_ports;
     CaptionHook m_captionComposer;
     CaptionGenerationHook m_captionGeneration;
+    CaptionRunEndHook m_captionRunEnded;
     bool m_keepPages = true;
     Memory m_memory;
     qint64 m_pagesKept = 0;

@@ -71,9 +71,9 @@ QString Captions::composeCaption(const QString &path, qint64 sequence, qint64 cu
     refreshComposerSettings();
     if (path.isEmpty())
         return m_composer.composeCaption(path, sequence, currentPage);
-    // What changed on disk is read at every caption: one read of what the kernel queued,
-    // much less than looking at the file.
-    if (m_watch.takeChanged())
+    // What changed on disk is read at every caption outside a run: one read of what the
+    // kernel queued, much less than looking at the file.
+    if (!m_inRun && m_watch.takeChanged())
         forgetCaptions();
     CaptionKey key{path, m_composer.templateUsesSequence() ? sequence : 0,
                    m_composer.templateUsesPage() ? currentPage : 0};
@@ -101,6 +101,13 @@ quint64 Captions::captionGeneration()
     if (std::exchange(m_unkeptComposed, false))
         ++m_generation;
     return m_generation;
+}
+
+quint64 Captions::beginCaptionRun()
+{
+    const quint64 generation = captionGeneration();
+    m_inRun = true;
+    return generation;
 }
 
 CaptionComposer Captions::captionComposerSnapshot() const

@@ -52,6 +52,11 @@ public:
     // date that is the current one because the file cannot be read). Asked before a run
     // of captions: captions composed after it do not change it.
     quint64 captionGeneration();
+    // The same, starting a run of captions (a flow's): until endCaptionRun(), captions
+    // take the files on disk as they were when the run started, so that what changed
+    // on disk is read once for the run rather than once for each caption.
+    quint64 beginCaptionRun();
+    void endCaptionRun() { m_inRun = false; }
 
     // The current template and preferences in a composer of its own (default locale).
     CaptionComposer captionComposerSnapshot() const;
@@ -111,6 +116,9 @@ private:
     platform::PathChangeWatch m_watch;
     quint64 m_generation = 1;
     bool m_unkeptComposed = false;
+    // Within a run the changes on disk were read at its start: one read for the run, not
+    // one for each caption.
+    bool m_inRun = false;
 };
 
 // Through the caption controller's shared instance (the auto-flow's caption hook).

@@ -152,9 +152,10 @@ public:
     void setPageModelLimits(const PageModelLimits &limits) { m_pageModelLimits = limits; }
 
     // The caption composition the flow calls; without one, captions compose to "".
-    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {})
+    void setCaptionComposer(CaptionHook composer, CaptionGenerationHook generation = {},
+                            CaptionRunEndHook runEnded = {})
     {
-        m_autoFlow.setCaptionComposer(std::move(composer), std::move(generation));
+        m_autoFlow.setCaptionComposer(std::move(composer), std::move(generation), std::move(runEnded));
     }
     // Whether a flow leaves the pages that would come out as the last flow left them.
     void setPagesKept(bool kept) { m_autoFlow.setPagesKept(kept); }

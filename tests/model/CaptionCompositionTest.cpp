@@ -613,3 +613,36 @@ TEST_F(CaptionsControllerTest, KeptCaptionsFollowTheirFilesOnDisk)
               captions().captionComposerSnapshot().composeCaption(picture, 1, 1));
     EXPECT_TRUE(captions().composeCaption(picture, 1, 1).endsWith(QStringLiteral("|50 px × 40 px")));
 }
+
+// A flow's run reads what changed on disk once, at its start: its captions take the
+// files as they were then, and the change is seen once the run is over.
+TEST_F(CaptionsControllerTest, ARunReadsChangesOnDiskAtItsStart)
+{
+    captions().setGlobal(QVariantList{token(QStringLiteral("Dimensions"))}, keys::captions::formattedCaption);
+    preferences().setGlobal(5, keys::preferences::unitsType);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("beach.jpg"));
+    const auto write = [&](int width) {
+        PictureSpec sample;
+        sample.width = width;
+        sample.height = 40;
+        return writePicture(picture, sample);
+    };
+    ASSERT_TRUE(write(120));
+
+    const quint64 generation = captions().beginCaptionRun();
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1), QStringLiteral("120 px × 40 px"));
+    ASSERT_TRUE(write(300));
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1), QStringLiteral("120 px × 40 px"));
+    captions().endCaptionRun();
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1), QStringLiteral("300 px × 40 px"));
+
+    // The next run knows its captions may differ.
+    const quint64 next = captions().beginCaptionRun();
+    EXPECT_NE(next, generation);
+    captions().endCaptionRun();
+    ASSERT_TRUE(write(80));
+    EXPECT_NE(captions().beginCaptionRun(), next);
+    EXPECT_EQ(captions().composeCaption(picture, 1, 1), QStringLiteral("80 px × 40 px"));
+    captions().endCaptionRun();
+}
