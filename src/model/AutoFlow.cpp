@@ -355,6 +355,10 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
             keepPage(run, pageIndex);
             return;
         }
+        // The last run's copy of a page that flows again is of no more use: let go of it,
+        // so that the page and its cells are written in place rather than copied from it.
+        if (pageIndex < m_memory.pages.size())
+            m_memory.pages[pageIndex] = QVariant();
     }
     QVariantMap *page = m_pages.mutablePage(pageIndex);
     if (!page) {
