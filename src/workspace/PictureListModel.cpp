@@ -1,6 +1,7 @@
 #include "workspace/PictureListModel.h"
 
 #include "model/Pictures.h"
+#include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 #include "render/ImageCache.h"
 #include "render/Thumbnails.h"
@@ -47,23 +48,87 @@ QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
     return rows;
 }
 
+// The same entry, another entry of the same file, or another file.
+enum class Compared { Same, Changed, OtherFile };
+
+Compared compareEntries(const QVariant &before, const QVariant &after)
+{
+    const QVariantMap *old = model::constMapIn(before);
+    const QVariantMap *now = model::constMapIn(after);
+    if (old && now && old->isSharedWith(*now))
+        return Compared::Same;
+    const QString oldPath = old ? old->value(k::filePath).toString() : QString();
+    const QString newPath = now ? now->value(k::filePath).toString() : QString();
+    return oldPath == newPath ? Compared::Changed : Compared::OtherFile;
+}
+
+// Beyond this many rows both removed and inserted (a sort, a move of many rows) the
+// views are reset instead.
+constexpr qsizetype kMaximumRowsReplaced = 512;
+
 } // namespace
+
+ListRowsChange listRowsChange(const QVariantList &before, const QVariantList &after)
+{
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype changedFirst = -1;
+    qsizetype changedLast = -1;
+    const auto changed = [&](qsizetype row) {
+        if (changedFirst < 0 || row < changedFirst)
+            changedFirst = row;
+        changedLast = std::max(changedLast, row);
+    };
+    qsizetype prefix = 0;
+    for (; prefix < common; ++prefix) {
+        const Compared compared = compareEntries(before.at(prefix), after.at(prefix));
+        if (compared == Compared::OtherFile)
+            break;
+        if (compared == Compared::Changed)
+            changed(prefix);
+    }
+    qsizetype suffix = 0;
+    for (; suffix < common - prefix; ++suffix) {
+        const qsizetype row = after.size() - 1 - suffix;
+        const Compared compared = compareEntries(before.at(before.size() - 1 - suffix), after.at(row));
+        if (compared == Compared::OtherFile)
+            break;
+        if (compared == Compared::Changed)
+            changed(row);
+    }
+    ListRowsChange change;
+    const qsizetype removed = before.size() - prefix - suffix;
+    const qsizetype inserted = after.size() - prefix - suffix;
+    if (removed > 0 && inserted > 0 && removed + inserted > kMaximumRowsReplaced) {
+        change.reset = true;
+        return change;
+    }
+    change.first = int(prefix);
+    change.removed = int(removed);
+    change.inserted = int(inserted);
+    change.changedFirst = int(changedFirst);
+    change.changedLast = int(changedLast);
+    return change;
+}
 
 // --- Files ---
 
 PictureListFileModel::PictureListFileModel(model::Pictures &pictures, render::ImageCache &cache, QObject *parent)
-    : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache)
+    : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache), m_shown(pictures.folderFileList())
 {
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListFileModel::thumbnailArrived);
 }
 
 int PictureListFileModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_pictures.folderFileList().size());
+    if (parent.isValid())
+        return 0;
+    return m_removal ? int(m_shown.size()) - m_removal->gone : int(m_pictures.folderFileList().size());
 }
 
 QVariantMap PictureListFileModel::entry(int row) const
 {
+    if (m_removal)
+        return m_shown.value(row < m_removal->first ? row : row + m_removal->gone).toMap();
     return m_pictures.folderFileList().value(row).toMap();
 }
 
@@ -203,7 +268,39 @@ void PictureListFileModel::reload()
     beginResetModel();
     m_rowsOfPath.reset();
     m_readability.clear();
+    m_shown = m_pictures.folderFileList();
     endResetModel();
+}
+
+ListRowsChange PictureListFileModel::update()
+{
+    const QVariantList &list = m_pictures.folderFileList();
+    const ListRowsChange change = listRowsChange(m_shown, list);
+    if (change.reset) {
+        reload();
+        return change;
+    }
+    m_readability.clear();
+    if (change.structural()) {
+        m_rowsOfPath.reset();
+        // The views read the rows they stand at until each step is done.
+        m_removal = Removal{change.first, 0};
+        if (change.removed > 0) {
+            beginRemoveRows({}, change.first, change.first + change.removed - 1);
+            m_removal->gone = change.removed;
+            endRemoveRows();
+        }
+        if (change.inserted > 0) {
+            beginInsertRows({}, change.first, change.first + change.inserted - 1);
+            m_removal.reset();
+            endInsertRows();
+        }
+        m_removal.reset();
+    }
+    m_shown = list;
+    if (change.changedFirst >= 0)
+        Q_EMIT dataChanged(index(change.changedFirst), index(change.changedLast));
+    return change;
 }
 
 void PictureListFileModel::setRowHeight(int height)
@@ -366,6 +463,15 @@ void PictureListGridModel::thumbnailArrived(const QString &path)
         if (at.isValid())
             Q_EMIT dataChanged(at, at, {Qt::DecorationRole});
     }
+}
+
+void PictureListGridModel::entriesChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, m_count - 1);
+    if (first > last || m_columns <= 0)
+        return;
+    Q_EMIT dataChanged(index(first / m_columns, 0), index(last / m_columns, m_columns - 1));
 }
 
 void PictureListGridModel::selectionChanged()

@@ -29,6 +29,24 @@ enum PictureListRole {
     FileCountRole,                // a folder row's number of files
 };
 
+// How the rows of the picture list go from one list to the next: the files before
+// `first` and the last ones stand as they were; in between, `removed` rows of the old
+// list give way to `inserted` rows of the new one. Of the rows that stay, those from
+// changedFirst to changedLast (rows of the new list; -1 for none) may show other values
+// of the same file, such as its page. `reset` when the lists differ throughout.
+struct ListRowsChange
+{
+    bool reset = false;
+    int first = 0;
+    int removed = 0;
+    int inserted = 0;
+    int changedFirst = -1;
+    int changedLast = -1;
+    bool structural() const { return reset || removed > 0 || inserted > 0; }
+};
+// Entries still shared count as unchanged, others by their file.
+ListRowsChange listRowsChange(const QVariantList &before, const QVariantList &after);
+
 // The entries of the picture list, one row each, read live from the list controller.
 // Thumbnails come from the image cache: the placeholder until one arrives (or while the
 // list scrolls), then the cached image. Dragged rows travel as their list positions
@@ -56,6 +74,10 @@ public:
 
     // The entries are read afresh (the list changed).
     void reload();
+    // The rows follow the list as it is now from the one shown last: rows removed and
+    // inserted where the files differ, the rows of entries changed in place redrawn, a
+    // list that differs throughout reloaded. What changed is returned.
+    ListRowsChange update();
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
     // While set, no thumbnail is made: uncached rows show the placeholder.
@@ -78,6 +100,16 @@ private:
 
     model::Pictures &m_pictures;
     render::ImageCache &m_cache;
+    // The list the views were last told of.
+    QVariantList m_shown;
+    // While rows are removed: the views read the rows of m_shown, those from `first` on
+    // `gone` further down.
+    struct Removal
+    {
+        int first = 0;
+        int gone = 0;
+    };
+    std::optional<Removal> m_removal;
     int m_rowHeight = 32;
     bool m_scrollPaused = false;
     // The rows of each path, for arriving thumbnails; made when the first one arrives
@@ -131,6 +163,8 @@ public:
     void thumbnailArrived(const QString &path);
     // The cells show the selection flags as they are now.
     void selectionChanged();
+    // The cells of the entries from first to last show their values as they are now.
+    void entriesChanged(int first, int last);
 
 private:
     model::Pictures &m_pictures;

@@ -2,8 +2,10 @@
 
 #include "controls/SymbolButton.h"
 #include "model/ModelRoot.h"
+#include "model/VariantAccess.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/DocumentKeys.h"
+#include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
@@ -598,15 +600,29 @@ void PictureListPanel::reloadPictureList()
 {
     const bool tracking = m_tracking;
     m_tracking = false;
-    m_fileModel->reload();
-    m_folderModel->reload();
-    applyRowSize();
-    reloadGrid();
+    // After a flow the files mostly stand where they stood, with other pages: only the
+    // rows that changed are drawn again, and the folder runs and the grid stay.
+    const ListRowsChange change = m_fileModel->update();
+    if (change.structural() || !folderRunsCoverList()) {
+        m_folderModel->reload();
+        applyRowSize();
+        reloadGrid();
+    } else if (change.changedFirst >= 0) {
+        m_gridModel->entriesChanged(change.changedFirst, change.changedLast);
+    }
     m_tracking = tracking;
     m_overflown = -1;
     updateEmptyState();
     // Shows the totals too: the flags are read once a reload.
     applySelectionFromFlags();
+}
+
+bool PictureListPanel::folderRunsCoverList() const
+{
+    qsizetype files = 0;
+    for (const QVariant &run : m_model.pictures().enclosedFolderArray())
+        files += model::valueIn(run, model::keys::folderList::fileCount).toLongLong();
+    return files == m_model.pictures().folderFileList().size();
 }
 
 void PictureListPanel::updateEmptyState()

@@ -150,6 +150,8 @@ private:
     void updateTotals(int selected = -1);
     void announceSelection();
     void updateEmptyState();
+    // Whether the folder runs count every file of the list.
+    bool folderRunsCoverList() const;
     // The sort pull-down and the folder sort pop-up with their items (item 0 is the button's title).
     void buildSortMenus();
     void showActionsIcon();

@@ -155,6 +155,126 @@ TEST_F(PictureListModelTest, EachRowSaysWhatIsAtItsPathAndLooksAgainWhenThePages
               QStringLiteral(" \u26A0\uFE0F Unreadable Image"));
 }
 
+// How the rows go from one list to the next: entries still shared are the same, others
+// of the same file changed in place, other files removed and inserted between the runs
+// that stay; lists that differ throughout are reloaded.
+TEST(PictureListRows, ChangesBetweenListsAreFoundByFileAndSharing)
+{
+    const auto entry = [](int i) { return QVariant(model::fileListEntry::create(QStringLiteral("/p/%1.png").arg(i))); };
+    const auto list = [&](int count) {
+        QVariantList made;
+        for (int i = 0; i < count; ++i)
+            made.append(entry(i));
+        return made;
+    };
+    // The same file with another page, as a flow writes it.
+    const auto repaged = [](QVariantList made, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            QVariantMap rebuilt = made.at(i).toMap();
+            rebuilt.insert(k::picturePageIndex, 7);
+            made[i] = rebuilt;
+        }
+        return made;
+    };
+    const QVariantList ten = list(10);
+    QVariantList withoutThird = ten;
+    withoutThird.removeAt(2);
+    QVariantList twoInserted = ten;
+    twoInserted.insert(1, entry(20));
+    twoInserted.insert(2, entry(21));
+    QVariantList reversed = list(600);
+    std::reverse(reversed.begin(), reversed.end());
+    QVariantList replaced = ten;
+    replaced[4] = entry(30);
+
+    const struct
+    {
+        const char *name;
+        QVariantList before;
+        QVariantList after;
+        ListRowsChange expected;
+    } cases[] = {
+        {"the same list", ten, ten, {false, 10, 0, 0, -1, -1}},
+        {"pages of rows 3 to 5 written", ten, repaged(ten, 3, 6), {false, 10, 0, 0, 3, 5}},
+        {"a row removed, the later ones on other pages", ten, repaged(withoutThird, 2, 9), {false, 2, 1, 0, 2, 8}},
+        {"two rows inserted", ten, twoInserted, {false, 1, 0, 2, -1, -1}},
+        {"a file replaced", ten, replaced, {false, 4, 1, 1, -1, -1}},
+        {"the first rows", {}, list(3), {false, 0, 0, 3, -1, -1}},
+        {"every row", ten, {}, {false, 0, 10, 0, -1, -1}},
+        {"a long list reversed", list(600), reversed, {true, 0, 0, 0, -1, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListRowsChange change = listRowsChange(c.before, c.after);
+        EXPECT_EQ(change.reset, c.expected.reset);
+        if (change.reset)
+            continue;
+        EXPECT_EQ(change.first, c.expected.first);
+        EXPECT_EQ(change.removed, c.expected.removed);
+        EXPECT_EQ(change.inserted, c.expected.inserted);
+        EXPECT_EQ(change.changedFirst, c.expected.changedFirst);
+        EXPECT_EQ(change.changedLast, c.expected.changedLast);
+    }
+}
+
+// A flow writes the pages of the pictures it moved: the file list redraws those rows
+// without a reset, and rows removed or inserted arrive as such, the tester checking that
+// the rows around them keep their data.
+TEST_F(PictureListModelTest, TheFileListFollowsFlowsAndRemovalsWithoutAReset)
+{
+    makeDocument(6);
+    PictureListFileModel files(pictures(), root().imageCache());
+    QAbstractItemModelTester tester(&files, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&files, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&files, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&files, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&files, &QAbstractItemModel::rowsInserted);
+    const auto pageOf = [&](int row) { return files.index(row).data(EntryRole).toMap().value(k::picturePageIndex); };
+
+    // One page fewer on the grid: the pictures after the first page move on.
+    QVariantList list = pictures().folderFileList();
+    for (int row = 2; row < 4; ++row) {
+        QVariantMap entry = list.at(row).toMap();
+        entry.insert(k::picturePageIndex, 5);
+        list[row] = entry;
+    }
+    globals().setFolderFileListValue(list);
+    const ListRowsChange pages = files.update();
+    EXPECT_FALSE(pages.structural());
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 3);
+    EXPECT_EQ(pageOf(3).toInt(), 5);
+
+    pictures().removeSelectedFiles({1, 4});
+    files.update();
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(files.rowCount(), 4);
+    EXPECT_EQ(files.index(1).data(Qt::ToolTipRole).toString(), picturePath(2));
+    EXPECT_EQ(files.index(3).data(Qt::ToolTipRole).toString(), picturePath(5));
+
+    list = pictures().folderFileList();
+    list.insert(2, model::fileListEntry::create(picturePath(4)));
+    setList(list);
+    inserted.clear();
+    files.update();
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(files.index(2).data(Qt::ToolTipRole).toString(), picturePath(4));
+
+    // Sorted the other way round: too much for row moves.
+    list = pictures().folderFileList();
+    std::reverse(list.begin(), list.end());
+    for (int i = 0; i < 600; ++i)
+        list.append(model::fileListEntry::create(picturePath(0)));
+    globals().setFolderFileListValue(list);
+    EXPECT_TRUE(files.update().reset);
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(files.rowCount(), 605);
+}
+
 TEST(PictureRowsDrag, DataRoundTripsAndDamageIsRefused)
 {
     EXPECT_EQ(decodePictureRows(encodePictureRows({5, 2, 2}), 10), (QList<int>{2, 5}));
