@@ -1,7 +1,7 @@
 #include "platform/LibraryInit.h"
 
-#include <QThread>
-#include <algorithm>
+#include "platform/JpegBufferPool.h"
+
 #include <exiv2/exiv2.hpp>
 #include <vips/vips8>
 
@@ -76,10 +76,13 @@ namespace {
 // glibc gives each thread that allocates an arena of its own, up to eight a core, and
 // an arena keeps what was freed in it. An export decodes on every core, and libvips
 // adds a worker thread to each decode, so a long run spread its pictures' buffers over
-// dozens of arenas that grew with the pictures seen. One arena a core bounds that, and
-// the next pictures reuse what the last ones freed; what the arenas still hold goes back
-// as a run ends (releaseFreedMemory). (A fixed mapping threshold for picture-sized
-// buffers was measured too: a higher peak.)
+// dozens of arenas that grew with the pictures seen. Even one arena a core held about
+// 100 MB more at an export's peak than a single one, each arena keeping the holes its
+// own threads left; one arena shared by every thread reuses them all, at no cost in time
+// measured (small blocks come from each thread's own cache without the arena's lock,
+// and the JPEG decoder's large buffers from a pool of their own: JpegBufferPool.h). What
+// the arena still holds goes back as a run ends (releaseFreedMemory). (A fixed mapping
+// threshold for picture-sized buffers was measured too: a higher peak.)
 void boundAllocator()
 {
 #if defined(__GLIBC__)
@@ -109,11 +112,12 @@ void initLibraries(const char *argv0)
 
 int maxAllocatorArenas()
 {
-    return std::max(2, QThread::idealThreadCount());
+    return 1;
 }
 
 void releaseFreedMemory()
 {
+    releaseKeptJpegBuffers();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -7,12 +7,12 @@ namespace vellora::platform {
 // benchmark) before any other thread exists; later calls do nothing.
 void initLibraries(const char *argv0);
 
-// The most arenas the allocator keeps: one a core, at least 2.
+// The most arenas the allocator keeps: one, which every thread shares.
 int maxAllocatorArenas();
 
-// Hands the memory that freed pictures left in the allocator back to the system. The
-// export calls it once, as a run ends; during the run the bounded arenas reuse what
-// each page freed. Any thread.
+// Hands the memory that freed pictures left in the allocator and in the JPEG decoder's
+// buffer pool back to the system. The export calls it once, as a run ends; during the
+// run the bounded arenas and the pool reuse what each page freed. Any thread.
 void releaseFreedMemory();
 
 } // namespace vellora::platform

@@ -74,15 +74,15 @@ qint64 residentBytes()
 
 } // namespace
 
-TEST(LibraryInit, ThreadsShareOneArenaACore)
+TEST(LibraryInit, ThreadsShareOneArena)
 {
     if (!kGlibcAllocator)
         GTEST_SKIP() << "a sanitizer's allocator";
     vellora::platform::initLibraries(nullptr); // done already: changes nothing
     const int bound = vellora::platform::maxAllocatorArenas();
-    ASSERT_GE(bound, 2);
+    ASSERT_EQ(bound, 1);
     // Many threads allocating at once: unbounded, each would get an arena of its own.
-    const int count = 4 * bound + 4;
+    const int count = 16;
     std::latch allocated(count), release(1);
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i)

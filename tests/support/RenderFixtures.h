@@ -22,6 +22,18 @@ struct JpegSpec
 };
 // Writes the picture as a JPEG; false on failure.
 bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample);
+// A JPEG with fine detail everywhere (so every block holds coefficients), stored in
+// several scans or one, with full or quartered colour, in 1, 3 or 4 (CMYK) bands.
+struct ScanJpegSpec
+{
+    int width = 1200;
+    int height = 900;
+    bool progressive = true;
+    bool fullChroma = true;
+    int bands = 3;
+    int seed = 0; // another seed, other detail
+};
+bool writeScanJpeg(const QString &path, const ScanJpegSpec &spec);
 // Writes a picture made with libvips in any format the file name asks for
 // (".png", ".tif", ...): `bands` 3 or 4, `cmyk` converts to CMYK first.
 bool writeTestPicture(const QString &path, int width, int height, int bands, bool cmyk = false);
