@@ -12,6 +12,7 @@
 #include "ExportCorpus.h"
 
 #include "platform/DecodeThreads.h"
+#include "platform/JpegBufferPool.h"
 #include "platform/LibraryInit.h"
 #include "platform/RenderTarget.h"
 #include "render/PicturePrefetcher.h"
@@ -20,8 +21,12 @@
 #include <QProcess>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <malloc.h>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 using namespace vellora;
 using bench::cpuSeconds;
@@ -36,6 +41,59 @@ constexpr int kDpi = 300;
 const QSizeF kA4(595.2756, 841.8898);
 
 const bench::ExportLayout kLayout{kA4, kRows, kColumns, kDpi};
+
+// What holds the memory when the resident size peaks: sampled every 20 ms on a thread
+// of its own, the JPEG decoder's buffer pool and the allocator's arenas at the largest
+// resident size seen.
+class PeakSampler
+{
+public:
+    PeakSampler() : m_thread([this] { run(); }) {}
+    ~PeakSampler()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    QString summary() const
+    {
+        return QStringLiteral("at peak %1 MB: JPEG buffers %2 MB, allocator %3 MB (%4 MB in use)")
+            .arg(m_rss / 1048576.0, 0, 'f', 0)
+            .arg(m_jpeg / 1048576.0, 0, 'f', 0)
+            .arg(m_allocator / 1048576.0, 0, 'f', 0)
+            .arg(m_inUse / 1048576.0, 0, 'f', 0);
+    }
+
+private:
+    static qint64 residentBytes()
+    {
+        long pages = 0, resident = 0;
+        FILE *statm = std::fopen("/proc/self/statm", "r");
+        if (!statm)
+            return 0;
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+        return qint64(resident) * sysconf(_SC_PAGESIZE);
+    }
+    void run()
+    {
+        while (!m_done) {
+            const qint64 rss = residentBytes();
+            if (rss > m_rss) {
+                m_rss = rss;
+                m_jpeg = platform::jpegBufferStats().mappedBytes;
+                const struct mallinfo2 info = mallinfo2();
+                m_allocator = qint64(info.arena + info.hblkhd);
+                m_inUse = qint64(info.uordblks + info.hblkhd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::atomic<bool> m_done{false};
+    qint64 m_rss = 0, m_jpeg = 0, m_allocator = 0, m_inUse = 0;
+    std::thread m_thread;
+};
 
 QString corpusFolder()
 {
@@ -56,6 +114,7 @@ int runExport(const QStringList &paths, const QString &folder)
     exporting::FileNaming naming(*document.globals);
     exporting::ExportHistory history;
     exporting::OutputExport run(*document.globals, *document.output, naming, history);
+    std::optional<PeakSampler> sampler(std::in_place);
     const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
@@ -63,11 +122,14 @@ int runExport(const QStringList &paths, const QString &folder)
         return 1;
     const double wall = timer.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuBefore;
+    const QString peak = sampler->summary();
+    sampler.reset();
     const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
     std::printf("layout %.3f s; export %.3f s, cpu %.1f s, peak %.0f MB, final %.0f MB, pdf %.1f MB, "
-                "%lld pages, %d warnings\n",
+                "%lld pages, %d warnings; %s\n",
                 document.layoutSeconds, wall, cpu, statusMegabytes("VmHWM:"), statusMegabytes("VmRSS:"),
-                QFileInfo(pdf).size() / 1048576.0, document.output->pageCount(), history.warningsCount());
+                QFileInfo(pdf).size() / 1048576.0, document.output->pageCount(), history.warningsCount(),
+                qPrintable(peak));
     return QFileInfo(pdf).size() > 0 ? 0 : 1;
 }
 
@@ -82,6 +144,7 @@ int runDecode(const QStringList &paths)
     const int threads = std::max(1, QThread::idealThreadCount());
     std::atomic<size_t> next{0};
     std::atomic<qint64> pixels{0};
+    std::optional<PeakSampler> sampler(std::in_place);
     const double cpuBefore = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
@@ -97,9 +160,12 @@ int runDecode(const QStringList &paths)
         workers.emplace_back(work);
     for (auto &worker : workers)
         worker.join();
-    std::printf("decode %.3f s, cpu %.1f s, peak %.0f MB, %d threads, %.1f megapixels decoded\n",
-                timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuBefore, statusMegabytes("VmHWM:"), threads,
-                pixels.load() / 1e6);
+    const double wall = timer.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuBefore;
+    const QString peak = sampler->summary();
+    sampler.reset();
+    std::printf("decode %.3f s, cpu %.1f s, peak %.0f MB, %d threads, %.1f megapixels decoded; %s\n", wall, cpu,
+                statusMegabytes("VmHWM:"), threads, pixels.load() / 1e6, qPrintable(peak));
     return 0;
 }
 
