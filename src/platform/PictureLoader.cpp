@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vips/vips8>
 
@@ -131,6 +133,41 @@ double ppiFromPixelsPerMm(double perMm)
     if (!std::isfinite(perMm) || perMm <= 0 || std::abs(perMm - 1.0) < 1e-9)
         return 0;
     return perMm * 25.4;
+}
+
+// What a decode streaming through the picture holds: its loader's and resampler's
+// strips and the result (measured about 8 MB for a 12-megapixel JPEG).
+constexpr qint64 kStreamingDecodeBytes = qint64(8) << 20;
+
+// The chroma share of a JPEG's "J:a:b" subsampling: each chroma plane has (a + b) / 2J
+// of the luma plane's samples ("4:2:0" a quarter, "4:4:4" all).
+double chromaShare(const std::string &subsampling)
+{
+    int j = 0, a = 0, b = 0;
+    if (std::sscanf(subsampling.c_str(), "%d:%d:%d", &j, &a, &b) != 3 || j <= 0 || a < 0 || b < 0)
+        return 1.0;
+    return std::clamp((a + b) / (2.0 * j), 0.0, 1.0);
+}
+
+qint64 decodeWorkingBytes(const vips::VImage &image)
+{
+    const double pixels = double(image.width()) * image.height();
+    const int bands = std::max(1, image.bands());
+    const char *loader = nullptr;
+    if (image.get_typeof("vips-loader") != 0)
+        loader = image.get_string("vips-loader");
+    if (loader && std::string(loader).rfind("jpeg", 0) == 0) {
+        if (image.get_typeof("jpeg-multiscan") == 0 || image.get_int("jpeg-multiscan") == 0)
+            return kStreamingDecodeBytes;
+        // 64 coefficients of 2 bytes for each 8 × 8 block of every plane.
+        double planes = bands;
+        if (bands >= 3 && image.get_typeof("jpeg-chroma-subsample") != 0)
+            planes = 1 + (bands - 1) * chromaShare(image.get_string("jpeg-chroma-subsample"));
+        return kStreamingDecodeBytes + qint64(pixels * 2 * planes);
+    }
+    // Read whole; transparency is premultiplied in floats.
+    const double sampleBytes = image.has_alpha() ? 4.0 : double(vips_format_sizeof(image.format()));
+    return kStreamingDecodeBytes + qint64(pixels * bands * sampleBytes);
 }
 
 // The whole scaled picture and the part of it that is kept.
@@ -381,6 +418,7 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.pixelHeight = int(std::ceil(info.pdfPageSize.height()));
         info.ppiX = info.ppiY = 72.0;
         info.hasAlpha = true;
+        info.decodeWorkingBytes = kStreamingDecodeBytes;
         info.status = PictureStatus::Ok;
         return info;
     }
@@ -398,6 +436,7 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.ppiX = ppiFromPixelsPerMm(image.xres());
         info.ppiY = ppiFromPixelsPerMm(image.yres());
         info.hasAlpha = image.has_alpha();
+        info.decodeWorkingBytes = decodeWorkingBytes(image);
         info.status = info.pixelWidth > 0 && info.pixelHeight > 0 ? PictureStatus::Ok : PictureStatus::ZeroSize;
         if (exceedsPixelBudget(info.pixelWidth, info.pixelHeight)) {
             info.status = PictureStatus::TooLarge;

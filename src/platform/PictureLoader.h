@@ -43,6 +43,11 @@ struct PictureInfo
     bool hasAlpha = false;
     bool isPdf = false;
     QSizeF pdfPageSize; // first page in points, for PDF files
+    // The memory a decode of the picture works in, estimated from the header: a JPEG
+    // stored in several scans keeps all its coefficients at full size however small the
+    // result, and a kind that cannot shrink on load is read whole; other pictures stream
+    // through a few MB.
+    qint64 decodeWorkingBytes = 0;
 
     bool ok() const { return status == PictureStatus::Ok; }
     // Orientations 5 to 8 turn the picture a quarter, so width and height change places.

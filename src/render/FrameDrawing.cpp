@@ -212,11 +212,11 @@ qint64 FramePicture::byteCost() const
 }
 
 FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell,
-                                 const std::function<bool()> &stop)
+                                 const std::function<bool()> &stop, const platform::PictureInfo *known)
 {
     if (cell.isEmpty())
         return {};
-    const platform::PictureInfo info = platform::PictureLoader::readInfo(cell.filePath);
+    const platform::PictureInfo info = known ? *known : platform::PictureLoader::readInfo(cell.filePath);
     switch (info.status) {
     case platform::PictureStatus::Ok:
         break;

@@ -11,6 +11,10 @@
 #include <QVariantMap>
 #include <functional>
 
+namespace vellora::platform {
+struct PictureInfo;
+}
+
 // Drawing the picture frames of an exported or printed page: each frame's shadow and
 // fill, its picture resampled to the pixels it needs at the output resolution, fitted
 // or placed by hand, turned, mirrored, confined to the frame shape and painted at the
@@ -102,10 +106,10 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
 // Reads the cell's picture and decodes only the part that shows, at the pixels it needs
 // at `settings.dpi`, with JPEG bytes at `settings.compressionFactor` when it is opaque.
 // A picture whose data ends early, or that declares too many pixels, fails; so does one
-// whose decode `stop` ended (asked on the decoding thread while it runs). Any thread;
-// failures are results.
+// whose decode `stop` ended (asked on the decoding thread while it runs). `info`, when
+// given, is the picture file's header already read. Any thread; failures are results.
 FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell,
-                                 const std::function<bool()> &stop = {});
+                                 const std::function<bool()> &stop = {}, const platform::PictureInfo *info = nullptr);
 
 // Draws one frame of an export or print page. `prepared`, when given, is the cell's
 // picture from prepareFramePicture(); otherwise it is prepared here.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/DecodeThreads.h"
+#include "platform/JpegBufferPool.h"
+#include "platform/PictureLoader.h"
 #include "render/FrameDrawing.h"
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +27,13 @@ namespace vellora::render {
 // while the untaken results hold more than `byteBudget` bytes, so memory stays bounded
 // however long the run.
 //
+// The decodes under way work in at most `workingBudget` bytes together, by the estimate
+// each picture's header gives (platform::PictureInfo::decodeWorkingBytes): a picture
+// that needs more room than is left waits, and the threads decode the next ordinary
+// pictures meanwhile. The oldest waiting picture goes first: later ones start only
+// beside its room, so it is never overtaken for good; one larger than the whole budget
+// decodes alone.
+//
 // While it lives, libvips gives each decode a single thread of its own
 // (platform::SingleThreadedPictureDecoding): the pool is the parallelism.
 //
@@ -36,12 +46,16 @@ class PicturePrefetcher
 public:
     static constexpr int kDefaultWindow = 32;
     static constexpr qint64 kDefaultByteBudget = qint64(256) << 20;
+    // One 12-megapixel camera picture stored in several scans in full colour (72 MB of
+    // coefficients) beside another in 4:2:0 and six ordinary ones.
+    static constexpr qint64 kDefaultWorkingBudget = qint64(160) << 20;
 
     // The number of decoding threads: the cores this process may run on, at least 1.
     static int defaultThreadCount();
 
     explicit PicturePrefetcher(const FrameDrawingSettings &settings, int threads = defaultThreadCount(),
-                               int window = kDefaultWindow, qint64 byteBudget = kDefaultByteBudget);
+                               int window = kDefaultWindow, qint64 byteBudget = kDefaultByteBudget,
+                               qint64 workingBudget = kDefaultWorkingBudget);
     ~PicturePrefetcher();
     PicturePrefetcher(const PicturePrefetcher &) = delete;
     PicturePrefetcher &operator=(const PicturePrefetcher &) = delete;
@@ -62,8 +76,11 @@ public:
     // The run's stop flag (from any thread): once raised, decodes under way stop and
     // later ones start no work, each answering a failed picture. Set before enqueueing.
     void setRunStopFlag(const std::atomic<bool> *stopped);
+    // The most working bytes the decodes under way held together, by their estimates.
+    qint64 peakWorkingBytes() const;
 
 private:
+    // Running also covers the reading of a header, before the decode is admitted.
     enum class State { Queued, Running, Done };
     struct Slot
     {
@@ -72,14 +89,26 @@ private:
         FramePicture picture;
         // Raised when a running decode's slot is dropped: the decode stops.
         std::shared_ptr<std::atomic<bool>> dropped;
+        // The header, once read; a picture read and found too large for the room left
+        // waits queued with it.
+        std::optional<platform::PictureInfo> info;
     };
 
     using Slots = std::map<int, Slot>;
     using Lock = std::unique_lock<std::mutex>;
 
-    // The oldest queued slot a decoding thread may start now (the window and the budget
-    // allow it); end() when none.
+    static qint64 workingBytes(const Slot &slot);
+    // Whether the slot's decode may start now: its working bytes fit beside those under
+    // way and beside those of the oldest queued picture whose header was read, which
+    // goes first; alone, when nothing runs, whatever its size. A `needed` slot (the
+    // render thread waits for it) goes before any other.
+    bool mayStart(const Lock &, Slots::const_iterator slot, bool needed) const;
+    // The oldest queued slot a decoding thread may start now (the window, the budget and
+    // the working budget allow it); end() when none.
     Slots::iterator nextToStart(const Lock &);
+    // Decodes a slot whose header was read, counting its working bytes while it runs.
+    FramePicture decodeAdmitted(Lock &lock, const FrameCell &cell, const platform::PictureInfo &info,
+                                const std::function<bool()> &stop);
     // A decoding thread: starts queued decodes in ticket order until the prefetcher goes.
     void decodeLoop();
     // Forgets a slot, releasing what it holds of the window and the budget.
@@ -89,16 +118,21 @@ private:
     const int m_threads;
     const int m_window;
     const qint64 m_byteBudget;
+    const qint64 m_workingBudget;
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed; // a slot was queued, finished, taken or dropped
     Slots m_slots;                     // untaken tickets, in order
     int m_nextTicket = 0;
-    int m_ahead = 0;         // started (running or done) and not taken
-    qint64 m_readyBytes = 0; // held by done, untaken results
+    int m_ahead = 0;           // started (running or done) and not taken
+    qint64 m_readyBytes = 0;   // held by done, untaken results
+    qint64 m_workingBytes = 0; // estimated for the decodes under way
+    qint64 m_peakWorkingBytes = 0;
     bool m_stopping = false;
     const std::atomic<bool> *m_runStopped = nullptr;
     platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;
+    // The JPEG decoder's buffers kept between decodes stay within the working budget.
+    platform::JpegBufferKeepLimit m_keepLimit;
     std::vector<std::thread> m_decoders;
 };
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -457,6 +458,60 @@ TEST_F(PictureLoaderTest, ColourModelsAndTransparencyComeOutAsSrgb)
     const Picture fromTiff = PictureLoader::decode(deep, request);
     ASSERT_TRUE(fromTiff.ok());
     EXPECT_EQ(redCorner(fromTiff.image()), TopLeft);
+}
+
+// A decode of a JPEG in several scans keeps all its coefficients (2 bytes a sample of
+// each plane) however small the result; kinds that cannot shrink on load are read whole.
+TEST_F(PictureLoaderTest, TheHeaderTellsTheMemoryADecodeWorksIn)
+{
+    constexpr qint64 kPixels = 1200 * 900;
+    const QString oneScan = path(QStringLiteral("base.jpg"));
+    ASSERT_TRUE(writeScanJpeg(oneScan, {1200, 900, false, true, 3, 0}));
+    const qint64 streaming = PictureLoader::readInfo(oneScan).decodeWorkingBytes;
+    EXPECT_GT(streaming, 0);
+    EXPECT_LE(streaming, qint64(16) << 20);
+
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> write;
+        qint64 extra; // beyond a streaming decode
+    };
+    const Case cases[] = {
+        {"scans.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {1200, 900, true, true, 3, 0});
+         },
+         kPixels * 6},
+        {"quartered.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {1200, 900, true, false, 3, 0});
+         },
+         kPixels * 3},
+        {"grey.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {1200, 900, true, true, 1, 0});
+         },
+         kPixels * 2},
+        {"cmyk.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {1200, 900, true, true, 4, 0});
+         },
+         kPixels * 8},
+        {"big.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {2400, 1800, false, false, 3, 0});
+         },
+         0},
+        {"alpha.png", [](const QString &p) { return writeTestPicture(p, 1200, 900, 4); }, kPixels * 16},
+        {"plain.png", [](const QString &p) { return writeTestPicture(p, 1200, 900, 3); }, kPixels * 3},
+        {"page.pdf", [](const QString &p) { return writeTestPdf(p, {QSizeF(600, 800)}); }, 0},
+    };
+    for (const Case &c : cases) {
+        const QString file = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.write(file)) << c.name;
+        EXPECT_EQ(PictureLoader::readInfo(file).decodeWorkingBytes, streaming + c.extra) << c.name;
+    }
 }
 
 TEST_F(PictureLoaderTest, PdfPicturesAreRasterisedFromTheirFirstPage)

@@ -1,5 +1,6 @@
 // Pictures decoded ahead on a pool come back by ticket, whatever finishes first.
 #include "render/PicturePrefetcher.h"
+#include "platform/PictureLoader.h"
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 
@@ -77,14 +78,18 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
         int threads;
         int window;
         qint64 budget;
+        qint64 workingBudget;
     };
-    const Config configs[] = {{8, 32, PicturePrefetcher::kDefaultByteBudget},
-                              {4, 32, PicturePrefetcher::kDefaultByteBudget},
-                              {8, 2, 0},
-                              {2, 1, 0},
-                              {1, 3, 1 << 20}};
+    constexpr qint64 kWorking = PicturePrefetcher::kDefaultWorkingBudget;
+    const Config configs[] = {{8, 32, PicturePrefetcher::kDefaultByteBudget, kWorking},
+                              {4, 32, PicturePrefetcher::kDefaultByteBudget, kWorking},
+                              {8, 2, 0, kWorking},
+                              {2, 1, 0, kWorking},
+                              {1, 3, 1 << 20, kWorking},
+                              {8, 32, PicturePrefetcher::kDefaultByteBudget, 1}, // every picture alone
+                              {8, 2, 0, 1}};
     for (const Config &config : configs) {
-        PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget);
+        PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget, config.workingBudget);
         std::vector<int> tickets;
         for (const FrameCell &c : cells)
             tickets.push_back(prefetcher.enqueue(c));
@@ -95,15 +100,45 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
 
 TEST_F(Prefetcher, TakenOutOfOrderOnceEach)
 {
-    PicturePrefetcher prefetcher(settings(), 2, 4);
+    // A working budget of 1 byte: every picture waits for the one before it to end.
+    for (const qint64 workingBudget : {PicturePrefetcher::kDefaultWorkingBudget, qint64(1)}) {
+        PicturePrefetcher prefetcher(settings(), 2, 4, PicturePrefetcher::kDefaultByteBudget, workingBudget);
+        std::vector<int> tickets;
+        for (const FrameCell &c : cells)
+            tickets.push_back(prefetcher.enqueue(c));
+        // The last first (not started yet: decoded on the spot), then the rest backwards.
+        for (size_t i = cells.size(); i-- > 0;)
+            expectSame(prefetcher.take(tickets[i]), prepareFramePicture(settings(), cells[i]), int(i));
+        EXPECT_FALSE(prefetcher.take(tickets[0]).hasPicture()) << "a ticket is taken once";
+        EXPECT_FALSE(prefetcher.take(12345).hasPicture());
+    }
+}
+
+TEST_F(Prefetcher, DecodesUnderWayStayWithinTheirWorkingBudget)
+{
+    // Pictures stored in several scans keep all their coefficients while they decode:
+    // two at a time fit the budget, and the ordinary pictures between them decode
+    // meanwhile.
+    std::vector<FrameCell> mixed;
+    qint64 heavy = 0, ordinary = 0;
+    for (int i = 0; i < 16; ++i) {
+        const bool scans = i % 2 == 0;
+        const QString path = dir.filePath(QStringLiteral("mixed%1.jpg").arg(i));
+        ASSERT_TRUE(vellora::testing::writeScanJpeg(path, {1200, 900, scans, true, 3, i}));
+        const qint64 bytes = vellora::platform::PictureLoader::readInfo(path).decodeWorkingBytes;
+        (scans ? heavy : ordinary) = bytes;
+        mixed.push_back(cellFor(path, 60));
+    }
+    ASSERT_GT(heavy, ordinary);
+    const qint64 budget = 2 * heavy + ordinary;
+    PicturePrefetcher prefetcher(settings(), 8, 32, PicturePrefetcher::kDefaultByteBudget, budget);
     std::vector<int> tickets;
-    for (const FrameCell &c : cells)
+    for (const FrameCell &c : mixed)
         tickets.push_back(prefetcher.enqueue(c));
-    // The last first (not started yet: decoded on the spot), then the rest backwards.
-    for (size_t i = cells.size(); i-- > 0;)
-        expectSame(prefetcher.take(tickets[i]), prepareFramePicture(settings(), cells[i]), int(i));
-    EXPECT_FALSE(prefetcher.take(tickets[0]).hasPicture()) << "a ticket is taken once";
-    EXPECT_FALSE(prefetcher.take(12345).hasPicture());
+    for (size_t i = 0; i < mixed.size(); ++i)
+        expectSame(prefetcher.take(tickets[i]), prepareFramePicture(settings(), mixed[i]), int(i));
+    EXPECT_LE(prefetcher.peakWorkingBytes(), budget);
+    EXPECT_GE(prefetcher.peakWorkingBytes(), heavy);
 }
 
 TEST_F(Prefetcher, DroppedWhileDecoding)
