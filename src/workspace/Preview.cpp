@@ -223,6 +223,9 @@ PreviewImage Preview::render(const QSizeF &pageViewSize, const QRect &visible, q
     const qint64 pageIndex = previewPageNumber() - 1;
     PreviewImage image = m_renderer.render(m_model.globals(), m_model.output(), m_cache, pageIndex, request);
     m_picturesPending = image.picturesPending;
+    // Drawn with every picture in, the page needs no redraw for an arrival before this.
+    if (!m_picturesPending)
+        m_thumbnailRefresh.stop();
     // The pages a turn shows next are made while this one is looked at, after its own.
     if (request.flags.testFlag(render::RenderFlag::PreviewImages))
         m_cache.prefetchThumbnails(picturesAroundPage(m_model.output(), pageIndex), previewThumbnailSize());
