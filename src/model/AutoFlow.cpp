@@ -589,9 +589,15 @@ void AutoFlow::writePagesOfEntries(const Run &run)
         const QVariant stored = entry.value(entryKeys::picturePageIndex);
         if (stored.isValid() && stored.toLongLong() == run.pageOfEntry[size_t(i)])
             continue;
-        QVariantMap rebuilt = fileListEntry::withRecordKeys(entry);
-        rebuilt.insert(entryKeys::picturePageIndex, run.pageOfEntry[size_t(i)]);
-        list[i] = rebuilt;
+        // In place: an entry the last run or an undo snapshot shares is copied first, one
+        // that only the list holds (just added) is not.
+        QVariant &slot = list[i];
+        QVariantMap *writable = mapIn(slot);
+        if (!writable || !fileListEntry::holdsOnlyRecordKeys(*writable)) {
+            slot = fileListEntry::withRecordKeys(slot.toMap());
+            writable = mapIn(slot);
+        }
+        writable->insert(entryKeys::picturePageIndex, run.pageOfEntry[size_t(i)]);
         changed = true;
     }
     if (changed)

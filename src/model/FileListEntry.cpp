@@ -46,25 +46,36 @@ QVariantMap create(const QString &path)
 
 QVariantMap createWith(const QString &path, const FileFacts &facts)
 {
-    QVariantMap entry;
+    // Lists are built thousands of entries at a time: the keys every entry holds with the
+    // same value are put together once, and each entry copies them and sets its own.
+    static const QVariantMap defaults = [] {
+        QVariantMap entry;
+        entry.insert(k::filePath, QString());
+        entry.insert(k::picturePageIndex, int(-1));
+        entry.insert(k::exportFileWithChangedByUser, false);
+        entry.insert(k::rowSelected, true);
+        entry.insert(k::fileKindString, QString());
+        entry.insert(k::modifiedDate, QDateTime());
+        entry.insert(k::fileSizeNumber, qlonglong(0));
+        entry.insert(k::creationDate, QDateTime());
+        // No persistent bookmark is made: plain paths reach the files.
+        entry.insert(k::key_urlBookmarkFlowImage, QByteArray());
+        entry.insert(k::pageItemKey_imageCustomOffsetX, 0.0f);
+        entry.insert(k::pageItemKey_imageCustomOffsetY, 0.0f);
+        entry.insert(k::pageItemKey_imageCustomAngle, int(0));
+        entry.insert(k::pageItemKey_imageCustomScale, 100.0f);
+        entry.insert(k::pageItemKey_placementType, int(0));
+        entry.insert(k::pageItemKey_imageCustomHasHorFlip, false);
+        entry.insert(k::pageItemKey_captionType, int(1));
+        entry.insert(k::pageItemKey_captionText, QString());
+        return entry;
+    }();
+    QVariantMap entry = defaults;
     entry.insert(k::filePath, path);
-    entry.insert(k::picturePageIndex, int(-1));
-    entry.insert(k::exportFileWithChangedByUser, false);
-    entry.insert(k::rowSelected, true);
     entry.insert(k::fileKindString, facts.kind);
     entry.insert(k::modifiedDate, facts.modified);
     entry.insert(k::fileSizeNumber, qlonglong(facts.size));
     entry.insert(k::creationDate, facts.created);
-    // No persistent bookmark is made: plain paths reach the files.
-    entry.insert(k::key_urlBookmarkFlowImage, QByteArray());
-    entry.insert(k::pageItemKey_imageCustomOffsetX, 0.0f);
-    entry.insert(k::pageItemKey_imageCustomOffsetY, 0.0f);
-    entry.insert(k::pageItemKey_imageCustomAngle, int(0));
-    entry.insert(k::pageItemKey_imageCustomScale, 100.0f);
-    entry.insert(k::pageItemKey_placementType, int(0));
-    entry.insert(k::pageItemKey_imageCustomHasHorFlip, false);
-    entry.insert(k::pageItemKey_captionType, int(1));
-    entry.insert(k::pageItemKey_captionText, QString());
     return entry;
 }
 
@@ -80,6 +91,8 @@ const QStringList &sortedRecordKeys()
     return keys;
 }
 
+} // namespace
+
 // One walk over both sorted key sequences, with no search and no copy.
 bool holdsOnlyRecordKeys(const QVariantMap &entry)
 {
@@ -94,8 +107,6 @@ bool holdsOnlyRecordKeys(const QVariantMap &entry)
     }
     return true;
 }
-
-} // namespace
 
 QVariantMap withRecordKeys(const QVariantMap &entry)
 {

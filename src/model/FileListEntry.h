@@ -32,6 +32,8 @@ QVariantMap create(const QString &path);
 // without the files at hand).
 QVariantMap createWith(const QString &path, const FileFacts &facts);
 
+// Whether the entry holds no key outside the record (withRecordKeys would keep it whole).
+bool holdsOnlyRecordKeys(const QVariantMap &entry);
 // A copy holding only those of the record's keys that the entry has, so that unknown
 // keys do not survive a write.
 QVariantMap withRecordKeys(const QVariantMap &entry);

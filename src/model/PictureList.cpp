@@ -264,10 +264,15 @@ void Pictures::setFolderFileListGlobal(const QVariant &value, const QString &key
     QVariantList &list = fileList();
     if (index < 0 || index >= list.size())
         return;
-    // A new dictionary, never an edit in place: undo snapshots share the old one.
-    QVariantMap entry = fileListEntry::withRecordKeys(list.at(index).toMap());
-    entry.insert(key, value);
-    list[index] = entry;
+    // Written in place: an entry that undo snapshots or the last flow share is copied
+    // first, and a batch writing two keys of one entry copies it once.
+    QVariant &slot = list[index];
+    QVariantMap *entry = mapIn(slot);
+    if (!entry || !fileListEntry::holdsOnlyRecordKeys(*entry)) {
+        slot = fileListEntry::withRecordKeys(slot.toMap());
+        entry = mapIn(slot);
+    }
+    entry->insert(key, value);
     m_globals.recordGlobalChange();
 }
 

@@ -669,5 +669,34 @@ TEST_F(AutoFlowTest, KeptPagesComeOutAsAFullFlow)
     }
 }
 
+// Every run that asks the captions where they stand tells them when it ends (a run that
+// adds pages and a frames-only run too), and composes only in between: captions composed
+// after a flow look at the disk again.
+TEST_F(AutoFlowTest, EveryRunThatAsksForTheCaptionsGenerationEndsIt)
+{
+    int begun = 0;
+    int ended = 0;
+    output().setCaptionComposer(
+        [&](const QString &path, qint64, qint64) {
+            EXPECT_EQ(begun, ended + 1);
+            return path;
+        },
+        [&begun] {
+            ++begun;
+            return quint64(1);
+        },
+        [&ended] { ++ended; });
+    setGrid(2, 2);
+    setPages(1);
+    setPictures(numberedPictures(9));
+    flow(true);
+    ASSERT_EQ(output().pageCount(), 3);
+    globals().pageModelFlags().flowPassEnabled = false;
+    flow(false);
+    flow(false);
+    EXPECT_EQ(begun, 3);
+    EXPECT_EQ(ended, 3);
+}
+
 } // namespace
 } // namespace vellora::model
