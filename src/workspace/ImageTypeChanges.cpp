@@ -115,7 +115,11 @@ void ImageTypeChanges::reinsert(QList<Reinsertion> files)
     for (const Reinsertion &file : std::as_const(files)) {
         for (const qsizetype before = std::min(qsizetype(file.index), old.size()); row < before; ++row)
             merged.append(old.at(row));
-        merged.append(model::fileListEntry::create(file.path)); // selected, as a new row is
+        // Unselected, though a new row is selected: the change ends by giving every row
+        // the selection of the frames, and a flag set here would only be copied away.
+        QVariantMap entry = model::fileListEntry::create(file.path);
+        entry.insert(model::keys::fileList::rowSelected, false);
+        merged.append(entry);
     }
     for (; row < old.size(); ++row)
         merged.append(old.at(row));
@@ -180,7 +184,7 @@ void ImageTypeChanges::changeSelectionImageTypeToEmbedded()
 
 int ImageTypeChanges::batchChangeImageType(ImageTypeMake make, BatchScope scope)
 {
-    m_model.undoStack().clear();
+    m_changes.clearUndoStackForBatch();
     PageSnapshot before = m_changes.takeSnapshot();
     QList<Reinsertion> files;
     QList<int> rows;

@@ -9,6 +9,7 @@
 #include "model/keys/PicturesKeys.h"
 #include "workspace/FrameSelection.h"
 
+#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <algorithm>
 #include <utility>
@@ -47,7 +48,11 @@ public:
         : UndoCommand(PageItemTypeChanges::actionName(kind)), m_changes(changes), m_snapshot(std::move(snapshot))
     {
     }
-    ~SnapshotChange() override { releaseInBackground(std::exchange(m_snapshot, {})); }
+    ~SnapshotChange() override
+    {
+        if (!m_changes.releasesSnapshotsHere())
+            releaseInBackground(std::exchange(m_snapshot, {}));
+    }
 
 protected:
     void undoStep() override { swap(); }
@@ -156,14 +161,15 @@ void PageItemTypeChanges::setPictureValue(int value, const QString &entryKey, co
                                           qint64 row, qint64 column)
 {
     model::Output &output = m_model.output();
-    if (!output.pageItemInGrid(page, row, column))
+    // Read in place: a copy held while the cell is written would make the write copy it.
+    const QVariantMap *cell = std::as_const(output).pageArray().pageItem(page, row, column);
+    if (!cell)
         return;
-    const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
-    const qint64 type = cell.value(item::itemType).toLongLong();
+    const qint64 type = cell->value(item::itemType).toLongLong();
     if (!model::itemTypeHoldsPicture(type))
         return;
     if (type == toInt(model::ItemType::AutoFlowPicture))
-        m_model.pictures().setFolderFileListGlobal(value, entryKey, cell.value(item::pictureIndex).toLongLong());
+        m_model.pictures().setFolderFileListGlobal(value, entryKey, cell->value(item::pictureIndex).toLongLong());
     // The cell shows it at once; for an auto-flow picture the next flow copies it again.
     output.setPageItemObject(value, cellKey, page, row, column);
     m_model.globals().recordGlobalChange();
@@ -219,13 +225,12 @@ void PageItemTypeChanges::changeSelectionCaptionTypeToManual()
     PageSnapshot before = takeSnapshot();
     model::Output &output = m_model.output();
     forEachSelectedCellOnShownPage([this, &output](qint64 page, qint64 row, qint64 column) {
-        const QVariantMap cell = output.pageItemDictionaryForItem(page, row, column);
-        const qint64 type = cell.value(item::itemType).toLongLong();
-        if (!model::itemTypeHoldsPicture(type))
+        const QVariantMap *cell = std::as_const(output).pageArray().pageItem(page, row, column);
+        if (!cell || !model::itemTypeHoldsPicture(cell->value(item::itemType).toLongLong()))
             return;
         // The composed caption shown now is kept as the typed one.
-        if (cell.value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic))
-            setCaptionText(cell.value(item::captionText).toString(), page, row, column);
+        if (cell->value(item::captionType).toLongLong() == toInt(model::CaptionType::Automatic))
+            setCaptionText(cell->value(item::captionText).toString(), page, row, column);
         setCaptionType(model::CaptionType::Custom, page, row, column);
     });
     registerSnapshotChange(SnapshotKind::CaptionType, std::move(before));
@@ -234,7 +239,7 @@ void PageItemTypeChanges::changeSelectionCaptionTypeToManual()
 
 int PageItemTypeChanges::batchChangePositioning(model::PlacementType value, BatchScope scope)
 {
-    m_model.undoStack().clear();
+    clearUndoStackForBatch();
     PageSnapshot before = takeSnapshot();
     const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
     int changed = 0;
@@ -259,7 +264,7 @@ QString PageItemTypeChanges::batchResultText(int changed)
 
 int PageItemTypeChanges::batchChangeCaptions(BatchCaptionMode mode, BatchScope scope)
 {
-    m_model.undoStack().clear();
+    clearUndoStackForBatch();
     PageSnapshot before = takeSnapshot();
     const model::PageArray &pages = std::as_const(m_model.output()).pageArray();
     const int wanted =
@@ -341,6 +346,12 @@ QList<GridCell> PageItemTypeChanges::cellsInScope(BatchScope scope) const
 }
 
 // --- the snapshot step ---
+
+void PageItemTypeChanges::clearUndoStackForBatch()
+{
+    const QScopedValueRollback here(m_releaseHere, true);
+    m_model.undoStack().clear();
+}
 
 PageSnapshot PageItemTypeChanges::takeSnapshot() const
 {

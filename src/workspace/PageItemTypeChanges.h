@@ -92,6 +92,13 @@ public:
 
     // --- the snapshot step, for every edit of this kind ---
 
+    // Empties the undo stack before a batch over many pictures. The snapshots it drops
+    // are let go of here rather than on a worker: the batch then reuses their memory at
+    // once, where a worker freeing it meanwhile would hold the allocator against this
+    // thread and leave the batch fresh pages to fault in.
+    void clearUndoStackForBatch();
+    bool releasesSnapshotsHere() const { return m_releaseHere; }
+
     PageSnapshot takeSnapshot() const;
     // Pushes the step that brings back `before` (taken before the change) and, redone,
     // the state as it is now. Call once the change is made.
@@ -122,6 +129,7 @@ private:
 
     model::ModelRoot &m_model;
     FrameSelection &m_selection;
+    bool m_releaseHere = false;
 };
 
 } // namespace vellora::workspace
