@@ -166,6 +166,8 @@ struct AutoFlow::Run
     std::vector<bool> lookedPast;
     // Entries taken by kept pages: their page is written already.
     std::vector<bool> keptEntry;
+    // The pages are the last run's alone: it lets go of them as they flow again.
+    bool releaseRemembered = false;
 };
 
 // The state of the page being flowed.
@@ -278,8 +280,16 @@ void AutoFlow::updatePageInfoArray()
     m_pagesKept = 0;
     // Nothing to keep: let go of what the last run left before the cells are written, so
     // that they are written in place rather than copied away from it.
-    if (!run.keepPages)
+    if (!run.keepPages) {
         m_memory = {};
+    } else {
+        // Where another copy holds the pages as well (an undo step's), their cells are
+        // copied when written anyway, and letting go of the last run's pages was measured
+        // to make those copies slower.
+        QVariantList remembered = std::exchange(m_memory.pages, {});
+        run.releaseRemembered = m_pages.pages().isDetached();
+        m_memory.pages = std::move(remembered);
+    }
     const bool addPages = flags.autoAddPagesRequested && run.flowPass
                           && m_globals.getPreferencesValue().value(keys::preferences::list_addPagesAutoType).toInt()
                                  == toInt(AddPagesAutoType::Automatically)
@@ -357,7 +367,7 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
         }
         // The last run's copy of a page that flows again is of no more use: let go of it,
         // so that the page and its cells are written in place rather than copied from it.
-        if (pageIndex < m_memory.pages.size())
+        if (run.releaseRemembered && pageIndex < m_memory.pages.size())
             m_memory.pages[pageIndex] = QVariant();
     }
     QVariantMap *page = m_pages.mutablePage(pageIndex);
