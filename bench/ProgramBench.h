@@ -14,7 +14,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 namespace vellora::bench {
 
@@ -69,6 +72,16 @@ inline bool makeProgramDocument(app::CompositionRoot &root, const QStringList &p
     return true;
 }
 
+// Runs the event loop for `ms`, as the program runs while a user looks at the window:
+// thumbnails arrive and the window repaints.
+inline void runEventLoopFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
 // Shows the page (0-based) and gives its thumbnails time to be decoded, so that their
 // decodes fall in no figure.
 inline void showPageSettled(model::ModelRoot &model, qint64 page, int settleMs = 3000)
@@ -77,12 +90,28 @@ inline void showPageSettled(model::ModelRoot &model, qint64 page, int settleMs =
     output.setPreviewPageNumber(int(page + 1));
     output.pageArray().selectPages({int(page)});
     output.updatePreviewNow();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < settleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
+    runEventLoopFor(settleMs);
+}
+
+// The median and the slowest of a benchmark's figures.
+struct Spread
+{
+    double median = 0;
+    double slowest = 0;
+};
+inline Spread spreadOf(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
+// The machine's load average over 1, 5 and 15 minutes, to print beside the figures.
+inline QByteArray loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
 }
 
 } // namespace vellora::bench

@@ -90,12 +90,6 @@ int missingThumbnails(const render::ImageCache &cache, const QStringList &paths)
     return missing;
 }
 
-QByteArray loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
-}
-
 double allocatorFreeMegabytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -127,14 +121,6 @@ double waitForCompletePage(render::ImageCache &cache, const QStringList &paths, 
     }
     QObject::disconnect(arrivals);
     return result;
-}
-
-void lookAtPage(int dwellMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < dwellMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
 } // namespace
@@ -189,12 +175,12 @@ int main(int argc, char **argv)
     workspace::Preview &preview = panel->preview();
     const double openMs = waitForCompletePage(cache, picturesOnPage(output, 0), clock, paints, openNs);
     std::printf("%d cores, load %s; %lld pages of %d x %d frames, %lld pictures; looking %d ms at each page\n",
-                QThread::idealThreadCount(), loadAverage().constData(), qlonglong(output.pageCount()), kRows, kColumns,
-                qlonglong(paths.size()), dwellMs);
+                QThread::idealThreadCount(), bench::loadAverage().constData(), qlonglong(output.pageCount()), kRows,
+                kColumns, qlonglong(paths.size()), dwellMs);
     std::printf("resident before the document            %6.0f MB\n", beforeMb);
     std::printf("page 1 complete after opening           %6.0f ms, resident %4.0f MB (thumbnails %3.0f MB)\n", openMs,
                 bench::statusMegabytes("VmRSS:"), cache.thumbnailBytes() / double(1 << 20));
-    lookAtPage(dwellMs);
+    bench::runEventLoopFor(dwellMs);
     std::printf("after looking at page 1                         resident %4.0f MB (thumbnails %3.0f MB, "
                 "allocator free %3.0f MB)\n",
                 bench::statusMegabytes("VmRSS:"), cache.thumbnailBytes() / double(1 << 20), allocatorFreeMegabytes());
@@ -208,7 +194,7 @@ int main(int argc, char **argv)
         const qint64 startNs = clock.nsecsElapsed();
         preview.nextPage();
         const double ms = waitForCompletePage(cache, shown, clock, paints, startNs);
-        lookAtPage(dwellMs);
+        bench::runEventLoopFor(dwellMs);
         const double rss = bench::statusMegabytes("VmRSS:");
         turnMs.push_back(ms);
         residentMb.push_back(rss);
@@ -219,12 +205,11 @@ int main(int argc, char **argv)
     }
     if (turnMs.empty())
         return 1;
-    std::vector<double> sorted = turnMs;
-    std::sort(sorted.begin(), sorted.end());
+    const bench::Spread turnSpread = bench::spreadOf(turnMs);
     const auto [low, high] =
         std::minmax_element(residentMb.begin() + qsizetype(residentMb.size() / 2), residentMb.end());
-    std::printf("turns: median %.0f ms, slowest %.0f ms (-1: not complete within %lld s)\n", sorted[sorted.size() / 2],
-                sorted.back(), kGiveUpMs / 1000);
+    std::printf("turns: median %.0f ms, slowest %.0f ms (-1: not complete within %lld s)\n", turnSpread.median,
+                turnSpread.slowest, kGiveUpMs / 1000);
     std::printf("resident: highest %.0f MB; over the last %lld turns %.0f to %.0f MB; peak %.0f MB\n",
                 *std::max_element(residentMb.begin(), residentMb.end()),
                 qlonglong(residentMb.end() - (residentMb.begin() + qsizetype(residentMb.size() / 2))), *low, *high,
