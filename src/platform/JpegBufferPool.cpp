@@ -1,6 +1,7 @@
 #include "platform/JpegBufferPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -36,6 +37,8 @@ public:
             return header + 1;
         }
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        if (bytes > SIZE_MAX / 2)
+            return nullptr; // the decoder reports it as out of memory
         const size_t wanted = (sizeof(BlockHeader) + bytes + page - 1) / page * page;
         std::vector<BlockHeader *> evicted;
         BlockHeader *block = nullptr;

@@ -135,10 +135,6 @@ double ppiFromPixelsPerMm(double perMm)
     return perMm * 25.4;
 }
 
-// What a decode streaming through the picture holds: its loader's and resampler's
-// strips and the result (measured about 8 MB for a 12-megapixel JPEG).
-constexpr qint64 kStreamingDecodeBytes = qint64(8) << 20;
-
 // The chroma share of a JPEG's "J:a:b" subsampling: each chroma plane has (a + b) / 2J
 // of the luma plane's samples ("4:2:0" a quarter, "4:4:4" all).
 double chromaShare(const std::string &subsampling)
@@ -158,16 +154,16 @@ qint64 decodeWorkingBytes(const vips::VImage &image)
         loader = image.get_string("vips-loader");
     if (loader && std::string(loader).rfind("jpeg", 0) == 0) {
         if (image.get_typeof("jpeg-multiscan") == 0 || image.get_int("jpeg-multiscan") == 0)
-            return kStreamingDecodeBytes;
+            return 0;
         // 64 coefficients of 2 bytes for each 8 × 8 block of every plane.
         double planes = bands;
         if (bands >= 3 && image.get_typeof("jpeg-chroma-subsample") != 0)
             planes = 1 + (bands - 1) * chromaShare(image.get_string("jpeg-chroma-subsample"));
-        return kStreamingDecodeBytes + qint64(pixels * 2 * planes);
+        return qint64(pixels * 2 * planes);
     }
     // Read whole; transparency is premultiplied in floats.
     const double sampleBytes = image.has_alpha() ? 4.0 : double(vips_format_sizeof(image.format()));
-    return kStreamingDecodeBytes + qint64(pixels * bands * sampleBytes);
+    return qint64(pixels * bands * sampleBytes);
 }
 
 // The whole scaled picture and the part of it that is kept.
@@ -418,7 +414,6 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.pixelHeight = int(std::ceil(info.pdfPageSize.height()));
         info.ppiX = info.ppiY = 72.0;
         info.hasAlpha = true;
-        info.decodeWorkingBytes = kStreamingDecodeBytes;
         info.status = PictureStatus::Ok;
         return info;
     }

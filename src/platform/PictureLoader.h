@@ -43,10 +43,10 @@ struct PictureInfo
     bool hasAlpha = false;
     bool isPdf = false;
     QSizeF pdfPageSize; // first page in points, for PDF files
-    // The memory a decode of the picture works in, estimated from the header: a JPEG
-    // stored in several scans keeps all its coefficients at full size however small the
-    // result, and a kind that cannot shrink on load is read whole; other pictures stream
-    // through a few MB.
+    // The memory a decode of the picture holds beyond the strips every decode streams
+    // through (a few MB), estimated from the header: a JPEG stored in several scans keeps
+    // all its coefficients at full size however small the result, and a kind that cannot
+    // shrink on load is read whole. 0 for the others (and for PDF pages).
     qint64 decodeWorkingBytes = 0;
 
     bool ok() const { return status == PictureStatus::Ok; }

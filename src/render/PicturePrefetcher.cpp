@@ -51,7 +51,7 @@ int PicturePrefetcher::enqueue(const FrameCell &cell)
 
 qint64 PicturePrefetcher::workingBytes(const Slot &slot)
 {
-    // An unread header costs nothing to read; the decode is admitted once it is read.
+    // Reading a header holds nothing; the decode is admitted once it is read.
     return slot.info ? std::max<qint64>(0, slot.info->decodeWorkingBytes) : 0;
 }
 
@@ -65,7 +65,7 @@ bool PicturePrefetcher::mayStart(const Lock &, Slots::const_iterator slot, bool 
         }
     }
     const qint64 bytes = workingBytes(slot->second);
-    if (reserved == 0 && m_workingBytes == 0)
+    if (bytes == 0 || (reserved == 0 && m_workingBytes == 0))
         return true;
     return m_workingBytes + reserved + bytes <= m_workingBudget;
 }

@@ -27,12 +27,12 @@ namespace vellora::render {
 // while the untaken results hold more than `byteBudget` bytes, so memory stays bounded
 // however long the run.
 //
-// The decodes under way work in at most `workingBudget` bytes together, by the estimate
-// each picture's header gives (platform::PictureInfo::decodeWorkingBytes): a picture
-// that needs more room than is left waits, and the threads decode the next ordinary
-// pictures meanwhile. The oldest waiting picture goes first: later ones start only
-// beside its room, so it is never overtaken for good; one larger than the whole budget
-// decodes alone.
+// The decodes under way hold at most `workingBudget` bytes together beyond the strips
+// each streams through, by the estimate each picture's header gives
+// (platform::PictureInfo::decodeWorkingBytes): a picture that needs more room than is
+// left waits, and the threads decode the next ordinary pictures meanwhile. The oldest
+// waiting picture goes first: later ones that hold memory start only beside its room,
+// so it is never overtaken for good; one larger than the whole budget decodes alone.
 //
 // While it lives, libvips gives each decode a single thread of its own
 // (platform::SingleThreadedPictureDecoding): the pool is the parallelism.
@@ -46,9 +46,12 @@ class PicturePrefetcher
 public:
     static constexpr int kDefaultWindow = 32;
     static constexpr qint64 kDefaultByteBudget = qint64(256) << 20;
-    // One 12-megapixel camera picture stored in several scans in full colour (72 MB of
-    // coefficients) beside another in 4:2:0 and six ordinary ones.
-    static constexpr qint64 kDefaultWorkingBudget = qint64(160) << 20;
+    // Three 12-megapixel camera pictures stored in several scans in full colour (69 MB of
+    // coefficients each), or seven with quartered colour: about what eight decoding
+    // threads keep under way on a camera's folder, where such pictures take half the
+    // decoding time. Less holds less memory but makes those pictures wait, and the
+    // export takes longer (bench_export_run measures both).
+    static constexpr qint64 kDefaultWorkingBudget = qint64(256) << 20;
 
     // The number of decoding threads: the cores this process may run on, at least 1.
     static int defaultThreadCount();

@@ -461,21 +461,16 @@ TEST_F(PictureLoaderTest, ColourModelsAndTransparencyComeOutAsSrgb)
 }
 
 // A decode of a JPEG in several scans keeps all its coefficients (2 bytes a sample of
-// each plane) however small the result; kinds that cannot shrink on load are read whole.
+// each plane) however small the result; kinds that cannot shrink on load are read whole;
+// the others stream through.
 TEST_F(PictureLoaderTest, TheHeaderTellsTheMemoryADecodeWorksIn)
 {
     constexpr qint64 kPixels = 1200 * 900;
-    const QString oneScan = path(QStringLiteral("base.jpg"));
-    ASSERT_TRUE(writeScanJpeg(oneScan, {1200, 900, false, true, 3, 0}));
-    const qint64 streaming = PictureLoader::readInfo(oneScan).decodeWorkingBytes;
-    EXPECT_GT(streaming, 0);
-    EXPECT_LE(streaming, qint64(16) << 20);
-
     struct Case
     {
         const char *name;
         std::function<bool(const QString &)> write;
-        qint64 extra; // beyond a streaming decode
+        qint64 bytes;
     };
     const Case cases[] = {
         {"scans.jpg",
@@ -498,6 +493,11 @@ TEST_F(PictureLoaderTest, TheHeaderTellsTheMemoryADecodeWorksIn)
              return writeScanJpeg(p, {1200, 900, true, true, 4, 0});
          },
          kPixels * 8},
+        {"base.jpg",
+         [](const QString &p) {
+             return writeScanJpeg(p, {1200, 900, false, true, 3, 0});
+         },
+         0},
         {"big.jpg",
          [](const QString &p) {
              return writeScanJpeg(p, {2400, 1800, false, false, 3, 0});
@@ -510,7 +510,7 @@ TEST_F(PictureLoaderTest, TheHeaderTellsTheMemoryADecodeWorksIn)
     for (const Case &c : cases) {
         const QString file = path(QString::fromLatin1(c.name));
         ASSERT_TRUE(c.write(file)) << c.name;
-        EXPECT_EQ(PictureLoader::readInfo(file).decodeWorkingBytes, streaming + c.extra) << c.name;
+        EXPECT_EQ(PictureLoader::readInfo(file).decodeWorkingBytes, c.bytes) << c.name;
     }
 }
 

@@ -42,6 +42,11 @@ protected:
             sample.height = 600;
             ASSERT_TRUE(vellora::testing::writeQuadrantJpeg(paths.last(), sample));
         }
+        // Two stored in several scans, which hold memory while they decode.
+        for (int i = 0; i < 2; ++i) {
+            paths << dir.filePath(QStringLiteral("scans%1.jpg").arg(i));
+            ASSERT_TRUE(vellora::testing::writeScanJpeg(paths.last(), {900, 700, true, i == 0, 3, i}));
+        }
         // A mix of pictures of several sizes, empty cells and a missing file.
         for (int i = 0; i < 24; ++i) {
             if (i % 7 == 3)
@@ -49,7 +54,7 @@ protected:
             else if (i % 11 == 5)
                 cells.push_back(cellFor(dir.filePath(QStringLiteral("missing.jpg")), 100));
             else
-                cells.push_back(cellFor(paths[i % 3], 40 + 10 * i));
+                cells.push_back(cellFor(paths[i % 5], 40 + 10 * i));
         }
     }
 
@@ -86,7 +91,7 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
                               {8, 2, 0, kWorking},
                               {2, 1, 0, kWorking},
                               {1, 3, 1 << 20, kWorking},
-                              {8, 32, PicturePrefetcher::kDefaultByteBudget, 1}, // every picture alone
+                              {8, 32, PicturePrefetcher::kDefaultByteBudget, 1}, // one in several scans at a time
                               {8, 2, 0, 1}};
     for (const Config &config : configs) {
         PicturePrefetcher prefetcher(settings(), config.threads, config.window, config.budget, config.workingBudget);
@@ -100,7 +105,8 @@ TEST_F(Prefetcher, ResultsComeBackByTicketWhateverTheWindow)
 
 TEST_F(Prefetcher, TakenOutOfOrderOnceEach)
 {
-    // A working budget of 1 byte: every picture waits for the one before it to end.
+    // A working budget of 1 byte: a picture stored in several scans waits for the one
+    // before it to end.
     for (const qint64 workingBudget : {PicturePrefetcher::kDefaultWorkingBudget, qint64(1)}) {
         PicturePrefetcher prefetcher(settings(), 2, 4, PicturePrefetcher::kDefaultByteBudget, workingBudget);
         std::vector<int> tickets;
@@ -117,8 +123,8 @@ TEST_F(Prefetcher, TakenOutOfOrderOnceEach)
 TEST_F(Prefetcher, DecodesUnderWayStayWithinTheirWorkingBudget)
 {
     // Pictures stored in several scans keep all their coefficients while they decode:
-    // two at a time fit the budget, and the ordinary pictures between them decode
-    // meanwhile.
+    // two at a time fit the budget, and the ordinary pictures between them (which hold
+    // nothing beyond their strips) decode meanwhile.
     std::vector<FrameCell> mixed;
     qint64 heavy = 0, ordinary = 0;
     for (int i = 0; i < 16; ++i) {
@@ -129,8 +135,9 @@ TEST_F(Prefetcher, DecodesUnderWayStayWithinTheirWorkingBudget)
         (scans ? heavy : ordinary) = bytes;
         mixed.push_back(cellFor(path, 60));
     }
-    ASSERT_GT(heavy, ordinary);
-    const qint64 budget = 2 * heavy + ordinary;
+    ASSERT_EQ(ordinary, 0);
+    ASSERT_GT(heavy, 0);
+    const qint64 budget = 2 * heavy;
     PicturePrefetcher prefetcher(settings(), 8, 32, PicturePrefetcher::kDefaultByteBudget, budget);
     std::vector<int> tickets;
     for (const FrameCell &c : mixed)
