@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QSize>
+#include <QThreadPool>
 #include <QUrl>
+#include <utility>
 
 namespace vellora::workspace {
 
@@ -60,6 +62,16 @@ Compared compareEntries(const QVariant &before, const QVariant &after)
     const QString oldPath = old ? old->value(k::filePath).toString() : QString();
     const QString newPath = now ? now->value(k::filePath).toString() : QString();
     return oldPath == newPath ? Compared::Changed : Compared::OtherFile;
+}
+
+// Letting go of ten thousand rows' worth takes milliseconds: spent on a worker. Safe, as
+// the values hold strings and maps whose sharing Qt counts atomically, nothing bound to
+// a thread.
+template <typename T>
+void releaseInBackground(T value)
+{
+    if (value.has_value())
+        QThreadPool::globalInstance()->start([value = std::move(value)]() mutable { value.reset(); });
 }
 
 // Beyond this many rows both removed and inserted (a sort, a move of many rows) the
@@ -266,9 +278,9 @@ bool PictureListFileModel::dropMimeData(const QMimeData *data, Qt::DropAction ac
 void PictureListFileModel::reload()
 {
     beginResetModel();
-    m_rowsOfPath.reset();
+    releaseInBackground(std::exchange(m_rowsOfPath, std::nullopt));
     m_readability.clear();
-    m_shown = m_pictures.folderFileList();
+    releaseInBackground(std::optional(std::exchange(m_shown, m_pictures.folderFileList())));
     endResetModel();
 }
 
@@ -282,7 +294,7 @@ ListRowsChange PictureListFileModel::update()
     }
     m_readability.clear();
     if (change.structural()) {
-        m_rowsOfPath.reset();
+        releaseInBackground(std::exchange(m_rowsOfPath, std::nullopt));
         // The views read the rows they stand at until each step is done.
         m_removal = Removal{change.first, 0};
         if (change.removed > 0) {
@@ -297,7 +309,7 @@ ListRowsChange PictureListFileModel::update()
         }
         m_removal.reset();
     }
-    m_shown = list;
+    releaseInBackground(std::optional(std::exchange(m_shown, list)));
     if (change.changedFirst >= 0)
         Q_EMIT dataChanged(index(change.changedFirst), index(change.changedLast));
     return change;
@@ -450,7 +462,7 @@ void PictureListGridModel::reload(int width, int rowSize)
     const PictureGridGeometry geometry = pictureGridGeometry(width, rowSize, m_count);
     m_columns = geometry.columns;
     m_rows = geometry.rows;
-    m_entriesOfPath.reset();
+    releaseInBackground(std::exchange(m_entriesOfPath, std::nullopt));
     endResetModel();
 }
 
