@@ -347,6 +347,12 @@ int main(int argc, char **argv)
     bench.run(
         "Undo of a positioning type change", kCommandBudgetMs, [&](int) { return bench.menu(Undo); },
         [&](int i) { bench.menu(i % 2 ? AutomaticPositioning : ManualPositioning); });
+    bench.run(
+        "Redo of a positioning type change", kCommandBudgetMs, [&](int) { return bench.menu(Redo); },
+        [&](int i) {
+            bench.menu(i % 2 ? AutomaticPositioning : ManualPositioning);
+            bench.menu(Undo);
+        });
 
     // A live drag of one picture positioned by hand: each pointer move is one step.
     bench.selectOne(2, 2);
