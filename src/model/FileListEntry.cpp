@@ -40,8 +40,8 @@ const QStringList &recordKeys()
 
 QVariantMap create(const QString &path)
 {
-    const platform::FileDatesAndSize read = platform::fileDatesAndSize(path);
-    return createWith(path, {platform::fileKind(path), read.modified, read.created, read.size});
+    const platform::FileDatesSizeAndKind read = platform::fileDatesSizeAndKind(path);
+    return createWith(path, {read.kind, read.datesAndSize.modified, read.datesAndSize.created, read.datesAndSize.size});
 }
 
 QVariantMap createWith(const QString &path, const FileFacts &facts)

@@ -164,29 +164,49 @@ qint64 fileSize(const QString &path)
     return info.exists() ? info.size() : 0;
 }
 
-FileDatesAndSize fileDatesAndSize(const QString &path)
+namespace {
+
+// The status of the file the path names (links followed); none when it cannot be read.
+std::optional<struct statx> statusOf(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    if (path.isEmpty())
+        return std::nullopt;
+    struct statx status = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                &status)
+        != 0)
+        return std::nullopt;
+    return status;
+}
+
+// In local time, to the millisecond, as QFileInfo gives it; invalid for none (0).
+QDateTime localTimeOf(const struct statx_timestamp &time)
+{
+    const qint64 ms = qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+    return ms == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+FileDatesAndSize datesAndSizeOf(const std::optional<struct statx> &status)
+{
+    if (!status) {
         const QDateTime now = QDateTime::currentDateTime();
         return {now, now, 0};
     }
-    // QFileInfo keeps what its first status call read: the times and size cost one.
-    QDateTime modified = info.lastModified();
+    QDateTime modified = localTimeOf(status->stx_mtime);
     if (!modified.isValid())
         modified = QDateTime::currentDateTime();
-    QDateTime created = info.birthTime();
+    QDateTime created = status->stx_mask & STATX_BTIME ? localTimeOf(status->stx_btime) : QDateTime();
     if (!created.isValid())
         created = modified;
-    return {created, modified, info.size()};
+    return {created, modified, qint64(status->stx_size)};
 }
 
-QString fileKind(const QString &path)
+// The kind of a file whose status was read, or of a missing one (none).
+QString kindOf(const QString &path, const std::optional<struct statx> &status)
 {
     if (path.isEmpty())
         return Texts::tr("Unknown Kind");
-    struct stat status = {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+    if (!status) {
         // A missing file still has the kind its extension names.
         const QList<QMimeType> byName = QMimeDatabase().mimeTypesForFileName(QFileInfo(path).fileName().toLower());
         return kindOf(byName.isEmpty() ? QMimeType() : byName.first());
@@ -194,13 +214,32 @@ QString fileKind(const QString &path)
     // Every flow composes each picture's caption again, and matching a name against the
     // database's patterns is slow: the answer is kept while the file stays as it was.
     static KindCache cache;
-    const FileStamp stamp{status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size, status.st_mode};
+    const FileStamp stamp{status->stx_mtime.tv_sec, status->stx_mtime.tv_nsec, qint64(status->stx_size),
+                          status->stx_mode};
     const QLocale locale;
     if (std::optional<QString> kind = cache.find(path, stamp, locale))
         return *std::move(kind);
     const QString kind = kindOf(QMimeDatabase().mimeTypeForFile(QFileInfo(path)));
     cache.insert(path, stamp, locale, kind);
     return kind;
+}
+
+} // namespace
+
+FileDatesAndSize fileDatesAndSize(const QString &path)
+{
+    return datesAndSizeOf(statusOf(path));
+}
+
+QString fileKind(const QString &path)
+{
+    return kindOf(path, statusOf(path));
+}
+
+FileDatesSizeAndKind fileDatesSizeAndKind(const QString &path)
+{
+    const std::optional<struct statx> status = statusOf(path);
+    return {datesAndSizeOf(status), kindOf(path, status)};
 }
 
 QString stringFromFileSize(qint64 bytes)

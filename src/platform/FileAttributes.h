@@ -40,6 +40,15 @@ struct FileDatesAndSize
 };
 FileDatesAndSize fileDatesAndSize(const QString &path);
 
+// The same with the file's kind (fileKind), from one status call for both: a list of
+// thousands of new entries reads each file once.
+struct FileDatesSizeAndKind
+{
+    FileDatesAndSize datesAndSize;
+    QString kind;
+};
+FileDatesSizeAndKind fileDatesSizeAndKind(const QString &path);
+
 // The description of the file's type from the shared MIME database (by content
 // and name); for a missing file the type of its lower-cased extension, else the
 // generic data type. "Unknown Kind" for an empty path or an empty description.

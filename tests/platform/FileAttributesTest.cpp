@@ -129,6 +129,31 @@ TEST_F(FileAttributes, UnreadableFilesGiveTheFallbacks)
     }
 }
 
+// A new list entry reads its dates, size and kind from one status call: they are those
+// the separate readings give, the files' own dates as QFileInfo tells them, the fallbacks
+// where the file cannot be read.
+TEST_F(FileAttributes, DatesSizeAndKindTogetherAreTheSeparateOnes)
+{
+    const QString file = writeFile(QStringLiteral("Holiday.JPG"), "\xFF\xD8\xFF\xE0 not quite a picture");
+    for (const QString &given :
+         {file, makeFolder(QStringLiteral("folder")), path(QStringLiteral("gone.png")), QString()}) {
+        SCOPED_TRACE(given.toStdString());
+        const FileDatesSizeAndKind together = fileDatesSizeAndKind(given);
+        EXPECT_EQ(together.kind, fileKind(given));
+        const QFileInfo info(given);
+        if (given.isEmpty() || !info.exists()) {
+            expectNow(together.datesAndSize.modified);
+            expectNow(together.datesAndSize.created);
+            EXPECT_EQ(together.datesAndSize.size, 0);
+            continue;
+        }
+        EXPECT_EQ(together.datesAndSize.modified, info.lastModified());
+        EXPECT_EQ(together.datesAndSize.modified.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(together.datesAndSize.created, info.birthTime().isValid() ? info.birthTime() : info.lastModified());
+        EXPECT_EQ(together.datesAndSize.size, info.size());
+    }
+}
+
 TEST_F(FileAttributes, KindComesFromTheMimeDatabase)
 {
     const QMimeDatabase database;
