@@ -76,13 +76,14 @@ namespace {
 // glibc gives each thread that allocates an arena of its own, up to eight a core, and
 // an arena keeps what was freed in it. An export decodes on every core, and libvips
 // adds a worker thread to each decode, so a long run spread its pictures' buffers over
-// dozens of arenas that grew with the pictures seen. Even one arena a core held about
-// 100 MB more at an export's peak than a single one, each arena keeping the holes its
-// own threads left; one arena shared by every thread reuses them all, at no cost in time
-// measured (small blocks come from each thread's own cache without the arena's lock,
-// and the JPEG decoder's large buffers from a pool of their own: JpegBufferPool.h). What
-// the arena still holds goes back as a run ends (releaseFreedMemory). (A fixed mapping
-// threshold for picture-sized buffers was measured too: a higher peak.)
+// dozens of arenas that grew with the pictures seen. One arena a core still held about
+// 100 MB more at an export's peak than two; a single arena shared by every thread held
+// little less than two, but its lock made the main thread wait on the thumbnail threads
+// (a batch over every picture took half as long again). Small blocks come from each
+// thread's own cache without an arena's lock, and the JPEG decoder's large buffers from
+// a pool of their own (JpegBufferPool.h). What the arenas still hold goes back as a run
+// ends (releaseFreedMemory). (A fixed mapping threshold for picture-sized buffers was
+// measured too: a higher peak.)
 void boundAllocator()
 {
 #if defined(__GLIBC__)
@@ -112,7 +113,7 @@ void initLibraries(const char *argv0)
 
 int maxAllocatorArenas()
 {
-    return 1;
+    return 2;
 }
 
 void releaseFreedMemory()

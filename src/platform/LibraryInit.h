@@ -7,7 +7,7 @@ namespace vellora::platform {
 // benchmark) before any other thread exists; later calls do nothing.
 void initLibraries(const char *argv0);
 
-// The most arenas the allocator keeps: one, which every thread shares.
+// The most arenas the allocator keeps: two, which all threads share.
 int maxAllocatorArenas();
 
 // Hands the memory that freed pictures left in the allocator and in the JPEG decoder's

@@ -74,13 +74,13 @@ qint64 residentBytes()
 
 } // namespace
 
-TEST(LibraryInit, ThreadsShareOneArena)
+TEST(LibraryInit, ThreadsShareTwoArenas)
 {
     if (!kGlibcAllocator)
         GTEST_SKIP() << "a sanitizer's allocator";
     vellora::platform::initLibraries(nullptr); // done already: changes nothing
     const int bound = vellora::platform::maxAllocatorArenas();
-    ASSERT_EQ(bound, 1);
+    ASSERT_EQ(bound, 2);
     // Many threads allocating at once: unbounded, each would get an arena of its own.
     const int count = 16;
     std::latch allocated(count), release(1);
