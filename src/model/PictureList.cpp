@@ -363,7 +363,7 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
     initEnclosedFolderArray();
     QList<int> folderRows;
     for (int row : selection.folderRows)
-        if (row >= 0 && row < m_enclosedFolderArray.size() && !folderRows.contains(row))
+        if (row >= 0 && row < enclosedFolderArray().size() && !folderRows.contains(row))
             folderRows.append(row);
     if (folderRows.isEmpty()) {
         userInteraction().beep();
@@ -376,7 +376,7 @@ ListSelection Pictures::removeSelectedFolders(const ListSelection &selection)
     const QVariantList before = prepareUndoForFileList();
     std::vector<bool> removed(size_t(fileList().size()), false);
     for (int folderRow : folderRows) {
-        const QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
+        const QVariantMap run = enclosedFolderArray().at(folderRow).toMap();
         const int first = std::max(0, run.value(f::firstListRow).toInt());
         const qsizetype end = std::min(qsizetype(removed.size()), qsizetype(first) + run.value(f::fileCount).toInt());
         for (qsizetype row = first; row < end; ++row)
@@ -397,7 +397,7 @@ ListSelection Pictures::removeAllFolders()
 {
     initEnclosedFolderArray();
     ListSelection all;
-    for (int row = 0; row < m_enclosedFolderArray.size(); ++row)
+    for (int row = 0; row < enclosedFolderArray().size(); ++row)
         all.folderRows.append(row);
     const ListSelection left = removeSelectedFolders(all);
     announce(ListChange::Thumbnails);
@@ -443,16 +443,20 @@ void Pictures::removeInvalidFilesFromFileList()
 
 // --- Folder runs ---
 
-void Pictures::initEnclosedFolderArray()
+const QVariantList &Pictures::enclosedFolderArray() const
 {
-    m_enclosedFolderArray = folderRunsOf(fileList());
+    if (m_folderRunsStale) {
+        m_enclosedFolderArray = folderRunsOf(fileList());
+        m_folderRunsStale = false;
+    }
+    return m_enclosedFolderArray;
 }
 
 int Pictures::getFolderListRowByFileListRow(int row) const
 {
     QList<int> counts;
-    counts.reserve(m_enclosedFolderArray.size());
-    for (const QVariant &run : m_enclosedFolderArray)
+    counts.reserve(enclosedFolderArray().size());
+    for (const QVariant &run : enclosedFolderArray())
         counts.append(run.toMap().value(f::fileCount).toInt());
     return folderListRowForFileListRow(counts, row);
 }
@@ -460,8 +464,8 @@ int Pictures::getFolderListRowByFileListRow(int row) const
 QList<int> Pictures::folderRowsForFileRows(const QList<int> &fileRows) const
 {
     QList<int> folderRows;
-    for (int folderRow = 0; folderRow < m_enclosedFolderArray.size(); ++folderRow) {
-        const QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
+    for (int folderRow = 0; folderRow < enclosedFolderArray().size(); ++folderRow) {
+        const QVariantMap run = enclosedFolderArray().at(folderRow).toMap();
         const int first = run.value(f::firstListRow).toInt();
         const int end = first + run.value(f::fileCount).toInt();
         for (int row : fileRows) {
@@ -497,12 +501,13 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
     // rows inside the selected folder's run.
     const bool foldersView = intValue(keys::pictures::listType) == 1;
     initEnclosedFolderArray();
+    const QVariantList &runs = enclosedFolderArray(); // read before the list moves
     QList<int> folderRows;
     for (int row : selection.folderRows)
-        if (row >= 0 && row < m_enclosedFolderArray.size())
+        if (row >= 0 && row < runs.size())
             folderRows.append(row);
     std::sort(folderRows.begin(), folderRows.end());
-    auto runOf = [this](int folderRow) { return m_enclosedFolderArray.at(folderRow).toMap(); };
+    auto runOf = [&runs](int folderRow) { return runs.at(folderRow).toMap(); };
 
     QVariantList &list = fileList();
     if (down) {

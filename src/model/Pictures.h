@@ -120,8 +120,10 @@ public:
 
     // --- Folder runs (PictureList.cpp) ---
 
-    void initEnclosedFolderArray();
-    const QVariantList &enclosedFolderArray() const { return m_enclosedFolderArray; }
+    // Marks the runs for making again from the list; they are made when next read, so a
+    // change followed by a flow and a list reload makes them once.
+    void initEnclosedFolderArray() { m_folderRunsStale = true; }
+    const QVariantList &enclosedFolderArray() const;
     // The folder run that holds the file row (0 when none does).
     int getFolderListRowByFileListRow(int row) const;
     // The folder rows whose runs hold the file rows, ascending.
@@ -196,7 +198,8 @@ private:
     Globals &m_globals;
     Output &m_output;
     ModelPorts m_ports;
-    QVariantList m_enclosedFolderArray;
+    mutable QVariantList m_enclosedFolderArray;
+    mutable bool m_folderRunsStale = true;
     bool m_listHadEntries = false;
     // Path → row while an import runs, so each file is looked up once.
     std::optional<QHash<QString, qsizetype>> m_importIndex;
