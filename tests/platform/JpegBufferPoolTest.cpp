@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace vellora::platform;
-using vellora::testing::ScanJpegSpec;
+using vellora::testing::ScanJpegShape;
 using vellora::testing::writeScanJpeg;
 
 namespace {
@@ -22,10 +22,10 @@ protected:
         releaseKeptJpegBuffers();
     }
 
-    QString write(const QString &name, const ScanJpegSpec &spec)
+    QString write(const QString &name, const ScanJpegShape &shape)
     {
         const QString path = m_dir.filePath(name);
-        EXPECT_TRUE(writeScanJpeg(path, spec)) << name.toStdString();
+        EXPECT_TRUE(writeScanJpeg(path, shape)) << name.toStdString();
         return path;
     }
 
@@ -85,7 +85,7 @@ TEST_F(JpegBuffers, ReusedBuffersDecodeTheSamePixels)
     struct Case
     {
         const char *name;
-        ScanJpegSpec spec;
+        ScanJpegShape shape;
     };
     const Case cases[] = {{"full colour", {1200, 900, true, true, 3, 0}},
                           {"quartered colour", {1200, 900, true, false, 3, 0}},
@@ -94,16 +94,16 @@ TEST_F(JpegBuffers, ReusedBuffersDecodeTheSamePixels)
                           {"one scan", {1200, 900, false, true, 3, 0}}};
     for (const Case &c : cases) {
         releaseKeptJpegBuffers();
-        ScanJpegSpec other = c.spec;
-        other.seed = 5;
-        const QString path = write(QStringLiteral("a.jpg"), c.spec);
+        ScanJpegShape other = c.shape;
+        other.ripplePhase = 5;
+        const QString path = write(QStringLiteral("a.jpg"), c.shape);
         const QString dirty = write(QStringLiteral("b.jpg"), other);
         releaseKeptJpegBuffers(); // the first decode gets fresh memory
         const QImage fresh = decoded(path);
         decoded(dirty);
         const qint64 reusesBefore = jpegBufferStats().reuses;
         const QImage reused = decoded(path);
-        if (c.spec.progressive) {
+        if (c.shape.progressive) {
             EXPECT_GT(jpegBufferStats().reuses, reusesBefore) << c.name;
         }
         ASSERT_FALSE(fresh.isNull()) << c.name;

@@ -72,27 +72,27 @@ bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample)
     }
 }
 
-bool writeScanJpeg(const QString &path, const ScanJpegSpec &spec)
+bool writeScanJpeg(const QString &path, const ScanJpegShape &shape)
 {
     try {
-        const vips::VImage xy = vips::VImage::xyz(spec.width, spec.height);
-        // Ramps crossed with a ripple whose phase moves with the seed.
-        const vips::VImage ripple = ((xy[0] * 0.9 + xy[1] * 1.3 + spec.seed * 7).sin() * 60);
-        vips::VImage image = (xy[0] * (150.0 / spec.width) + ripple + 60)
-                                 .bandjoin(xy[1] * (150.0 / spec.height) + ripple + 40)
-                                 .bandjoin((xy[0] + xy[1]) * (100.0 / (spec.width + spec.height)) - ripple + 90)
+        const vips::VImage xy = vips::VImage::xyz(shape.width, shape.height);
+        // Ramps crossed with a ripple whose phase moves with ripplePhase.
+        const vips::VImage ripple = ((xy[0] * 0.9 + xy[1] * 1.3 + shape.ripplePhase * 7).sin() * 60);
+        vips::VImage image = (xy[0] * (150.0 / shape.width) + ripple + 60)
+                                 .bandjoin(xy[1] * (150.0 / shape.height) + ripple + 40)
+                                 .bandjoin((xy[0] + xy[1]) * (100.0 / (shape.width + shape.height)) - ripple + 90)
                                  .cast(VIPS_FORMAT_UCHAR)
                                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        if (spec.bands == 1)
+        if (shape.bands == 1)
             image = image.colourspace(VIPS_INTERPRETATION_B_W);
-        else if (spec.bands == 4)
+        else if (shape.bands == 4)
             image = image.colourspace(VIPS_INTERPRETATION_CMYK);
         image.jpegsave(
             QFile::encodeName(path).data(),
             vips::VImage::option()
                 ->set("Q", 90)
-                ->set("interlace", spec.progressive)
-                ->set("subsample_mode", spec.fullChroma ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON));
+                ->set("interlace", shape.progressive)
+                ->set("subsample_mode", shape.fullChroma ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON));
         return true;
     } catch (const vips::VError &) {
         vips_error_clear();

@@ -24,16 +24,16 @@ struct JpegSpec
 bool writeQuadrantJpeg(const QString &path, const JpegSpec &sample);
 // A JPEG with fine detail everywhere (so every block holds coefficients), stored in
 // several scans or one, with full or quartered colour, in 1, 3 or 4 (CMYK) bands.
-struct ScanJpegSpec
+struct ScanJpegShape
 {
     int width = 1200;
     int height = 900;
     bool progressive = true;
     bool fullChroma = true;
     int bands = 3;
-    int seed = 0; // another seed, other detail
+    int ripplePhase = 0; // another phase, other detail
 };
-bool writeScanJpeg(const QString &path, const ScanJpegSpec &spec);
+bool writeScanJpeg(const QString &path, const ScanJpegShape &shape);
 // Writes a picture made with libvips in any format the file name asks for
 // (".png", ".tif", ...): `bands` 3 or 4, `cmyk` converts to CMYK first.
 bool writeTestPicture(const QString &path, int width, int height, int bands, bool cmyk = false);
