@@ -77,8 +77,9 @@ TEST_F(FolderDropAreaTest, TakesExactlyOneExistingLocalFolder)
         EXPECT_TRUE(m_highlightedWhileOver);
         EXPECT_FALSE(area.highlighted());
         ASSERT_EQ(dropped.size(), c.taken ? 1 : 0);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(dropped.first().first().toString(), path(QStringLiteral("a")));
+        }
     }
 }
 

@@ -45,8 +45,9 @@ TEST_F(SchemaTest, EveryDefaultIsOfItsKindAndEveryKeyIsDeclaredOnce)
             EXPECT_FALSE(seen.contains(setting.key));
             seen.insert(setting.key);
             EXPECT_TRUE(schema::holdsKind(setting.defaultValue, setting.kind, false));
-            if (setting.type == schema::ValueType::Colour)
+            if (setting.type == schema::ValueType::Colour) {
                 EXPECT_EQ(setting.kind, ValueKind::Data);
+            }
         }
     }
 }
@@ -86,8 +87,9 @@ TEST_F(SchemaTest, ColourKeysAreTheSchemasColourEntries)
     EXPECT_EQ(schema::colorKeys(Area::Document), documentColours);
     EXPECT_EQ(schema::colorKeys(Area::Captions), QStringList{QStringLiteral("textColor")});
     for (Area area : allAreas) {
-        if (area != Area::Document && area != Area::Captions)
+        if (area != Area::Document && area != Area::Captions) {
             EXPECT_TRUE(schema::colorKeys(area).isEmpty()) << int(area);
+        }
     }
     for (const schema::SettingInfo &setting : schema::settingsOf(Area::Document))
         EXPECT_EQ(Document::isColorKey(setting.key), documentColours.contains(setting.key))

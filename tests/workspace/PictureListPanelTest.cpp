@@ -45,8 +45,9 @@ protected:
     std::unique_ptr<PictureListPanel> showPanel()
     {
         // The list takes pictures only into a document: the areas as they stand become one.
-        if (!appDocuments().atLeastOneDocumentIsOpen())
+        if (!appDocuments().atLeastOneDocumentIsOpen()) {
             EXPECT_TRUE(appDocuments().createNewAppDocument());
+        }
         auto panel = std::make_unique<PictureListPanel>(model(), root().imageCache());
         workspace::PictureListDesktop desktop;
         desktop.showItems = [this](const QStringList &paths) {

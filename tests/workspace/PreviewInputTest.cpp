@@ -255,12 +255,13 @@ TEST_F(PreviewInputTest, WhileDraggedAHandPlacedPictureShowsFaintlyBeyondItsFram
     const QPoint inside(int(frame.left()) + 30, beyond.y());
     const auto shownAt = [&](QPoint at) {
         workspace::PreviewImage image;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 image = m_panel->preview().render(pageSize, QRect(QPoint(0, 0), pageSize.toSize()), 1.0);
                 return !image.picturesPending;
             },
-            5000);
+            5000))
+            << "the page was never drawn with its picture";
         return image.image.pixel(at);
     };
     for (const bool dragged : {false, true}) {
