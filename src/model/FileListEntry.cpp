@@ -168,6 +168,14 @@ QString lastPathComponent(const QString &path)
 
 QVariantList folderRunsOf(const QVariantList &fileList)
 {
+    // Read in place, with no copy of each entry.
+    return folderRunsOfPaths(fileList.size(), [&fileList](qsizetype row) {
+        return valueIn(fileList.at(row), keys::fileList::filePath).toString();
+    });
+}
+
+QVariantList folderRunsOfPaths(qsizetype count, const std::function<QString(qsizetype)> &pathAt)
+{
     namespace f = keys::folderList;
     // Each run's record is made once it is counted: the picture list makes the runs again
     // after every flow, and rewriting the last record for every file copied it each time.
@@ -178,9 +186,9 @@ QVariantList folderRunsOf(const QVariantList &fileList)
         int firstRow = 0;
     };
     std::vector<Run> found;
-    for (qsizetype row = 0; row < fileList.size(); ++row) {
-        // Read in place; a folder's name is made only where a run starts.
-        const QString path = valueIn(fileList.at(row), keys::fileList::filePath).toString();
+    for (qsizetype row = 0; row < count; ++row) {
+        // A folder's name is made only where a run starts.
+        const QString path = pathAt(row);
         const QStringView parent = fileListEntry::parentPathView(path);
         if (!found.empty() && parent == found.back().folder)
             ++found.back().fileCount;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 namespace vellora::model {
 
@@ -52,5 +53,7 @@ QString lastPathComponent(const QString &path);
 // folder-list dictionaries (folderPath, fileCount, firstListRow). A folder appears once
 // per run, so A, B, A gives three runs.
 QVariantList folderRunsOf(const QVariantList &fileList);
+// The same for the entries' paths, the path of row r being pathAt(r) for r below count.
+QVariantList folderRunsOfPaths(qsizetype count, const std::function<QString(qsizetype)> &pathAt);
 
 } // namespace vellora::model

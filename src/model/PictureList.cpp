@@ -410,6 +410,8 @@ void Pictures::updateFolderListAfterFileListRemoval(int row)
     const int folderRow = getFolderListRowByFileListRow(row);
     if (folderRow < 0 || folderRow >= m_enclosedFolderArray.size())
         return;
+    // Edited here: no longer what the paths alone would make.
+    m_folderRunsGeneration.reset();
     QVariantMap run = m_enclosedFolderArray.at(folderRow).toMap();
     const int first = run.value(f::firstListRow).toInt();
     const int count = run.value(f::fileCount).toInt();
@@ -446,7 +448,15 @@ void Pictures::removeInvalidFilesFromFileList()
 const QVariantList &Pictures::enclosedFolderArray() const
 {
     if (m_folderRunsStale) {
-        m_enclosedFolderArray = folderRunsOf(fileList());
+        // The runs follow from the files in their order alone: while those stand, the
+        // runs made for them do (a flow only gives the entries other pages).
+        const ListRowFacts &facts = rowFacts();
+        if (m_folderRunsGeneration != facts.pathsGeneration()) {
+            const std::vector<ListRowFacts::Row> &rows = facts.rows();
+            m_enclosedFolderArray = folderRunsOfPaths(qsizetype(rows.size()),
+                                                      [&rows](qsizetype row) { return rows[size_t(row)].filePath; });
+            m_folderRunsGeneration = facts.pathsGeneration();
+        }
         m_folderRunsStale = false;
     }
     return m_enclosedFolderArray;
@@ -464,6 +474,8 @@ int Pictures::getFolderListRowByFileListRow(int row) const
 QList<int> Pictures::folderRowsForFileRows(const QList<int> &fileRows) const
 {
     QList<int> folderRows;
+    if (fileRows.isEmpty())
+        return folderRows;
     for (int folderRow = 0; folderRow < enclosedFolderArray().size(); ++folderRow) {
         const QVariantMap run = enclosedFolderArray().at(folderRow).toMap();
         const int first = run.value(f::firstListRow).toInt();
@@ -557,13 +569,13 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
 
 int Pictures::numberOfOverflownImages() const
 {
-    int count = 0;
-    for (const QVariant &entry : fileList()) {
-        const QVariant page = valueIn(entry, k::picturePageIndex);
-        if (page.isValid() && page.toInt() == -1)
-            ++count;
-    }
-    return count;
+    return rowFacts().overflownCount();
+}
+
+const ListRowFacts &Pictures::rowFacts() const
+{
+    m_rowFacts.update(fileList());
+    return m_rowFacts;
 }
 
 // --- Undo ---
@@ -652,6 +664,7 @@ void Pictures::removeRows(const std::vector<bool> &removed)
 {
     // One pass, so removing thousands of rows stays linear; the rows that stay lose their
     // selection flags in the same pass rather than in a second walk over the list.
+    const std::vector<ListRowFacts::Row> &facts = rowFacts().rows();
     const QVariantList &list = fileList();
     QVariantList kept;
     kept.reserve(list.size());
@@ -659,7 +672,7 @@ void Pictures::removeRows(const std::vector<bool> &removed)
         if (size_t(row) < removed.size() && removed[size_t(row)])
             continue;
         const QVariant &value = list.at(row);
-        if (!valueIn(value, k::rowSelected).toBool()) {
+        if (!facts[size_t(row)].selected) {
             kept.append(value);
             continue;
         }
@@ -673,15 +686,20 @@ void Pictures::removeRows(const std::vector<bool> &removed)
 
 void Pictures::storeSelectionFlags(const QList<int> &rows)
 {
-    QVariantList &list = fileList();
-    std::vector<bool> selected(size_t(list.size()), false);
+    // The flags as they stand come from the row facts: only the rows whose flag changes
+    // are read and rewritten.
+    const std::vector<ListRowFacts::Row> &facts = rowFacts().rows();
+    std::vector<bool> selected(facts.size(), false);
     for (int row : rows)
-        if (row >= 0 && row < list.size())
+        if (row >= 0 && size_t(row) < facts.size())
             selected[size_t(row)] = true;
-    for (qsizetype row = 0; row < list.size(); ++row) {
+    std::vector<qsizetype> changed;
+    for (size_t row = 0; row < facts.size(); ++row)
+        if (facts[row].selected != selected[row])
+            changed.push_back(qsizetype(row));
+    QVariantList &list = fileList();
+    for (const qsizetype row : changed) {
         const QVariant &value = list.at(row);
-        if (valueIn(value, k::rowSelected).toBool() == selected[size_t(row)])
-            continue;
         // A new dictionary, so that undo snapshots keep the flags they had.
         QVariantMap entry = value.toMap();
         entry.insert(k::rowSelected, bool(selected[size_t(row)]));

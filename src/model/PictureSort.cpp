@@ -46,12 +46,7 @@ void Pictures::storeListRowSelections(const QList<int> &fileRows)
 
 QList<int> Pictures::restoreListRowSelections() const
 {
-    QList<int> rows;
-    const QVariantList &list = fileList();
-    for (qsizetype row = 0; row < list.size(); ++row)
-        if (valueIn(list.at(row), keys::fileList::rowSelected).toBool())
-            rows.append(int(row));
-    return rows;
+    return rowFacts().selectedRows();
 }
 
 ListSelection Pictures::handleSortMenuSelection(int itemIndex, const ListSelection &selection)

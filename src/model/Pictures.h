@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Globals.h"
+#include "model/ListRowFacts.h"
 #include "model/ListSelection.h"
 #include "model/ModelPorts.h"
 #include "model/Port.h"
@@ -181,6 +182,8 @@ private:
     QList<int> validFileRows(const QList<int> &rows) const;
     int intPreference(const QString &key) const;
     bool boolPreference(const QString &key) const;
+    // The rows' files, flags and pages as the list holds them now.
+    const ListRowFacts &rowFacts() const;
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();
@@ -200,6 +203,9 @@ private:
     ModelPorts m_ports;
     mutable QVariantList m_enclosedFolderArray;
     mutable bool m_folderRunsStale = true;
+    // The paths generation the runs were made for; none once they were edited by hand.
+    mutable std::optional<quint64> m_folderRunsGeneration;
+    mutable ListRowFacts m_rowFacts;
     bool m_listHadEntries = false;
     // Path → row while an import runs, so each file is looked up once.
     std::optional<QHash<QString, qsizetype>> m_importIndex;

@@ -341,20 +341,20 @@ void PictureListFileModel::thumbnailArrived(const QString &path)
 // --- Folders ---
 
 PictureListFolderModel::PictureListFolderModel(model::Pictures &pictures, QObject *parent)
-    : QAbstractListModel(parent), m_pictures(pictures)
+    : QAbstractListModel(parent), m_pictures(pictures), m_runs(pictures.enclosedFolderArray())
 {
 }
 
 int PictureListFolderModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_pictures.enclosedFolderArray().size());
+    return parent.isValid() ? 0 : int(m_runs.size());
 }
 
 QVariant PictureListFolderModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QVariantMap run = m_pictures.enclosedFolderArray().value(index.row()).toMap();
+    const QVariantMap run = m_runs.value(index.row()).toMap();
     const QString folder = run.value(f::folderPath).toString();
     switch (role) {
     case Qt::DisplayRole:
@@ -375,6 +375,7 @@ void PictureListFolderModel::reload()
 {
     beginResetModel();
     m_pictures.initEnclosedFolderArray();
+    m_runs = m_pictures.enclosedFolderArray();
     endResetModel();
 }
 

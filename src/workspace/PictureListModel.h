@@ -119,6 +119,8 @@ private:
 };
 
 // The folder runs of the picture list, one row each, as tall as their run of file rows.
+// It shows the runs as they were at its last reload, so it may wait while its view is
+// hidden.
 class PictureListFolderModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -135,6 +137,7 @@ public:
 
 private:
     model::Pictures &m_pictures;
+    QVariantList m_runs;
     int m_rowHeight = 32;
 };
 

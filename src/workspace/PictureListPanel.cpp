@@ -527,7 +527,7 @@ void PictureListPanel::setListType(int type)
     flags.fileListChanged = true;
     m_model.output().updatePreviewNow();
     m_holdReloads = false;
-    if (m_reloadHeld)
+    if (m_reloadHeld || (type == 1 && m_foldersStale))
         reloadPictureList();
     scrollFirstSelectedToVisible();
 }
@@ -580,9 +580,27 @@ void PictureListPanel::applyRowSize()
     m_folderModel->setRowHeight(size);
     m_fileView->verticalHeader()->setDefaultSectionSize(size);
     m_folderView->verticalHeader()->setDefaultSectionSize(size);
+    sizeFolderRows();
+}
+
+void PictureListPanel::sizeFolderRows()
+{
+    if (m_foldersStale)
+        return; // sized when shown
+    const int size = m_fileModel->rowHeight();
     for (int row = 0; row < m_folderModel->rowCount(); ++row)
         m_folderView->verticalHeader()->resizeSection(
             row, size * std::max(1, m_folderModel->index(row).data(FileCountRole).toInt()));
+}
+
+void PictureListPanel::reloadFolders()
+{
+    const bool tracking = m_tracking;
+    m_tracking = false;
+    m_folderModel->reload();
+    m_foldersStale = false;
+    sizeFolderRows();
+    m_tracking = tracking;
 }
 
 void PictureListPanel::reloadGrid()
@@ -592,6 +610,7 @@ void PictureListPanel::reloadGrid()
     const bool tracking = m_tracking;
     m_tracking = false;
     m_gridModel->reload(m_gridView->width(), size);
+    m_gridStale = false;
     m_gridView->verticalHeader()->setDefaultSectionSize(size);
     m_tracking = tracking;
 }
@@ -601,15 +620,21 @@ void PictureListPanel::reloadPictureList()
     const bool tracking = m_tracking;
     m_tracking = false;
     // After a flow the files mostly stand where they stood, with other pages: only the
-    // rows that changed are drawn again, and the folder runs and the grid stay.
+    // rows that changed are drawn again, and the folder runs and the grid stay. The
+    // folder list and the grid follow a change only while they are shown; hidden, they
+    // wait for the next reload that shows them.
     const ListRowsChange change = m_fileModel->update();
-    if (change.structural() || !folderRunsCoverList()) {
-        m_folderModel->reload();
-        applyRowSize();
-        reloadGrid();
-    } else if (change.changedFirst >= 0) {
-        m_gridModel->entriesChanged(change.changedFirst, change.changedLast);
+    const int type = listType();
+    if (change.structural()) {
+        m_foldersStale = true;
+        m_gridStale = true;
     }
+    if (type == 1 && (m_foldersStale || !folderRunsCoverList()))
+        reloadFolders();
+    if (type == 2 && m_gridStale)
+        reloadGrid();
+    else if (type == 2 && change.changedFirst >= 0)
+        m_gridModel->entriesChanged(change.changedFirst, change.changedLast);
     m_tracking = tracking;
     m_overflown = -1;
     updateEmptyState();
@@ -657,7 +682,8 @@ model::ListSelection PictureListPanel::currentSelection() const
 void PictureListPanel::applySelectionFromFlags(bool fileView)
 {
     const QList<int> rows = flaggedRows();
-    applySelection({rows, m_model.pictures().folderRowsForFileRows(rows)}, fileView);
+    // The folder rows matter only where the folder list is shown.
+    applySelection({rows, listType() == 1 ? m_model.pictures().folderRowsForFileRows(rows) : QList<int>()}, fileView);
 }
 
 void PictureListPanel::applySelection(const model::ListSelection &selection, bool fileView)
@@ -667,8 +693,12 @@ void PictureListPanel::applySelection(const model::ListSelection &selection, boo
     if (fileView)
         m_fileView->selectionModel()->select(rowsSelection(m_fileModel, selection.fileRows),
                                              QItemSelectionModel::ClearAndSelect);
-    m_folderView->selectionModel()->select(rowsSelection(m_folderModel, selection.folderRows),
-                                           QItemSelectionModel::ClearAndSelect);
+    // A hidden folder list holds no selection (its rows may wait for a reload).
+    if (listType() == 1)
+        m_folderView->selectionModel()->select(rowsSelection(m_folderModel, selection.folderRows),
+                                               QItemSelectionModel::ClearAndSelect);
+    else if (m_folderView->selectionModel()->hasSelection())
+        m_folderView->selectionModel()->clearSelection();
     m_gridModel->selectionChanged();
     m_tracking = tracking;
     m_removeButton->setEnabled(!selection.fileRows.isEmpty());
@@ -736,8 +766,10 @@ void PictureListPanel::updateTotals(int selected)
         selected = int(flaggedRows().size());
     if (m_overflown < 0)
         m_overflown = pictures.numberOfOverflownImages();
-    m_totals->setText(pictureListTotals(listType(), int(pictures.enclosedFolderArray().size()),
-                                        int(pictures.folderFileList().size()), selected, m_overflown));
+    const int type = listType();
+    // The files view names no folders: their runs are not made for it.
+    const int folders = type == 0 ? 0 : int(pictures.enclosedFolderArray().size());
+    m_totals->setText(pictureListTotals(type, folders, int(pictures.folderFileList().size()), selected, m_overflown));
 }
 
 void PictureListPanel::scrollFirstSelectedToVisible()

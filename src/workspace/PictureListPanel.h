@@ -137,6 +137,9 @@ private:
     void onDocumentsChanged(model::DocumentsChanges changes);
     void showListType();
     void reloadGrid();
+    // The folder list shows the runs of the list as it is now, each row as tall as its run.
+    void reloadFolders();
+    void sizeFolderRows();
     // Shows the flags in the views without taking it for a user's change; the file list
     // is left as it is when it made the change.
     void applySelectionFromFlags(bool fileView = true);
@@ -179,6 +182,9 @@ private:
     // While set, list changes mark a reload instead of reloading at once.
     bool m_holdReloads = false;
     bool m_reloadHeld = false;
+    // The hidden folder list and grid are brought up to date only when shown.
+    bool m_foldersStale = false;
+    bool m_gridStale = false;
     // The pictures that found no cell, counted at each reload (only a flow changes it,
     // and every flow reloads the list); -1 until counted.
     int m_overflown = -1;

@@ -1,0 +1,86 @@
+#include "model/ListRowFacts.h"
+
+#include "model/VariantAccess.h"
+#include "model/keys/FileListKeys.h"
+
+namespace vellora::model {
+
+namespace {
+
+// Whether two values hold one and the same dictionary (not merely equal ones).
+bool sameEntry(const QVariant &a, const QVariant &b)
+{
+    const QVariantMap *left = constMapIn(a);
+    const QVariantMap *right = constMapIn(b);
+    return left && right && left->isSharedWith(*right);
+}
+
+} // namespace
+
+ListRowFacts::Row ListRowFacts::read(const QVariant &entry)
+{
+    namespace k = keys::fileList;
+    Row row;
+    if (const QVariantMap *map = constMapIn(entry)) {
+        row.filePath = map->value(k::filePath).toString();
+        row.selected = map->value(k::rowSelected).toBool();
+        const QVariant page = map->value(k::picturePageIndex);
+        row.overflown = page.isValid() && page.toInt() == -1;
+        return row;
+    }
+    row.filePath = valueIn(entry, k::filePath).toString();
+    row.selected = valueIn(entry, k::rowSelected).toBool();
+    const QVariant page = valueIn(entry, k::picturePageIndex);
+    row.overflown = page.isValid() && page.toInt() == -1;
+    return row;
+}
+
+void ListRowFacts::update(const QVariantList &list)
+{
+    if (list.isSharedWith(m_seen) && list.size() == m_seen.size())
+        return;
+    const qsizetype now = list.size();
+    const qsizetype before = m_seen.size();
+    const qsizetype common = std::min(now, before);
+    bool pathsChanged = now != before;
+
+    // The rows that stand where they stood, then those that stand as far from the end:
+    // a removal or an insertion shifts the rows after it, which keep their entries.
+    qsizetype prefix = 0;
+    while (prefix < common && sameEntry(list.at(prefix), m_seen.at(prefix)))
+        ++prefix;
+    const qsizetype shift = now - before;
+    std::vector<Row> rows(static_cast<size_t>(now));
+    for (qsizetype row = 0; row < prefix; ++row)
+        rows[size_t(row)] = std::move(m_rows[size_t(row)]);
+    for (qsizetype row = prefix; row < now; ++row) {
+        const qsizetype old = row - shift;
+        const QVariant &entry = list.at(row);
+        if (old >= prefix && old < before && sameEntry(entry, m_seen.at(old))) {
+            rows[size_t(row)] = std::move(m_rows[size_t(old)]);
+            continue;
+        }
+        rows[size_t(row)] = read(entry);
+        // Where the rows stand as they stood, a row read again may still name its file.
+        if (!pathsChanged && rows[size_t(row)].filePath != m_rows[size_t(row)].filePath)
+            pathsChanged = true;
+    }
+    m_rows = std::move(rows);
+    m_seen = list;
+    m_overflown = 0;
+    for (const Row &row : m_rows)
+        m_overflown += row.overflown ? 1 : 0;
+    if (pathsChanged)
+        ++m_pathsGeneration;
+}
+
+QList<int> ListRowFacts::selectedRows() const
+{
+    QList<int> selected;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].selected)
+            selected.append(int(row));
+    return selected;
+}
+
+} // namespace vellora::model

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+namespace vellora::model {
+
+// What the list's commands and views read of every entry of the picture list, kept row
+// by row: its file, its selection flag and whether it found no page. Brought up to date
+// by reading only the entries that are not the ones read last time: an entry that still
+// shares its dictionary with the one read is unchanged, since every write to a shared
+// dictionary makes a copy. After a flow, a removal or a selection change, most of a
+// list of thousands thus costs a pointer comparison a row instead of dictionary
+// look-ups. Main thread only.
+class ListRowFacts
+{
+public:
+    struct Row
+    {
+        QString filePath;
+        bool selected = false;
+        // Placed on no page by the last flow (page index -1).
+        bool overflown = false;
+    };
+
+    // Brings the rows up to date with the list.
+    void update(const QVariantList &list);
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    // The rows whose flag is set, ascending.
+    QList<int> selectedRows() const;
+    int overflownCount() const { return m_overflown; }
+    // Changes whenever the files of the list, in their order, change: folder runs made
+    // for one value stay right while it stands.
+    quint64 pathsGeneration() const { return m_pathsGeneration; }
+
+    static Row read(const QVariant &entry);
+
+private:
+    // The list as last read; holding it keeps its dictionaries shared, so identity tells.
+    QVariantList m_seen;
+    std::vector<Row> m_rows;
+    int m_overflown = 0;
+    quint64 m_pathsGeneration = 0;
+};
+
+} // namespace vellora::model
