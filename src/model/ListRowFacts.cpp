@@ -45,27 +45,38 @@ void ListRowFacts::update(const QVariantList &list)
     bool pathsChanged = now != before;
 
     // The rows that stand where they stood, then those that stand as far from the end:
-    // a removal or an insertion shifts the rows after it, which keep their entries.
+    // a removal or an insertion shifts the rows after it, which keep their entries. The
+    // rows are moved within their own storage: a new array of ten thousand rows costs
+    // more to make than the whole comparison.
     qsizetype prefix = 0;
     while (prefix < common && sameEntry(list.at(prefix), m_seen.at(prefix)))
         ++prefix;
     const qsizetype shift = now - before;
-    std::vector<Row> rows(static_cast<size_t>(now));
-    for (qsizetype row = 0; row < prefix; ++row)
-        rows[size_t(row)] = std::move(m_rows[size_t(row)]);
-    for (qsizetype row = prefix; row < now; ++row) {
+    const auto settle = [&](qsizetype row) {
         const qsizetype old = row - shift;
         const QVariant &entry = list.at(row);
         if (old >= prefix && old < before && sameEntry(entry, m_seen.at(old))) {
-            rows[size_t(row)] = std::move(m_rows[size_t(old)]);
-            continue;
+            if (old != row)
+                m_rows[size_t(row)] = std::move(m_rows[size_t(old)]);
+            return;
         }
-        rows[size_t(row)] = read(entry);
+        Row fresh = read(entry);
         // Where the rows stand as they stood, a row read again may still name its file.
-        if (!pathsChanged && rows[size_t(row)].filePath != m_rows[size_t(row)].filePath)
+        if (!pathsChanged && fresh.filePath != m_rows[size_t(row)].filePath)
             pathsChanged = true;
+        m_rows[size_t(row)] = std::move(fresh);
+    };
+    if (shift <= 0) {
+        // Each row takes its facts from one at or after it, not yet moved.
+        for (qsizetype row = prefix; row < now; ++row)
+            settle(row);
+        m_rows.resize(size_t(now));
+    } else {
+        // Each row takes its facts from one before it: from the end down.
+        m_rows.resize(size_t(now));
+        for (qsizetype row = now - 1; row >= prefix; --row)
+            settle(row);
     }
-    m_rows = std::move(rows);
     m_seen = list;
     m_overflown = 0;
     for (const Row &row : m_rows)

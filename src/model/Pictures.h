@@ -139,6 +139,9 @@ public:
 
     // Entries that found no cell in the last flow.
     int numberOfOverflownImages() const;
+    // Each row's file, selection flag and page state as the list holds them now, read
+    // without a look into every entry.
+    const ListRowFacts &rowFacts() const;
 
     // --- Undo (PictureList.cpp) ---
 
@@ -182,8 +185,6 @@ private:
     QList<int> validFileRows(const QList<int> &rows) const;
     int intPreference(const QString &key) const;
     bool boolPreference(const QString &key) const;
-    // The rows' files, flags and pages as the list holds them now.
-    const ListRowFacts &rowFacts() const;
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();

@@ -91,11 +91,9 @@ void ImageTypeChanges::reinsert(QList<Reinsertion> files)
     }
     // Only the few returning paths are looked for: no set of every listed path is built.
     QSet<QString> listed;
-    for (const QVariant &entry : globals.getFolderFileListValue()) {
-        const QString path = model::valueIn(entry, model::keys::fileList::filePath).toString();
-        if (returning.contains(path))
-            listed.insert(path);
-    }
+    for (const model::ListRowFacts::Row &row : pictures.rowFacts().rows())
+        if (returning.contains(row.filePath))
+            listed.insert(row.filePath);
     files.removeIf([&listed](const Reinsertion &file) {
         const bool skip = listed.contains(file.path);
         listed.insert(file.path);

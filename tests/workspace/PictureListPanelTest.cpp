@@ -280,6 +280,52 @@ TEST_F(PictureListPanelTest, FolderRowsSpanTheirRunsSelectThemAndScrollTogether)
     EXPECT_EQ(panel->folderView()->horizontalScrollBar()->value(), sideways);
 }
 
+TEST_F(PictureListPanelTest, TheFolderListAndGridShowChangesMadeWhileTheyWereHidden)
+{
+    writeFolders(4, 3);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    globals().getPreferencesValue().insert(prefs::gridViewRowSize, 150);
+    const auto panel = showPanel();
+    panel->resize(16 + 3 * 115 + 4, 600);
+    const QString a = QDir(folder()).filePath(QStringLiteral("a"));
+    const QString b = QDir(folder()).filePath(QStringLiteral("b"));
+    panel->importFlowImagesFromPaths({a});
+    // Both shown once, then hidden while the list changes.
+    panel->setListType(1);
+    ASSERT_EQ(panel->folderModel()->rowCount(), 1);
+    panel->setListType(2);
+    panel->setListType(0);
+    panel->importFlowImagesFromPaths({b});
+    pictures().storeSelectionFlags({0, 1});
+    panel->removeButtonAction();
+    ASSERT_EQ(panel->fileModel()->rowCount(), 5);
+    EXPECT_TRUE(selectedFolderRows(*panel).isEmpty());
+
+    panel->setListType(1);
+    ASSERT_EQ(panel->folderModel()->rowCount(), 2);
+    EXPECT_EQ(panel->folderModel()->index(0).data(workspace::FileCountRole).toInt(), 2);
+    EXPECT_EQ(panel->folderModel()->index(1).data(workspace::FileCountRole).toInt(), 3);
+    EXPECT_EQ(panel->folderView()->rowHeight(0), 2 * 40);
+    EXPECT_EQ(panel->folderView()->rowHeight(1), 3 * 40);
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("2 folders, 5 files"));
+    clickRow(panel->fileView(), 3);
+    EXPECT_EQ(selectedFolderRows(*panel), (QList<int>{1}));
+
+    // A removal while both are hidden shows in the grid and then in the folder list.
+    panel->setListType(0);
+    pictures().storeSelectionFlags({4});
+    panel->removeButtonAction();
+    panel->setListType(2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->gridModel()->columns() == 3; }, 2000));
+    EXPECT_EQ(panel->gridModel()->rowCount(), 2);
+    EXPECT_EQ(gridEntryAt(*panel, 3), 3);
+    EXPECT_EQ(gridEntryAt(*panel, 4), -1);
+    EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("2 folders, 4 files"));
+    panel->setListType(1);
+    ASSERT_EQ(panel->folderModel()->rowCount(), 2);
+    EXPECT_EQ(panel->folderView()->rowHeight(1), 2 * 40);
+}
+
 TEST_F(PictureListPanelTest, TheGridFollowsThePaneWidthAndSelectsByClicks)
 {
     makeDocument(7);
