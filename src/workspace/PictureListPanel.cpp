@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStackedWidget>
@@ -288,14 +289,23 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
             Qt::QueuedConnection);
 
     // The folder list follows the file list's vertical position, and back; never sideways.
+    // Only while it is shown: hidden, it may still have the rows of a shorter list, and
+    // its range would hold the file list back. A position one list cannot take is not
+    // handed back to the other.
     connect(m_fileView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_folderView->verticalScrollBar()->value() != value)
-            m_folderView->verticalScrollBar()->setValue(value);
+        if (m_syncingScroll || m_folderView->isHidden())
+            return;
+        const QScopedValueRollback syncing(m_syncingScroll, true);
+        m_folderView->verticalScrollBar()->setValue(value);
     });
     connect(m_folderView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (m_fileView->verticalScrollBar()->value() != value)
-            m_fileView->verticalScrollBar()->setValue(value);
+        if (m_syncingScroll || m_folderView->isHidden())
+            return;
+        const QScopedValueRollback syncing(m_syncingScroll, true);
+        m_fileView->verticalScrollBar()->setValue(value);
     });
+    // Laid out anew, the folder list takes the file list's position again.
+    connect(m_folderView->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PictureListPanel::alignFolderScroll);
 
     // Scroll pause: wheels and scroller drags make no thumbnails until the list rests.
     m_scrollPauseTimer.setSingleShot(true);
@@ -538,6 +548,7 @@ void PictureListPanel::showListType()
     for (int i = 0; i < 3; ++i)
         m_typeButtons[i]->setChecked(i == type);
     m_folderView->setVisible(type == 1);
+    alignFolderScroll();
     m_folderSortButton->setVisible(type == 1);
     m_startNewPageButton->setVisible(type == 1);
     m_stack->setCurrentIndex(type == 2 ? 1 : 0);
@@ -601,6 +612,15 @@ void PictureListPanel::reloadFolders()
     m_foldersStale = false;
     sizeFolderRows();
     m_tracking = tracking;
+    alignFolderScroll();
+}
+
+void PictureListPanel::alignFolderScroll()
+{
+    if (m_syncingScroll || m_folderView->isHidden())
+        return;
+    const QScopedValueRollback syncing(m_syncingScroll, true);
+    m_folderView->verticalScrollBar()->setValue(m_fileView->verticalScrollBar()->value());
 }
 
 void PictureListPanel::reloadGrid()

@@ -140,6 +140,8 @@ private:
     // The folder list shows the runs of the list as it is now, each row as tall as its run.
     void reloadFolders();
     void sizeFolderRows();
+    // The shown folder list scrolls to where the file list stands.
+    void alignFolderScroll();
     // Shows the flags in the views without taking it for a user's change; the file list
     // is left as it is when it made the change.
     void applySelectionFromFlags(bool fileView = true);

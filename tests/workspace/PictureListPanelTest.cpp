@@ -326,6 +326,29 @@ TEST_F(PictureListPanelTest, TheFolderListAndGridShowChangesMadeWhileTheyWereHid
     EXPECT_EQ(panel->folderView()->rowHeight(1), 2 * 40);
 }
 
+TEST_F(PictureListPanelTest, AHiddenFolderListLeavesTheFileListScrollAlone)
+{
+    writeFolders(12, 12);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const auto panel = showPanel();
+    panel->resize(360, 300);
+    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("a"))});
+    panel->setListType(1);
+    panel->setListType(0);
+    // The list grows while the folder list is hidden with the shorter list's rows: the
+    // file list still scrolls down to its last row.
+    panel->importFlowImagesFromPaths({QDir(folder()).filePath(QStringLiteral("b"))});
+    QCoreApplication::processEvents();
+    QTableView *files = panel->fileView();
+    files->scrollToBottom();
+    EXPECT_EQ(files->rowAt(files->viewport()->height() - 2), 23);
+    // Shown again, the folder list stands where the file list does.
+    panel->setListType(1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(files->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(panel->folderView()->verticalScrollBar()->value(), files->verticalScrollBar()->value());
+}
+
 TEST_F(PictureListPanelTest, TheGridFollowsThePaneWidthAndSelectsByClicks)
 {
     makeDocument(7);
