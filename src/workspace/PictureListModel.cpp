@@ -41,12 +41,14 @@ QString fileNameOf(const QVariantMap &entry)
     return QFileInfo(entry.value(k::filePath).toString()).fileName();
 }
 
-QHash<QString, QList<int>> rowsByPath(const QVariantList &list)
+// The paths come from the list's row facts: no entry is looked into.
+QHash<QString, QList<int>> rowsByPath(const model::Pictures &pictures)
 {
+    const std::vector<model::ListRowFacts::Row> &facts = pictures.rowFacts().rows();
     QHash<QString, QList<int>> rows;
-    rows.reserve(list.size());
-    for (qsizetype row = 0; row < list.size(); ++row)
-        rows[list.at(row).toMap().value(k::filePath).toString()].append(int(row));
+    rows.reserve(qsizetype(facts.size()));
+    for (size_t row = 0; row < facts.size(); ++row)
+        rows[facts[row].filePath].append(int(row));
     return rows;
 }
 
@@ -332,7 +334,7 @@ void PictureListFileModel::setScrollPaused(bool paused)
 void PictureListFileModel::thumbnailArrived(const QString &path)
 {
     if (!m_rowsOfPath)
-        m_rowsOfPath = rowsByPath(m_pictures.folderFileList());
+        m_rowsOfPath = rowsByPath(m_pictures);
     for (int row : m_rowsOfPath->value(path))
         if (row < rowCount())
             Q_EMIT dataChanged(index(row), index(row), {Qt::DecorationRole});
@@ -470,7 +472,7 @@ void PictureListGridModel::reload(int width, int rowSize)
 void PictureListGridModel::thumbnailArrived(const QString &path)
 {
     if (!m_entriesOfPath)
-        m_entriesOfPath = rowsByPath(m_pictures.folderFileList());
+        m_entriesOfPath = rowsByPath(m_pictures);
     for (int entry : m_entriesOfPath->value(path)) {
         const QModelIndex at = indexOfEntry(entry);
         if (at.isValid())
