@@ -21,6 +21,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace vellora::model {
@@ -37,6 +38,17 @@ const QVariantMap &entryAt(const QVariantList &list, qsizetype index)
     static const QVariantMap none;
     const QVariantMap *entry = constMapIn(list.at(index));
     return entry ? *entry : none;
+}
+
+// What the run knows of the page an entry held before it: read, or not.
+constexpr qint64 kPageUnread = std::numeric_limits<qint64>::min();
+constexpr qint64 kPageMissing = kPageUnread + 1;
+constexpr qint64 kPageKept = kPageUnread + 2;
+
+qint64 pageHeldBy(const QVariantMap &entry)
+{
+    const auto it = entry.constFind(entryKeys::picturePageIndex);
+    return it != entry.cend() && it->isValid() ? it->toLongLong() : kPageMissing;
 }
 
 // Writes the value unless the map holds it already (same type, same value). An undo
@@ -159,13 +171,14 @@ struct AutoFlow::Run
     qint64 sequence = 1;
     // The page each entry landed on; -1 for none.
     std::vector<int> pageOfEntry;
+    // The page each entry held before, read as the run placed it (while it is at hand):
+    // kPageUnread for an entry not placed, kPageKept for one on a kept page.
+    std::vector<qint64> storedPageOfEntry;
     // The next picture and number at the start of each page, and whether the page looked
     // past the pictures it took.
     std::vector<qsizetype> startFile;
     std::vector<qint64> startSequence;
     std::vector<bool> lookedPast;
-    // Entries taken by kept pages: their page is written already.
-    std::vector<bool> keptEntry;
     // The pages are the last run's alone: it lets go of them as they flow again.
     bool releaseRemembered = false;
 };
@@ -256,6 +269,7 @@ AutoFlow::Run AutoFlow::startRun()
     run.fileList = &m_globals.getFolderFileListValue();
     run.fileCount = run.fileList->size();
     run.pageOfEntry.assign(size_t(run.fileCount), -1);
+    run.storedPageOfEntry.assign(size_t(run.fileCount), kPageUnread);
     run.constants = {run.rows,
                      run.columns,
                      run.firstBox,
@@ -420,12 +434,9 @@ void AutoFlow::keepPage(Run &run, qint64 pageIndex)
 {
     const auto page = size_t(pageIndex);
     const qsizetype next = m_memory.startFile[page + 1];
-    if (run.keptEntry.empty())
-        run.keptEntry.assign(size_t(run.fileCount), false);
-    for (qsizetype i = run.fileIndex; i < next; ++i) {
-        run.pageOfEntry[size_t(i)] = int(pageIndex);
-        run.keptEntry[size_t(i)] = true;
-    }
+    // Its pictures hold its page already, as the last run left them.
+    for (qsizetype i = run.fileIndex; i < next; ++i)
+        run.storedPageOfEntry[size_t(i)] = kPageKept;
     run.fileIndex = next;
     run.sequence = m_memory.startSequence[page + 1];
     ++m_pagesKept;
@@ -523,6 +534,7 @@ void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
     store(cell, item::captionType, captionType);
 
     run.pageOfEntry[size_t(index)] = int(pageIndex);
+    run.storedPageOfEntry[size_t(index)] = pageHeldBy(entry);
     ++run.fileIndex;
     ++run.sequence;
 }
@@ -578,6 +590,11 @@ qint64 AutoFlow::frameAngle(const Run &run)
 // Cells outside the grid (rows or columns removed, the corner ones included) go.
 void AutoFlow::dropCellsOutsideGrid(QVariantMap &page, qint64 rows, qint64 columns)
 {
+    // The page holds every cell of the grid by now: holding nothing else but its own two
+    // values, it has no cell outside (and its keys need not be read one by one).
+    if (page.size() == rows * columns + 2 && page.contains(keys::pageInfo::pageInfoType)
+        && page.contains(keys::pageInfo::pageInfoIsSelected))
+        return;
     for (auto it = page.begin(); it != page.end();) {
         const auto position = cellOfPageItemKey(it.key());
         if (position && (position->first >= rows || position->second >= columns))
@@ -593,19 +610,22 @@ void AutoFlow::writePagesOfEntries(const Run &run)
     QVariantList &list = m_globals.getFolderFileListValue();
     bool changed = false;
     for (qsizetype i = 0; i < list.size() && i < run.fileCount; ++i) {
-        if (!run.keptEntry.empty() && run.keptEntry[size_t(i)])
+        qint64 stored = run.storedPageOfEntry[size_t(i)];
+        if (stored == kPageKept)
             continue;
-        const QVariantMap &entry = entryAt(list, i);
-        const QVariant stored = entry.value(entryKeys::picturePageIndex);
-        if (stored.isValid() && stored.toLongLong() == run.pageOfEntry[size_t(i)])
+        if (stored == kPageUnread)
+            stored = pageHeldBy(entryAt(list, i));
+        if (stored == run.pageOfEntry[size_t(i)])
             continue;
         // In place: an entry the last run or an undo snapshot shares is copied first, one
         // that only the list holds (just added) is not.
         QVariant &slot = list[i];
         QVariantMap *writable = mapIn(slot);
-        if (!writable || !fileListEntry::holdsOnlyRecordKeys(*writable)) {
+        if (!writable) {
             slot = fileListEntry::withRecordKeys(slot.toMap());
             writable = mapIn(slot);
+        } else if (!fileListEntry::holdsOnlyRecordKeys(*writable)) {
+            *writable = fileListEntry::withRecordKeys(*writable);
         }
         writable->insert(entryKeys::picturePageIndex, run.pageOfEntry[size_t(i)]);
         changed = true;

@@ -3,6 +3,7 @@
 #include "FlowFixture.h"
 
 #include "model/Captions.h"
+#include "model/VariantAccess.h"
 #include "platform/RectString.h"
 
 #include <QSet>
@@ -439,6 +440,61 @@ TEST_F(AutoFlowTest, ShrinkingTheGridDropsEveryCellOutsideIt)
         // The pictures flowed into the smaller grid.
         EXPECT_EQ(entryPage(c.toRows * c.toColumns), 1);
     }
+}
+
+// A page of a damaged or older file may lack a value of its own and hold a cell outside
+// the grid in its place: the cell still goes.
+TEST_F(AutoFlowTest, ACellOutsideTheGridGoesFromAPageMissingAValueOfItsOwn)
+{
+    setGrid(2, 2);
+    setPages(1);
+    setPictures(numberedPictures(4));
+    flow(false);
+    QVariantList pages = output().inMemoryPageArray();
+    QVariantMap page = pages.at(0).toMap();
+    page.remove(keys::pageInfo::pageInfoIsSelected);
+    page.insert(pageItemKey(5, 0), newPageItem());
+    pages[0] = page;
+    output().setInMemoryPageArray(pages);
+    flow(false);
+    EXPECT_FALSE(output().pageInfo(0).contains(pageItemKey(5, 0)));
+    EXPECT_EQ(cellKeys(0).size(), 4);
+}
+
+// Whatever page an entry held before (none, a stale one, a value of another kind), it
+// holds the one its picture landed on; an entry that held it already is left as it was.
+TEST_F(AutoFlowTest, EveryEntryHoldsThePageItsPictureLandedOn)
+{
+    setGrid(2, 2);
+    setPages(2);
+    setPictures(numberedPictures(10));
+    globals().getPreferencesValue().insert(keys::preferences::list_addPagesAutoType, 0);
+    const QVariant before[] = {QVariant(),        QVariant(int(3)), QVariant(int(0)), QVariant(qlonglong(0)),
+                               QVariant(int(-1)), QVariant(int(1)), QVariant(),       QVariant(int(1)),
+                               QVariant(int(1)),  QVariant(int(-1))};
+    QVariantList &list = globals().getFolderFileListValue();
+    for (int i = 0; i < 10; ++i) {
+        QVariantMap entry = list.at(i).toMap();
+        if (before[i].isValid())
+            entry.insert(entryKeys::picturePageIndex, before[i]);
+        else
+            entry.remove(entryKeys::picturePageIndex);
+        list[i] = entry;
+    }
+    const QVariantList held = list;
+    flow(false);
+    const int expected[] = {0, 0, 0, 0, 1, 1, 1, 1, -1, -1};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entryPage(i), expected[i]);
+        const bool heldIt = before[i].isValid() && before[i].toInt() == expected[i];
+        EXPECT_EQ(constMapIn(globals().getFolderFileListValue().at(i))->isSharedWith(*constMapIn(held.at(i))), heldIt);
+    }
+    // Flowed again with nothing changed, every entry stays as it is.
+    const QVariantList flowed = globals().getFolderFileListValue();
+    flow(false);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(constMapIn(globals().getFolderFileListValue().at(i))->isSharedWith(*constMapIn(flowed.at(i))));
 }
 
 TEST_F(AutoFlowTest, FrameAnglesAreSetOnlyWhenAsked)
