@@ -1,8 +1,10 @@
 // Flows 10,000 pictures into a 5 × 4 grid (500 pages, added by the flow itself), then
-// flows them again, runs a geometry-only pass and takes and restores a page-array undo
-// snapshot, printing the time of each and the peak memory. The flow reads no file: the
-// list entries name files that need not exist, and the captions come from a composer
-// that only formats its inputs (real captions read picture metadata, measured elsewhere).
+// flows them again, runs a geometry-only pass, flows them after column counts typed (every
+// picture moves; the list is held elsewhere too, as the picture list panel holds it), and
+// takes and restores a page-array undo snapshot, printing the time of each and the peak
+// memory. The flow reads no file: the list entries name files that need not exist, and the
+// captions come from a composer that only formats its inputs (real captions read picture
+// metadata, measured elsewhere).
 #include "model/FileListEntry.h"
 #include "model/Globals.h"
 #include "model/Output.h"
@@ -16,9 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace vellora;
 
@@ -27,6 +33,7 @@ namespace {
 constexpr int kPictures = 10000;
 constexpr int kRows = 5;
 constexpr int kColumns = 4;
+constexpr int kRegrids = 20;
 
 long peakKilobytes()
 {
@@ -99,6 +106,24 @@ int main(int argc, char **argv)
         flags.flowPassEnabled = false;
         output.updatePageInfoArray();
     });
+    // Fastest and median: the fastest is what the work costs on a machine others share.
+    // Captions come from a table, as the program's come from its cache once composed, and
+    // the list held elsewhere is let go of on a worker, as the picture list panel does.
+    QHash<QString, QString> captionOf;
+    for (const QVariant &entry : globals.getFolderFileListValue()) {
+        const QString path = entry.toMap().value(model::keys::fileList::filePath).toString();
+        captionOf.insert(path, path.section(QLatin1Char('/'), -1));
+    }
+    output.setCaptionComposer([&captionOf](const QString &path, qint64, qint64) { return captionOf.value(path); });
+    std::vector<double> regrid;
+    for (int i = 0; i < kRegrids; ++i) {
+        QVariantList heldElsewhere = globals.getFolderFileListValue();
+        document.insert(model::keys::document::columnCount, i % 2 ? kColumns : kColumns - 1);
+        regrid.push_back(millisecondsOf([&] { output.updatePageInfoArray(); }));
+        QThreadPool::globalInstance()->start([held = std::move(heldElsewhere)]() mutable { held = {}; });
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    std::sort(regrid.begin(), regrid.end());
     const long afterFlows = peakKilobytes();
     const double snapshot = millisecondsOf([&] { output.prepareUndoForPageInfoArray(); });
     const double restore = millisecondsOf([&] { undo.stack().undo(); });
@@ -108,6 +133,8 @@ int main(int argc, char **argv)
     std::printf("  first flow (adding the pages): %8.1f ms\n", first);
     std::printf("  flow again:                    %8.1f ms\n", again);
     std::printf("  geometry-only pass:            %8.1f ms\n", geometry);
+    std::printf("  column count typed:            %8.1f ms fastest, %.1f ms median of %zu\n", regrid.front(),
+                regrid[regrid.size() / 2], regrid.size());
     std::printf("  page-array undo snapshot:      %8.1f ms\n", snapshot);
     std::printf("  undo of the snapshot:          %8.1f ms\n", restore);
     std::printf("  peak memory: %ld KiB before the first flow, %ld KiB after the flows, %ld KiB at the end\n", before,
