@@ -39,6 +39,8 @@ void ListRowFacts::update(const QVariantList &list)
 {
     if (list.isSharedWith(m_seen) && list.size() == m_seen.size())
         return;
+    if (m_rows.size() != size_t(m_seen.size()))
+        m_rows.clear(); // the list was let go of: every row is read
     const qsizetype now = list.size();
     const qsizetype before = m_seen.size();
     const qsizetype common = std::min(now, before);
@@ -83,6 +85,18 @@ void ListRowFacts::update(const QVariantList &list)
         m_overflown += row.overflown ? 1 : 0;
     if (pathsChanged)
         ++m_pathsGeneration;
+}
+
+void ListRowFacts::flagsTurnedOver(const QVariantList &list, const std::vector<qsizetype> &rows)
+{
+    if (list.size() != qsizetype(m_rows.size())) {
+        update(list);
+        return;
+    }
+    for (const qsizetype row : rows)
+        if (row >= 0 && row < list.size())
+            m_rows[size_t(row)].selected = !m_rows[size_t(row)].selected;
+    m_seen = list;
 }
 
 QList<int> ListRowFacts::selectedRows() const

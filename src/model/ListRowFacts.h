@@ -27,6 +27,12 @@ public:
 
     // Brings the rows up to date with the list.
     void update(const QVariantList &list);
+    // Lets go of the list last read, keeping the rows: before a write of many entries,
+    // so that the write neither copies the list nor keeps the entries it replaces.
+    void forgetList() { m_seen = QVariantList(); }
+    // The list as it stands after the selection flags of the rows, as last read, were
+    // each turned over and nothing else was written: taken as read without a look.
+    void flagsTurnedOver(const QVariantList &list, const std::vector<qsizetype> &rows);
 
     const std::vector<Row> &rows() const { return m_rows; }
     // The rows whose flag is set, ascending.

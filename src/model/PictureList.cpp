@@ -697,6 +697,9 @@ void Pictures::storeSelectionFlags(const QList<int> &rows)
     for (size_t row = 0; row < facts.size(); ++row)
         if (facts[row].selected != selected[row])
             changed.push_back(qsizetype(row));
+    if (changed.empty())
+        return;
+    m_rowFacts.forgetList();
     QVariantList &list = fileList();
     for (const qsizetype row : changed) {
         const QVariant &value = list.at(row);
@@ -705,6 +708,7 @@ void Pictures::storeSelectionFlags(const QList<int> &rows)
         entry.insert(k::rowSelected, bool(selected[size_t(row)]));
         list[row] = entry;
     }
+    m_rowFacts.flagsTurnedOver(list, changed);
 }
 
 void Pictures::markFileListChanged(bool autoAddPages)

@@ -116,5 +116,28 @@ TEST(ListRowFacts, FollowEveryEditAndTellWhenTheFilesChanged)
     }
 }
 
+TEST(ListRowFacts, FlagsTurnedOverAreTakenAsRead)
+{
+    QVariantList list = listOf(10);
+    ListRowFacts facts;
+    facts.update(list);
+    const std::vector<qsizetype> rows{0, 4, 5};
+    facts.forgetList();
+    for (const qsizetype row : rows)
+        setIn(list, row, k::rowSelected, !valueIn(list.at(row), k::rowSelected).toBool());
+    facts.flagsTurnedOver(list, rows);
+    expectFreshReading(facts, list);
+    // Taken as read: a later change of one more row is all that is read again.
+    setIn(list, 9, k::picturePageIndex, -1);
+    facts.update(list);
+    expectFreshReading(facts, list);
+    // A list let go of and then changed is read whole.
+    facts.forgetList();
+    list.removeAt(2);
+    setIn(list, 3, k::rowSelected, true);
+    facts.update(list);
+    expectFreshReading(facts, list);
+}
+
 } // namespace
 } // namespace vellora::model
