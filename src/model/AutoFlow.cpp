@@ -58,9 +58,18 @@ void store(QVariantMap &map, const QString &key, const QVariant &value)
 {
     const QVariantMap &current = map;
     const auto it = current.constFind(key);
-    if (it != current.cend() && it->typeId() == value.typeId() && *it == value)
+    if (it == current.cend()) {
+        map.insert(key, value);
         return;
-    map.insert(key, value);
+    }
+    if (it->typeId() == value.typeId() && *it == value)
+        return;
+    // A map that is this one's alone is written where the value stands, without a second
+    // search; a shared one is copied first.
+    if (map.isDetached())
+        const_cast<QVariant &>(*it) = value;
+    else
+        map.insert(key, value);
 }
 
 // A cell that shows no picture keeps its type but loses picture, number and caption.
@@ -87,6 +96,22 @@ int clampedSpan(qint64 span, qint64 position, qint64 count)
     if (span >= count - position)
         span = count - 1 - position;
     return span < 1 ? 0 : int(span);
+}
+
+// The span under the key brought into the grid and stored, read and written with one
+// search.
+int storeClampedSpan(QVariantMap &cell, const QString &key, qint64 position, qint64 count)
+{
+    const QVariantMap &current = cell;
+    const auto it = current.constFind(key);
+    const int span = clampedSpan(it != current.cend() ? it->toLongLong() : 0, position, count);
+    if (it != current.cend() && it->typeId() == QMetaType::Int && *static_cast<const int *>(it->constData()) == span)
+        return span;
+    if (it != current.cend() && cell.isDetached())
+        const_cast<QVariant &>(*it) = span;
+    else
+        cell.insert(key, span);
+    return span;
 }
 
 // The manual placement travels with the picture.
@@ -397,8 +422,10 @@ void AutoFlow::flowPage(Run &run, qint64 pageIndex)
     for (qint64 r = 0; r < run.rows; ++r) {
         for (qint64 c = 0; c < run.columns; ++c) {
             QVariantMap &cell = cellFor(run, *page, r, c);
-            if (run.flowPass)
-                flowCell(run, state, cell);
+            // A cell that takes a picture takes its flip; the others of older documents may
+            // lack one.
+            if (!(run.flowPass && flowCell(run, state, cell)) && !cell.contains(item::imageCustomHasHorFlip))
+                cell.insert(item::imageCustomHasHorFlip, false);
             layOutCell(run, cell, r, c);
         }
     }
@@ -462,8 +489,6 @@ void AutoFlow::remember(const Run &run)
     m_memory.lookedPast = run.lookedPast;
 }
 
-// The cell at the row and column, made when the page lacks it, with the keys of older
-// documents completed.
 QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column)
 {
     QVariant &slot = page[run.cellKeys.at(row * run.columns + column)];
@@ -472,18 +497,15 @@ QVariantMap &AutoFlow::cellFor(const Run &run, QVariantMap &page, qint64 row, qi
         slot = run.newCell;
         cell = mapIn(slot);
     }
-    if (!cell->contains(item::imageCustomHasHorFlip))
-        store(*cell, item::imageCustomHasHorFlip, false);
     return *cell;
 }
 
-void AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
+bool AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
 {
     switch (cell.value(item::itemType).toInt()) {
     case toInt(ItemType::AutoFlowPicture):
     case toInt(ItemType::EmptyAutoFlow):
-        placeNextPicture(run, state, cell);
-        break;
+        return placeNextPicture(run, state, cell);
     case toInt(ItemType::Skipped):
     case toInt(ItemType::CoveredBySpan):
         clearPicture(cell);
@@ -494,25 +516,27 @@ void AutoFlow::flowCell(Run &run, PageState &state, QVariantMap &cell)
     default:
         break;
     }
+    return false;
 }
 
 // An auto-flow cell takes the next picture of the list unless the list is used up or a
 // new folder waits for the next page.
-void AutoFlow::placeNextPicture(Run &run, PageState &state, QVariantMap &cell)
+bool AutoFlow::placeNextPicture(Run &run, PageState &state, QVariantMap &cell)
 {
     if (run.fileIndex >= run.fileCount || state.breakPending) {
         state.lookedPast = true;
         emptyCell(cell);
-        return;
+        return false;
     }
     if (state.placedOnPage && run.breakByFolders && newAutoFlowPageBreakByFolderNeededForFileIndex(run.fileIndex)) {
         state.lookedPast = true;
         emptyCell(cell);
         state.breakPending = true;
-        return;
+        return false;
     }
     placePicture(run, state.pageIndex, cell);
     state.placedOnPage = true;
+    return true;
 }
 
 void AutoFlow::placePicture(Run &run, qint64 pageIndex, QVariantMap &cell)
@@ -558,10 +582,8 @@ QString AutoFlow::composedCaption(const QString &path, qint64 sequence, qint64 p
 
 void AutoFlow::layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 column)
 {
-    const int horizontalSpan = clampedSpan(cell.value(item::horizontalSpan).toLongLong(), column, run.columns);
-    const int verticalSpan = clampedSpan(cell.value(item::verticalSpan).toLongLong(), row, run.rows);
-    store(cell, item::horizontalSpan, horizontalSpan);
-    store(cell, item::verticalSpan, verticalSpan);
+    const int horizontalSpan = storeClampedSpan(cell, item::horizontalSpan, column, run.columns);
+    const int verticalSpan = storeClampedSpan(cell, item::verticalSpan, row, run.rows);
     const quint64 frameKey =
         quint64(row) << 48 | quint64(column) << 32 | quint64(horizontalSpan) << 16 | quint64(verticalSpan);
     auto frame = run.frameStrings.constFind(frameKey);

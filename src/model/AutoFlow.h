@@ -136,9 +136,11 @@ private:
     bool pageUnchanged(const Run &run, qint64 pageIndex) const;
     void keepPage(Run &run, qint64 pageIndex);
     void remember(const Run &run);
+    // The cell at the row and column, made when the page lacks it.
     QVariantMap &cellFor(const Run &run, QVariantMap &page, qint64 row, qint64 column);
-    void flowCell(Run &run, PageState &state, QVariantMap &cell);
-    void placeNextPicture(Run &run, PageState &state, QVariantMap &cell);
+    // Both true when the cell took a picture (and its flip).
+    bool flowCell(Run &run, PageState &state, QVariantMap &cell);
+    bool placeNextPicture(Run &run, PageState &state, QVariantMap &cell);
     void placePicture(Run &run, qint64 pageIndex, QVariantMap &cell);
     void refreshEmbeddedCell(Run &run, qint64 pageIndex, QVariantMap &cell) const;
     void layOutCell(const Run &run, QVariantMap &cell, qint64 row, qint64 column);

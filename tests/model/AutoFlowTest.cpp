@@ -563,6 +563,43 @@ TEST_F(AutoFlowTest, AddedPagesGetAnglesAndDamagedPagesAreRebuilt)
     EXPECT_EQ(cellValue(item::pictureBoxAngle, 2, 0, 1).toInt(), 3); // the added page is turned
 }
 
+// Cells of older documents lack the flip: every cell has one after a run, a full one or
+// one that only lays out the frames, whatever the cell holds.
+TEST_F(AutoFlowTest, EveryCellHasAFlipAfterARun)
+{
+    for (const bool flowPass : {true, false}) {
+        SCOPED_TRACE(flowPass ? "full run" : "frames only");
+        setGrid(2, 2);
+        setPages(2);
+        setPictures(numberedPictures(2));
+        QVariantList pages = output().inMemoryPageArray();
+        QVariantMap page = pages.at(0).toMap();
+        const int types[] = {int(ItemType::EmptyAutoFlow), int(ItemType::Skipped), int(ItemType::Embedded),
+                             int(ItemType::AutoFlowPicture)};
+        for (int i = 0; i < 4; ++i) {
+            QVariantMap cell = newPageItem();
+            cell.insert(item::itemType, types[i]);
+            cell.remove(item::imageCustomHasHorFlip);
+            page.insert(pageItemKey(i / 2, i % 2), cell);
+        }
+        pages[0] = page;
+        output().setInMemoryPageArray(pages);
+        QVariantList &list = globals().getFolderFileListValue();
+        QVariantMap flipped = list.at(1).toMap();
+        flipped.insert(entryKeys::pageItemKey_imageCustomHasHorFlip, true);
+        list[1] = flipped;
+        globals().pageModelFlags().flowPassEnabled = flowPass;
+        flow(false);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const QVariant flip = cellValue(item::imageCustomHasHorFlip, 0, i / 2, i % 2);
+            EXPECT_EQ(flip.typeId(), QMetaType::Bool);
+            // The second picture lands in the last cell and brings its flip.
+            EXPECT_EQ(flip.toBool(), flowPass && i == 3);
+        }
+    }
+}
+
 TEST_F(AutoFlowTest, KeepsWhatTheElasticRefitCompares)
 {
     EXPECT_EQ(output().previousContentWidth(), -1.0f);
