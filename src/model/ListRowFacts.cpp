@@ -3,6 +3,9 @@
 #include "model/VariantAccess.h"
 #include "model/keys/FileListKeys.h"
 
+#include <QThreadPool>
+#include <utility>
+
 namespace vellora::model {
 
 namespace {
@@ -79,7 +82,9 @@ void ListRowFacts::update(const QVariantList &list)
         for (qsizetype row = now - 1; row >= prefix; --row)
             settle(row);
     }
-    m_seen = list;
+    // The list read before may be the last holder of the entries a write replaced: ten
+    // thousand of them take milliseconds to let go of, spent on a worker.
+    QThreadPool::globalInstance()->start([seen = std::exchange(m_seen, list)]() mutable { seen = {}; });
     m_overflown = 0;
     for (const Row &row : m_rows)
         m_overflown += row.overflown ? 1 : 0;
