@@ -678,11 +678,22 @@ void PictureListPanel::updateEmptyState()
     m_fileView->setAlternatingRowColors(empty);
     if (empty) {
         m_removeButton->setEnabled(false);
-        // The first time the list empties, the thumbnails of its pictures go.
-        if (pictures.listHadEntries())
+        // The first time the list empties, the thumbnails of its pictures go, unless the
+        // pages still show pictures of their own (frames made embedded, as a change of
+        // every frame's image type does): those would only be decoded again.
+        if (pictures.listHadEntries() && !pagesShowPictures())
             m_cache.createNewImageCache();
     }
     pictures.setListHadEntries(!empty);
+}
+
+bool PictureListPanel::pagesShowPictures() const
+{
+    const model::Output &output = m_model.output();
+    for (qint64 page = 0; page < output.pageCount(); ++page)
+        if (!output.firstImageOnPageIndex(page).isEmpty())
+            return true;
+    return false;
 }
 
 QList<int> PictureListPanel::flaggedRows() const

@@ -155,6 +155,8 @@ private:
     void updateTotals(int selected = -1);
     void announceSelection();
     void updateEmptyState();
+    // Whether a frame of some page holds a picture.
+    bool pagesShowPictures() const;
     // Whether the folder runs count every file of the list.
     bool folderRunsCoverList() const;
     // The sort pull-down and the folder sort pop-up with their items (item 0 is the button's title).

@@ -2,6 +2,7 @@
 // the controllers the program builds.
 #include "PreviewFixture.h"
 
+#include "model/SettingEnums.h"
 #include "model/keys/FileListKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
@@ -139,6 +140,29 @@ TEST_F(PictureListPanelTest, AddedPicturesShowAsRowsWithBadgesAndTotals)
     EXPECT_TRUE(panel->dropMessage()->isVisible());
     EXPECT_FALSE(panel->removeButton()->isEnabled());
     EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("0 files"));
+}
+
+TEST_F(PictureListPanelTest, TheThumbnailsGoWhenTheListEmptiesUnlessAFrameStillShowsAPicture)
+{
+    for (const bool embeddedLeft : {false, true}) {
+        SCOPED_TRACE(embeddedLeft);
+        makeDocument(2);
+        const auto panel = showPanel();
+        render::ImageCache &cache = root().imageCache();
+        QImage thumbnail(4, 3, QImage::Format_RGB32);
+        thumbnail.fill(Qt::red);
+        cache.addImageToCache(thumbnail, picturePath(0));
+        // The first frame keeps its picture as an embedded one.
+        if (embeddedLeft)
+            output().setPageItemObject(model::toInt(model::ItemType::Embedded), model::keys::pageItem::itemType, 0, 0,
+                                       0);
+        pictures().storeSelectionFlags({0, 1});
+        panel->removeButtonAction();
+        ASSERT_EQ(panel->fileModel()->rowCount(), 0);
+        bool found = false;
+        cache.cachedImageForPath(picturePath(0), &found);
+        EXPECT_EQ(found, embeddedLeft);
+    }
 }
 
 TEST_F(PictureListPanelTest, EntriesWithoutAPageShowTheDiamondAndCountAsOverflown)
