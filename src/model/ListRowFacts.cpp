@@ -38,14 +38,25 @@ ListRowFacts::Row ListRowFacts::read(const QVariant &entry)
     return row;
 }
 
+namespace {
+
+// Whether holding the entry keeps nothing alive that would not live anyway, and makes
+// no write copy it that would not copy it anyway: the list's array or the dictionary
+// is shared already (with an undo step, the views' copy of the list).
+bool sharedAlready(const QVariantList &list, const QVariant &entry)
+{
+    if (!list.isDetached())
+        return true;
+    const QVariantMap *map = constMapIn(entry);
+    return map && !map->isDetached();
+}
+
+} // namespace
+
 void ListRowFacts::update(const QVariantList &list)
 {
-    if (list.isSharedWith(m_seen) && list.size() == m_seen.size())
-        return;
-    if (m_rows.size() != size_t(m_seen.size()))
-        m_rows.clear(); // the list was let go of: every row is read
     const qsizetype now = list.size();
-    const qsizetype before = m_seen.size();
+    const qsizetype before = qsizetype(m_rows.size());
     const qsizetype common = std::min(now, before);
     bool pathsChanged = now != before;
 
@@ -54,27 +65,43 @@ void ListRowFacts::update(const QVariantList &list)
     // rows are moved within their own storage: a new array of ten thousand rows costs
     // more to make than the whole comparison.
     qsizetype prefix = 0;
-    while (prefix < common && sameEntry(list.at(prefix), m_seen.at(prefix)))
+    while (prefix < common && sameEntry(list.at(prefix), m_rows[size_t(prefix)].entry))
         ++prefix;
     const qsizetype shift = now - before;
+    // The entries let go of here may be their last holders: ten thousand of them take
+    // milliseconds to free, spent on a worker.
+    QVariantList released;
+    const auto letGoOf = [&released](QVariant &entry) {
+        if (entry.isValid())
+            released.append(std::exchange(entry, QVariant()));
+    };
     const auto settle = [&](qsizetype row) {
         const qsizetype old = row - shift;
         const QVariant &entry = list.at(row);
-        if (old >= prefix && old < before && sameEntry(entry, m_seen.at(old))) {
-            if (old != row)
+        if (old >= prefix && old < before && sameEntry(entry, m_rows[size_t(old)].entry)) {
+            if (old != row) {
+                letGoOf(m_rows[size_t(row)].entry);
                 m_rows[size_t(row)] = std::move(m_rows[size_t(old)]);
+            }
             return;
         }
         Row fresh = read(entry);
+        if (sharedAlready(list, entry))
+            fresh.entry = entry;
         // Where the rows stand as they stood, a row read again may still name its file.
         if (!pathsChanged && fresh.filePath != m_rows[size_t(row)].filePath)
             pathsChanged = true;
+        letGoOf(m_rows[size_t(row)].entry);
         m_rows[size_t(row)] = std::move(fresh);
     };
+    if (prefix == now && now == before)
+        return;
     if (shift <= 0) {
         // Each row takes its facts from one at or after it, not yet moved.
         for (qsizetype row = prefix; row < now; ++row)
             settle(row);
+        for (qsizetype row = now; row < before; ++row)
+            letGoOf(m_rows[size_t(row)].entry);
         m_rows.resize(size_t(now));
     } else {
         // Each row takes its facts from one before it: from the end down.
@@ -82,14 +109,20 @@ void ListRowFacts::update(const QVariantList &list)
         for (qsizetype row = now - 1; row >= prefix; --row)
             settle(row);
     }
-    // The list read before may be the last holder of the entries a write replaced: ten
-    // thousand of them take milliseconds to let go of, spent on a worker.
-    QThreadPool::globalInstance()->start([seen = std::exchange(m_seen, list)]() mutable { seen = {}; });
+    if (!released.isEmpty())
+        QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released = {}; });
     m_overflown = 0;
     for (const Row &row : m_rows)
         m_overflown += row.overflown ? 1 : 0;
     if (pathsChanged)
         ++m_pathsGeneration;
+}
+
+void ListRowFacts::letGo(const std::vector<qsizetype> &rows)
+{
+    for (const qsizetype row : rows)
+        if (row >= 0 && size_t(row) < m_rows.size())
+            m_rows[size_t(row)].entry = QVariant();
 }
 
 void ListRowFacts::flagsTurnedOver(const QVariantList &list, const std::vector<qsizetype> &rows)
@@ -98,10 +131,15 @@ void ListRowFacts::flagsTurnedOver(const QVariantList &list, const std::vector<q
         update(list);
         return;
     }
-    for (const qsizetype row : rows)
-        if (row >= 0 && row < list.size())
-            m_rows[size_t(row)].selected = !m_rows[size_t(row)].selected;
-    m_seen = list;
+    // Held even where nothing else holds them: a selection is rarely followed by a write
+    // of the same entries, and all ten thousand read again would cost more.
+    for (const qsizetype row : rows) {
+        if (row < 0 || row >= list.size())
+            continue;
+        Row &facts = m_rows[size_t(row)];
+        facts.selected = !facts.selected;
+        facts.entry = list.at(row);
+    }
 }
 
 QList<int> ListRowFacts::selectedRows() const

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace vellora::model {
 // shares its dictionary with the one read is unchanged, since every write to a shared
 // dictionary makes a copy. After a flow, a removal or a selection change, most of a
 // list of thousands thus costs a pointer comparison a row instead of dictionary
-// look-ups. Main thread only.
+// look-ups. An entry that nothing but the list holds is not held here either, so that
+// the flow can still write it in place; such a row is read again next time. Main thread
+// only.
 class ListRowFacts
 {
 public:
@@ -23,13 +26,16 @@ public:
         bool selected = false;
         // Placed on no page by the last flow (page index -1).
         bool overflown = false;
+        // The entry as read, held where something else holds it too; else empty, and
+        // the row is read again.
+        QVariant entry;
     };
 
     // Brings the rows up to date with the list.
     void update(const QVariantList &list);
-    // Lets go of the list last read, keeping the rows: before a write of many entries,
-    // so that the write neither copies the list nor keeps the entries it replaces.
-    void forgetList() { m_seen = QVariantList(); }
+    // Lets go of the entries of the rows, keeping their facts: before the entries are
+    // replaced, so that the replaced ones are not kept alive here.
+    void letGo(const std::vector<qsizetype> &rows);
     // The list as it stands after the selection flags of the rows, as last read, were
     // each turned over and nothing else was written: taken as read without a look.
     void flagsTurnedOver(const QVariantList &list, const std::vector<qsizetype> &rows);
@@ -45,8 +51,6 @@ public:
     static Row read(const QVariant &entry);
 
 private:
-    // The list as last read; holding it keeps its dictionaries shared, so identity tells.
-    QVariantList m_seen;
     std::vector<Row> m_rows;
     int m_overflown = 0;
     quint64 m_pathsGeneration = 0;

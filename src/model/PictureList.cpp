@@ -699,7 +699,7 @@ void Pictures::storeSelectionFlags(const QList<int> &rows)
             changed.push_back(qsizetype(row));
     if (changed.empty())
         return;
-    m_rowFacts.forgetList();
+    m_rowFacts.letGo(changed);
     QVariantList &list = fileList();
     for (const qsizetype row : changed) {
         const QVariant &value = list.at(row);

@@ -97,23 +97,31 @@ TEST(ListRowFacts, FollowEveryEditAndTellWhenTheFilesChanged)
         {"emptied", [](QVariantList &list) { list.clear(); }, true},
         {"an entry that is no dictionary", [](QVariantList &list) { list[3] = QStringLiteral("not an entry"); }, true},
     };
-    for (const Case &edit : cases) {
-        SCOPED_TRACE(edit.name);
-        QVariantList list = listOf(24);
-        ListRowFacts facts;
-        facts.update(list);
-        expectFreshReading(facts, list);
-        const quint64 generation = facts.pathsGeneration();
-        edit.edit(list);
-        facts.update(list);
-        expectFreshReading(facts, list);
-        EXPECT_EQ(facts.pathsGeneration() != generation, edit.filesChange);
-        // A second edit on top of the first is followed as well.
-        if (!list.isEmpty())
-            setIn(list, list.size() - 1, k::rowSelected, true);
-        facts.update(list);
-        expectFreshReading(facts, list);
-    }
+    // With the list held elsewhere too (as the views and undo steps hold it), entries are
+    // told apart by identity; held by nothing else, they are read again, and the flow's
+    // writes in place are still seen.
+    for (const bool heldElsewhere : {true, false})
+        for (const Case &edit : cases) {
+            SCOPED_TRACE(edit.name);
+            SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "held by the list alone");
+            QVariantList list = listOf(24);
+            const QVariantList elsewhere = heldElsewhere ? list : QVariantList();
+            ListRowFacts facts;
+            facts.update(list);
+            expectFreshReading(facts, list);
+            // Holding an entry nothing else holds would make the flow copy it to write it.
+            EXPECT_EQ(facts.rows().front().entry.isValid(), heldElsewhere);
+            const quint64 generation = facts.pathsGeneration();
+            edit.edit(list);
+            facts.update(list);
+            expectFreshReading(facts, list);
+            EXPECT_EQ(facts.pathsGeneration() != generation, edit.filesChange);
+            // A second edit on top of the first is followed as well.
+            if (!list.isEmpty())
+                setIn(list, list.size() - 1, k::rowSelected, true);
+            facts.update(list);
+            expectFreshReading(facts, list);
+        }
 }
 
 TEST(ListRowFacts, FlagsTurnedOverAreTakenAsRead)
@@ -122,19 +130,13 @@ TEST(ListRowFacts, FlagsTurnedOverAreTakenAsRead)
     ListRowFacts facts;
     facts.update(list);
     const std::vector<qsizetype> rows{0, 4, 5};
-    facts.forgetList();
+    facts.letGo(rows);
     for (const qsizetype row : rows)
         setIn(list, row, k::rowSelected, !valueIn(list.at(row), k::rowSelected).toBool());
     facts.flagsTurnedOver(list, rows);
     expectFreshReading(facts, list);
     // Taken as read: a later change of one more row is all that is read again.
     setIn(list, 9, k::picturePageIndex, -1);
-    facts.update(list);
-    expectFreshReading(facts, list);
-    // A list let go of and then changed is read whole.
-    facts.forgetList();
-    list.removeAt(2);
-    setIn(list, 3, k::rowSelected, true);
     facts.update(list);
     expectFreshReading(facts, list);
 }
