@@ -7,6 +7,7 @@
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QList>
+#include <array>
 #include <cmath>
 
 namespace vellora::platform {
@@ -233,10 +234,30 @@ std::optional<QColor> colorFromArchivedDataSecure(const QByteArray &data)
 
 std::optional<QColor> colorFromArchivedData(const QByteArray &data)
 {
-    if (auto color = colorFromArchivedDataSecure(data))
-        return color;
-    const auto legacy = typedstream::readArchive(data);
-    return legacy ? legacyColor(*legacy->root, 0) : std::nullopt;
+    // The settings hold a handful of colours, read again for every page drawn, and each
+    // read parses an archive: the last ones read are remembered, per thread.
+    struct Read
+    {
+        QByteArray data;
+        std::optional<QColor> color;
+    };
+    constexpr size_t kRemembered = 16;
+    thread_local std::array<Read, kRemembered> remembered;
+    thread_local size_t next = 0;
+    if (data.isEmpty())
+        return std::nullopt;
+    for (const Read &read : remembered) {
+        if (read.data == data)
+            return read.color;
+    }
+    std::optional<QColor> color = colorFromArchivedDataSecure(data);
+    if (!color) {
+        const auto legacy = typedstream::readArchive(data);
+        color = legacy ? legacyColor(*legacy->root, 0) : std::nullopt;
+    }
+    remembered[next] = {data, color};
+    next = (next + 1) % kRemembered;
+    return color;
 }
 
 } // namespace vellora::platform
