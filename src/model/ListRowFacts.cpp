@@ -20,21 +20,21 @@ bool sameEntry(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-ListRowFacts::Row ListRowFacts::read(const QVariant &entry)
+void ListRowFacts::readFlags(const QVariant &entry, Row &row)
 {
     namespace k = keys::fileList;
-    Row row;
-    if (const QVariantMap *map = constMapIn(entry)) {
-        row.filePath = map->value(k::filePath).toString();
-        row.selected = map->value(k::rowSelected).toBool();
-        const QVariant page = map->value(k::picturePageIndex);
-        row.overflown = page.isValid() && page.toInt() == -1;
-        return row;
-    }
-    row.filePath = valueIn(entry, k::filePath).toString();
-    row.selected = valueIn(entry, k::rowSelected).toBool();
-    const QVariant page = valueIn(entry, k::picturePageIndex);
+    const QVariantMap *map = constMapIn(entry);
+    const QVariant page = map ? map->value(k::picturePageIndex) : valueIn(entry, k::picturePageIndex);
+    row.selected = (map ? map->value(k::rowSelected) : valueIn(entry, k::rowSelected)).toBool();
     row.overflown = page.isValid() && page.toInt() == -1;
+}
+
+ListRowFacts::Row ListRowFacts::read(const QVariant &entry)
+{
+    Row row;
+    readFlags(entry, row);
+    row.filePath = valueIn(entry, keys::fileList::filePath).toString();
+    row.pathRead = true;
     return row;
 }
 
@@ -85,12 +85,14 @@ void ListRowFacts::update(const QVariantList &list)
             }
             return;
         }
-        Row fresh = read(entry);
+        // The file is read only when asked for; where the rows stand as they stood, the
+        // row keeps the file it named, to be compared then.
+        Row fresh;
+        readFlags(entry, fresh);
+        if (shift == 0)
+            fresh.filePath = std::move(m_rows[size_t(row)].filePath);
         if (sharedAlready(list, entry))
             fresh.entry = entry;
-        // Where the rows stand as they stood, a row read again may still name its file.
-        if (!pathsChanged && fresh.filePath != m_rows[size_t(row)].filePath)
-            pathsChanged = true;
         letGoOf(m_rows[size_t(row)].entry);
         m_rows[size_t(row)] = std::move(fresh);
     };
@@ -112,8 +114,34 @@ void ListRowFacts::update(const QVariantList &list)
     if (!released.isEmpty())
         QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released = {}; });
     m_overflown = 0;
-    for (const Row &row : m_rows)
+    m_pathsUnread = 0;
+    for (const Row &row : m_rows) {
         m_overflown += row.overflown ? 1 : 0;
+        m_pathsUnread += row.pathRead ? 0 : 1;
+    }
+    if (pathsChanged)
+        ++m_pathsGeneration;
+}
+
+void ListRowFacts::updatePaths(const QVariantList &list)
+{
+    update(list);
+    if (m_pathsUnread == 0)
+        return;
+    bool pathsChanged = false;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        Row &facts = m_rows[size_t(row)];
+        if (facts.pathRead)
+            continue;
+        QString path = valueIn(list.at(row), keys::fileList::filePath).toString();
+        // Rows read since in place keep the file they named; rows that moved keep none
+        // (and the count of rows changed then).
+        if (path != facts.filePath)
+            pathsChanged = true;
+        facts.filePath = std::move(path);
+        facts.pathRead = true;
+    }
+    m_pathsUnread = 0;
     if (pathsChanged)
         ++m_pathsGeneration;
 }

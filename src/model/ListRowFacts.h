@@ -22,7 +22,10 @@ class ListRowFacts
 public:
     struct Row
     {
+        // Read when asked for (updatePaths): until then it may be the file of the entry
+        // that stood in the row before.
         QString filePath;
+        bool pathRead = false;
         bool selected = false;
         // Placed on no page by the last flow (page index -1).
         bool overflown = false;
@@ -31,8 +34,10 @@ public:
         QVariant entry;
     };
 
-    // Brings the rows up to date with the list.
+    // Brings the rows' flags and pages up to date with the list.
     void update(const QVariantList &list);
+    // The same, and every row's file too.
+    void updatePaths(const QVariantList &list);
     // Lets go of the entries of the rows, keeping their facts: before the entries are
     // replaced, so that the replaced ones are not kept alive here.
     void letGo(const std::vector<qsizetype> &rows);
@@ -45,13 +50,19 @@ public:
     QList<int> selectedRows() const;
     int overflownCount() const { return m_overflown; }
     // Changes whenever the files of the list, in their order, change: folder runs made
-    // for one value stay right while it stands.
+    // for one value stay right while it stands. Told by updatePaths.
     quint64 pathsGeneration() const { return m_pathsGeneration; }
 
+    // An entry's flag, page and file.
     static Row read(const QVariant &entry);
 
 private:
+    // The flag and page of an entry; its file is left to updatePaths.
+    static void readFlags(const QVariant &entry, Row &row);
+
     std::vector<Row> m_rows;
+    // Rows whose file is not read yet.
+    qsizetype m_pathsUnread = 0;
     int m_overflown = 0;
     quint64 m_pathsGeneration = 0;
 };

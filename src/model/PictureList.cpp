@@ -569,10 +569,16 @@ ListSelection Pictures::moveRows(const ListSelection &selection, bool down)
 
 int Pictures::numberOfOverflownImages() const
 {
-    return rowFacts().overflownCount();
+    return flagFacts().overflownCount();
 }
 
 const ListRowFacts &Pictures::rowFacts() const
+{
+    m_rowFacts.updatePaths(fileList());
+    return m_rowFacts;
+}
+
+const ListRowFacts &Pictures::flagFacts() const
 {
     m_rowFacts.update(fileList());
     return m_rowFacts;
@@ -664,7 +670,7 @@ void Pictures::removeRows(const std::vector<bool> &removed)
 {
     // One pass, so removing thousands of rows stays linear; the rows that stay lose their
     // selection flags in the same pass rather than in a second walk over the list.
-    const std::vector<ListRowFacts::Row> &facts = rowFacts().rows();
+    const std::vector<ListRowFacts::Row> &facts = flagFacts().rows();
     const QVariantList &list = fileList();
     QVariantList kept;
     kept.reserve(list.size());
@@ -688,7 +694,7 @@ void Pictures::storeSelectionFlags(const QList<int> &rows)
 {
     // The flags as they stand come from the row facts: only the rows whose flag changes
     // are read and rewritten.
-    const std::vector<ListRowFacts::Row> &facts = rowFacts().rows();
+    const std::vector<ListRowFacts::Row> &facts = flagFacts().rows();
     std::vector<bool> selected(facts.size(), false);
     for (int row : rows)
         if (row >= 0 && size_t(row) < facts.size())

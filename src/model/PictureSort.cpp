@@ -46,7 +46,7 @@ void Pictures::storeListRowSelections(const QList<int> &fileRows)
 
 QList<int> Pictures::restoreListRowSelections() const
 {
-    return rowFacts().selectedRows();
+    return flagFacts().selectedRows();
 }
 
 ListSelection Pictures::handleSortMenuSelection(int itemIndex, const ListSelection &selection)

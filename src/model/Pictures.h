@@ -185,6 +185,8 @@ private:
     QList<int> validFileRows(const QList<int> &rows) const;
     int intPreference(const QString &key) const;
     bool boolPreference(const QString &key) const;
+    // The row facts with their flags and pages up to date (their files maybe not).
+    const ListRowFacts &flagFacts() const;
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();

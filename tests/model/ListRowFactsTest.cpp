@@ -28,7 +28,8 @@ QVariantList listOf(int count)
     return list;
 }
 
-void expectFreshReading(const ListRowFacts &facts, const QVariantList &list)
+// The files are compared once they were asked for (updatePaths), the flags always.
+void expectFreshReading(const ListRowFacts &facts, const QVariantList &list, bool paths = true)
 {
     ASSERT_EQ(facts.rows().size(), size_t(list.size()));
     QList<int> selected;
@@ -36,7 +37,8 @@ void expectFreshReading(const ListRowFacts &facts, const QVariantList &list)
     for (qsizetype row = 0; row < list.size(); ++row) {
         const ListRowFacts::Row fresh = ListRowFacts::read(list.at(row));
         const ListRowFacts::Row &kept = facts.rows()[size_t(row)];
-        EXPECT_EQ(kept.filePath, fresh.filePath) << "row " << row;
+        if (paths)
+            EXPECT_EQ(kept.filePath, fresh.filePath) << "row " << row;
         EXPECT_EQ(kept.selected, fresh.selected) << "row " << row;
         EXPECT_EQ(kept.overflown, fresh.overflown) << "row " << row;
         if (fresh.selected)
@@ -107,19 +109,23 @@ TEST(ListRowFacts, FollowEveryEditAndTellWhenTheFilesChanged)
             QVariantList list = listOf(24);
             const QVariantList elsewhere = heldElsewhere ? list : QVariantList();
             ListRowFacts facts;
-            facts.update(list);
+            facts.updatePaths(list);
             expectFreshReading(facts, list);
             // Holding an entry nothing else holds would make the flow copy it to write it.
             EXPECT_EQ(facts.rows().front().entry.isValid(), heldElsewhere);
             const quint64 generation = facts.pathsGeneration();
             edit.edit(list);
             facts.update(list);
+            expectFreshReading(facts, list, false);
+            facts.updatePaths(list);
             expectFreshReading(facts, list);
             EXPECT_EQ(facts.pathsGeneration() != generation, edit.filesChange);
             // A second edit on top of the first is followed as well.
             if (!list.isEmpty())
                 setIn(list, list.size() - 1, k::rowSelected, true);
             facts.update(list);
+            expectFreshReading(facts, list, false);
+            facts.updatePaths(list);
             expectFreshReading(facts, list);
         }
 }
@@ -128,7 +134,7 @@ TEST(ListRowFacts, FlagsTurnedOverAreTakenAsRead)
 {
     QVariantList list = listOf(10);
     ListRowFacts facts;
-    facts.update(list);
+    facts.updatePaths(list);
     const std::vector<qsizetype> rows{0, 4, 5};
     facts.letGo(rows);
     for (const qsizetype row : rows)
@@ -137,7 +143,7 @@ TEST(ListRowFacts, FlagsTurnedOverAreTakenAsRead)
     expectFreshReading(facts, list);
     // Taken as read: a later change of one more row is all that is read again.
     setIn(list, 9, k::picturePageIndex, -1);
-    facts.update(list);
+    facts.updatePaths(list);
     expectFreshReading(facts, list);
 }
 
