@@ -111,7 +111,9 @@ void ListRowFacts::update(const QVariantList &list)
         for (qsizetype row = now - 1; row >= prefix; --row)
             settle(row);
     }
-    if (!released.isEmpty())
+    // A few are let go of here: handing them over would cost more than freeing them.
+    constexpr qsizetype kReleasedOnAWorker = 512;
+    if (released.size() >= kReleasedOnAWorker)
         QThreadPool::globalInstance()->start([released = std::move(released)]() mutable { released = {}; });
     m_overflown = 0;
     m_pathsUnread = 0;
