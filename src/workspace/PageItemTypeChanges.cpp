@@ -45,12 +45,16 @@ class SnapshotChange final : public model::UndoCommand
 {
 public:
     SnapshotChange(PageItemTypeChanges &changes, SnapshotKind kind, PageSnapshot snapshot)
-        : UndoCommand(PageItemTypeChanges::actionName(kind)), m_changes(changes), m_snapshot(std::move(snapshot))
+        : UndoCommand(PageItemTypeChanges::actionName(kind))
+        , m_changes(changes)
+        , m_releaseHere(changes.snapshotReleaseFlag())
+        , m_snapshot(std::move(snapshot))
     {
     }
+    // Reads only the shared flag: the undo stack may outlive the changes (at shutdown).
     ~SnapshotChange() override
     {
-        if (!m_changes.releasesSnapshotsHere())
+        if (!*m_releaseHere)
             releaseInBackground(std::exchange(m_snapshot, {}));
     }
 
@@ -68,6 +72,7 @@ private:
     }
 
     PageItemTypeChanges &m_changes;
+    std::shared_ptr<const bool> m_releaseHere;
     PageSnapshot m_snapshot;
 };
 
@@ -349,7 +354,7 @@ QList<GridCell> PageItemTypeChanges::cellsInScope(BatchScope scope) const
 
 void PageItemTypeChanges::clearUndoStackForBatch()
 {
-    const QScopedValueRollback here(m_releaseHere, true);
+    const QScopedValueRollback here(*m_releaseHere, true);
     m_model.undoStack().clear();
 }
 

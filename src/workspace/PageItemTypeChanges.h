@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 namespace vellora::model {
 class ModelRoot;
@@ -97,7 +98,9 @@ public:
     // once, where a worker freeing it meanwhile would hold the allocator against this
     // thread and leave the batch fresh pages to fault in.
     void clearUndoStackForBatch();
-    bool releasesSnapshotsHere() const { return m_releaseHere; }
+    // Set while the snapshots dropped are let go of on this thread; shared with the undo
+    // steps, which may outlive this object.
+    std::shared_ptr<const bool> snapshotReleaseFlag() const { return m_releaseHere; }
 
     PageSnapshot takeSnapshot() const;
     // Pushes the step that brings back `before` (taken before the change) and, redone,
@@ -129,7 +132,7 @@ private:
 
     model::ModelRoot &m_model;
     FrameSelection &m_selection;
-    bool m_releaseHere = false;
+    std::shared_ptr<bool> m_releaseHere = std::make_shared<bool>(false);
 };
 
 } // namespace vellora::workspace
