@@ -84,10 +84,18 @@ namespace {
 // a pool of their own (JpegBufferPool.h). What the arenas still hold goes back as a run
 // ends (releaseFreedMemory). (A fixed mapping threshold for picture-sized buffers was
 // measured too: a higher peak.)
+constexpr size_t kFirstFreedBlock = size_t(16) << 20;
+
 void boundAllocator()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, maxAllocatorArenas());
+    // glibc raises its mapping and trimming thresholds the first time it frees a large
+    // mapped block, as the first picture decoded does. Until then it hands the heap's
+    // top back to the system whenever 128 KB lie free there, so a flow that frees and
+    // makes again the entries of a whole list faults their memory in every time.
+    if (void *block = malloc(kFirstFreedBlock))
+        free(block);
 #endif
 }
 
