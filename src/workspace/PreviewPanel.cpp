@@ -2,6 +2,7 @@
 
 #include "controls/Appearance.h"
 #include "workspace/EmbedPlacement.h"
+#include "workspace/PageShadow.h"
 #include "workspace/PreviewInput.h"
 #include "workspace/PreviewZoom.h"
 #include "workspace/SelectionOverlay.h"
@@ -123,6 +124,40 @@ private:
     bool m_current = false;
 };
 
+// What the scroll area scrolls: the backdrop around the page, on which the page casts
+// its shadow. The backdrop's colour is the scroll area's; the page widget is drawn over
+// the shadow's inner part.
+class PreviewBackdrop final : public QWidget
+{
+public:
+    explicit PreviewBackdrop(QWidget *parent = nullptr) : QWidget(parent) {}
+
+    void setPage(QWidget *page) { m_page = page; }
+    void setDark(bool dark)
+    {
+        m_dark = dark;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!m_page || m_page->isHidden())
+            return;
+        const QRectF page(m_page->geometry());
+        const double reach = PageShadow::reach(m_dark);
+        if (!event->rect().intersects(page.adjusted(-reach, -reach, reach, reach).toAlignedRect()))
+            return;
+        QPainter painter(this);
+        m_shadow.paint(painter, page, m_dark, devicePixelRatioF());
+    }
+
+private:
+    QWidget *m_page = nullptr;
+    PageShadow m_shadow;
+    bool m_dark = false;
+};
+
 PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent)
     : QWidget(parent), m_model(model), m_preview(model, cache)
 {
@@ -153,16 +188,14 @@ PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, Q
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_container = new QWidget;
+    m_container = new PreviewBackdrop;
     m_pageView = new PreviewPageView(m_preview, m_container);
+    m_container->setPage(m_pageView);
     m_scrollArea->setWidget(m_container);
-    const bool dark = controls::Appearance::isRunningDarkMode();
-    QPalette palette = m_scrollArea->palette();
-    palette.setColor(QPalette::Window,
-                     dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f));
-    m_scrollArea->setPalette(palette);
     m_scrollArea->setBackgroundRole(QPalette::Window);
     m_container->setAutoFillBackground(false);
+    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &PreviewPanel::applyAppearance);
+    applyAppearance(m_appearance.dark());
     m_scrollArea->viewport()->installEventFilter(this);
 
     m_notice = new QLabel(tr("Several pages are selected."), this);
@@ -249,6 +282,15 @@ QPointF PreviewPanel::mapFromPage(const QPointF &pagePoint) const
     return pagePoint * s;
 }
 
+void PreviewPanel::applyAppearance(bool dark)
+{
+    QPalette palette = m_scrollArea->palette();
+    palette.setColor(QPalette::Window,
+                     dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f));
+    m_scrollArea->setPalette(palette);
+    m_container->setDark(dark);
+}
+
 void PreviewPanel::updateToggles()
 {
     m_guidesButton->setChecked(m_preview.guidesShown());
@@ -273,6 +315,7 @@ void PreviewPanel::showNoticeOrPage()
     const bool notice = m_preview.multiplePagesSelected();
     m_stack->setCurrentWidget(notice ? static_cast<QWidget *>(m_notice) : m_scrollArea);
     m_pageView->setVisible(m_preview.hasPage());
+    m_container->update();
     if (m_preview.hasPage() && m_baseFitSize.isEmpty())
         applyZoom(false);
     updateZoomButtons();
@@ -312,6 +355,8 @@ void PreviewPanel::applyZoom(bool keepCentre)
                             int(std::lround(zoomed.pageSize.width())), int(std::lround(zoomed.pageSize.height())));
     h->setValue(int(std::lround(zoomed.scrollPosition.x())));
     v->setValue(int(std::lround(zoomed.scrollPosition.y())));
+    // The shadow reaches beyond the page: where it was before is drawn again too.
+    m_container->update();
     updateZoomButtons();
 }
 

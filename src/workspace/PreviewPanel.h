@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Appearance.h"
 #include "workspace/Preview.h"
 #include "workspace/WheelPaging.h"
 
@@ -22,6 +23,7 @@ class ImageCache;
 namespace vellora::workspace {
 
 class EmbedPlacement;
+class PreviewBackdrop;
 class FrameSelection;
 class PreviewInput;
 class PreviewPageView;
@@ -87,6 +89,8 @@ private:
     void updateToggles();
     void showNoticeOrPage();
     void afterPageSizeChanged();
+    // The backdrop's colour and the page's shadow for the appearance.
+    void applyAppearance(bool dark);
 
     model::ModelRoot &m_model;
     Preview m_preview;
@@ -96,6 +100,7 @@ private:
     QSizeF m_baseFitSize;
     bool m_fittedOnce = false;
     WheelPaging m_wheel;
+    controls::Appearance m_appearance;
 
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;
@@ -111,7 +116,7 @@ private:
     QAction *m_fit = nullptr;
     QStackedWidget *m_stack = nullptr;
     QScrollArea *m_scrollArea = nullptr;
-    QWidget *m_container = nullptr;
+    PreviewBackdrop *m_container = nullptr;
     PreviewPageView *m_pageView = nullptr;
     QLabel *m_notice = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QPalette>
 #include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
@@ -182,6 +183,70 @@ TEST_F(PreviewPanelTest, ThePreviewDrawsTheFramesWhereTheExportDoes)
             }
         }
     }
+}
+
+// A palette of the light or the dark appearance.
+QPalette appearancePalette(bool dark)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    return palette;
+}
+
+int lightness(QRgb pixel)
+{
+    return QColor(pixel).lightness();
+}
+
+TEST_F(PreviewPanelTest, ThePageCastsASoftShadowDownwardThatFollowsTheAppearance)
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(appearancePalette(false));
+    makeDocument(4);
+    const auto panel = showPanel();
+    // Zoomed out, the backdrop shows on every side of the page.
+    panel->zoomOutAction()->trigger();
+    panel->zoomOutAction()->trigger();
+    auto *scroll = panel->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        // The appearance turns while the panel shows.
+        QApplication::setPalette(appearancePalette(dark));
+        QCoreApplication::processEvents();
+        const QImage shot = panel->grab().toImage();
+        const QRect page(panel->pageView()->mapTo(panel.get(), QPoint(0, 0)), panel->pageView()->size());
+        ASSERT_GT(page.top(), 40);
+        ASSERT_GT(page.left(), 40);
+        // Below, above and beside the page, `d` pixels away from it.
+        const auto below = [&](int d) { return lightness(shot.pixel(page.center().x(), page.bottom() + d)); };
+        const auto above = [&](int d) { return lightness(shot.pixel(page.center().x(), page.top() - d)); };
+        const auto beside = [&](int d) { return lightness(shot.pixel(page.left() - d, page.center().y())); };
+        const QRgb backdropPixel = shot.pixel(scroll->viewport()->mapTo(panel.get(), QPoint(2, 2)));
+        const int backdrop = lightness(backdropPixel);
+        const QColor expected = dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f);
+        EXPECT_TRUE(near(backdropPixel, expected, 2)) << std::hex << backdropPixel;
+
+        // Dark: a light glow; light: a grey shadow.
+        const int sign = dark ? 1 : -1;
+        EXPECT_GT(sign * (below(3) - backdrop), 8) << below(3) << " against " << backdrop;
+        EXPECT_GT(sign * (beside(3) - backdrop), 5) << beside(3) << " against " << backdrop;
+        // It falls down: stronger under the page than over it.
+        EXPECT_GT(sign * (below(4) - above(4)), 1) << below(4) << " under, " << above(4) << " over";
+        // Soft: it fades with the distance, and is gone well away from the page.
+        EXPECT_GT(sign * (below(4) - below(14)), 2);
+        EXPECT_GT(sign * (below(14) - below(26)), 0);
+        EXPECT_LE(std::abs(below(45) - backdrop), 1);
+        // The dark appearance rims the page with a faint light line; the light one has none.
+        const int rim = above(1) - above(2);
+        if (dark)
+            EXPECT_GT(rim, 10) << above(1) << " on the rim, " << above(2) << " beyond";
+        else
+            EXPECT_LT(std::abs(rim), 6) << above(1) << " on the rim, " << above(2) << " beyond";
+    }
+    QApplication::setPalette(original);
 }
 
 } // namespace
