@@ -5,6 +5,8 @@
 #include "app/FileNamesPanel.h"
 #include "app/TypefacePanel.h"
 #include "app/WindowInputShield.h"
+#include "controls/Appearance.h"
+#include "controls/GroupBox.h"
 #include "controls/Popover.h"
 #include "export/ExportRoot.h"
 #include "export/OutputExport.h"
@@ -14,7 +16,6 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -102,6 +103,8 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     const auto showFileNames = [this](bool enabled) {
         m_fileNamesButton->setVisible(enabled);
         m_fileNamesSummary->setVisible(enabled);
+        if (m_fileNamesBox)
+            m_fileNamesBox->setVisible(enabled);
         if (!enabled)
             m_fileNamesPopover->close();
     };
@@ -109,7 +112,21 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     m_fileNamesSummary->setText(m_fileNamesPanel->summaryText());
     showFileNames(m_fileNamesPanel->fileNamingControlsEnabled());
 
-    auto *pages = new QGroupBox(tr("Pages"), this);
+    // The settings sit in boxes, filled in the dark appearance.
+    const auto box = [this](const char *name, QWidget *content, QLayout *contents) {
+        auto *group = new controls::GroupBox(controls::GroupBoxFill::Settings, this);
+        group->setObjectName(QLatin1String(name));
+        auto *inside = new QVBoxLayout(group);
+        inside->setContentsMargins(8, 6, 8, 6);
+        if (content)
+            inside->addWidget(content);
+        if (contents)
+            inside->addLayout(contents);
+        return group;
+    };
+
+    auto *pages = box("exportWindowPagesBackgroundBox", nullptr, nullptr);
+    auto *pagesTitle = new QLabel(tr("Pages:"), pages);
     m_allRadio = new QRadioButton(tr("All"), pages);
     m_fromRadio = new QRadioButton(tr("From:"), pages);
     auto *radios = new QButtonGroup(pages);
@@ -118,7 +135,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     m_fromPopUp = new QComboBox(pages);
     m_toPopUp = new QComboBox(pages);
     m_toLabel = new QLabel(tr("to"), pages);
-    auto *pagesRow = new QHBoxLayout(pages);
+    auto *pagesRow = new QHBoxLayout;
+    static_cast<QVBoxLayout *>(pages->layout())->addLayout(pagesRow);
+    pagesRow->addWidget(pagesTitle);
     pagesRow->addWidget(m_allRadio);
     pagesRow->addSpacing(12);
     pagesRow->addWidget(m_fromRadio);
@@ -156,6 +175,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     auto *naming = new QHBoxLayout;
     naming->addWidget(m_fileNamesButton);
     naming->addWidget(m_fileNamesSummary, 1);
+    m_fileNamesBox = box("exportWindowFileNamesBox", nullptr, naming);
+    m_fileNamesBox->setVisible(m_fileNamesPanel->fileNamingControlsEnabled());
+    QWidget *destinationBox = box("exportWindowAppSettingsBackgroundBox", m_destination, nullptr);
     auto *runRow = new QHBoxLayout;
     runRow->addWidget(m_spinner);
     runRow->addWidget(m_status, 1);
@@ -166,8 +188,8 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     buttons->addWidget(m_startButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_destination);
-    layout->addLayout(naming);
+    layout->addWidget(destinationBox);
+    layout->addWidget(m_fileNamesBox);
     layout->addWidget(pages);
     layout->addWidget(m_history, 1);
     layout->addLayout(runRow);
@@ -181,6 +203,16 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
 }
 
 ExportSheet::~ExportSheet() = default;
+
+void ExportSheet::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    // In the dark appearance the sheet is darkened by half black over the window's colour.
+    if (controls::Appearance::isRunningDarkMode()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+    }
+}
 
 QPushButton *ExportSheet::doneButton() const
 {

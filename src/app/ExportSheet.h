@@ -79,6 +79,9 @@ public:
 public Q_SLOTS:
     void done(int result) override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void showRunState();
 
@@ -91,6 +94,7 @@ private:
     QLabel *m_fileNamesSummary = nullptr;
     FileNamesPanel *m_fileNamesPanel = nullptr;
     controls::Popover *m_fileNamesPopover = nullptr;
+    QWidget *m_fileNamesBox = nullptr; // the button and summary, hidden with them
     QRadioButton *m_allRadio = nullptr;
     QRadioButton *m_fromRadio = nullptr;
     QComboBox *m_fromPopUp = nullptr;

@@ -1,6 +1,7 @@
 #include "settings/LayoutSettingsPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/GroupBox.h"
 #include "controls/HoverButton.h"
 #include "controls/Popover.h"
 #include "model/ModelRoot.h"
@@ -28,10 +29,17 @@ namespace doc = model::schema::document;
 
 namespace {
 
-constexpr LayoutGroup allGroups[] = {
-    LayoutGroup::PageSize,   LayoutGroup::Margins, LayoutGroup::Layout,    LayoutGroup::PicFormats,
-    LayoutGroup::PicFitting, LayoutGroup::Stroke,  LayoutGroup::Shadow,    LayoutGroup::Background,
-    LayoutGroup::Headers,    LayoutGroup::Footers, LayoutGroup::Watermark,
+// The groups in three boxes: the sheet, the picture frames and the page's texts.
+struct Section
+{
+    const char *box;
+    std::initializer_list<LayoutGroup> groups;
+};
+const Section sections[] = {
+    {"sheetBackgroundBox", {LayoutGroup::PageSize, LayoutGroup::Margins, LayoutGroup::Layout, LayoutGroup::Background}},
+    {"imageFramesBackgroundBox",
+     {LayoutGroup::PicFormats, LayoutGroup::PicFitting, LayoutGroup::Stroke, LayoutGroup::Shadow}},
+    {"textFramesBackgroundBox", {LayoutGroup::Headers, LayoutGroup::Footers, LayoutGroup::Watermark}},
 };
 
 // The order in which every summary but the fitting one is rebuilt.
@@ -146,12 +154,30 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
     setObjectName(QStringLiteral("layoutSettingsPanel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
+    // One grid, so that the buttons of every box line up; each box lies under its rows,
+    // with a thin row and column of padding on each side.
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(2);
-    m_grid->setColumnStretch(2, 1);
-    for (LayoutGroup group : allGroups)
-        buildGroup(group, layoutGroupTitle(group));
+    m_grid->setColumnStretch(3, 1);
+    m_grid->setColumnMinimumWidth(0, 2);
+    m_grid->setColumnMinimumWidth(4, 2);
+    int row = 0;
+    for (const Section &section : sections) {
+        auto *box = new controls::GroupBox(controls::GroupBoxFill::Settings, this);
+        box->setObjectName(QLatin1String(section.box));
+        const int first = row;
+        m_grid->setRowMinimumHeight(row++, 4);
+        for (LayoutGroup group : section.groups) {
+            buildGroup(group, layoutGroupTitle(group), row);
+            row += 2;
+        }
+        m_grid->setRowMinimumHeight(row, 4);
+        m_grid->addWidget(box, first, 0, row - first + 1, 5);
+        box->lower();
+        m_grid->setRowMinimumHeight(++row, 6);
+        ++row;
+    }
     column->addLayout(m_grid);
     column->addStretch(1);
 
@@ -202,11 +228,10 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
 
 LayoutSettingsPanel::~LayoutSettingsPanel() = default;
 
-void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
+void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title, int row)
 {
     Group &entry = at(group);
     // The summary goes under its button, where the narrow pane leaves it the whole width.
-    const int row = 2 * int(group);
     entry.switchSlot = new QWidget;
     auto *slotLayout = new QHBoxLayout(entry.switchSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
@@ -219,9 +244,9 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title)
     entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     entry.summary->setContentsMargins(4, 0, 0, 6);
-    m_grid->addWidget(entry.switchSlot, row, 0);
-    m_grid->addWidget(entry.button, row, 1, Qt::AlignLeft);
-    m_grid->addWidget(entry.summary, row + 1, 1, 1, 2);
+    m_grid->addWidget(entry.switchSlot, row, 1);
+    m_grid->addWidget(entry.button, row, 2, Qt::AlignLeft);
+    m_grid->addWidget(entry.summary, row + 1, 2, 1, 2);
 
     entry.popover = new controls::Popover(this);
     entry.popover->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("Popover"));

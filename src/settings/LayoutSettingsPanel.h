@@ -117,7 +117,7 @@ private:
         SettingsGroup *controls = nullptr;
     };
 
-    void buildGroup(LayoutGroup group, const QString &title);
+    void buildGroup(LayoutGroup group, const QString &title, int row);
     void popoverClosed(LayoutGroup group);
     void applyTint();
     void updateGroupButtonEnabling();

@@ -1,6 +1,7 @@
 #include "workspace/InspectorPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/GroupBox.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
 #include "controls/SymbolButton.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,8 +102,30 @@ public:
     }
 
     QString text() const { return m_text->text(); }
+    // A label that names a button acts as part of it: a click on it runs `action`.
+    void setClickAction(std::function<void()> action) { m_clickAction = std::move(action); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (m_clickAction && event->button() == Qt::LeftButton)
+            event->accept();
+        else
+            QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_clickAction && event->button() == Qt::LeftButton) {
+            event->accept();
+            if (rect().contains(event->position().toPoint()))
+                m_clickAction();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
+    }
 
 private:
+    std::function<void()> m_clickAction;
     QLabel *m_mark = nullptr;
     QLabel *m_text = nullptr;
     std::optional<StyledLabel> m_shown;
@@ -129,18 +153,42 @@ InspectorPanel::InspectorPanel(model::ModelRoot &model, render::ImageCache &cach
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
-    buildPictureSection(column);
-    buildTypeSection(column);
-    buildFrameSection(column);
-    buildPlacementSection(column);
-    buildCaptionSection(column);
+    // Four rounded boxes: the picture, its grid cell, its position and its caption.
+    const auto box = [this, column](const char *name) {
+        auto *group = new controls::GroupBox(controls::GroupBoxFill::Inspector, this);
+        group->setObjectName(QLatin1String(name));
+        auto *inside = new QVBoxLayout(group);
+        inside->setContentsMargins(8, 8, 8, 8);
+        inside->setSpacing(6);
+        column->addWidget(group);
+        return inside;
+    };
+    QVBoxLayout *picture = box("imageBox");
+    QVBoxLayout *gridCell = box("gridCellBox");
+    QVBoxLayout *position = box("imagePositionBox");
+    QVBoxLayout *caption = box("captionBox");
+    buildPictureSection(picture);
+    buildTypeSection(picture, position, caption);
+    buildFrameSection(gridCell);
+    buildPlacementSection(position);
+    buildCaptionSection(caption);
     column->addStretch(1);
 
     followModel();
+    // The labels' tint follows the appearance: shown again, they take the new one.
+    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, [this] {
+        applyPicture();
+        applyButtons();
+    });
     setPageItemButtonsStatus();
 }
 
 InspectorPanel::~InspectorPanel() = default;
+
+QWidget *InspectorPanel::replaceLabel() const
+{
+    return m_replaceLabel;
+}
 
 void InspectorPanel::buildPictureSection(QVBoxLayout *column)
 {
@@ -174,6 +222,11 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     m_path->setObjectName(QStringLiteral("singleImagePath"));
     column->addWidget(m_path);
 
+    // The label beside the button is the button's title: a click on it is a click on the button.
+    m_replaceLabel->setClickAction([this] {
+        if (m_replace->isEnabled())
+            m_replace->click();
+    });
     connect(m_replace, &QPushButton::clicked, this, [this] {
         if (m_commands.replaceOrPlace)
             m_commands.replaceOrPlace();
@@ -198,10 +251,11 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     });
 }
 
-void InspectorPanel::buildTypeSection(QVBoxLayout *column)
+void InspectorPanel::buildTypeSection(QVBoxLayout *picture, QVBoxLayout *position, QVBoxLayout *caption)
 {
-    const auto makePullDown = [this, column](PullDown &pullDown, const QString &title, const QString &first,
-                                             const QString &second, const std::function<void(bool)> &choose) {
+    const auto makePullDown = [this](QVBoxLayout *column, PullDown &pullDown, const QString &title,
+                                     const QString &first, const QString &second,
+                                     const std::function<void(bool)> &choose) {
         auto *row = new QHBoxLayout;
         pullDown.button = new QToolButton(this);
         pullDown.button->setText(title);
@@ -219,7 +273,7 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column)
         row->addWidget(pullDown.label, 1);
         column->addLayout(row);
     };
-    makePullDown(m_imageType, tr("Image Type"), tr("Auto-Flow"), tr("Embedded"), [this](bool embedded) {
+    makePullDown(picture, m_imageType, tr("Image Type"), tr("Auto-Flow"), tr("Embedded"), [this](bool embedded) {
         if (m_commands.setImageType)
             m_commands.setImageType(embedded);
     });
@@ -237,11 +291,11 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column)
     addCommand(m_imageType, tr("Lock All Auto-Flow Images on This Page"), &InspectorCommands::lockPage);
     addCommand(m_imageType, tr("Lock All Auto-Flow Images in Document"), &InspectorCommands::lockDocument);
     addCommand(m_imageType, tr("Change Image Type of All Images…"), &InspectorCommands::batchImageType);
-    makePullDown(m_positioning, tr("Positioning"), tr("Auto"), tr("Manual"), [this](bool manual) {
+    makePullDown(position, m_positioning, tr("Positioning"), tr("Auto"), tr("Manual"), [this](bool manual) {
         if (m_commands.setPositioning)
             m_commands.setPositioning(manual);
     });
-    makePullDown(m_captionType, tr("Caption"), tr("Auto"), tr("Editable"), [this](bool editable) {
+    makePullDown(caption, m_captionType, tr("Caption"), tr("Auto"), tr("Editable"), [this](bool editable) {
         if (m_commands.setCaptionType)
             m_commands.setCaptionType(editable);
     });
@@ -249,7 +303,7 @@ void InspectorPanel::buildTypeSection(QVBoxLayout *column)
     addCommand(m_captionType, tr("Change Caption Type of All Images…"), &InspectorCommands::batchCaptions);
     m_customCaption = symbolButton(QStringLiteral(":/icons/inspector-caption.svg"), tr("Edit Caption"), this);
     // The caption editor's button sits beside the caption type.
-    column->itemAt(column->count() - 1)->layout()->addWidget(m_customCaption);
+    caption->itemAt(caption->count() - 1)->layout()->addWidget(m_customCaption);
     connect(m_customCaption, &QPushButton::clicked, this, [this] {
         if (m_commands.editCaption)
             m_commands.editCaption();

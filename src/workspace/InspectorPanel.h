@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Appearance.h"
 #include "workspace/InspectorState.h"
 
 #include <QWidget>
@@ -87,6 +88,8 @@ public:
     PicturePathBar *pathControl() const { return m_path; }
     controls::SymbolButton *skipButton() const { return m_skip; }
     controls::SymbolButton *replaceButton() const { return m_replace; }
+    // The "Replace" (or "Place") title beside the button; a click on it clicks the button.
+    QWidget *replaceLabel() const;
     controls::SymbolButton *removeButton() const { return m_remove; }
     controls::SymbolButton *imageInfoButton() const { return m_infoButton; }
     controls::Popover *imageInfoPopover() const { return m_infoPopover; }
@@ -108,7 +111,7 @@ Q_SIGNALS:
 
 private:
     void buildPictureSection(QVBoxLayout *column);
-    void buildTypeSection(QVBoxLayout *column);
+    void buildTypeSection(QVBoxLayout *picture, QVBoxLayout *position, QVBoxLayout *caption);
     void buildFrameSection(QVBoxLayout *column);
     void buildPlacementSection(QVBoxLayout *column);
     void buildCaptionSection(QVBoxLayout *column);
@@ -125,6 +128,7 @@ private:
     render::ImageCache &m_cache;
     InspectorCommands m_commands;
     InspectorState m_state;
+    controls::Appearance m_appearance;
 
     QLabel *m_thumbnail = nullptr;
     qint64 m_thumbnailKey = 0; // the image shown, and the ratio it was scaled for

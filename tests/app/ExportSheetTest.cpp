@@ -281,6 +281,39 @@ namespace {
 
 // The program's own wiring: the main window's Export button and File > Export… open the
 // sheet, and nothing that opens, closes or exports again runs beside it.
+// In the dark appearance the sheet is darkened by half black and its settings sit in
+// boxes of "#3A3A3C" at 0.4; in the light one neither is filled.
+TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
+{
+    const QPalette original = QApplication::palette();
+    m_sheet->openExportWindowAction();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_sheet));
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QColor window = dark ? QColor(60, 60, 60) : QColor(236, 236, 236);
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const int sheet = dark ? 30 : window.red();
+        const int box = dark ? qRound(0x3A * 0.4 + sheet * 0.6) : sheet;
+        const QImage shot = m_sheet->grab().toImage();
+        EXPECT_LE(std::abs(qRed(shot.pixel(1, 1)) - sheet), 2) << std::hex << shot.pixel(1, 1);
+        for (const char *name :
+             {"exportWindowAppSettingsBackgroundBox", "exportWindowFileNamesBox", "exportWindowPagesBackgroundBox"}) {
+            SCOPED_TRACE(name);
+            auto *group = m_sheet->findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(group, nullptr);
+            ASSERT_TRUE(group->isVisible());
+            const QRect at(group->mapTo(m_sheet, QPoint(0, 0)), group->size());
+            const QRgb inside = shot.pixel(at.left() + 3, at.center().y());
+            EXPECT_LE(std::abs(qRed(inside) - box), 2) << std::hex << inside;
+        }
+    }
+    QApplication::setPalette(original);
+}
+
 TEST(ExportSheetInTheProgram, TheExportButtonOpensTheSheetOverTheWindow)
 {
     QTemporaryDir dir;

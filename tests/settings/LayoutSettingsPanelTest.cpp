@@ -379,5 +379,54 @@ TEST_F(LayoutSettingsPanelTest, AnExplanationShowsTheButtonsToolTipAtThePointer)
     QToolTip::hideText();
 }
 
+// The groups sit in three boxes, the sheet's, the picture frames' and the page texts',
+// filled with "#3A3A3C" at 0.4 in the dark appearance and left clear in the light one.
+TEST_F(LayoutSettingsPanelTest, TheGroupsSitInBoxesFilledInTheDarkAppearance)
+{
+    const QPalette original = QApplication::palette();
+    const struct
+    {
+        const char *box;
+        QList<LayoutGroup> groups;
+    } boxes[] = {
+        {"sheetBackgroundBox",
+         {LayoutGroup::PageSize, LayoutGroup::Margins, LayoutGroup::Layout, LayoutGroup::Background}},
+        {"imageFramesBackgroundBox",
+         {LayoutGroup::PicFormats, LayoutGroup::PicFitting, LayoutGroup::Stroke, LayoutGroup::Shadow}},
+        {"textFramesBackgroundBox", {LayoutGroup::Headers, LayoutGroup::Footers, LayoutGroup::Watermark}},
+    };
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QColor window = dark ? QColor(30, 30, 30) : QColor(236, 236, 236);
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        // "#3A3A3C" at 0.4 over the window's colour.
+        const auto over = [&window](int box, int background) { return qRound(box * 0.4 + background * 0.6); };
+        const QColor fill =
+            dark ? QColor(over(0x3A, window.red()), over(0x3A, window.green()), over(0x3C, window.blue())) : window;
+        const QImage shot = m_window->grab().toImage();
+        for (const auto &expected : boxes) {
+            SCOPED_TRACE(expected.box);
+            auto *box = m_panel->findChild<QWidget *>(QLatin1String(expected.box));
+            ASSERT_NE(box, nullptr);
+            const QRect at(box->mapTo(m_window.get(), QPoint(0, 0)), box->size());
+            const QRgb inside = shot.pixel(at.center().x(), at.top() + 2);
+            const QRgb corner = shot.pixel(at.topLeft());
+            EXPECT_LE(std::abs(qRed(inside) - fill.red()) + std::abs(qBlue(inside) - fill.blue()), 3)
+                << std::hex << inside;
+            EXPECT_LE(std::abs(qRed(corner) - window.red()), 2) << std::hex << corner;
+            for (LayoutGroup group : expected.groups) {
+                const QWidget *button = m_panel->groupButton(group);
+                EXPECT_TRUE(at.contains(QRect(button->mapTo(m_window.get(), QPoint(0, 0)), button->size())))
+                    << layoutGroupTitle(group).toStdString();
+            }
+        }
+    }
+    QApplication::setPalette(original);
+}
+
 } // namespace
 } // namespace vellora::settings

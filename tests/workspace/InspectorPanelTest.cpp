@@ -1,5 +1,6 @@
 #include "workspace/InspectorPanel.h"
 
+#include "controls/Appearance.h"
 #include "controls/SymbolButton.h"
 #include "support/RecordingFileOpener.h"
 #include "workspace/FrameSelection.h"
@@ -7,7 +8,9 @@
 #include "workspace/PreviewFixture.h"
 #include "workspace/SelectedPictureFile.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +151,88 @@ TEST_F(InspectorPanelTest, EachItemOfThePathOpensWhatItNames)
     QTest::mouseClick(missingButtons.at(missingButtons.size() - 3), Qt::LeftButton);
     QTest::mouseClick(missingButtons.last(), Qt::LeftButton);
     EXPECT_EQ(opener.openedFiles, QStringList(2, folder() + QStringLiteral("/trip")));
+}
+
+// The title beside the Replace/Place button is part of the button.
+TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
+{
+    makeDocument(2);
+    workspace::InspectorPanel panel(model(), root().imageCache());
+    int asked = 0;
+    panel.commands().replaceOrPlace = [&asked] { ++asked; };
+    panel.resize(320, 800);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+
+    select(0, 0);
+    QWidget *title = panel.replaceLabel();
+    ASSERT_TRUE(title->isVisible());
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    EXPECT_EQ(asked, 1);
+    // A press that leaves the title before its release does nothing, as on a button.
+    QTest::mousePress(title, Qt::LeftButton, {}, title->rect().center());
+    QTest::mouseRelease(title, Qt::LeftButton, {}, title->rect().bottomRight() + QPoint(20, 20));
+    EXPECT_EQ(asked, 1);
+    // The right button does nothing either.
+    QTest::mouseClick(title, Qt::RightButton, {}, title->rect().center());
+    EXPECT_EQ(asked, 1);
+
+    // Its tint follows the appearance at once.
+    const auto tint = [title] {
+        for (const QLabel *label : title->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Replace"))
+                return label->palette().color(QPalette::WindowText);
+        return QColor();
+    };
+    EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(40, 40, 42));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    EXPECT_EQ(tint(), controls::Appearance::colorForButton(true));
+    QApplication::setPalette(original);
+    EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
+}
+
+// The four groups sit in boxes with rounded corners, filled black in the dark appearance
+// and with the window's colour darkened by a tenth in the light one.
+TEST_F(InspectorPanelTest, TheGroupsSitInRoundedBoxesOfTheAppearancesColour)
+{
+    const QPalette original = QApplication::palette();
+    makeDocument(2);
+    workspace::InspectorPanel panel(model(), root().imageCache());
+    panel.resize(320, 800);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QList<QWidget *> boxes = {
+        panel.findChild<QWidget *>(QStringLiteral("imageBox")),
+        panel.findChild<QWidget *>(QStringLiteral("gridCellBox")),
+        panel.findChild<QWidget *>(QStringLiteral("imagePositionBox")),
+        panel.findChild<QWidget *>(QStringLiteral("captionBox")),
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QColor window = dark ? QColor(50, 50, 52) : QColor(240, 240, 240);
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const QColor fill = dark ? QColor(Qt::black) : QColor(216, 216, 216);
+        const QImage shot = panel.grab().toImage();
+        for (QWidget *box : boxes) {
+            ASSERT_NE(box, nullptr);
+            SCOPED_TRACE(box->objectName().toStdString());
+            const QRect at(box->mapTo(&panel, QPoint(0, 0)), box->size());
+            // Inside, where no control covers the box, and in a corner, outside the curve.
+            EXPECT_TRUE(near(shot.pixel(at.left() + 3, at.center().y()), fill, 3));
+            EXPECT_TRUE(near(shot.pixel(at.right() - 3, at.top() + 12), fill, 3));
+            EXPECT_TRUE(near(shot.pixel(at.topLeft()), window, 3)) << std::hex << shot.pixel(at.topLeft());
+            EXPECT_TRUE(near(shot.pixel(at.bottomRight()), window, 3));
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 } // namespace
