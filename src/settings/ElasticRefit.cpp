@@ -17,12 +17,6 @@ using model::access::get;
 
 namespace {
 
-float atLeastMinimum(float side)
-{
-    // A NaN from a damaged setting ends at the minimum too.
-    return side >= kMinimumFrameSide ? side : kMinimumFrameSide;
-}
-
 void scaleHeights(FrameSizes &frames, float ratio)
 {
     frames.pictureHeight *= ratio;
@@ -30,93 +24,56 @@ void scaleHeights(FrameSizes &frames, float ratio)
     frames.textOffset *= ratio;
 }
 
-// The input returns to the grid the recorded re-fit left, with the sizes, the grid the
-// pages were built for and the area as that re-fit left them.
-bool goesBackOver(const GridRefitRecord &last, const RefitInput &input)
-{
-    const float allowance = input.captionAllowance > 0 ? last.newFrames.textHeight + last.newFrames.textOffset : 0;
-    return input.rows == last.rows && input.columns == last.columns && input.savedRows == last.newRows
-           && input.savedColumns == last.newColumns && input.frames == last.newFrames
-           && input.availableWidth == last.availableWidth && input.availableHeight == last.availableHeight
-           && input.captionAllowance == allowance && (last.rows != last.newRows || last.columns != last.newColumns);
-}
-
-GridRefitRecord record(const RefitInput &input, const RefitResult &result)
-{
-    return {input.savedRows, input.savedColumns, input.frames,         input.rows,
-            input.columns,   result.frames,      input.availableWidth, input.availableHeight};
-}
-
 } // namespace
 
 RefitResult elasticRefit(const RefitInput &input)
 {
-    RefitResult result{
-        input.frames, input.lastAvailableWidth, input.lastAvailableHeight, input.lastCaptionHeight, false, std::nullopt,
-        std::nullopt};
+    RefitResult result{input.frames, input.lastAvailableWidth, input.lastAvailableHeight, input.lastCaptionHeight,
+                       false};
     if (!input.elastic)
         return result;
-    if (input.lastGridRefit && goesBackOver(*input.lastGridRefit, input)) {
-        result.frames = input.lastGridRefit->frames;
-        result.gridRefit = true;
-        result.gridRefitRecord = record(input, result);
-        return result;
-    }
     FrameSizes &frames = result.frames;
-    const FrameSizes stored = input.frames;
-    if (input.unheldFrames)
-        frames = *input.unheldFrames;
-    const FrameSizes before = frames;
 
-    float width = input.availableWidth;
-    if (input.lastAvailableWidth > 0 && width != input.lastAvailableWidth) {
-        width = std::max(kMinimumFrameSide, width);
+    if (input.lastAvailableWidth > 0 && input.availableWidth != input.lastAvailableWidth) {
+        const float width = std::max(kMinimumFrameSide, input.availableWidth);
         frames.pictureWidth *= width / input.lastAvailableWidth;
         frames.textWidth = frames.pictureWidth;
         result.lastAvailableWidth = width;
     }
+    // One column too takes the room the old columns took together: filling the whole width
+    // instead could not be undone by going back to the old count.
     if (input.columns != input.savedColumns && input.columns > 0 && input.savedColumns > 0) {
-        frames.pictureWidth =
-            input.columns == 1 ? width : frames.pictureWidth * float(input.savedColumns) / float(input.columns);
+        frames.pictureWidth *= float(input.savedColumns) / float(input.columns);
         frames.textWidth = frames.pictureWidth;
         result.gridRefit = true;
     }
 
-    float height = input.availableHeight;
-    if (input.lastAvailableHeight > 0 && height != input.lastAvailableHeight) {
-        height = std::max(kMinimumFrameSide, height);
+    if (input.lastAvailableHeight > 0 && input.availableHeight != input.lastAvailableHeight) {
+        const float height = std::max(kMinimumFrameSide, input.availableHeight);
         scaleHeights(frames, height / input.lastAvailableHeight);
         result.lastAvailableHeight = height;
     }
     const float allowance = input.captionAllowance;
     if (input.lastCaptionHeight >= 0 && allowance != input.lastCaptionHeight) {
         const float caption = frames.textHeight + frames.textOffset;
-        frames.pictureHeight += allowance == 0 ? caption : -caption;
+        if (allowance == 0 || frames.pictureHeight > caption) {
+            frames.pictureHeight += allowance == 0 ? caption : -caption;
+        } else if (frames.pictureHeight > 0) {
+            // The picture cannot give the caption its room: picture and caption share the
+            // row's height in proportion, which captions taken away again give back.
+            scaleHeights(frames, frames.pictureHeight / (frames.pictureHeight + caption));
+        }
         result.lastCaptionHeight = allowance;
     }
+    // As for columns, one row keeps the room of the old rows.
     if (input.rows != input.savedRows && input.rows > 0 && input.savedRows > 0) {
-        if (input.rows == 1)
-            frames.pictureHeight = height - allowance;
-        else
-            scaleHeights(frames, float(input.savedRows) / float(input.rows));
+        scaleHeights(frames, float(input.savedRows) / float(input.rows));
         result.gridRefit = true;
     }
 
-    // Only what a step changed (or what the minimum held before) is held at the minimum;
-    // a size stored smaller by hand stays.
-    const FrameSizes unheld = frames;
-    for (auto side :
-         {&FrameSizes::pictureWidth, &FrameSizes::pictureHeight, &FrameSizes::textWidth, &FrameSizes::textHeight}) {
-        if (frames.*side != before.*side || frames.*side != stored.*side)
-            frames.*side = atLeastMinimum(frames.*side);
-    }
-    if (frames != unheld)
-        result.unheldFrames = unheld;
-    if (result.gridRefit)
-        result.gridRefitRecord = record(input, result);
     // The caption room is remembered as the steps left it, so that a second re-fit before
     // the next layout does not take it from the pictures again.
-    if (result.lastCaptionHeight >= 0 && allowance > 0)
+    if (result.lastCaptionHeight >= 0 && allowance != 0)
         result.lastCaptionHeight = frames.textHeight + frames.textOffset;
     return result;
 }
@@ -171,7 +128,7 @@ RefitInput refitInputFromSettings(const model::Globals &globals, const model::Ou
     return input;
 }
 
-void applyRefit(model::Globals &globals, model::Output &output, const RefitResult &result)
+void applyRefit(model::Globals &globals, model::Output &output, const RefitInput &input, const RefitResult &result)
 {
     const FrameSizes &frames = result.frames;
     if (frames.pictureWidth != globals.get(doc::pictureFrameWidth))
@@ -184,6 +141,11 @@ void applyRefit(model::Globals &globals, model::Output &output, const RefitResul
     captions.insert(cap::textFrameHeight.name(), QVariant(frames.textHeight));
     captions.insert(cap::textFrameOffset.name(), QVariant(frames.textOffset));
     output.setPreviousContentSize(result.lastAvailableWidth, result.lastAvailableHeight, result.lastCaptionHeight);
+    if (input.rows > 0 && input.columns > 0) {
+        QVariantMap &pageInfo = globals.getPageInfoValue();
+        pageInfo.insert(info::pageInfoSavedRows.name(), QVariant(input.rows));
+        pageInfo.insert(info::pageInfoSavedColumns.name(), QVariant(input.columns));
+    }
 }
 
 } // namespace vellora::settings

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QVariantMap>
-#include <optional>
 
 namespace vellora::model {
 class Globals;
@@ -10,8 +9,8 @@ class Output;
 
 namespace vellora::settings {
 
-// No frame is made smaller than this by a re-fit, and no grid is allowed whose frames
-// could not keep it (points).
+// The smallest side the frame fields and sliders take, and the smallest printable width
+// or height the re-fit scales to (points).
 inline constexpr float kMinimumFrameSide = 10.0f;
 
 // The picture frame and caption frame sizes of a document, in points.
@@ -25,25 +24,9 @@ struct FrameSizes
     bool operator==(const FrameSizes &) const = default;
 };
 
-// A grid re-fit as it happened: the grid and the sizes before it, and the grid, the sizes
-// and the area after it. Going back to the earlier grid with nothing else changed gives
-// back the earlier sizes exactly, whatever the rules of the steps between (one row fills
-// the page, the minimum holds a frame, the page model caps the grid).
-struct GridRefitRecord
-{
-    int rows = 0;
-    int columns = 0;
-    FrameSizes frames;
-    int newRows = 0;
-    int newColumns = 0;
-    FrameSizes newFrames;
-    float availableWidth = 0;
-    float availableHeight = 0;
-};
-
 // What the Elastic re-fit compares: the page's printable area and caption allowance now
-// and as the last layout saw them (-1 while unknown), the grid now and as the pages were
-// last built for it, and the frame sizes stored.
+// and as the last layout saw them (-1 while unknown), the grid now and the grid the frame
+// sizes were last fitted to, and the frame sizes stored.
 struct RefitInput
 {
     bool elastic = true;
@@ -58,12 +41,6 @@ struct RefitInput
     int savedRows = 0;
     int savedColumns = 0;
     FrameSizes frames;
-    // The sizes an earlier re-fit would have stored had the minimum not held them, given
-    // only while the stored frames are still the ones it held. The steps start from them,
-    // so that going back to the earlier grid or area gives back the earlier sizes.
-    std::optional<FrameSizes> unheldFrames;
-    // The last grid re-fit, when there was one.
-    std::optional<GridRefitRecord> lastGridRefit;
 };
 
 struct RefitResult
@@ -74,19 +51,17 @@ struct RefitResult
     float lastCaptionHeight = -1;
     // The grid changed: the pictures flow again rather than keeping their cells.
     bool gridRefit = false;
-    // The sizes before the minimum held any of them; set only when it did.
-    std::optional<FrameSizes> unheldFrames;
-    // This re-fit, when it re-fitted the grid.
-    std::optional<GridRefitRecord> gridRefitRecord;
 };
 
-// The Elastic re-fit: frames follow the printable area and the caption allowance in
-// proportion, and a grid change shares the old frames' room among the new rows and
-// columns. The width, column, height, caption and row steps run in that order, each on
-// what the earlier ones left. A Fixed layout keeps every size. The re-fit never makes a
-// frame smaller than kMinimumFrameSide, and a proportional step whose remembered size is
-// unknown or not positive is skipped. What the minimum held comes back in the result, so
-// that the next re-fit can start from it.
+// The Elastic re-fit: frames follow the printable area and the caption allowance, and a
+// grid change shares the old rows' (columns') room among the new ones, each in
+// proportion. The width, column, height, caption and row steps run in that order, each on
+// what the earlier ones left. A grid step is a proportion that the opposite change undoes
+// and that keeps the room all rows (columns) take together, so frames that fitted the page
+// keep fitting and a count typed and typed back gives the frames back, with nothing to
+// remember between the two; frames may end below kMinimumFrameSide where the grid asks
+// for it. A Fixed layout keeps every size. A proportional step whose remembered size is
+// unknown or not positive is skipped.
 RefitResult elasticRefit(const RefitInput &input);
 
 // The re-fit's input as the settings and the last layout pass hold it now. The grid is the
@@ -94,8 +69,10 @@ RefitResult elasticRefit(const RefitInput &input);
 // page model holds for the document's pages.
 RefitInput refitInputFromSettings(const model::Globals &globals, const model::Output &output);
 // Stores the result's sizes (picture frame through the document's setters, which record a
-// change; caption frame straight into the captions area) and remembers its geometry.
-void applyRefit(model::Globals &globals, model::Output &output, const RefitResult &result);
+// change; caption frame straight into the captions area), remembers its geometry, and
+// keeps the input's grid as the one the frames are now fitted to, so that a second re-fit
+// before the pages are built again does not scale them twice.
+void applyRefit(model::Globals &globals, model::Output &output, const RefitInput &input, const RefitResult &result);
 
 // The printable width and height and the caption allowance of the stored settings.
 float availableWidth(const QVariantMap &document);

@@ -206,11 +206,6 @@ LayoutFields::LayoutFields(model::ModelRoot &model, QObject *parent) : QObject(p
                     || (area == Globals::areaName(Area::Document) && layoutFieldOfKey(key)))
                     Q_EMIT valuesChanged();
             });
-    // Sizes held for one document mean nothing for the next.
-    connect(&model.globals().events(), &model::ModelEvents::openDocumentsChanged, this, [this] {
-        m_heldFrames.reset();
-        m_lastGridRefit.reset();
-    });
 }
 
 LayoutFields::~LayoutFields() = default;
@@ -243,7 +238,8 @@ LayoutFields::Limits LayoutFields::limits(LayoutField field) const
         limits.fieldMax = converted(side * 0.25);
         limits.stepMax = limits.fieldMax - step;
     };
-    // Every frame of the grid keeps its minimum side on the printable area.
+    // No grid whose rows or columns are closer together than the smallest frame side. The
+    // Elastic re-fit keeps the room the frames take, so the frames of any grid fit.
     const auto gridCap = [&](float available) {
         const double cap =
             std::clamp(std::floor(double(available) / double(kMinimumFrameSide)), 1.0, double(kMaximumGridCount));
@@ -457,19 +453,10 @@ void LayoutFields::adjustFramesElasticityAndUpdateTextFields()
     if (!m_model.appDocuments().documentControlsLoaded())
         return;
     model::Globals &globals = m_model.globals();
-    RefitInput input = refitInputFromSettings(globals, m_model.output());
-    if (m_heldFrames && m_heldFrames->first == input.frames)
-        input.unheldFrames = m_heldFrames->second;
-    input.lastGridRefit = m_lastGridRefit;
+    const RefitInput input = refitInputFromSettings(globals, m_model.output());
     const RefitResult result = elasticRefit(input);
-    if (input.elastic) {
-        applyRefit(globals, m_model.output(), result);
-        m_heldFrames.reset();
-        if (result.unheldFrames)
-            m_heldFrames.emplace(result.frames, *result.unheldFrames);
-        if (result.gridRefitRecord)
-            m_lastGridRefit = result.gridRefitRecord;
-    }
+    if (input.elastic)
+        applyRefit(globals, m_model.output(), input, result);
     setPageAndFramesMinAndMaxValues();
     refreshAll();
     Q_EMIT frameSizeChanged();

@@ -160,11 +160,6 @@ private:
 
     model::ModelRoot &m_model;
     bool m_previewPending = false;
-    // What the last re-fit stored where the minimum held a frame, and what it would have
-    // stored otherwise: the next re-fit starts from the latter while the former stays.
-    std::optional<std::pair<FrameSizes, FrameSizes>> m_heldFrames;
-    // The last grid re-fit, so that going back to its grid gives back its sizes.
-    std::optional<GridRefitRecord> m_lastGridRefit;
 };
 
 // Sends the re-fit to the shared layout fields controller, when there is one (the caption

@@ -57,15 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefitCase{"NothingChanged", [](RefitInput &) {}, {150, 120, 150, 45, 3}, false},
         RefitCase{"NarrowerArea", [](RefitInput &in) { in.availableWidth = 500; },
                   {150.f * 500 / 540, 120, 150.f * 500 / 540, 45, 3}, false},
-        RefitCase{"OneColumn", [](RefitInput &in) { in.columns = 1; }, {540, 120, 540, 45, 3}, true},
+        // One column or row takes the room the old ones took together, as any count does.
+        RefitCase{"OneColumn", [](RefitInput &in) { in.columns = 1; }, {450, 120, 450, 45, 3}, true},
         RefitCase{"FourColumns", [](RefitInput &in) { in.columns = 4; }, {112.5f, 120, 112.5f, 45, 3}, true},
         RefitCase{"NarrowerAreaAndOneColumn",
                   [](RefitInput &in) {
                       in.availableWidth = 500;
                       in.columns = 1;
                   },
-                  {500, 120, 500, 45, 3}, true},
-        RefitCase{"OneRowWithCaptionsBelow", [](RefitInput &in) { in.rows = 1; }, {150, 672, 150, 45, 3}, true},
+                  {150.f * 500 / 540 * 3, 120, 150.f * 500 / 540 * 3, 45, 3}, true},
+        RefitCase{"OneRowWithCaptionsBelow", [](RefitInput &in) { in.rows = 1; }, {150, 480, 150, 180, 12}, true},
         RefitCase{"EightRows", [](RefitInput &in) { in.rows = 8; }, {150, 60, 150, 22.5f, 1.5f}, true},
         RefitCase{"LowerAreaScalesCaptionsToo", [](RefitInput &in) { in.availableHeight = 360; },
                   {150, 60, 150, 22.5f, 1.5f}, false},
@@ -76,11 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                       in.frames.pictureHeight = 168;
                   },
                   {150, 120, 150, 45, 3}, false},
-        // A page made smaller than its margins: the area counts as 10 points, and no
-        // frame ends below 10 points.
-        RefitCase{"AreaBelowTheMinimum", [](RefitInput &in) { in.availableWidth = -20; }, {10, 120, 10, 45, 3},
-                  false},
-        RefitCase{"ManyColumnsKeepTheMinimum", [](RefitInput &in) { in.columns = 300; }, {10, 120, 10, 45, 3}, true},
+        // A picture smaller than the caption's room: the two share the picture's height.
+        RefitCase{"CaptionsOnOverASmallPicture",
+                  [](RefitInput &in) {
+                      in.lastCaptionHeight = 0;
+                      in.frames.pictureHeight = 30;
+                  },
+                  {150, 900.f / 78, 150, 1350.f / 78, 90.f / 78}, false},
+        // A page made smaller than its margins: the area counts as 10 points.
+        RefitCase{"AreaBelowTheMinimum", [](RefitInput &in) { in.availableWidth = -20; },
+                  {1500.f / 540, 120, 1500.f / 540, 45, 3}, false},
+        // Frames go below the fields' minimum where the grid asks for it.
+        RefitCase{"ManyColumnsShareTheRoom", [](RefitInput &in) { in.columns = 300; }, {1.5f, 120, 1.5f, 45, 3},
+                  true},
         RefitCase{"Fixed",
                   [](RefitInput &in) {
                       in.elastic = false;

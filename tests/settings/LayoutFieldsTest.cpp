@@ -159,8 +159,10 @@ TEST_F(LayoutFieldsTest, AGridChangeFlowsAgainEmptiesTheUndoStepsAndTheSelection
     undoStack().push(new QUndoCommand(QStringLiteral("Item Change")));
     events.clear();
     globals().pageModelFlags().suppressPreviewUpdate = true;
+    const float width = globals().get(doc::pictureFrameWidth);
     m_fields->endEditing(LayoutField::Columns, QStringLiteral("1"));
-    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), 540);
+    // One column takes the room of the three.
+    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), 3 * width);
     EXPECT_TRUE(globals().pageModelFlags().flowPassEnabled);
     EXPECT_EQ(undoStack().count(), 0);
     EXPECT_EQ(events.count(model::PageChange::ItemSelection), 1);
@@ -172,7 +174,7 @@ TEST_F(LayoutFieldsTest, AGridChangeFlowsAgainEmptiesTheUndoStepsAndTheSelection
 }
 
 // A grid count typed and typed back gives the frames back, whatever the count between:
-// also one the page model caps, or one whose frames the minimum of 10 points holds.
+// also one the page model caps, or one whose frames end below the fields' 10 points.
 struct GridTrip
 {
     const char *name;
@@ -224,7 +226,7 @@ TEST_P(GridRoundTrip, GivesTheFramesBack)
 
 INSTANTIATE_TEST_SUITE_P(Counts, GridRoundTrip,
                          ::testing::Values(GridTrip{"RowsBeyondThePage", LayoutField::Rows, 2, "100000", 0},
-                                           GridTrip{"RowsTheMinimumHolds", LayoutField::Rows, 4, "40", 0},
+                                           GridTrip{"RowsBelowTheFieldsMinimum", LayoutField::Rows, 4, "40", 0},
                                            GridTrip{"OneRow", LayoutField::Rows, 4, "1", 0},
                                            GridTrip{"SevenRows", LayoutField::Rows, 3, "7", 0},
                                            GridTrip{"FromOneRow", LayoutField::Rows, 1, "9", 0},
