@@ -98,6 +98,7 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     if (auto *list = m_window.findChild<workspace::PictureListPanel *>())
         preview->input()->setFlowImporter([list](const QStringList &paths) { list->importFlowImagesFromPaths(paths); });
     m_menu->setCommand(MenuTag::PlaceAndEmbedMultiple, [preview] { preview->input()->placeAndEmbedMultipleImages(); });
+    m_menu->setCommand(MenuTag::SelectAllCellsOnPage, [preview] { preview->input()->selectAllCellsOnPage(); });
     // The page-item inspector in the right pane. Its buttons' commands come with the
     // frame editing controllers (type changes, Skip, the selected file's actions).
     auto *inspector = new workspace::InspectorPanel(model, m_controllers->imageCache());

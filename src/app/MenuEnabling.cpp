@@ -72,6 +72,7 @@ bool isMenuItemEnabled(int tag, const MenuFacts &facts)
     case ShowImagePreviews:
     case ShowGuidesAndMarkers:
     case ShowAutoFlowLinks:
+    case SelectAllCellsOnPage:
         return document;
     default:
         return true;

@@ -69,6 +69,8 @@ enum MenuTag : int {
     ShowImagePreviews = 2010,
     ShowGuidesAndMarkers = 2011,
     ShowAutoFlowLinks = 2012,
+    // The preview's context menu only (the page's own Ctrl+A).
+    SelectAllCellsOnPage = 2020,
 
     Minimize = 3000,
     Zoom = 3001,

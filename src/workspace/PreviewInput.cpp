@@ -403,13 +403,7 @@ void PreviewInput::resetMarqueeState()
 bool PreviewInput::keyPress(QKeyEvent *event)
 {
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_A) {
-        if (m_preview.hasPage())
-            m_selection.selectAllFramesOnCurrentPage();
-        m_marquee.active = false;
-        m_marquee.fading = false;
-        m_marquee.alpha = 0;
-        m_liveDrag = false;
-        redraw();
+        selectAllCellsOnPage();
         return true;
     }
     if (event->key() == Qt::Key_Escape) {
@@ -574,6 +568,17 @@ void PreviewInput::placeAt(const QPointF &viewPoint)
     } else if (model::UserInteraction *ui = m_model.ports().userInteraction) {
         ui->beep();
     }
+    redraw();
+}
+
+void PreviewInput::selectAllCellsOnPage()
+{
+    if (m_preview.hasPage())
+        m_selection.selectAllFramesOnCurrentPage();
+    m_marquee.active = false;
+    m_marquee.fading = false;
+    m_marquee.alpha = 0;
+    m_liveDrag = false;
     redraw();
 }
 

@@ -114,6 +114,8 @@ public:
     // Place & Embed Multiple: asks for files and folders and places what they hold one
     // a click; the frame under the pointer is outlined at once. Empties the undo stack.
     void placeAndEmbedMultipleImages();
+    // Selects every selectable frame of the page shown and ends a marquee (Ctrl+A).
+    void selectAllCellsOnPage();
 
     // Draws the marquee over the page (after the selection overlay).
     void paintMarquee(QPainter &painter) const;

@@ -141,9 +141,7 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         EXPECT_EQ(action->shortcuts(), item.shortcuts);
         QStringList holders;
         for (QObject *holder : action->associatedObjects()) {
-            // The preview's context menu lends some of them a second place.
-            auto *menuHolder = qobject_cast<QMenu *>(holder);
-            if (menuHolder && menuHolder->objectName() != QLatin1String("previewContextualMenu"))
+            if (auto *menuHolder = qobject_cast<QMenu *>(holder))
                 holders.append(menuHolder->title());
         }
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(item.menu)});
