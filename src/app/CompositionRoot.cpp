@@ -127,6 +127,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Export, [this] { m_exportSheet->openExportWindowAction(); });
     QObject::connect(m_outputSettings, &OutputSettingsControls::exportRequested, m_menu.get(),
                      [this] { m_menu->run(MenuTag::Export); });
+    QObject::connect(m_outputSettings, &OutputSettingsControls::printRequested, m_menu.get(),
+                     [this] { m_menu->run(MenuTag::Print); });
     // The file names follow every output type the export settings show, loaded ones too.
     QObject::connect(m_outputSettings, &OutputSettingsControls::outputTypeChanged, m_exportSheet->fileNamesPanel(),
                      [panel = m_exportSheet->fileNamesPanel()] {

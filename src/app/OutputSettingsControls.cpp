@@ -196,9 +196,15 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     m_summary->setWordWrap(true);
     column->addWidget(m_summary);
 
+    // Export and Print side by side, sharing the pane's width.
+    auto *buttonRow = new QHBoxLayout;
     m_exportButton = new QPushButton(tr("Export"), this);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
-    column->addWidget(m_exportButton);
+    m_printButton = new QPushButton(tr("Print"), this);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    buttonRow->addWidget(m_exportButton, 1);
+    buttonRow->addWidget(m_printButton, 1);
+    column->addLayout(buttonRow);
 
     m_popover = new controls::Popover(this);
     m_popover->setObjectName(QStringLiteral("outputFormatPopover"));
@@ -210,6 +216,10 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     connect(m_exportButton, &QPushButton::clicked, this, [this] {
         m_exportButton->setFocus(); // a field being edited commits first
         Q_EMIT exportRequested();
+    });
+    connect(m_printButton, &QPushButton::clicked, this, [this] {
+        m_printButton->setFocus(); // a field being edited commits first
+        Q_EMIT printRequested();
     });
     connectPdfControls();
     connectImageControls();

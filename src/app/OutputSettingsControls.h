@@ -85,6 +85,7 @@ public:
     void loadOutputControlsForAppDocument();
 
     QPushButton *exportButton() const { return m_exportButton; }
+    QPushButton *printButton() const { return m_printButton; }
     QComboBox *outputTypePopUp() const { return m_outputTypePopUp; }
     controls::SymbolButton *outputFormatButton() const { return m_outputFormatButton; }
     controls::Popover *outputFormatPopover() const { return m_popover; }
@@ -129,6 +130,8 @@ public:
 Q_SIGNALS:
     // The Export button was clicked.
     void exportRequested();
+    // The Print button was clicked.
+    void printRequested();
     // Another output type was chosen or loaded: the file-name controls follow it.
     void outputTypeChanged(int outputType);
 
@@ -161,6 +164,7 @@ private:
     QLabel *m_summary = nullptr;
     controls::SymbolButton *m_outputFormatButton = nullptr;
     QPushButton *m_exportButton = nullptr;
+    QPushButton *m_printButton = nullptr;
 
     controls::Popover *m_popover = nullptr;
     QLabel *m_popoverTitle = nullptr;

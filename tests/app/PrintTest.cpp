@@ -1,7 +1,9 @@
 // File > Print: the render into the PDF to print behind its progress sheet, the print
 // dialog's paper, and what reaches the print sink.
 #include "app/CompositionRoot.h"
+#include "app/MainWindow.h"
 #include "app/MenuTags.h"
+#include "app/OutputSettingsControls.h"
 #include "app/PrintController.h"
 #include "app/PrintProgressSheet.h"
 #include "app/PrintSink.h"
@@ -174,6 +176,38 @@ TEST_F(Print, EveryPageIsDrawnWhateverTheExportRangeThenTheDialogOffersLandscape
     EXPECT_EQ(sink.jobs[0].pdfPath, temporaryPdf());
     EXPECT_EQ(sink.pageSizesSent[0], kThreeLandscapePages);
     EXPECT_EQ(user.count(Beep::ModalAlert), 0);
+}
+
+// The main window's Print button, beside Export: there while a document is open, and a
+// click prints as File > Print… does.
+TEST_F(Print, ThePrintButtonBesideExportPrintsAsTheMenuItemDoesAndHidesWithoutADocument)
+{
+    app::MainWindow &window = root->mainWindow();
+    QPushButton *exportButton = root->outputSettings().exportButton();
+    QPushButton *button = root->outputSettings().printButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Print"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->y(), exportButton->y());
+    EXPECT_GT(button->x(), exportButton->x());
+
+    QSignalSpy shown(&printing(), &app::PrintController::printDialogShown);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 120000));
+    EXPECT_EQ(vellora::testing::textpdf::pageSizes(temporaryPdf()), kThreeLandscapePages);
+    printing().printDialog()->accept();
+    ASSERT_EQ(sink.jobs.size(), 1);
+    EXPECT_EQ(sink.jobs[0].pdfPath, temporaryPdf());
+
+    model::AppDocuments &documents = root->model().appDocuments();
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+    documents.closeDocumentMenuAction();
+    ASSERT_FALSE(documents.atLeastOneDocumentIsOpen());
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(exportButton->isVisible());
+    ASSERT_TRUE(documents.createNewAppDocumentSplashScreen({1, 0, true}));
+    EXPECT_TRUE(button->isVisible());
 }
 
 TEST_F(Print, CancelWhileTheLastPageIsDrawnClosesTheSheetAndPrintsNothing)

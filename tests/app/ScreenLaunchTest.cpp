@@ -33,6 +33,7 @@ constexpr int kScreenHeight = 768;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kLetterO = 0x6f;
+constexpr xcb_keysym_t kLetterW = 0x77;
 
 // An X server of the size above with a window manager on it, and the program started on
 // it with the arguments given, in private folders of its own.
@@ -74,6 +75,33 @@ protected:
     XConnection &screen() { return *m_screen; }
     QString file(const QString &name) const { return m_home.filePath(name); }
 
+    // A document of one page as the program writes it.
+    void writeDocument(const QString &path)
+    {
+        vellora::testing::FakeUserInteraction user;
+        vellora::testing::FakeDocumentDialogs dialogs;
+        vellora::testing::FakeAddPagesSheet addPages;
+        model::ModelRoot model(std::make_unique<platform::UserDefaults>(file(QStringLiteral("maker.ini"))),
+                               {&user, &dialogs, &addPages});
+        ASSERT_TRUE(model.appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+        QString error;
+        ASSERT_TRUE(model::writeDocumentFile(path, model.appDocuments().dictionaryForEntireDocument(), &error));
+    }
+    // The window of the program titled after the document; 0 when none came.
+    xcb_window_t documentWindow(const QString &titleStart)
+    {
+        xcb_window_t window = 0;
+        waitFor(
+            [&] {
+                for (xcb_window_t client : screen().clients())
+                    if (screen().title(client).startsWith(titleStart))
+                        window = client;
+                return window != 0 || !running();
+            },
+            30000);
+        return window;
+    }
+
 private:
     QTemporaryDir m_home;
     QProcess m_server;
@@ -95,28 +123,10 @@ private:
 
 TEST_F(ScreenLaunch, TheWholeWindowOfADocumentLiesOnTheScreen)
 {
-    // A document as the program writes it.
     const QString document = file(QStringLiteral("fits.vldoc"));
-    {
-        vellora::testing::FakeUserInteraction user;
-        vellora::testing::FakeDocumentDialogs dialogs;
-        vellora::testing::FakeAddPagesSheet addPages;
-        model::ModelRoot model(std::make_unique<platform::UserDefaults>(file(QStringLiteral("maker.ini"))),
-                               {&user, &dialogs, &addPages});
-        ASSERT_TRUE(model.appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
-        QString error;
-        ASSERT_TRUE(model::writeDocumentFile(document, model.appDocuments().dictionaryForEntireDocument(), &error));
-    }
+    ASSERT_NO_FATAL_FAILURE(writeDocument(document));
     launch({document});
-    xcb_window_t window = 0;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            for (xcb_window_t client : screen().clients())
-                if (screen().title(client).startsWith(QStringLiteral("fits")))
-                    window = client;
-            return window != 0 || !running();
-        },
-        30000));
+    const xcb_window_t window = documentWindow(QStringLiteral("fits"));
     ASSERT_NE(window, 0u) << "no window titled after the document";
 
     // Once the window manager has framed it and the program has fitted it, it stays put.
@@ -186,6 +196,55 @@ TEST_F(ScreenLaunch, AnUnreadableDocumentShowsItsAlertAloneThenTheNewDocumentShe
         },
         10000))
         << "Ctrl+O opened nothing";
+}
+
+// The Print button beside Export, drawn in colours of the test's own (a fill inside a
+// border) so that the screen shows where it is: with a document all of it, border and
+// all, lies on the screen within the window; without one it is gone.
+TEST_F(ScreenLaunch, ThePrintButtonShowsWholeBesideExportWhileADocumentIsOpen)
+{
+    const QString document = file(QStringLiteral("prints.vldoc"));
+    ASSERT_NO_FATAL_FAILURE(writeDocument(document));
+    const QColor fill(0x00, 0xff, 0x00);
+    const QColor border(0xff, 0x00, 0xff);
+    const QString styleSheet = file(QStringLiteral("print-button.qss"));
+    QFile sheet(styleSheet);
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write(QStringLiteral("QPushButton#printButton { background: %1; border: 3px solid %2; }")
+                    .arg(fill.name(), border.name())
+                    .toUtf8());
+    sheet.close();
+    launch({QStringLiteral("-stylesheet"), styleSheet, document});
+    const xcb_window_t window = documentWindow(QStringLiteral("prints"));
+    ASSERT_NE(window, 0u) << "no window titled after the document";
+
+    const QRect screenArea(0, 0, kScreenWidth, kScreenHeight);
+    QRect frame;
+    QRect inside;
+    QRect outline;
+    const bool whole = waitFor(
+        [&] {
+            frame = screen().frameOnScreen(window);
+            inside = screen().colourBounds(fill, 8);
+            outline = screen().colourBounds(border, 8);
+            // The border shows on every side of the fill: nothing of the button is cut off.
+            return !inside.isEmpty() && screenArea.contains(frame) && frame.contains(outline)
+                   && outline.left() < inside.left() && outline.right() > inside.right() && outline.top() < inside.top()
+                   && outline.bottom() > inside.bottom();
+        },
+        15000);
+    EXPECT_TRUE(whole) << "the button's fill at " << inside.x() << ", " << inside.y() << ", " << inside.width() << " × "
+                       << inside.height() << ", its border at " << outline.x() << ", " << outline.y() << ", "
+                       << outline.width() << " × " << outline.height() << ", the window at " << frame.x() << ", "
+                       << frame.y() << ", " << frame.width() << " × " << frame.height();
+    EXPECT_GE(inside.width(), 40);
+    EXPECT_GE(inside.height(), 12);
+
+    // Ctrl+W closes the document, and the button goes with it.
+    screen().sendKey(window, kLetterW, XCB_MOD_MASK_CONTROL);
+    EXPECT_TRUE(waitFor([&] { return screen().colourBounds(fill, 8).isEmpty(); }, 10000))
+        << "the Print button stays without a document";
+    EXPECT_TRUE(screen().colourBounds(border, 8).isEmpty());
 }
 
 #endif

@@ -171,7 +171,17 @@ QRect XConnection::frameOnScreen(xcb_window_t window)
     return frame;
 }
 
-QList<int> XConnection::countColours(const QList<QColor> &colours, int slack)
+namespace {
+
+bool near(QRgb pixel, const QColor &colour, int slack)
+{
+    return std::abs(qRed(pixel) - colour.red()) < slack && std::abs(qGreen(pixel) - colour.green()) < slack
+           && std::abs(qBlue(pixel) - colour.blue()) < slack;
+}
+
+} // namespace
+
+bool XConnection::forEachScreenPixel(const std::function<void(int x, int y, QRgb pixel)> &visit)
 {
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     xcb_get_image_reply_t *image =
@@ -179,25 +189,39 @@ QList<int> XConnection::countColours(const QList<QColor> &colours, int slack)
                             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
                                           screen->width_in_pixels, screen->height_in_pixels, ~0u),
                             nullptr);
-    QList<int> counts;
     // A 24-bit TrueColor screen hands 32-bit pixels, blue in the lowest byte.
-    if (image && image->depth == 24
-        && xcb_get_image_data_length(image) >= int(screen->width_in_pixels) * screen->height_in_pixels * 4) {
-        counts.fill(0, colours.size());
+    const int width = screen->width_in_pixels;
+    const int height = screen->height_in_pixels;
+    const bool read = image && image->depth == 24 && xcb_get_image_data_length(image) >= width * height * 4;
+    if (read) {
         const auto *pixels = reinterpret_cast<const quint32 *>(xcb_get_image_data(image));
-        const qsizetype total = qsizetype(screen->width_in_pixels) * screen->height_in_pixels;
-        for (qsizetype p = 0; p < total; ++p) {
-            const QRgb pixel = pixels[p];
-            for (qsizetype c = 0; c < colours.size(); ++c) {
-                if (std::abs(qRed(pixel) - colours[c].red()) < slack
-                    && std::abs(qGreen(pixel) - colours[c].green()) < slack
-                    && std::abs(qBlue(pixel) - colours[c].blue()) < slack)
-                    ++counts[c];
-            }
-        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                visit(x, y, pixels[qsizetype(y) * width + x]);
     }
     free(image);
-    return counts;
+    return read;
+}
+
+QList<int> XConnection::countColours(const QList<QColor> &colours, int slack)
+{
+    QList<int> counts(colours.size(), 0);
+    const bool read = forEachScreenPixel([&](int, int, QRgb pixel) {
+        for (qsizetype c = 0; c < colours.size(); ++c)
+            if (near(pixel, colours[c], slack))
+                ++counts[c];
+    });
+    return read ? counts : QList<int>();
+}
+
+QRect XConnection::colourBounds(const QColor &colour, int slack)
+{
+    QRect bounds;
+    forEachScreenPixel([&](int x, int y, QRgb pixel) {
+        if (near(pixel, colour, slack))
+            bounds |= QRect(x, y, 1, 1);
+    });
+    return bounds;
 }
 
 xcb_keycode_t XConnection::keycodeOf(xcb_keysym_t symbol)

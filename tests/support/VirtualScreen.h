@@ -4,6 +4,7 @@
 // private folders, bounded waits, and a connection that reads the screen and sends keys.
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -14,8 +15,6 @@
 #ifdef VELLORA_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
-
-class QColor;
 
 namespace vellora::testing {
 
@@ -72,12 +71,18 @@ public:
     // How many pixels of the screen lie near each colour; empty when the screen cannot
     // be read. (Reading the root window includes what every window on it shows.)
     QList<int> countColours(const QList<QColor> &colours, int slack = 24);
+    // The smallest rectangle holding every pixel of the screen near the colour; empty
+    // when there is none.
+    QRect colourBounds(const QColor &colour, int slack = 24);
 
     xcb_keycode_t keycodeOf(xcb_keysym_t symbol);
     // A key press and release sent to the window, with the modifiers held.
     void sendKey(xcb_window_t window, xcb_keysym_t symbol, uint16_t modifiers = 0);
 
 private:
+    // Calls `visit` for each pixel of the screen; false when the screen cannot be read.
+    bool forEachScreenPixel(const std::function<void(int x, int y, QRgb pixel)> &visit);
+
     xcb_connection_t *m_connection;
 };
 
