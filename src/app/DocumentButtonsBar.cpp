@@ -15,7 +15,7 @@ DocumentButtonsBar::DocumentButtonsBar(QWidget *parent) : QWidget(parent)
     layout->addLayout(m_buttons);
     m_addButton = new QToolButton(this);
     m_addButton->setText(QStringLiteral("+"));
-    m_addButton->setToolTip(tr("New"));
+    m_addButton->setToolTip(tr("New document…"));
     m_addButton->setAutoRaise(true);
     m_addButton->hide();
     layout->addWidget(m_addButton);

@@ -326,7 +326,7 @@ void SplashSheet::buildControls()
     open->setObjectName(QStringLiteral("openButton"));
     QPushButton *cancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton *createButton = buttons->addButton(tr("Create"), QDialogButtonBox::AcceptRole);
+    QPushButton *createButton = buttons->addButton(tr("Create Document"), QDialogButtonBox::AcceptRole);
     createButton->setObjectName(QStringLiteral("createButton"));
     createButton->setDefault(true);
     layout->addWidget(buttons);

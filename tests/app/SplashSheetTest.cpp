@@ -1,6 +1,8 @@
 #include "app/SplashSheet.h"
 #include "app/CompositionRoot.h"
+#include "app/DocumentButtonsBar.h"
 #include "app/EmptyStateView.h"
+#include "app/MainWindow.h"
 #include "controls/NumericField.h"
 #include "model/Captions.h"
 #include "model/Document.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -92,6 +95,16 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SplashSheetTest, TheCreateButtonAndTheAddDocumentButtonSayWhatTheyMake)
+{
+    EXPECT_EQ(child<QPushButton>("createButton")->text(), QStringLiteral("Create Document"));
+    pressCreate();
+    ASSERT_TRUE(documents().atLeastOneDocumentIsOpen());
+    QToolButton *add = root->mainWindow().documentButtons()->addButton();
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->toolTip(), QStringLiteral("New document…"));
+}
 
 TEST_F(SplashSheetTest, CreatesTheDocumentWithTheChosenSizeTemplateAndPages)
 {
