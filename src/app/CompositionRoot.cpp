@@ -1,5 +1,6 @@
 #include "app/CompositionRoot.h"
 
+#include "app/AboutDialog.h"
 #include "app/DestinationControls.h"
 #include "app/ExportSheet.h"
 #include "app/FileNamesPanel.h"
@@ -43,7 +44,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QThreadPool>
@@ -175,10 +175,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
 
     // The preferences sheet, and the Help items it shares: About and the user's guide.
     m_preferencesSheet = new PreferencesSheet(model, userInteraction(), &m_window);
-    const auto showAbout = [this] {
-        QMessageBox::about(&m_window, QObject::tr("About Vellora Pro"),
-                           QObject::tr("Vellora Pro %1").arg(QCoreApplication::applicationVersion()));
-    };
+    auto *about = new AboutDialog(&m_window);
+    const auto showAbout = [about] { about->showAbout(); };
     const auto openUserGuide = [this] {
         QDesktopServices::openUrl(PreferencesSheet::userGuideAddress(this->model().globals().userDefaults()));
     };

@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -398,6 +402,46 @@ TEST_F(Shell, TheWindowTakesItsSizeOnceAndRecordsItWithoutChangingTheDocument)
     window.resize(window.width() - 20, window.height() - 20);
     EXPECT_EQ(preferences.value(pref::windowWidth), QVariant(window.width()));
     EXPECT_FALSE(root->model().globals().settingsChanged());
+}
+
+// Help > About: a window wide enough for its whole title in the title bar, beside the
+// bar's icon and buttons, and for its text.
+TEST_F(Shell, AboutShowsItsWholeTitleAndText)
+{
+    root->mainWindow().show();
+    const QString title = QStringLiteral("About Vellora Pro");
+    QSize size;
+    QStringList texts;
+    bool textsFit = true;
+    QTimer look; // the window may run modally
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible() || top->windowTitle() != title)
+                continue;
+            size = top->size();
+            for (QLabel *label : top->findChildren<QLabel *>()) {
+                if (!label->isVisible() || label->text().isEmpty())
+                    continue;
+                texts << label->text();
+                textsFit = textsFit && label->width() >= label->sizeHint().width()
+                           && label->height() >= label->sizeHint().height();
+            }
+            top->close();
+            look.stop();
+        }
+    });
+    look.start(10);
+    ASSERT_TRUE(menu().run(MenuTag::About));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !look.isActive(); }));
+
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Vellora Pro %1").arg(QCoreApplication::applicationVersion())});
+    EXPECT_TRUE(textsFit);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    // At least the icon and three buttons of a line's height each beside the title.
+    EXPECT_GE(size.width(), metrics.horizontalAdvance(title) + 4 * metrics.height())
+        << size.width() << " × " << size.height();
 }
 
 } // namespace
