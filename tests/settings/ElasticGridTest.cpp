@@ -212,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
         GridSequence{"CappedRowsCaptionsOverThePicture", Captions::Over, 3, "rows 4 | rows 100000, reopen, rows 4"},
         GridSequence{"WideCaptionOffset", Captions::Below, 20, "rows 3 | rows 50, save, reopen, rows 3"},
         GridSequence{"CaptionOverlappingThePicture", Captions::Above, -20,
-                     "rows 4 | rows 100000, switch, rows 1, mark, rows 4"}),
+                     "rows 4 | rows 100000, switch, rows 1, mark, rows 4"},
+        GridSequence{"CaptionInsideThePicture", Captions::Below, -50,
+                     "rows 4 | rows 100000, save, reopen, rows 1, columns 1, mark, rows 4, columns 3"}),
     [](const ::testing::TestParamInfo<GridSequence> &info) { return std::string(info.param.name); });
 
 } // namespace
