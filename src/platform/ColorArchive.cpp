@@ -9,6 +9,7 @@
 #include <QList>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace vellora::platform {
 
@@ -255,7 +256,12 @@ std::optional<QColor> colorFromArchivedData(const QByteArray &data)
         const auto legacy = typedstream::readArchive(data);
         color = legacy ? legacyColor(*legacy->root, 0) : std::nullopt;
     }
-    remembered[next] = {data, color};
+    // The caller's bytes may be borrowed (QByteArray::fromRawData) and freed once it
+    // returns: the entry keeps bytes of its own, shared when the caller's are owned.
+    QByteArray kept = data;
+    if (!kept.data_ptr().isMutable())
+        kept = QByteArray(data.constData(), data.size());
+    remembered[next] = {std::move(kept), color};
     next = (next + 1) % kRemembered;
     return color;
 }

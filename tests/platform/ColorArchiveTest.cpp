@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace vellora::platform;
 using namespace vellora::testing;
@@ -283,4 +285,19 @@ TEST(ColorArchive, FixturesReadAsExpected)
     EXPECT_TRUE(decodeKeyedArchive(read("document.archive"), documentArchiveClasses()).ok());
     // Found by fuzzing: an object that holds a reference to itself.
     EXPECT_FALSE(colorFromArchivedData(read("legacy-object-refers-to-itself.typedstream")).has_value());
+}
+
+// The colours read are remembered per thread; a caller may lend bytes it frees or
+// reuses once the read returns, as the fuzz targets do.
+TEST(ColorArchive, RemembersNoBorrowedBytes)
+{
+    const QByteArray first = archivedDataForObject(QColor(17, 34, 51));
+    const QByteArray second = archivedDataForObject(QColor(51, 34, 17));
+    ASSERT_EQ(first.size(), second.size());
+    std::vector<char> lent(first.begin(), first.end());
+    expectColor(colorFromArchivedData(QByteArray::fromRawData(lent.data(), qsizetype(lent.size()))),
+                QColor(17, 34, 51), "lent");
+    std::copy(second.begin(), second.end(), lent.begin());
+    expectColor(colorFromArchivedData(second), QColor(51, 34, 17), "after the lent bytes changed");
+    expectColor(colorFromArchivedData(first), QColor(17, 34, 51), "the lent colour again");
 }
