@@ -472,9 +472,16 @@ QStringList PreviewInput::expandedPaths(const QStringList &paths) const
                                             preferences.value(pref::list_includeSubfolders).toBool());
 }
 
+bool PreviewInput::takesFiles(const QMimeData *mime) const
+{
+    // Pictures belong to a document: with none open the page takes none, as the
+    // picture list does not.
+    return m_model.appDocuments().atLeastOneDocumentIsOpen() && !localFilePaths(mime).isEmpty();
+}
+
 void PreviewInput::dragEnter(QDragEnterEvent *event)
 {
-    if (localFilePaths(event->mimeData()).isEmpty()) {
+    if (!takesFiles(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -489,6 +496,12 @@ void PreviewInput::dragEnter(QDragEnterEvent *event)
 
 void PreviewInput::dragMove(QDragMoveEvent *event)
 {
+    if (!takesFiles(event->mimeData())) {
+        fileDragEnded();
+        redraw();
+        event->ignore();
+        return;
+    }
     if (!fileDragMoved()) {
         redraw();
         event->ignore();
@@ -518,7 +531,8 @@ void PreviewInput::drop(QDropEvent *event)
         window->activateWindow();
     }
     m_pageView.setFocus(Qt::OtherFocusReason);
-    const QStringList paths = expandedPaths(localFilePaths(event->mimeData()));
+    const QStringList paths =
+        takesFiles(event->mimeData()) ? expandedPaths(localFilePaths(event->mimeData())) : QStringList();
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     m_fileDragShift = false;
     if (paths.isEmpty()) {

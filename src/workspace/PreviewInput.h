@@ -134,6 +134,8 @@ private:
     void dragMove(QDragMoveEvent *event);
     void drop(QDropEvent *event);
     QStringList expandedPaths(const QStringList &paths) const;
+    // Whether a drag brings local files and a document is open to take them.
+    bool takesFiles(const QMimeData *mime) const;
     void placeAt(const QPointF &viewPoint);
     void mousePress(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);

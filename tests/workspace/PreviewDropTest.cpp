@@ -32,6 +32,12 @@ using Kind = FakeUserInteraction::Kind;
 class PreviewDropTest : public PreviewTest
 {
 protected:
+    // Files go into a document: one is open unless a test closes it.
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        ASSERT_TRUE(appDocuments().createNewAppDocument());
+    }
     void showPanel()
     {
         m_selection = std::make_unique<FrameSelection>(model());
@@ -261,6 +267,39 @@ TEST_F(PreviewDropTest, PlaceAndEmbedMultipleStartsPlacingTheChosenFilesWithAnEm
     globals().events().announceDocuments(model::DocumentsChange::Current);
     EXPECT_FALSE(placement().isInPlacementMode());
     EXPECT_NE(page()->cursor().shape(), Qt::CrossCursor);
+}
+
+// The page with no document open, as the window hides it.
+class PreviewDropWithoutDocumentTest : public PreviewDropTest
+{
+protected:
+    void SetUp() override { PreviewTest::SetUp(); }
+};
+
+TEST_F(PreviewDropWithoutDocumentTest, ThePageTakesNoFiles)
+{
+    makeDocument(2);
+    ASSERT_FALSE(appDocuments().atLeastOneDocumentIsOpen());
+    showPanel();
+    const auto mime = mimeOf(dropFiles(1));
+    const QVariantList pagesBefore = output().inMemoryPageArray();
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        EXPECT_FALSE(enter(*mime, centreOf(1, 0)));
+        // Updates and the drop itself, handed to the page as Qt hands them to the widget
+        // that took the drag (its routing would send them nowhere after the refusal).
+        QObject &input = *m_panel->input();
+        QDragMoveEvent moved(centreOf(1, 0), Qt::CopyAction, mime.get(), Qt::LeftButton, modifiers);
+        input.eventFilter(page(), &moved);
+        EXPECT_FALSE(moved.isAccepted()) << "Shift: " << bool(modifiers);
+        EXPECT_FALSE(m_panel->input()->fileDragHovering());
+        QDropEvent dropped(QPointF(centreOf(1, 0)), Qt::CopyAction, mime.get(), Qt::LeftButton, modifiers);
+        input.eventFilter(page(), &dropped);
+        EXPECT_FALSE(dropped.isAccepted()) << "Shift: " << bool(modifiers);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(model().pictures().folderFileList().size(), 2) << "no file joined the list";
+    EXPECT_EQ(output().inMemoryPageArray(), pagesBefore) << "no file was embedded";
+    EXPECT_FALSE(placement().isInPlacementMode());
 }
 
 } // namespace
