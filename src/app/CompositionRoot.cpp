@@ -64,10 +64,12 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
         [&captions = model.captions()] { captions.endCaptionRun(); });
     run.setWorkingFolderPath(m_workingFolder.path());
     // What an export cut short by the program's end left in the export folder goes, as
-    // the working folder's leftovers do; files other instances are writing stay.
+    // the working folder's leftovers do, and so do the private working folders of
+    // instances that were killed; files other instances are writing stay.
     QThreadPool::globalInstance()->start(
         [folder = model.globals().getPreferencesValue().value(model::keys::preferences::destFolderPath).toString()] {
             platform::ReplacingFile::removeAbandoned(folder);
+            platform::WorkingFolder::removeAbandonedTemporaryFolders();
         });
 
     // The controls load in the start-up order: the open documents (with the model),

@@ -13,7 +13,10 @@ namespace vellora::platform {
 //
 // The temporary file has a short hidden name, so that it fits wherever the final name
 // fits, and is made anew (never through a link). Until commit() it is removed when the
-// object goes or writing is cancelled. Used from one thread at a time.
+// object goes or writing is cancelled, from the folder it was made in even when a link
+// has taken that folder's place. Opening removes the temporary files that writers which
+// ended before their commit left in the folder (as removeAbandoned, at most every few
+// seconds a folder). Used from one thread at a time.
 class ReplacingFile : public QFile
 {
 public:
@@ -42,11 +45,14 @@ public:
     QString finalPath() const { return m_finalPath; }
 
 private:
+    bool holdTemporary();
     bool fail(int error);
     void removeTemporary();
+    void closeFolder();
 
     QString m_finalPath;
     QString m_temporaryPath;
+    int m_folder = -1; // the folder the temporary file was made in, open
 };
 
 } // namespace vellora::platform

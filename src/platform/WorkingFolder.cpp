@@ -4,13 +4,33 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace vellora::platform {
 
 namespace {
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// Private temporary folders: this prefix and six characters QTemporaryDir chooses.
+constexpr QLatin1StringView kTemporaryPrefix("vellora-working-");
+constexpr QLatin1StringView kLockSuffix(".lock");
+
+// A lock that a process which has ended left is taken over; a live one is never.
+std::unique_ptr<QLockFile> takenLock(const QString &path)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);
+    return lock->tryLock(0) ? std::move(lock) : nullptr;
+}
+
+bool isTemporaryFolderLock(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^vellora-working-[A-Za-z0-9]{6}\\.lock$"));
+    return pattern.match(name).hasMatch();
+}
 
 bool removeEntry(const QFileInfo &entry)
 {
@@ -38,10 +58,8 @@ bool WorkingFolder::claim(const QString &baseFolder)
         return false;
     const QString folder = QDir(baseFolder).filePath(QString::fromLatin1(kFolderName));
 
-    auto lock = std::make_unique<QLockFile>(folder + QStringLiteral(".lock"));
-    // A lock left by a process that has ended is taken over; a live one is never.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    std::unique_ptr<QLockFile> lock = takenLock(folder + kLockSuffix);
+    if (!lock)
         return false;
 
     const QFileInfo existing(folder);
@@ -62,9 +80,34 @@ bool WorkingFolder::claim(const QString &baseFolder)
 
 void WorkingFolder::useTemporaryFolder()
 {
-    m_temporary = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vellora-working-XXXXXX")));
+    m_temporary = std::make_unique<QTemporaryDir>(QDir::temp().filePath(kTemporaryPrefix + QStringLiteral("XXXXXX")));
     // Without even a temporary folder, files go to the system's temporary folder itself.
     m_path = m_temporary->isValid() ? m_temporary->path() : QDir::tempPath();
+    // Held while the folder is in use. A folder without its lock (one just made, or made
+    // by a program that locked none) is never taken for abandoned.
+    if (m_temporary->isValid())
+        m_temporaryLock = takenLock(m_path + kLockSuffix);
+}
+
+void WorkingFolder::removeAbandonedTemporaryFolders(const QString &temporaryFolder)
+{
+    const QString parent = temporaryFolder.isEmpty() ? QDir::tempPath() : temporaryFolder;
+    QDirIterator entries(parent, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo lockInfo = entries.fileInfo();
+        if (lockInfo.isSymLink() || !isTemporaryFolderLock(lockInfo.fileName()) || lockInfo.ownerId() != ::geteuid())
+            continue;
+        const std::unique_ptr<QLockFile> lock = takenLock(lockInfo.filePath());
+        if (!lock)
+            continue; // its instance is running
+        const QString folder = lockInfo.filePath().chopped(kLockSuffix.size());
+        const QFileInfo folderInfo(folder);
+        // Only a real folder of this user is emptied and removed; a link stays.
+        if (folderInfo.isDir() && !folderInfo.isSymLink() && folderInfo.ownerId() == ::geteuid())
+            removeEntry(folderInfo);
+        // The lock goes with its folder as the lock is released.
+    }
 }
 
 bool WorkingFolder::emptyFolder(const QString &folder)

@@ -11,6 +11,7 @@
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
 #include "support/TextPdfProbe.h"
+#include "support/UnfinishedWriterProcess.h"
 
 #include "export/OutputExport.h"
 #include "model/FileListEntry.h"
@@ -1136,6 +1137,39 @@ TEST(OutputExportNames, FileNameForPrint)
     };
     for (const auto &c : cases)
         EXPECT_EQ(OutputExport::fileNameForPrint(c.documentName), c.expected) << qPrintable(c.documentName);
+}
+
+// What writes cut short by a killed program leave in a folder goes with the next export
+// into that folder, whichever folder it is; a file another running instance is writing
+// there stays, as do links and a person's own files.
+TEST_F(OutputExportTest, AnExportRemovesWhatKilledWritersLeftInItsFolder)
+{
+    setOutputType(0);
+    const QDir out(exportFolder());
+    const QString outside = m_dir.filePath(QStringLiteral("outside"));
+    for (const QString &path : {outside, out.filePath(QStringLiteral("notes.part")),
+                                out.filePath(QStringLiteral(".0123456789abcdef.part.txt"))}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    ASSERT_TRUE(QFile::link(outside, out.filePath(QStringLiteral(".fedcba9876543210.part"))));
+    UnfinishedWriterProcess killed({out.filePath(QStringLiteral("Untitled.pdf"))});
+    UnfinishedWriterProcess running({out.filePath(QStringLiteral("Elsewhere.pdf"))});
+    ASSERT_FALSE(killed.writtenName().isEmpty());
+    ASSERT_FALSE(running.writtenName().isEmpty());
+    killed.kill();
+    ASSERT_TRUE(QFileInfo::exists(out.filePath(killed.writtenName()))) << "what the killed writer left";
+
+    runExport();
+    EXPECT_EQ(fileRows().value(0).value(row::customErrorCode).toInt(), 0);
+    QStringList expected{QStringLiteral(".0123456789abcdef.part.txt"), QStringLiteral(".fedcba9876543210.part"),
+                         running.writtenName(), QStringLiteral("Untitled.pdf"), QStringLiteral("notes.part")};
+    expected.sort();
+    const QStringList left =
+        out.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(left.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+    EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
 } // namespace

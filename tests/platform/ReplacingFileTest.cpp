@@ -86,3 +86,30 @@ TEST(ReplacingFile, TheNextStartRemovesOnlyAbandonedTemporaryFiles)
     ASSERT_TRUE(live.commit()) << live.errorString().toStdString();
     EXPECT_EQ(contents(QDir(exportFolder).filePath(QStringLiteral("sheet.pdf"))), QByteArray("being written"));
 }
+
+// A link taking the place of the folder while a file is written there leaves no temporary
+// file behind: the commit fails (the final path leads elsewhere now) or the write is
+// dropped, and the temporary file goes from the folder it was made in.
+TEST(ReplacingFile, AFolderReplacedByALinkDuringTheWriteKeepsNoTemporaryFile)
+{
+    for (const bool commit : {true, false}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        const QString moved = dir.filePath(QStringLiteral("moved"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QDir().mkdir(folder) && QDir().mkdir(elsewhere));
+
+        ReplacingFile file(QDir(folder).filePath(QStringLiteral("sheet.pdf")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("pages");
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        ASSERT_TRUE(QFile::link(elsewhere, folder));
+        if (commit)
+            EXPECT_FALSE(file.commit());
+        else
+            file.cancelWriting();
+        EXPECT_EQ(entries(moved), QStringList()) << "commit: " << commit;
+        EXPECT_EQ(entries(elsewhere), QStringList()) << "commit: " << commit;
+    }
+}

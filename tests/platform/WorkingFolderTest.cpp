@@ -1,4 +1,5 @@
 #include "platform/WorkingFolder.h"
+#include "support/UnfinishedWriterProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,3 +121,41 @@ TEST_F(WorkingFolderTest, AFolderThatCannotBeMadeLeavesATemporaryOne)
 }
 
 } // namespace
+
+// An instance that works in a private folder (another one holds "Working Files") and is
+// killed leaves that folder with what it held, an unprotected draft say; the next start
+// removes it. A running instance's folder stays, as do folders without their lock and
+// links.
+TEST_F(WorkingFolderTest, APrivateFolderAKilledInstanceLeftGoesAtTheNextStart)
+{
+    WorkingFolder holder(base.path());
+    ASSERT_TRUE(holder.isShared());
+    QTemporaryDir temporary; // the children's temporary folder
+    ASSERT_TRUE(temporary.isValid());
+    const QDir system(temporary.path());
+    vellora::testing::UnfinishedWriterProcess killed({QStringLiteral("--working-folder"), base.path()},
+                                                     temporary.path());
+    vellora::testing::UnfinishedWriterProcess running({QStringLiteral("--working-folder"), base.path()},
+                                                      temporary.path());
+    ASSERT_FALSE(killed.writtenPath().isEmpty());
+    ASSERT_FALSE(running.writtenPath().isEmpty());
+    const QString killedFolder = QFileInfo(killed.writtenPath()).path();
+    const QString runningFolder = QFileInfo(running.writtenPath()).path();
+    ASSERT_EQ(QFileInfo(killedFolder).path(), temporary.path());
+    // Named as the program names its folders, without a lock: made by someone else.
+    ASSERT_TRUE(system.mkdir(QStringLiteral("vellora-working-AbC123")));
+    writeFile(system.filePath(QStringLiteral("vellora-working-AbC123/keep.txt")));
+    ASSERT_TRUE(QFile::link(outside.path(), system.filePath(QStringLiteral("vellora-working-linked"))));
+    writeFile(outside.filePath(QStringLiteral("keep.txt")));
+    killed.kill();
+    ASSERT_TRUE(QFile::exists(killed.writtenPath())) << "what the killed instance left";
+
+    WorkingFolder::removeAbandonedTemporaryFolders(temporary.path());
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
+    EXPECT_FALSE(QFileInfo::exists(killedFolder + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFile::exists(running.writtenPath()));
+    EXPECT_TRUE(QFile::exists(runningFolder + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFile::exists(system.filePath(QStringLiteral("vellora-working-AbC123/keep.txt"))));
+    EXPECT_TRUE(QFileInfo(system.filePath(QStringLiteral("vellora-working-linked"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+}
