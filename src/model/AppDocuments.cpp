@@ -265,6 +265,8 @@ void AppDocuments::closeAppDocumentButtonAction(int tag)
         // No document, no pages: nothing of the closed document stays in the page model.
         m_output.setInMemoryPageArray({});
         m_output.createItemSelectionArray();
+        // The list's entries went with the document: its views and totals follow.
+        m_globals.events().announcePictureList(ListChange::Entries);
         m_globals.clearSettingsChanged();
         clearUndoStackNow();
         removeCheckForModifiedAppDocumentTimer();

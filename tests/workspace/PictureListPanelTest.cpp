@@ -142,6 +142,24 @@ TEST_F(PictureListPanelTest, AddedPicturesShowAsRowsWithBadgesAndTotals)
     EXPECT_EQ(panel->totalsLabel()->text(), QStringLiteral("0 files"));
 }
 
+TEST_F(PictureListPanelTest, TheTotalsFollowTheListWhenTheLastDocumentCloses)
+{
+    writeFolders(3, 1);
+    makeDocument(1);
+    pictures().removeAllFiles();
+    const auto panel = showPanel();
+    user().chosenFiles.enqueue({QDir(folder()).filePath(QStringLiteral("a"))});
+    QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+    ASSERT_EQ(panel->fileModel()->rowCount(), 3);
+
+    dialogs().saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+    appDocuments().closeDocumentMenuAction();
+    ASSERT_FALSE(appDocuments().atLeastOneDocumentIsOpen());
+    EXPECT_EQ(panel->fileModel()->rowCount(), int(pictures().folderFileList().size()));
+    EXPECT_EQ(panel->totalsLabel()->text(),
+              workspace::pictureListTotals(0, 0, panel->fileModel()->rowCount(), 0, 0));
+}
+
 TEST_F(PictureListPanelTest, TheThumbnailsGoWhenTheListEmptiesUnlessAFrameStillShowsAPicture)
 {
     for (const bool embeddedLeft : {false, true}) {
