@@ -37,8 +37,9 @@ void expectFreshReading(const ListRowFacts &facts, const QVariantList &list, boo
     for (qsizetype row = 0; row < list.size(); ++row) {
         const ListRowFacts::Row fresh = ListRowFacts::read(list.at(row));
         const ListRowFacts::Row &kept = facts.rows()[size_t(row)];
-        if (paths)
+        if (paths) {
             EXPECT_EQ(kept.filePath, fresh.filePath) << "row " << row;
+        }
         EXPECT_EQ(kept.selected, fresh.selected) << "row " << row;
         EXPECT_EQ(kept.overflown, fresh.overflown) << "row " << row;
         if (fresh.selected)
