@@ -22,8 +22,9 @@ std::vector<float> edgeProfile(int count, int margin, int length, double sigma)
 }
 
 // A rectangle of `rectSize` device pixels blurred by `sigma`, in an image with `margin`
-// pixels around it, in the style's colour and opacity.
-QImage blurredRect(const QSize &rectSize, int margin, double sigma, const PageShadowStyle &style)
+// pixels around it, in the style's colour and opacity, with the style's rim around the
+// page that casts it (`ratio` device pixels a point).
+QImage blurredRect(const QSize &rectSize, int margin, double sigma, const PageShadowStyle &style, qreal ratio)
 {
     const QSize size = rectSize + QSize(2 * margin, 2 * margin);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -39,6 +40,20 @@ QImage blurredRect(const QSize &rectSize, int margin, double sigma, const PageSh
             const float a = rowShare * across[std::size_t(x)];
             line[x] = qRgba(qRound(red * a * 255), qRound(green * a * 255), qRound(blue * a * 255), qRound(a * 255));
         }
+    }
+    if (style.rimColor.alpha() > 0) {
+        // The rim lies one point outside the page, which sits against the shadow's offset.
+        // Drawn into the pieces, it costs nothing more a paint; thin strips filled on
+        // every paint cost a blend call a line.
+        const int w = std::max(1, qRound(ratio));
+        const QRect page(QPoint(margin - qRound(style.offset.x() * ratio), margin - qRound(style.offset.y() * ratio)),
+                         rectSize);
+        QPainter painter(&image);
+        const QRect ring = page.adjusted(-w, -w, w, w);
+        painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), w), style.rimColor);
+        painter.fillRect(QRect(ring.left(), page.bottom() + 1, ring.width(), w), style.rimColor);
+        painter.fillRect(QRect(ring.left(), page.top(), w, page.height()), style.rimColor);
+        painter.fillRect(QRect(page.right() + 1, page.top(), w, page.height()), style.rimColor);
     }
     return image;
 }
@@ -74,7 +89,7 @@ const PageShadow::Cache &PageShadow::stretchable(bool dark, qreal ratio)
         const int margin = marginFor(sigma);
         // A rectangle twice the margin wide: its middle is as far from both edges as the
         // blur reaches, so a slice through it is the profile of any longer side.
-        m_stretchable = {blurredRect(QSize(2 * margin, 2 * margin), margin, sigma, style),
+        m_stretchable = {blurredRect(QSize(2 * margin, 2 * margin), margin, sigma, style, ratio),
                          QSize(2 * margin, 2 * margin), margin, dark, ratio};
     }
     return m_stretchable;
@@ -86,7 +101,7 @@ const PageShadow::Cache &PageShadow::exact(const QSize &rectSize, bool dark, qre
         const PageShadowStyle style = pageShadowStyle(dark);
         const double sigma = style.blur * ratio;
         const int margin = marginFor(sigma);
-        m_exact = {blurredRect(rectSize, margin, sigma, style), rectSize, margin, dark, ratio};
+        m_exact = {blurredRect(rectSize, margin, sigma, style, ratio), rectSize, margin, dark, ratio};
     }
     return m_exact;
 }
@@ -125,15 +140,6 @@ void PageShadow::paint(QPainter &painter, const QRectF &page, bool dark, qreal d
         const Cache &whole = exact(size, dark, ratio);
         const double wm = whole.margin / ratio;
         painter.drawImage(shadow.adjusted(-wm, -wm, wm, wm), whole.image);
-    }
-
-    if (style.rimColor.alpha() > 0) {
-        // One point wide, just outside the page, so the page's own edge stays as drawn.
-        const qreal w = 1.0;
-        painter.fillRect(QRectF(page.left() - w, page.top() - w, page.width() + 2 * w, w), style.rimColor);
-        painter.fillRect(QRectF(page.left() - w, page.bottom(), page.width() + 2 * w, w), style.rimColor);
-        painter.fillRect(QRectF(page.left() - w, page.top(), w, page.height()), style.rimColor);
-        painter.fillRect(QRectF(page.right(), page.top(), w, page.height()), style.rimColor);
     }
 }
 

@@ -246,6 +246,17 @@ TEST_F(PreviewPanelTest, ThePageCastsASoftShadowDownwardThatFollowsTheAppearance
         else
             EXPECT_LT(std::abs(rim), 6) << above(1) << " on the rim, " << above(2) << " beyond";
     }
+
+    // A page smaller than the blur's reach casts its shadow too.
+    for (int i = 0; i < 12; ++i)
+        panel->zoomOutAction()->trigger();
+    const QImage shot = panel->grab().toImage();
+    const QRect page(panel->pageView()->mapTo(panel.get(), QPoint(0, 0)), panel->pageView()->size());
+    ASSERT_LT(page.width(), 48);
+    const int backdrop = lightness(shot.pixel(scroll->viewport()->mapTo(panel.get(), QPoint(2, 2))));
+    EXPECT_LT(lightness(shot.pixel(page.center().x(), page.bottom() + 3)), backdrop - 5);
+    EXPECT_LT(lightness(shot.pixel(page.center().x(), page.bottom() + 4)),
+              lightness(shot.pixel(page.center().x(), page.top() - 4)));
     QApplication::setPalette(original);
 }
 
