@@ -1,7 +1,9 @@
-// Runs a fuzz target's entry point once over each file of its corpus, without libFuzzer,
-// so that the test suite sees a target that crashes on its sample inputs. Arguments are
+// Runs a fuzz target's entry point over each file of its corpus, without libFuzzer, so
+// that the test suite sees a target that crashes on its sample inputs. Arguments are
 // files or folders (their files, in name order). Each input is handed over in a buffer of
-// its exact size, freed once the call returns, as libFuzzer does.
+// its exact size, freed once the call returns, as libFuzzer does, and twice, in two
+// buffers, as libFuzzer runs an input again: a target that keeps the bytes of one call
+// and reads them in the next reads freed memory (which the sanitizer build reports).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +42,11 @@ bool run(const std::filesystem::path &input)
     }
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::fprintf(stderr, "running %s (%zu bytes)\n", input.c_str(), bytes.size());
-    const auto copy = std::make_unique<uint8_t[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), copy.get());
-    LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto copy = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), copy.get());
+        LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+    }
     return true;
 }
 
