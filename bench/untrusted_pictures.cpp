@@ -45,14 +45,17 @@ int main(int argc, char **argv)
     struct Declared
     {
         const char *label;
-        quint32 side;
+        quint32 width, height;
     };
-    const Declared declared[] = {{"declares 1,000,000 × 1,000,000", 1000000}, {"declares 100,000 × 100,000", 100000}};
+    // The last is as large as a picture may be: read, and found to hold no data.
+    const Declared declared[] = {{"declares 1,000,000 × 1,000,000", 1000000, 1000000},
+                                 {"declares 100,000 × 100,000", 100000, 100000},
+                                 {"declares 25,000 × 20,000", 25000, 20000}};
     render::FrameDrawingSettings frames;
     frames.dpi = 300;
     for (const Declared &d : declared) {
-        const QString path = dir.filePath(QStringLiteral("declared-%1.png").arg(d.side));
-        const QByteArray bytes = testing::pngDeclaringSize(d.side, d.side);
+        const QString path = dir.filePath(QStringLiteral("declared-%1x%2.png").arg(d.width).arg(d.height));
+        const QByteArray bytes = testing::pngDeclaringSize(d.width, d.height);
         if (!testing::writeBytes(path, bytes))
             return 1;
         std::printf("PNG of %lld bytes that %s pixels\n", qlonglong(bytes.size()), d.label);
@@ -69,8 +72,11 @@ int main(int argc, char **argv)
             cell.filePath = path;
             cell.frame = QRectF(0, 0, 200, 200);
             const render::FramePicture picture = render::prepareFramePicture(frames, cell);
-            return picture.result == render::FrameDrawResult::Drawn ? QStringLiteral("drawn")
-                                                                    : QStringLiteral("warning: ") + picture.errorText;
+            if (picture.result == render::FrameDrawResult::Drawn)
+                return QStringLiteral("drawn");
+            return (picture.result == render::FrameDrawResult::Damaged ? QStringLiteral("drawn as read, warning: ")
+                                                                       : QStringLiteral("warning: "))
+                   + picture.errorText.section(QLatin1Char('\n'), 0, 0);
         });
     }
 

@@ -14,9 +14,18 @@ PageStart DocumentPdfSink::beginPage(qint64 pageIndex)
     return PageStart::Draw;
 }
 
-void DocumentPdfSink::drawPage(qint64 pageIndex)
+bool DocumentPdfSink::drawPage(qint64 pageIndex)
 {
-    m_run.drawPage(m_context, pageIndex);
+    return m_run.drawPage(m_context, pageIndex);
+}
+
+void DocumentPdfSink::dropPage(qint64 pageIndex)
+{
+    // Nothing was drawn on it: the pages before it are the whole file.
+    if (pageIndex > m_run.snapshot().firstPage)
+        render::discardPDFPage(m_context);
+    else
+        m_context.target.reset(); // no page was finished: the file is not written
 }
 
 void DocumentPdfSink::endPage(qint64)

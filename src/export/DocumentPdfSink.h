@@ -13,7 +13,10 @@ public:
     using PageSink::PageSink;
 
     PageStart beginPage(qint64 pageIndex) override;
-    void drawPage(qint64 pageIndex) override;
+    bool drawPage(qint64 pageIndex) override;
+    // The pages finished before stay; when there are none, the file is abandoned (no
+    // target is left for finish()).
+    void dropPage(qint64 pageIndex) override;
     void endPage(qint64 pageIndex) override;
 
 protected:

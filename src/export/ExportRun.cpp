@@ -54,7 +54,9 @@ void ExportRun::run()
         return;
     m_drawing.loadBackgroundImage();
 
-    // A stop lets the page under way end; no further page is begun.
+    // A stop lets the page under way end, unless it stopped what the page still needed
+    // (a picture decoding, the bands of a large image): that page is left out whole, so
+    // the files hold only finished pages. No further page is begun.
     for (qint64 i = first; i <= last && !stopped(); ++i) {
         m_out.m_exportPageNumber = int(i + 1);
         const PageStart start = sink->beginPage(i);
@@ -62,30 +64,44 @@ void ExportRun::run()
             break;
         if (start == PageStart::Skip)
             continue;
-        sink->drawPage(i);
+        if (!sink->drawPage(i)) {
+            sink->dropPage(i);
+            break;
+        }
         sink->endPage(i);
         sink->pageDone(i);
     }
     sink->finish();
 }
 
-std::vector<render::FramePicture> ExportRun::takePictures(qint64 pageIndex)
+std::optional<std::vector<render::FramePicture>> ExportRun::takePictures(qint64 pageIndex)
 {
-    const int number = int(pageIndex + 1);
     std::vector<render::FramePicture> pictures;
+    std::vector<QString> warnings;
     for (const ExportPageDrawing::QueuedPicture &queued : m_drawing.queuedPictures(pageIndex)) {
         if (!printing())
             showStatus(OutputExport::tr("Image: %1").arg(QFileInfo(queued.path).fileName()));
         pictures.push_back(m_drawing.take(queued));
-        if (!printing() && pictures.back().result != render::FrameDrawResult::Drawn)
-            ExportHistory::markRowWarning(m_fileRow, queued.path, number);
+        // A stopped decode says nothing of the picture: it is no warning.
+        if (pictures.back().result == render::FrameDrawResult::Stopped)
+            return std::nullopt;
+        if (pictures.back().result != render::FrameDrawResult::Drawn)
+            warnings.push_back(queued.path);
+    }
+    if (!printing()) {
+        for (const QString &path : warnings)
+            ExportHistory::markRowWarning(m_fileRow, path, int(pageIndex + 1));
     }
     return pictures;
 }
 
-void ExportRun::drawPage(const render::RenderContext &context, qint64 pageIndex)
+bool ExportRun::drawPage(const render::RenderContext &context, qint64 pageIndex)
 {
-    m_drawing.draw(context, pageIndex, takePictures(pageIndex));
+    const std::optional<std::vector<render::FramePicture>> pictures = takePictures(pageIndex);
+    if (!pictures)
+        return false;
+    m_drawing.draw(context, pageIndex, *pictures);
+    return true;
 }
 
 void ExportRun::startRow(const QString &path, bool listAsExported)

@@ -7,6 +7,7 @@
 #include "export/FileNaming.h"
 
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 namespace vellora::exporting {
@@ -37,11 +38,13 @@ public:
     ExportPageDrawing &drawing() { return m_drawing; }
 
     // The pictures of the page's frames in drawing order, each taken once for the page:
-    // the status text names each, and one that cannot be drawn makes the file's row a
-    // warning row.
-    std::vector<render::FramePicture> takePictures(qint64 pageIndex);
-    // Draws the page with pictures taken for it.
-    void drawPage(const render::RenderContext &context, qint64 pageIndex);
+    // the status text names each, and one that cannot be drawn whole makes the file's
+    // row a warning row. None when the run was stopped while one of them decoded: the
+    // page cannot be finished without it, and no warning is recorded for it.
+    std::optional<std::vector<render::FramePicture>> takePictures(qint64 pageIndex);
+    // Draws the page with pictures taken for it; false, with nothing drawn, when they
+    // could not all be had (takePictures).
+    bool drawPage(const render::RenderContext &context, qint64 pageIndex);
 
     // A file row for the file composed as `path`, added to the history at once.
     void startRow(const QString &path, bool listAsExported);

@@ -13,10 +13,18 @@ PageStart ImagePerPageSink::beginPage(qint64 pageIndex)
     return PageStart::Draw;
 }
 
-void ImagePerPageSink::drawPage(qint64 pageIndex)
+bool ImagePerPageSink::drawPage(qint64 pageIndex)
 {
     m_reason.clear();
+    m_interrupted = false;
     m_result = writeImage(pageIndex);
+    return !m_interrupted;
+}
+
+void ImagePerPageSink::dropPage(qint64 pageIndex)
+{
+    m_run.drawing().discardPictures(pageIndex);
+    m_run.completeRow(UserCanceled, 0);
 }
 
 void ImagePerPageSink::endPage(qint64 pageIndex)
@@ -39,17 +47,25 @@ render::PageImageResult ImagePerPageSink::writeImage(qint64 pageIndex)
     if (!settings.hasKnownFormat())
         return render::PageImageResult::Failed;
     // Every picture decoded once for all the page's bands.
-    const std::vector<render::FramePicture> pictures = m_run.takePictures(pageIndex);
+    const std::optional<std::vector<render::FramePicture>> pictures = m_run.takePictures(pageIndex);
+    if (!pictures) {
+        m_interrupted = true;
+        return render::PageImageResult::Stopped;
+    }
     // Stop ends a large page between its bands; the file, never completed, is not written.
     const auto draw = [&](const render::RenderContext &context) {
         if (m_run.stopped())
             return false;
-        m_run.drawing().draw(context, pageIndex, pictures);
+        m_run.drawing().draw(context, pageIndex, *pictures);
         return true;
     };
     const render::PageImageResult result =
         render::renderPageImage(target, m_run.drawing().pageSize(), settings, draw, &m_reason);
-    return result == render::PageImageResult::Failed && m_run.stopped() ? render::PageImageResult::Stopped : result;
+    if (result == render::PageImageResult::Failed && m_run.stopped()) {
+        m_interrupted = true;
+        return render::PageImageResult::Stopped;
+    }
+    return result;
 }
 
 void ImagePerPageSink::completeRow()

@@ -16,8 +16,11 @@ public:
     using PageSink::PageSink;
 
     PageStart beginPage(qint64 pageIndex) override;
-    // Asks where the file goes, then draws and writes it.
-    void drawPage(qint64 pageIndex) override;
+    // Asks where the file goes, then draws and writes it; false when a stop cut the
+    // page short (its pictures or its bands), leaving no file.
+    bool drawPage(qint64 pageIndex) override;
+    // The row of the page cut short says the run was stopped.
+    void dropPage(qint64 pageIndex) override;
     void endPage(qint64 pageIndex) override;
 
 private:
@@ -28,6 +31,7 @@ private:
     QString m_path; // as composed for the page under way
     render::PageImageResult m_result = render::PageImageResult::Written;
     QString m_reason;
+    bool m_interrupted = false; // the page under way was cut short by a stop
 };
 
 } // namespace vellora::exporting

@@ -16,8 +16,9 @@ enum class PageStart {
 
 // Where the pages of one run go, one kind per output type. The run's page loop asks it,
 // on the export thread: begin() once, then for each page beginPage(), drawPage(),
-// endPage() and pageDone(), and finish() after the last page or a stop. Each keeps the
-// history row of its files through the run it is given.
+// endPage() and pageDone() (or dropPage() after a drawPage() that a stop cut short), and
+// finish() after the last page or a stop. Each keeps the history row of its files
+// through the run it is given.
 class PageSink
 {
 public:
@@ -29,7 +30,12 @@ public:
     // Opens what lasts the whole run; false ends the run at once (no page, no finish).
     virtual bool begin() { return true; }
     virtual PageStart beginPage(qint64 pageIndex) = 0;
-    virtual void drawPage(qint64 pageIndex) = 0;
+    // False when the run was stopped before the page could be drawn whole: the run
+    // ends, and the page is dropped.
+    virtual bool drawPage(qint64 pageIndex) = 0;
+    // Leaves out the page that drawPage() could not finish: no file or page of the
+    // output holds it, and its row tells that the run was stopped.
+    virtual void dropPage(qint64 pageIndex) = 0;
     virtual void endPage(qint64 pageIndex) = 0;
     // The page is ended: the export's progress step by default.
     virtual void pageDone(qint64 pageIndex);

@@ -29,9 +29,15 @@ PageStart PdfPerPageSink::beginPage(qint64 pageIndex)
     return PageStart::Skip;
 }
 
-void PdfPerPageSink::drawPage(qint64 pageIndex)
+bool PdfPerPageSink::drawPage(qint64 pageIndex)
 {
-    m_run.drawPage(m_context, pageIndex);
+    return m_run.drawPage(m_context, pageIndex);
+}
+
+void PdfPerPageSink::dropPage(qint64)
+{
+    m_context.target.reset();
+    m_run.completeRow(UserCanceled, 0);
 }
 
 void PdfPerPageSink::endPage(qint64)

@@ -16,7 +16,9 @@ public:
     // A page whose file cannot be opened (or is skipped) is left out; a stop while it
     // opens ends the run.
     PageStart beginPage(qint64 pageIndex) override;
-    void drawPage(qint64 pageIndex) override;
+    bool drawPage(qint64 pageIndex) override;
+    // The page's file is not written, and its row says the run was stopped.
+    void dropPage(qint64 pageIndex) override;
     void endPage(qint64 pageIndex) override;
 
 private:

@@ -21,6 +21,10 @@ bool SinglePdfSink::begin()
 
 void SinglePdfSink::finish()
 {
+    if (!m_context.target) {
+        m_run.completeRow(UserCanceled, 0); // stopped before any page was finished
+        return;
+    }
     m_file.finish(m_context, SingleFileNotCreated);
 }
 

@@ -14,6 +14,8 @@ public:
     // A file that cannot be opened ends the run: its row tells why (Skip wrote its own
     // code; Stop records nothing more).
     bool begin() override;
+    // Closes the file with the pages finished; a run stopped before any page was
+    // finished writes no file, and its row says so.
     void finish() override;
 
 private:

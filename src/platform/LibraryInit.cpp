@@ -1,6 +1,7 @@
 #include "platform/LibraryInit.h"
 
 #include "platform/JpegBufferPool.h"
+#include "platform/StoppedReads.h"
 
 #include <exiv2/exiv2.hpp>
 #include <vips/vips8>
@@ -114,6 +115,8 @@ void initLibraries(const char *argv0)
         vips_error_clear();
     // A replaced file must never come back as stale pixels from the operation cache.
     vips_cache_set_max(0);
+    // A decode stopped on purpose is not reported as a damaged file.
+    installStoppedReadLogFilter();
 
     Exiv2::XmpParser::initialize();
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);

@@ -3,6 +3,7 @@
 #include "platform/DecodeThreads.h"
 #include "platform/ImageProperties.h"
 #include "platform/PdfPicture.h"
+#include "platform/StoppedReads.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,10 +46,21 @@ Picture stoppedPicture()
 }
 
 // A failure of libvips, or the stop that made it fail.
-Picture failureOf(const vips::VError &error, const DecodeStop &stop)
+Picture failureOf(const vips::VError &error, const DecodeStop &stop, const DecodeReadsScope &reads)
 {
     const QString text = takeVipsError(error);
-    return stopRequested(stop) ? stoppedPicture() : Picture::failure(PictureStatus::Failed, text);
+    return reads.refused() || stopRequested(stop) ? stoppedPicture() : Picture::failure(PictureStatus::Failed, text);
+}
+
+// A decode that kept what it read: once a read was refused, the rest of the picture is
+// grey in place of data never read, so the picture is not kept. libvips' texts of the
+// refused read are dropped with it.
+bool readWasRefused(const DecodeReadsScope &reads)
+{
+    if (!reads.refused())
+        return false;
+    vips_error_clear();
+    return true;
 }
 
 // Options for the loader under a thumbnail (libvips 8.14 passes its own fail_on option
@@ -91,7 +103,9 @@ vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool on
 // it, and fails once it is asked: the loader then ends between two reads of the file.
 // Seeing the stop only as strips of the result are done is not enough, as a large
 // picture decodes much of its file for each strip of a small result.
-vips::VSource fileSource(const QString &path, const DecodeStop &stop)
+// A refused read notes it in `reads` (the decode is then Stopped, however libvips ends
+// it) and fails as a cancelled one, not with whatever errno held before.
+vips::VSource fileSource(const QString &path, const DecodeStop &stop, const std::shared_ptr<DecodeReads> &reads)
 {
     const QByteArray name = QFile::encodeName(path);
     if (!stop)
@@ -100,18 +114,24 @@ vips::VSource fileSource(const QString &path, const DecodeStop &stop)
     {
         int fd;
         DecodeStop stop;
+        std::shared_ptr<DecodeReads> reads;
         ~Reader() { ::close(fd); }
     };
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return vips::VSource::new_from_file(name.constData()); // fails with libvips' own message
     VipsSourceCustom *custom = vips_source_custom_new();
-    auto *reader = new Reader{fd, stop};
+    auto *reader = new Reader{fd, stop, reads};
     // The reader lives as long as the source: libvips frees the handler with it.
     g_signal_connect_data(
         custom, "read", G_CALLBACK(+[](VipsSourceCustom *, void *buffer, gint64 length, Reader *r) -> gint64 {
-            if (r->stop())
+            // What libvips says on this thread from here on is about these reads.
+            noteDecodeReadsOnThisThread(r->reads);
+            if (r->reads->refused || r->stop()) {
+                r->reads->refused = true;
+                errno = ECANCELED;
                 return -1;
+            }
             ssize_t got;
             do
                 got = ::read(r->fd, buffer, size_t(length));
@@ -327,6 +347,55 @@ Picture decodePdf(const QString &path, const DecodeRequest &request)
     return Picture::fromImage(image, jpeg);
 }
 
+// The part of a bitmap picture, for decodeRegion(). `whole`: data ending early fails.
+RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &request, const QSize &shown,
+                                 const QRect &part, double sx, double sy, bool whole)
+{
+    RegionPicture result;
+    const DecodeReadsScope reads;
+    try {
+        // The whole picture at the part's scale: libvips shrinks on load (JPEG DCT
+        // scaling) and computes only the rows and columns the cut below asks for.
+        const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
+        const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
+        vips::VSource source = fileSource(path, request.stop, reads.reads());
+        vips::VImage image = vips::VImage::thumbnail_source(source, wholeWidth,
+                                                            vips::VImage::option()
+                                                                ->set("height", wholeHeight)
+                                                                ->set("size", VIPS_SIZE_FORCE)
+                                                                ->set("option_string", loaderOptions(whole)));
+        const double ax = double(image.width()) / shown.width();
+        const double ay = double(image.height()) / shown.height();
+        const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
+        const int top = std::clamp(int(std::floor(part.y() * ay + 1e-6)), 0, image.height() - 1);
+        const int right = std::clamp(int(std::ceil((part.x() + part.width()) * ax - 1e-6)), left + 1, image.width());
+        const int bottom = std::clamp(int(std::ceil((part.y() + part.height()) * ay - 1e-6)), top + 1, image.height());
+        if (left > 0 || top > 0 || right < image.width() || bottom < image.height())
+            image = image.extract_area(left, top, right - left, bottom - top);
+        image = toSrgb8(image);
+        // Decode once; the pixels and the JPEG bytes both come from this copy.
+        image = computeInMemory(image, request.stop, whole);
+        if (readWasRefused(reads)) {
+            result.picture = stoppedPicture();
+            return result;
+        }
+        QByteArray jpeg;
+        if (request.jpegQuality > 0 && image.bands() == 3)
+            jpeg = encodeJpeg(image, request.jpegQuality);
+        const QImage pixels = imageFromSrgb(image);
+        if (pixels.isNull()) {
+            result.picture =
+                Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
+            return result;
+        }
+        result.picture = Picture::fromImage(pixels, jpeg);
+        result.coveredRect = QRectF(left / ax, top / ay, (right - left) / ax, (bottom - top) / ay);
+    } catch (const vips::VError &e) {
+        result.picture = failureOf(e, request.stop, reads);
+    }
+    return result;
+}
+
 } // namespace
 
 QSize PictureInfo::shownPixelSize() const
@@ -447,6 +516,7 @@ PictureInfo PictureLoader::readInfo(const QString &path)
 
 Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
 {
+    const DecodeReadsScope reads;
     const PictureInfo info = readInfo(path);
     if (!info.ok())
         return Picture::failure(info.status, info.errorText);
@@ -459,7 +529,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
         try {
             const QSize shown = info.shownPixelSize();
             const Geometry g = geometryFor(QSizeF(shown), request);
-            vips::VSource source = fileSource(path, request.stop);
+            vips::VSource source = fileSource(path, request.stop, reads.reads());
             // The call takes the options and frees them, whatever happens there; until
             // then (a file gone since its size was read fails above) they are ours.
             std::unique_ptr<vips::VOption> options(vips::VImage::option()->set("height", g.kept.height()));
@@ -474,6 +544,8 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
             // Decode once; the pixels and the JPEG bytes both come from this copy.
             image = computeInMemory(image, request.stop, request.refuseTruncated || request.oneThread);
+            if (readWasRefused(reads))
+                return stoppedPicture();
             QByteArray jpeg;
             if (request.jpegQuality > 0 && image.bands() == 3)
                 jpeg = encodeJpeg(image, request.jpegQuality);
@@ -482,7 +554,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
                 return Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
             picture = Picture::fromImage(pixels, jpeg);
         } catch (const vips::VError &e) {
-            return failureOf(e, request.stop);
+            return failureOf(e, request.stop, reads);
         }
     }
     if (picture.ok())
@@ -548,45 +620,20 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
         return result;
     }
 
-    try {
-        // The whole picture at the part's scale: libvips shrinks on load (JPEG DCT
-        // scaling) and computes only the rows and columns the cut below asks for.
-        const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
-        const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
-        vips::VSource source = fileSource(path, request.stop);
-        vips::VImage image =
-            vips::VImage::thumbnail_source(source, wholeWidth,
-                                           vips::VImage::option()
-                                               ->set("height", wholeHeight)
-                                               ->set("size", VIPS_SIZE_FORCE)
-                                               ->set("option_string", loaderOptions(request.refuseTruncated)));
-        const double ax = double(image.width()) / shown.width();
-        const double ay = double(image.height()) / shown.height();
-        const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
-        const int top = std::clamp(int(std::floor(part.y() * ay + 1e-6)), 0, image.height() - 1);
-        const int right = std::clamp(int(std::ceil((part.x() + part.width()) * ax - 1e-6)), left + 1, image.width());
-        const int bottom = std::clamp(int(std::ceil((part.y() + part.height()) * ay - 1e-6)), top + 1, image.height());
-        if (left > 0 || top > 0 || right < image.width() || bottom < image.height())
-            image = image.extract_area(left, top, right - left, bottom - top);
-        image = toSrgb8(image);
-        // Decode once; the pixels and the JPEG bytes both come from this copy.
-        image = computeInMemory(image, request.stop, request.refuseTruncated);
-        QByteArray jpeg;
-        if (request.jpegQuality > 0 && image.bands() == 3)
-            jpeg = encodeJpeg(image, request.jpegQuality);
-        const QImage pixels = imageFromSrgb(image);
-        if (pixels.isNull()) {
-            result.picture =
-                Picture::failure(PictureStatus::Failed, QStringLiteral("Not enough memory for the picture."));
-            return result;
+    // A picture that fails whole is tried again keeping what can be read, as the
+    // thumbnails show it: drawn so, it is marked damaged. Only a failure is decoded twice.
+    result = decodeBitmapRegion(path, request, shown, part, sx, sy, true);
+    if (result.picture.status() == PictureStatus::Failed && !request.refuseDamaged) {
+        RegionPicture readable = decodeBitmapRegion(path, request, shown, part, sx, sy, false);
+        if (readable.picture.ok()) {
+            readable.picture.m_damaged = true;
+            readable.picture.m_errorText = result.picture.errorText();
+            result = std::move(readable);
+            vips_error_clear(); // what libvips kept of the damage is told above
         }
-        result.picture = Picture::fromImage(pixels, jpeg);
-        if (result.picture.ok())
-            result.picture.m_info = info;
-        result.coveredRect = QRectF(left / ax, top / ay, (right - left) / ax, (bottom - top) / ay);
-    } catch (const vips::VError &e) {
-        result.picture = failureOf(e, request.stop);
     }
+    if (result.picture.ok())
+        result.picture.m_info = info;
     return result;
 }
 

@@ -99,6 +99,9 @@ class Picture
 public:
     PictureStatus status() const { return m_status; }
     bool ok() const { return m_status == PictureStatus::Ok; }
+    // Decoded from a file whose data is damaged or ends early: what could be read is
+    // kept, the rest grey as the thumbnails show it; errorText() says what was wrong.
+    bool damaged() const { return m_damaged; }
     QString errorText() const { return m_errorText; }
     QSize pixelSize() const { return m_image.size(); }
     const QImage &image() const { return m_image; }
@@ -114,6 +117,7 @@ public:
 private:
     friend class PictureLoader;
     PictureStatus m_status = PictureStatus::Unreadable;
+    bool m_damaged = false;
     QString m_errorText;
     QImage m_image;
     QByteArray m_jpeg;
@@ -132,8 +136,9 @@ struct RegionRequest
     QSize pixels;     // the size that part is resampled to
     // 1-100: also make JPEG bytes at this quality when the result is opaque. 0: none.
     int jpegQuality = 0;
-    // Drawn pictures must be whole: one whose data ends early fails.
-    bool refuseTruncated = true;
+    // A picture whose data is damaged or ends early fails. Off, the part that can be
+    // read is kept, as a thumbnail shows it, and the picture is damaged().
+    bool refuseDamaged = false;
     DecodeStop stop;
 };
 
@@ -149,9 +154,11 @@ struct RegionPicture
 // Reads and decodes picture files through libvips (PDF files through poppler).
 // Every function is reentrant: call it from any thread. A picture whose header declares
 // more than kMaxPicturePixels is TooLarge from readInfo() on and is never decoded.
-// A stop request ends a bitmap decode once the strips of the result under way are done
-// (a fraction of the whole decode: bench_untrusted_pictures measures it); a PDF page,
-// once it draws, draws to its end.
+// A stop request ends a bitmap decode at the next read of its file, or once the strips
+// of the result under way are done (a fraction of the whole decode:
+// bench_untrusted_pictures measures it); a PDF page, once it draws, draws to its end. A
+// stopped decode answers Stopped, never what it decoded so far, and what libvips says
+// of the reads it refused is not printed (StoppedReads.h).
 class PictureLoader
 {
 public:

@@ -202,6 +202,16 @@ void RenderTarget::endPage()
     m_retained.clear();
 }
 
+void RenderTarget::discardPage()
+{
+    if (!m_cr.get())
+        return;
+    // Without cairo_show_page() a blank page is not written (but for a document's first).
+    m_cr.reset();
+    m_retained.clear();
+    --m_pageCount;
+}
+
 void RenderTarget::retain(const CairoSurface &surface)
 {
     if (surface.get() && m_cr.get())

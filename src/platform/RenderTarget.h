@@ -74,6 +74,10 @@ public:
     bool beginPage(const QSizeF &pageSize);
     bool beginPage() { return beginPage(m_pageSize); }
     void endPage();
+    // Closes the open page leaving it out of the output (a stopped render that cannot
+    // finish it). Only for a page nothing was drawn on yet: a PDF cannot take back what
+    // was drawn (cairo writes a page at finish() that is not blank).
+    void discardPage();
     bool hasOpenPage() const { return m_cr.get() != nullptr; }
     int pageCount() const { return m_pageCount; }
     QSizeF pageSize() const { return m_pageSize; }

@@ -251,10 +251,20 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
     request.jpegQuality = platform::jpegQualityForFactor(settings.compressionFactor);
     request.stop = stop;
     platform::RegionPicture region = platform::PictureLoader::decodeRegion(cell.filePath, request, &info);
-    if (!region.picture.ok() || !region.picture.surface() || region.coveredRect.isEmpty())
-        return failed(region.picture.status() == platform::PictureStatus::ZeroSize ? FrameDrawResult::ZeroSize
-                                                                                   : FrameDrawResult::PictureFailed,
-                      region.picture.errorText());
+    if (!region.picture.ok() || !region.picture.surface() || region.coveredRect.isEmpty()) {
+        switch (region.picture.status()) {
+        case platform::PictureStatus::ZeroSize:
+            return failed(FrameDrawResult::ZeroSize, region.picture.errorText());
+        case platform::PictureStatus::Stopped:
+            return failed(FrameDrawResult::Stopped, region.picture.errorText());
+        default:
+            return failed(FrameDrawResult::PictureFailed, region.picture.errorText());
+        }
+    }
+    if (region.picture.damaged()) {
+        picture.result = FrameDrawResult::Damaged;
+        picture.errorText = region.picture.errorText();
+    }
     picture.coveredRect = region.coveredRect;
     picture.surface = region.picture.surface();
     return picture;
@@ -277,7 +287,7 @@ FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingS
         own = prepareFramePicture(settings, cell);
         prepared = &own;
     }
-    if (prepared->result != FrameDrawResult::Drawn) {
+    if (prepared->result != FrameDrawResult::Drawn && prepared->result != FrameDrawResult::Damaged) {
         drawDecorationsWithoutPicture(context, settings, area, cell.frame, strip, cell.angle);
         return prepared->result;
     }
@@ -292,7 +302,7 @@ FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingS
         drawFramePicture(context, settings.frame, area, cell.angle, prepared->layout, prepared->sourcePixels,
                          prepared->coveredRect, prepared->surface, settings.imageOpacity / 100.0);
     drawPictureBoxStrokeAndPolaroid(context, settings.decorations, area, cell.frame, strip, cell.angle);
-    return FrameDrawResult::Drawn;
+    return prepared->result;
 }
 
 FrameDrawResult drawPictureBox(const RenderContext &context, const FrameDrawingSettings &settings,

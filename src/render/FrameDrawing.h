@@ -28,11 +28,14 @@ struct PictureInfo;
 namespace vellora::render {
 
 // Results of drawing one frame; the export run records any other than Drawn as a
-// warning of its file.
+// warning of its file, but for Stopped.
 enum class FrameDrawResult : int {
     Drawn = 0,         // the frame was drawn, or the cell is empty
     PictureFailed = 3, // the picture could not be read or decoded: frame drawn without it
     ZeroSize = 4,      // the picture has no width or height: frame drawn without it
+    Damaged = 5,       // the picture's file is damaged: drawn with what could be read
+    Stopped = 6,       // the render was stopped while the picture decoded: a page that
+                       // needs it cannot be finished, and is not to be drawn
 };
 
 // Resolution of the pictures of a render in dots per inch: `pdfResolution` for the PDF
@@ -105,16 +108,19 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
 
 // Reads the cell's picture and decodes only the part that shows, at the pixels it needs
 // at `settings.dpi`, with JPEG bytes at `settings.compressionFactor` when it is opaque.
-// A picture whose data ends early, or that declares too many pixels, fails; so does one
-// whose decode `stop` ended (asked on the decoding thread while it runs). `info`, when
-// given, is the picture file's header already read. Any thread; failures are results.
+// A picture whose data is damaged or ends early keeps what can be read, as the preview
+// shows it, and answers Damaged; one that declares too many pixels fails; one whose
+// decode `stop` ended (asked on the decoding thread while it runs) answers Stopped.
+// `info`, when given, is the picture file's header already read. Any thread; failures
+// are results.
 FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell,
                                  const std::function<bool()> &stop = {}, const platform::PictureInfo *info = nullptr);
 
 // Draws one frame of an export or print page. `prepared`, when given, is the cell's
 // picture from prepareFramePicture(); otherwise it is prepared here.
 // An empty cell draws its decorations only with `exportEmptyCells` and answers Drawn; a
-// picture that fails draws the frame's decorations without it and answers the failure.
+// picture that fails draws the frame's decorations without it and answers the failure;
+// a damaged one is drawn as it was read and answers Damaged.
 // The picture is always confined to the frame's shape and painted at `imageOpacity`
 // alone, whether or not the frame is filled. With the FastPreview flag nothing is
 // loaded or drawn.

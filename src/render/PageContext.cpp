@@ -47,6 +47,12 @@ void endPDFPage(RenderContext &context)
         context.target->endPage();
 }
 
+void discardPDFPage(RenderContext &context)
+{
+    if (context.target)
+        context.target->discardPage();
+}
+
 bool endPDFDocument(RenderContext &context, QString *errorText)
 {
     if (!context.target)

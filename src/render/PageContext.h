@@ -67,6 +67,8 @@ PdfOpenResult createPDFForFilePath(RenderContext &context, const QString &path, 
 bool startPDFPage(RenderContext &context);
 // Ends the open page; nothing without one.
 void endPDFPage(RenderContext &context);
+// Leaves the open page out of the document; only for a page nothing was drawn on yet.
+void discardPDFPage(RenderContext &context);
 // Ends the page and completes the document: a file is written whole or not at all; a
 // preview's PDF bytes are then in previewPDFData(). False when writing failed (or when
 // nothing was open). The target is kept for reading its result.

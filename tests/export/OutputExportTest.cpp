@@ -10,6 +10,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/RecordingFileOpener.h"
 #include "support/RenderFixtures.h"
+#include "support/StderrCapture.h"
 #include "support/TextPdfProbe.h"
 #include "support/UnfinishedWriterProcess.h"
 
@@ -181,6 +182,21 @@ protected:
     void runExport()
     {
         ASSERT_TRUE(outputExport().startExportingButtonAction());
+        waitForEnd();
+    }
+    // Starts a run on the export thread and presses Stop once the status shows `status`
+    // (a picture's name: the run then waits for that picture), then waits for the end.
+    void runAndStopAt(const QString &status)
+    {
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
+        QDeadlineTimer deadline(600000);
+        while (outputExport().runState().statusText != status && outputExport().isOutputInProgress()
+               && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        ASSERT_TRUE(outputExport().isOutputInProgress()) << "the run ended before showing " << qPrintable(status);
+        outputExport().cancelExportButtonAction();
         waitForEnd();
     }
     void waitForEnd()
@@ -571,6 +587,141 @@ TEST_F(OutputExportTest, PicturesThatCannotBeDrawnWholeMakeWarningRows)
               QStringLiteral("OK: 3 (2 with warnings)"));
 }
 
+// Stop while a page's picture decodes (a large picture takes seconds): the run ends at
+// once, and the page is left out whole instead of being drawn without its picture. The
+// files hold the pages finished before; a file without any is not written; the row of
+// what was not written says the run was stopped, and no row warns of the picture.
+TEST_F(OutputExportTest, AStopWhileAPictureDecodesLeavesItsPageOut)
+{
+    using exporting::ExportOk;
+    using exporting::UserCanceled;
+    struct Case
+    {
+        const char *what;
+        int outputType;
+        int largePage;
+        QStringList files;
+        QList<int> codes;
+        const char *totals;
+    };
+    const Case cases[] = {
+        {"one PDF, stopped on its first page", 0, 1, {}, {UserCanceled}, "OK: 0, failed: 1"},
+        {"one PDF, stopped on page 2", 0, 2, {QStringLiteral("Untitled.pdf")}, {ExportOk}, "OK: 1"},
+        {"a PDF per page", 1, 2, {pageFile(1, "pdf")}, {ExportOk, UserCanceled}, "OK: 1, failed: 1"},
+        {"an image per page", 2, 2, {pageFile(1, "png")}, {ExportOk, UserCanceled}, "OK: 1, failed: 1"},
+    };
+    globals().getOutputValue().insert(out::imagesFormat, 2);
+    // Pages at 72 dpi are drawn at once, while the large picture (400 megapixels, made
+    // at once) decodes for a fraction of a second from the start of the run.
+    globals().getOutputValue().insert(out::pdfResolution, 72.0f);
+    globals().getOutputValue().insert(out::imagesResolution, 72.0f);
+    const QByteArray large = greyJpeg(20000, 20000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < kColours.size(); ++i)
+            ASSERT_TRUE(i == c.largePage - 1 ? writeBytes(picturePath(i), large)
+                                             : writeSolidPicture(picturePath(i), kColours[i]));
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        setOutputType(c.outputType);
+        runAndStopAt(QStringLiteral("Image: %1.png").arg(c.largePage));
+
+        EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
+                  c.files.join(QLatin1Char(' ')).toStdString());
+        const QList<QVariantMap> files = fileRows();
+        QList<int> codes;
+        for (const QVariantMap &file : files) {
+            codes << file.value(row::customErrorCode).toInt();
+            EXPECT_EQ(file.value(row::type).toInt(), exporting::RowFile)
+                << qPrintable(file.value(row::customErrorMessage).toString());
+        }
+        EXPECT_EQ(codes, c.codes);
+        if (!files.isEmpty() && codes.last() == UserCanceled) {
+            EXPECT_EQ(files.last().value(row::customErrorMessage).toString(), QStringLiteral("User canceled"));
+        }
+        if (c.outputType == 0 && !c.files.isEmpty()) {
+            const QString pdf = exported(c.files.first());
+            EXPECT_EQ(pdfPageCount(pdf), 1) << "only the page finished";
+            const QPointF centre = frameCentre(0);
+            EXPECT_TRUE(near(rasterizePdfPage(pdf, 0, 72).pixel(int(centre.x()), int(centre.y())), kColours[0]));
+        }
+        const QVariantMap conclusion = lastRowOfType(exporting::RowConclusion);
+        EXPECT_TRUE(conclusion.value(row::conclusionString).toString().endsWith(QStringLiteral(" stopped")));
+        EXPECT_EQ(conclusion.value(row::conclusionTotals).toString().toStdString(), c.totals);
+    }
+
+    // The PDF to print holds only the page finished too, and it is not printed.
+    ASSERT_TRUE(writeSolidPicture(picturePath(0), kColours[0]));
+    ASSERT_TRUE(writeBytes(picturePath(1), large));
+    QObject context;
+    QObject::connect(&outputExport(), &OutputExport::printPageDrawn, &context, [this](int page, int) {
+        if (page == 1)
+            outputExport().cancelPrintPDFCreation();
+    });
+    std::optional<QString> printed;
+    ASSERT_TRUE(outputExport().printDocument([&printed](const QString &pdf) { printed = pdf; }));
+    waitForEnd();
+    ASSERT_TRUE(printed.has_value());
+    EXPECT_TRUE(printed->isEmpty());
+    EXPECT_EQ(pdfPageCount(QDir(outputExport().workingFolderPath()).filePath(QStringLiteral("Untitled.pdf"))), 1);
+}
+
+// A damaged picture is drawn as far as it can be read, as the preview shows it, and its
+// row still warns that the file is damaged.
+TEST_F(OutputExportTest, ADamagedPictureIsDrawnAsFarAsItReadsAndWarns)
+{
+    const QString whole = m_dir.filePath(QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(writeQuadrantJpeg(whole, {400, 300}));
+    ASSERT_TRUE(writeCutCopy(whole, picturePath(0), QFileInfo(whole).size() * 2 / 3));
+    setOutputType(1);
+    runExport();
+
+    const QList<QVariantMap> files = fileRows();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].value(row::type).toInt(), exporting::RowFileWithWarnings);
+    EXPECT_EQ(files[0].value(row::customErrorMessage).toString(), QStringLiteral("Error importing '1.png' (page 1)"));
+    // The picture's upper part: red at its left, blue at its right, as it was read.
+    const QImage page = rasterizePdfPage(exported(pageFile(1, "pdf")), 0, 72);
+    const QRectF frame =
+        platform::rectFromString(output().getPageItemObject(model::keys::pageItem::pictureBoxRect, 0, 0, 0).toString());
+    int red = 0, blue = 0;
+    for (int y = int(frame.top()); y < int(frame.center().y()); ++y) {
+        red += near(page.pixel(int(frame.left() + frame.width() / 4), y), QColor(255, 0, 0));
+        blue += near(page.pixel(int(frame.right() - frame.width() / 4), y), QColor(0, 0, 255));
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+}
+
+// A decode that the Stop ended is no damaged file: nothing is printed of the reads it
+// refused, while a file cut short still says so.
+TEST_F(OutputExportTest, AStoppedDecodePrintsNoReadError)
+{
+    // Page 2's picture: 400 megapixels, shrunk on load to the frame's pixels at 72 dpi,
+    // so each strip of the result reads much of the file. It decodes for a fraction of a
+    // second from the start of the run, and is still decoding when page 2 is begun.
+    const QByteArray large = greyJpeg(20000, 20000);
+    ASSERT_TRUE(writeBytes(picturePath(1), large));
+    globals().getOutputValue().insert(out::pdfResolution, 72.0f);
+    setOutputType(0);
+    {
+        StderrCapture capture;
+        ASSERT_TRUE(capture.active());
+        runAndStopAt(QStringLiteral("Image: 2.png"));
+        const QString printed = capture.text();
+        ASSERT_EQ(pdfPageCount(exported(QStringLiteral("Untitled.pdf"))), 1) << "stopped while the picture decoded";
+        for (const QString &text : {QStringLiteral("read error"), QStringLiteral("Premature end"),
+                                    QStringLiteral("error in tile"), QStringLiteral("warnings")})
+            EXPECT_FALSE(printed.contains(text)) << qPrintable(printed);
+    }
+    ASSERT_TRUE(writeBytes(picturePath(1), large.left(large.size() / 2)));
+    ASSERT_TRUE(QFile::remove(exported(QStringLiteral("Untitled.pdf"))));
+    StderrCapture capture;
+    runExport();
+    const QString printed = capture.text();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Premature end of JPEG file"))) << qPrintable(printed);
+}
+
 TEST_F(OutputExportTest, CancelEndsTheRunAfterThePageUnderWay)
 {
     outputExport().setRunsOnCallingThread(true);
@@ -911,7 +1062,8 @@ TEST_F(OutputExportTest, AProtectedPdfIsDrawnInThePrivateWorkingFolder)
     const QString working = outputExport().workingFolderPath();
     bool drawing = false;
     m_states.onChange = [&](const ExportRunState &state) {
-        if (drawing || !state.statusText.startsWith(QStringLiteral("Image:")))
+        // Page 2: the page before is finished, whether or not page 2's picture is.
+        if (drawing || state.statusText != QStringLiteral("Image: 2.png"))
             return;
         drawing = true;
         const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;

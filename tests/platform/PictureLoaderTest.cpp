@@ -4,6 +4,7 @@
 #include "support/CraftedPictures.h"
 #include "support/RenderFixtures.h"
 #include "support/Sanitizers.h"
+#include "support/StderrCapture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -256,7 +257,7 @@ TEST_F(PictureLoaderTest, PdfPagesBeyondAnyPrintableSizeAreRefused)
     }
 }
 
-TEST_F(PictureLoaderTest, DataEndingEarlyFailsWhereAPictureMustBeWhole)
+TEST_F(PictureLoaderTest, DataEndingEarlyIsKeptAsReadAndToldDamaged)
 {
     const QString jpeg = path(QStringLiteral("whole.jpg"));
     const QString png = path(QStringLiteral("whole.png"));
@@ -269,13 +270,21 @@ TEST_F(PictureLoaderTest, DataEndingEarlyFailsWhereAPictureMustBeWhole)
         // The header is whole: the facts read as usual.
         EXPECT_TRUE(PictureLoader::readInfo(cut).ok());
 
-        RegionRequest region; // drawn pictures refuse what ends early by default
+        // A drawn picture keeps what can be read, as a thumbnail does, and says it is
+        // damaged; asked to refuse damage, it fails.
+        RegionRequest region;
         region.sourceRect = QRect(QPoint(0, 0), PictureLoader::readInfo(whole).shownPixelSize());
         region.pixels = QSize(40, 30);
-        EXPECT_TRUE(PictureLoader::decodeRegion(whole, region).picture.ok());
+        const RegionPicture wholeRegion = PictureLoader::decodeRegion(whole, region);
+        EXPECT_TRUE(wholeRegion.picture.ok());
+        EXPECT_FALSE(wholeRegion.picture.damaged());
         const RegionPicture drawn = PictureLoader::decodeRegion(cut, region);
-        EXPECT_EQ(drawn.picture.status(), PictureStatus::Failed);
+        EXPECT_TRUE(drawn.picture.ok());
+        EXPECT_TRUE(drawn.picture.damaged());
+        EXPECT_EQ(drawn.picture.pixelSize(), QSize(40, 30));
         EXPECT_FALSE(drawn.picture.errorText().isEmpty());
+        region.refuseDamaged = true;
+        EXPECT_EQ(PictureLoader::decodeRegion(cut, region).picture.status(), PictureStatus::Failed);
 
         DecodeRequest request;
         request.box = QSize(40, 40);
@@ -374,6 +383,48 @@ TEST_F(PictureLoaderTest, AStopIsSeenBetweenReadsOfTheFileNotOnlyBetweenStripsOf
         }
         EXPECT_EQ(status, PictureStatus::Stopped);
     }
+}
+
+TEST_F(PictureLoaderTest, AStoppedReadIsNoReadErrorWhileACutFileStillSaysSo)
+{
+    // libvips takes a refused read for a read error and a cut file, and says so. The
+    // stop comes once the pixels are being read (a read is asked for every 4 KB, 16384
+    // blocks of this picture; a strip of the small result needs many).
+    const QByteArray large = greyJpeg(8000, 8000);
+    const QString jpeg = writeFile(QStringLiteral("grey.jpg"), large);
+    enum Entry { Thumbnail, Region };
+    for (const Entry entry : {Thumbnail, Region}) {
+        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        std::atomic<int> asked{0};
+        const DecodeStop stopAfterAFewQuestions = [&asked] { return ++asked > 20; };
+        StderrCapture capture;
+        ASSERT_TRUE(capture.active());
+        PictureStatus status;
+        if (entry == Thumbnail) {
+            DecodeRequest request;
+            request.box = QSize(16, 16);
+            request.stop = stopAfterAFewQuestions;
+            status = PictureLoader::decode(jpeg, request).status();
+        } else {
+            RegionRequest request;
+            request.sourceRect = QRect(0, 0, 8000, 8000);
+            request.pixels = QSize(16, 16);
+            request.stop = stopAfterAFewQuestions;
+            status = PictureLoader::decodeRegion(jpeg, request).picture.status();
+        }
+        const QString printed = capture.text();
+        EXPECT_EQ(status, PictureStatus::Stopped);
+        EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
+    }
+
+    const QString cut = writeFile(QStringLiteral("cut.jpg"), large.left(large.size() / 2));
+    StderrCapture capture;
+    DecodeRequest request;
+    request.box = QSize(16, 16);
+    request.stop = [] { return false; };
+    EXPECT_TRUE(PictureLoader::decode(cut, request).ok());
+    const QString printed = capture.text();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Premature end of JPEG file"))) << qPrintable(printed);
 }
 
 TEST_F(PictureLoaderTest, APictureDeletedAfterItsSizeWasReadFailsAndLeavesNothingBehind)

@@ -186,7 +186,7 @@ TEST_F(Prefetcher, TheRunsStopEndsItsDecodes)
     stopped = true;
     for (const int ticket : tickets) {
         const FramePicture picture = prefetcher.take(ticket);
-        EXPECT_EQ(picture.result, FrameDrawResult::PictureFailed);
+        EXPECT_EQ(picture.result, FrameDrawResult::Stopped) << "not a picture that failed";
         EXPECT_TRUE(picture.errorText.contains(QStringLiteral("stopped"))) << picture.errorText.toStdString();
     }
 }

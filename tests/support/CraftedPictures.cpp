@@ -113,6 +113,37 @@ QByteArray blackPng(quint32 width, quint32 height)
     return png(width, height, 2, stream);
 }
 
+QByteArray greyJpeg(quint32 width, quint32 height)
+{
+    const auto segment = [](quint8 marker, const QByteArray &data) {
+        QByteArray bytes;
+        bytes.append(char(0xff)).append(char(marker));
+        bytes.append(char((data.size() + 2) >> 8)).append(char((data.size() + 2) & 0xff));
+        return bytes + data;
+    };
+    const auto twoBytes = [](quint32 value) {
+        return QByteArray(1, char((value >> 8) & 0xff)) + QByteArray(1, char(value & 0xff));
+    };
+    // One Huffman code, "0", standing for symbol 0: a DC difference of 0 in the DC
+    // table, the end of block in the AC table. Every block is then "00": mid-grey.
+    QByteArray oneCode(16, '\0'); // codes of each length
+    oneCode[0] = 1;
+    oneCode.append('\0'); // its symbol
+    QByteArray jpeg("\xff\xd8", 2);
+    jpeg += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1')); // quantisers of 1
+    jpeg +=
+        segment(0xc0, QByteArray(1, char(8)) + twoBytes(height) + twoBytes(width) + QByteArray("\x01\x01\x11\x00", 4));
+    jpeg += segment(0xc4, QByteArray(1, char(0x00)) + oneCode);
+    jpeg += segment(0xc4, QByteArray(1, char(0x10)) + oneCode);
+    jpeg += segment(0xda, QByteArray("\x01\x01\x00\x00\x3f\x00", 6));
+    const quint64 blocks = quint64((width + 7) / 8) * ((height + 7) / 8);
+    jpeg.append(qsizetype(blocks / 4), '\0');
+    if (blocks % 4)
+        jpeg.append(char(0xff >> (2 * (blocks % 4)))); // the last blocks, padded with ones
+    jpeg.append("\xff\xd9", 2);
+    return jpeg;
+}
+
 QByteArray pdfWithPageSize(double width, double height)
 {
     const QList<QByteArray> objects{

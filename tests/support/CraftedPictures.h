@@ -17,6 +17,11 @@ QByteArray pngDeclaringSize(quint32 width, quint32 height);
 // picture of its size.
 QByteArray blackPng(quint32 width, quint32 height);
 
+// A whole, valid mid-grey greyscale baseline JPEG of width × height pixels, each block
+// two bits of data, so it is made at once and small on disk (width × height / 256
+// bytes), while decoding it at full size costs as much as any JPEG of its size.
+QByteArray greyJpeg(quint32 width, quint32 height);
+
 // A one-page PDF whose page is width × height points (any size, unlike a PDF writer's).
 QByteArray pdfWithPageSize(double width, double height);
 
