@@ -6,6 +6,7 @@
 #include "app/FileNamesPanel.h"
 #include "app/FrameContentHosting.h"
 #include "app/InspectorMenus.h"
+#include "app/InstanceChannel.h"
 #include "app/ManualPlacementHosting.h"
 #include "app/OutputSettingsControls.h"
 #include "app/PageItemCommands.h"
@@ -351,8 +352,20 @@ bool CompositionRoot::applicationShouldTerminate()
         userInteraction().beep();
         return false;
     }
-    if (!model().appDocuments().applicationIsAllowedToQuit())
+    if (m_instanceChannel) {
+        // From here on a later launch finds no instance: it waits for this one to end, or
+        // runs on its own. What launches handed over before is opened, not quit.
+        const int handedOver = m_instanceChannel->stopTakingHandOffs();
+        if (handedOver > 0 || !m_waitingFiles.isEmpty()) {
+            m_instanceChannel->resumeTakingHandOffs();
+            return false;
+        }
+    }
+    if (!model().appDocuments().applicationIsAllowedToQuit()) {
+        if (m_instanceChannel)
+            m_instanceChannel->resumeTakingHandOffs();
         return false;
+    }
     model().globals().saveAllGlobalsToDisk();
     return true;
 }

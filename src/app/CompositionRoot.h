@@ -32,6 +32,7 @@ class LayoutSettingsPanel;
 namespace vellora::app {
 
 class ExportSheet;
+class InstanceChannel;
 class OutputSettingsControls;
 class PreferencesSheet;
 class TypefacePanel;
@@ -79,11 +80,17 @@ public:
     // The quit gate: refused with a beep while an export or print runs; otherwise the
     // documents close last to first (each may ask to be saved, and a Cancel stops the
     // quit) and the preferences are written. True when the application may quit.
+    // Before the documents close, the instance channel stops taking later launches'
+    // files; files it took and had not yet opened are opened instead of quitting, and a
+    // cancelled quit takes launches again.
     bool applicationShouldTerminate();
     // File > Quit: the gate, then the application's quit.
     void quit();
     // What quitting does once the gate let it (the application's quit by default).
     void setQuitAction(std::function<void()> action) { m_quitAction = std::move(action); }
+    // The channel later launches hand their files over through (its launchRequested is
+    // connected by the caller); null: none.
+    void setInstanceChannel(InstanceChannel *channel) { m_instanceChannel = channel; }
     // The window's close button: refused with a beep while output runs; with a document
     // open it closes that document and the window stays; with none it is a quit.
     bool windowShouldClose();
@@ -137,6 +144,7 @@ private:
     settings::CaptionSettingsPanel *m_captionSettings = nullptr; // a child of the window
     TypefacePanel *m_typefacePanel = nullptr;                    // a child of the window, made when first shown
     std::function<void()> m_quitAction;
+    InstanceChannel *m_instanceChannel = nullptr;
     QStringList m_waitingFiles;
     bool m_openingFiles = false; // files are being opened (their alerts may be up)
 };

@@ -16,17 +16,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vellora::app {
 
 namespace {
 
-// "VLO2": the launch commits after the acknowledgement. (A launch of the earlier form
-// did not; its request is refused, so that it opens its files itself.)
-constexpr quint32 kMagic = 0x564c4f32;
-constexpr char kAcknowledged = 'A';
+// "VLO3": the launch commits after the offer and waits for the instance to confirm.
+// (Launches and instances of the earlier forms are turned away.)
+constexpr quint32 kMagic = 0x564c4f33;
+constexpr char kOffered = 'A';
 constexpr char kCommitted = 'C';
+constexpr char kTaken = 'T';
 constexpr int kHeaderBytes = 8;
 // A client that has not sent a whole request by then is dropped (it was never answered).
 constexpr int kRequestTimeoutMs = 10000;
@@ -41,6 +43,13 @@ bool isPrivateFolder(const QByteArray &path, bool followLink)
     {};
     const int found = followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
     return found == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+// A local socket's path, with its ending NUL, must fit the address.
+bool fitsSocketAddress(const QByteArray &folder, const QString &socketFile)
+{
+    const QByteArray path = folder + '/' + QFile::encodeName(socketFile);
+    return size_t(path.size()) < sizeof(sockaddr_un{}.sun_path);
 }
 
 } // namespace
@@ -62,8 +71,8 @@ QString InstanceChannel::displayKey(const QString &platform)
     return QString::fromLatin1(QUrl::toPercentEncoding(key.isEmpty() ? QStringLiteral("none") : key));
 }
 
-// The instance's side, on the channel's thread: reads requests, acknowledges them and
-// hands the committed ones to the channel on the main thread.
+// The instance's side, on the channel's thread: reads requests, offers to take them,
+// and has the channel take the committed ones, which it delivers on the main thread.
 class InstanceListener final : public QObject
 {
 public:
@@ -76,7 +85,7 @@ public:
 
     bool listen(const QString &name)
     {
-        if (m_server.listen(name))
+        if (m_server.isListening() || m_server.listen(name))
             return true;
         // The lock says no instance runs: what holds the name was left by one that ended.
         if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
@@ -86,6 +95,18 @@ public:
         return false;
     }
     bool isListening() const { return m_server.isListening(); }
+    QString errorString() const { return m_server.errorString(); }
+
+    // No later launch reaches this instance any more: the name goes (a launch then finds
+    // nobody listening), and launches being answered are turned away.
+    void close()
+    {
+        m_server.close();
+        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>()) {
+            if (socket->property("state").toInt() != int(State::Done))
+                refuse(socket);
+        }
+    }
 
     ~InstanceListener() override
     {
@@ -97,7 +118,7 @@ public:
 private:
     enum class State {
         Reading,
-        Acknowledged,
+        Offered,
         Done,
     };
 
@@ -134,7 +155,7 @@ private:
         case State::Reading:
             readRequest(socket);
             break;
-        case State::Acknowledged:
+        case State::Offered:
             readCommit(socket);
             break;
         case State::Done:
@@ -164,8 +185,8 @@ private:
                 paths.append(QString::fromUtf8(path));
         }
         socket->setProperty("paths", paths);
-        socket->setProperty("state", int(State::Acknowledged));
-        socket->write(&kAcknowledged, 1);
+        socket->setProperty("state", int(State::Offered));
+        socket->write(&kOffered, 1);
         socket->flush();
         readCommit(socket); // in case it came along already
     }
@@ -180,12 +201,19 @@ private:
             refuse(socket);
             return;
         }
+        // Turned away once the instance has begun to quit: the launch, which sees the
+        // connection end unconfirmed, tries again.
+        if (!m_channel.take(socket->property("paths").toStringList())) {
+            refuse(socket);
+            return;
+        }
         socket->setProperty("state", int(State::Done));
-        const QStringList paths = socket->property("paths").toStringList();
+        socket->write(&kTaken, 1);
+        socket->flush();
         socket->disconnectFromServer();
         // The channel outlives this thread (it joins it before it goes).
         InstanceChannel *channel = &m_channel;
-        platform::postToThread(channel, [channel, paths] { Q_EMIT channel->launchRequested(paths); });
+        platform::postToThread(channel, [channel] { channel->deliver(); });
     }
 
     static void refuse(QLocalSocket *socket)
@@ -207,6 +235,10 @@ InstanceChannel::InstanceChannel(const QString &name, QObject *parent)
 
 InstanceChannel::~InstanceChannel()
 {
+    {
+        const std::lock_guard lock(m_takenMutex);
+        m_taking = false;
+    }
     if (m_listener) {
         // The server and its sockets are closed on their own thread.
         InstanceListener *listener = m_listener;
@@ -219,12 +251,23 @@ InstanceChannel::~InstanceChannel()
         ::close(m_lockFile);
 }
 
-QString InstanceChannel::privateFolder()
+QString InstanceChannel::privateFolder(const QString &socketFile)
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime, true))
-        return QFile::decodeName(runtime);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, true)) {
+        if (fitsSocketAddress(runtime, socketFile))
+            return QFile::decodeName(runtime);
+        qWarning("Vellora Pro: the runtime folder's path is too long for the socket later launches reach this "
+                 "instance through (%s); a folder in the temporary folder serves instead.",
+                 runtime.constData());
+    }
     const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/vellora-pro-" + QByteArray::number(::geteuid());
+    if (!fitsSocketAddress(own, socketFile)) {
+        qWarning("Vellora Pro: the temporary folder's path is too long for the socket later launches reach this "
+                 "instance through (%s); each launch runs on its own.",
+                 own.constData());
+        return {};
+    }
     ::mkdir(own.constData(), 0700); // may be there already: checked below either way
     if (isPrivateFolder(own, false))
         return QFile::decodeName(own);
@@ -233,11 +276,12 @@ QString InstanceChannel::privateFolder()
 
 QString InstanceChannel::defaultName()
 {
-    const QString folder = privateFolder();
+    const QString socketFile =
+        QStringLiteral("vellora-pro-%1.instance").arg(displayKey(QGuiApplication::platformName()));
+    const QString folder = privateFolder(socketFile);
     if (folder.isEmpty())
         return {};
-    return QDir(folder).filePath(
-        QStringLiteral("vellora-pro-%1.instance").arg(displayKey(QGuiApplication::platformName())));
+    return QDir(folder).filePath(socketFile);
 }
 
 bool InstanceChannel::isListening() const
@@ -252,7 +296,11 @@ bool InstanceChannel::handOffOrListen(const QStringList &paths)
     const QDeadlineTimer deadline(kHandOffTimeoutMs);
     for (;;) {
         if (takeInstanceLock()) {
-            listen();
+            if (!listen()) {
+                // Holding the name without answering would keep every later launch waiting.
+                ::close(m_lockFile);
+                m_lockFile = -1;
+            }
             return false;
         }
         switch (handOff(paths, int(std::max<qint64>(1, deadline.remainingTime())))) {
@@ -261,7 +309,8 @@ bool InstanceChannel::handOffOrListen(const QStringList &paths)
         case HandOff::Refused:
             return false;
         case HandOff::NoAnswer:
-            // The instance is starting (it holds the lock and is about to listen) or ending.
+            // The instance is starting (it holds the lock and is about to listen) or ending
+            // (it no longer listens, or turned the files away): it is waited for.
             if (deadline.hasExpired())
                 return false;
             QThread::msleep(50);
@@ -300,26 +349,79 @@ InstanceChannel::HandOff InstanceChannel::handOff(const QStringList &paths, int 
     out << kMagic << quint32(payload.size());
     message += payload;
 
+    // The connection ended by the instance (turning the files away, or going) is asked
+    // again; one that gives no word in time is given up.
+    const auto unanswered = [&socket] {
+        return socket.state() == QLocalSocket::ConnectedState ? HandOff::Refused : HandOff::NoAnswer;
+    };
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))) || deadline.hasExpired())
-            return HandOff::Refused;
+            return unanswered();
     }
-    // Given up before the acknowledgement: this launch opens the files, and the instance,
-    // which sees the connection end without a commit, opens nothing.
+    // Given up before the offer: this launch opens the files, and the instance, which
+    // sees the connection end without a commit, opens nothing.
     while (socket.bytesAvailable() < 1) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            return HandOff::Refused;
+            return unanswered();
     }
     char answer = 0;
-    if (!socket.getChar(&answer) || answer != kAcknowledged)
+    if (!socket.getChar(&answer) || answer != kOffered)
         return HandOff::Refused;
     socket.write(&kCommitted, 1);
     if (!socket.flush())
-        return HandOff::Refused; // the instance is gone: it cannot have read the commit
-    // Committed: the files are the instance's now, whatever the rest of this launch does.
-    socket.disconnectFromServer();
-    return HandOff::Taken;
+        return HandOff::NoAnswer; // the instance is gone: it cannot have read the commit
+    // Committed: the instance takes the files unless it has begun to quit, and says which.
+    // It answers from its own thread at once; no word even then means it was stopped
+    // after reading the commit, and holds the files for when it runs again.
+    const QDeadlineTimer confirmation(kHandOffTimeoutMs);
+    while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && !confirmation.hasExpired())
+        socket.waitForReadyRead(int(std::max<qint64>(1, confirmation.remainingTime())));
+    if (socket.bytesAvailable() > 0)
+        return socket.getChar(&answer) && answer == kTaken ? HandOff::Taken : HandOff::NoAnswer;
+    return socket.state() == QLocalSocket::ConnectedState ? HandOff::Taken : HandOff::NoAnswer;
+}
+
+int InstanceChannel::stopTakingHandOffs()
+{
+    QList<QStringList> waiting;
+    {
+        const std::lock_guard lock(m_takenMutex);
+        m_taking = false;
+        waiting = std::exchange(m_taken, {});
+    }
+    if (InstanceListener *listener = m_listener)
+        platform::runOnThreadAndWait(listener, [listener] { listener->close(); });
+    for (const QStringList &paths : std::as_const(waiting))
+        Q_EMIT launchRequested(paths);
+    return int(waiting.size());
+}
+
+void InstanceChannel::resumeTakingHandOffs()
+{
+    // Only an instance that listened listens again (its lock keeps the name its own).
+    if (m_listener && m_lockFile >= 0)
+        listen();
+}
+
+bool InstanceChannel::take(const QStringList &paths)
+{
+    const std::lock_guard lock(m_takenMutex);
+    if (!m_taking)
+        return false;
+    m_taken.append(paths);
+    return true;
+}
+
+void InstanceChannel::deliver()
+{
+    QList<QStringList> taken;
+    {
+        const std::lock_guard lock(m_takenMutex);
+        taken = std::exchange(m_taken, {});
+    }
+    for (const QStringList &paths : std::as_const(taken))
+        Q_EMIT launchRequested(paths);
 }
 
 bool InstanceChannel::listen()
@@ -329,11 +431,28 @@ bool InstanceChannel::listen()
         m_listener->moveToThread(&m_thread);
         m_thread.start();
     }
+    {
+        const std::lock_guard lock(m_takenMutex);
+        m_taking = true;
+    }
     bool listening = false;
     InstanceListener *listener = m_listener;
     const QString name = m_name;
-    platform::runOnThreadAndWait(listener, [&listening, listener, name] { listening = listener->listen(name); });
-    return listening;
+    QString error;
+    platform::runOnThreadAndWait(listener, [&listening, &error, listener, name] {
+        listening = listener->listen(name);
+        if (!listening)
+            error = listener->errorString();
+    });
+    if (listening)
+        return true;
+    {
+        const std::lock_guard lock(m_takenMutex);
+        m_taking = false;
+    }
+    qWarning("Vellora Pro: later launches cannot reach this instance (%s: %s); each opens its files on its own.",
+             qUtf8Printable(m_name), qUtf8Printable(error));
+    return false;
 }
 
 } // namespace vellora::app

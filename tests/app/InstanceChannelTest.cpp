@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,46 +114,96 @@ TEST_F(InstanceChannelTest, ABusyInstanceTakesTheFilesAtOnceAndOpensThemWhenFree
     EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("/big/B.vldoc")});
 }
 
+// A launch of this program as it goes about the hand-off, stopping where the case says;
+// answers what the instance said last.
+enum class Until {
+    Request, // gives up before the instance answers
+    Offer,   // gives up once offered, without committing
+    Commit,
+};
+QByteArray launchBy(const QString &name, const QByteArray &path, Until until,
+                    const std::function<void()> &beforeCommit = {})
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << quint32(0x564c4f33) << quint32(path.size() + 1);
+    socket.write(message + path + '\0');
+    socket.flush();
+    QByteArray said;
+    if (until != Until::Request) {
+        EXPECT_TRUE(socket.waitForReadyRead(5000));
+        said = socket.read(1);
+        EXPECT_EQ(said, QByteArray("A"));
+        if (until == Until::Commit) {
+            if (beforeCommit)
+                beforeCommit();
+            socket.write("C");
+            socket.flush();
+            // The instance confirms, or ends the connection unconfirmed.
+            if (socket.bytesAvailable() < 1)
+                socket.waitForReadyRead(5000);
+            said = socket.read(1);
+        }
+    }
+    socket.disconnectFromServer();
+    EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
+    return said;
+}
+
 TEST_F(InstanceChannelTest, OnlyARequestItsLaunchCommittedIsActedOn)
 {
     InstanceChannel running(name());
     ASSERT_FALSE(running.handOffOrListen({}));
     QSignalSpy requests(&running, &InstanceChannel::launchRequested);
 
-    // A launch of this program as it goes about the hand-off, stopping where the case says.
-    enum class Until {
-        Request,         // gives up before the instance answers
-        Acknowledgement, // gives up once answered, without committing
-        Commit,
-    };
-    const auto launch = [this](const QByteArray &path, Until until) {
-        QLocalSocket socket;
-        socket.connectToServer(name());
-        EXPECT_TRUE(socket.waitForConnected(5000));
-        QByteArray message;
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out << quint32(0x564c4f32) << quint32(path.size() + 1);
-        socket.write(message + path + '\0');
-        socket.flush();
-        if (until != Until::Request) {
-            EXPECT_TRUE(socket.waitForReadyRead(5000));
-            EXPECT_EQ(socket.read(1), QByteArray("A"));
-            if (until == Until::Commit) {
-                socket.write("C");
-                socket.flush();
-            }
-        }
-        socket.disconnectFromServer();
-        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(5000));
-    };
-    launch("/gave-up-early.vldoc", Until::Request);
-    launch("/gave-up-late.vldoc", Until::Acknowledgement);
-    launch("/committed.vldoc", Until::Commit);
+    EXPECT_EQ(launchBy(name(), "/gave-up-early.vldoc", Until::Request), QByteArray());
+    EXPECT_EQ(launchBy(name(), "/gave-up-late.vldoc", Until::Offer), QByteArray("A"));
+    EXPECT_EQ(launchBy(name(), "/committed.vldoc", Until::Commit), QByteArray("T"));
 
     ASSERT_TRUE(requests.wait(5000));
     QTest::qWait(200);
     ASSERT_EQ(requests.count(), 1);
     EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("/committed.vldoc")});
+}
+
+TEST_F(InstanceChannelTest, AnInstanceThatBeginsToQuitTakesNothingMoreAndHandsBackWhatItTook)
+{
+    InstanceChannel running(name());
+    ASSERT_FALSE(running.handOffOrListen({}));
+    QSignalSpy requests(&running, &InstanceChannel::launchRequested);
+
+    // Taken while the main thread was busy, not yet delivered when the quit begins: the
+    // quit gets it at once.
+    EXPECT_TRUE(launchAgain(name(), {QStringLiteral("/taken.vldoc")}, true));
+    EXPECT_EQ(requests.count(), 0);
+    EXPECT_EQ(running.stopTakingHandOffs(), 1);
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toStringList(), QStringList{QStringLiteral("/taken.vldoc")});
+    running.resumeTakingHandOffs();
+
+    // Offered, and the quit begins before the launch commits: its commit is turned away
+    // unconfirmed (the launch then waits for this instance to end), and nothing is
+    // delivered, then or later.
+    int handedBack = -1;
+    EXPECT_EQ(launchBy(name(), "/late.vldoc", Until::Commit, [&] { handedBack = running.stopTakingHandOffs(); }),
+              QByteArray());
+    EXPECT_EQ(handedBack, 0);
+    // Nobody listens while quitting.
+    QLocalSocket probe;
+    probe.connectToServer(name());
+    EXPECT_FALSE(probe.waitForConnected(1000));
+    QTest::qWait(200);
+    EXPECT_EQ(requests.count(), 1);
+
+    // The quit was cancelled: launches are taken again.
+    running.resumeTakingHandOffs();
+    EXPECT_TRUE(running.isListening());
+    EXPECT_TRUE(launchAgain(name(), {QStringLiteral("/again.vldoc")}));
+    ASSERT_TRUE(requests.count() == 2 || requests.wait(5000));
+    EXPECT_EQ(requests.at(1).at(0).toStringList(), QStringList{QStringLiteral("/again.vldoc")});
 }
 
 TEST_F(InstanceChannelTest, ALeftOverSocketFileDoesNotKeepTheFirstLaunchFromListening)
@@ -164,6 +216,32 @@ TEST_F(InstanceChannelTest, ALeftOverSocketFileDoesNotKeepTheFirstLaunchFromList
     InstanceChannel first(name());
     EXPECT_FALSE(first.handOffOrListen({QStringLiteral("/a.vldoc")}));
     EXPECT_TRUE(first.isListening());
+}
+
+QStringList capturedWarnings;
+
+TEST_F(InstanceChannelTest, AChannelThatCannotListenSaysSoAndLetsGoOfTheName)
+{
+    // Longer than a local socket's path may be.
+    const QString tooLong = folder.filePath(QString(120, QLatin1Char('n')));
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { capturedWarnings.append(message); });
+    InstanceChannel first(tooLong);
+    const bool handedOff = first.handOffOrListen({QStringLiteral("/a.vldoc")});
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(handedOff);
+    EXPECT_FALSE(first.isListening());
+    ASSERT_EQ(capturedWarnings.size(), 1);
+    EXPECT_TRUE(capturedWarnings.first().contains(QStringLiteral("later launches cannot reach this instance")))
+        << capturedWarnings.first().toStdString();
+    // The name is not held by an instance that never answers: a later launch does not
+    // wait for it.
+    const int lock = ::open(QFile::encodeName(tooLong + QStringLiteral(".lock")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ::close(lock);
 }
 
 TEST_F(InstanceChannelTest, StrayBytesAreDroppedAndTheChannelStaysOpen)
@@ -193,6 +271,10 @@ TEST_F(InstanceChannelTest, TheSocketLivesInAFolderOnlyTheUserCanReach)
     const QString own = folder.filePath(QStringLiteral("vellora-pro-%1").arg(::geteuid()));
     const QString runtime = folder.filePath(QStringLiteral("runtime"));
     ASSERT_TRUE(QDir().mkpath(runtime));
+    // Deeper than a local socket's path may be.
+    const QString deep = folder.filePath(QStringLiteral("deep/") + QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ::chmod(qPrintable(deep), 0700);
     const auto mode = [](const QString &path) {
         struct stat status
         {};
@@ -212,6 +294,7 @@ TEST_F(InstanceChannelTest, TheSocketLivesInAFolderOnlyTheUserCanReach)
         {"no runtime folder: one made for the user", QByteArray(), [] {}, own},
         {"a runtime folder open to others", QFile::encodeName(runtime), [&] { ::chmod(qPrintable(runtime), 0755); },
          own},
+        {"a runtime folder too deep for a socket", QFile::encodeName(deep), [] {}, own},
         {"the user's folder opened to others is refused", QByteArray(), [&] { ::chmod(qPrintable(own), 0777); },
          QString()},
         {"a link in the user's folder's place is refused", QByteArray(),

@@ -1,5 +1,7 @@
 // The real program, twice: a later launch hands its document to the running instance
-// while that instance's main thread is busy, and the document opens there only.
+// while that instance's main thread is busy, and the document opens there only; a
+// launch while the instance ends is not taken by it, but opens its document itself; and
+// where the runtime folder is too deep for the socket, the launches still meet.
 #include "model/DocumentFile.h"
 #include "model/ModelRoot.h"
 #include "model/RecentDocuments.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +98,149 @@ TEST(InstanceHandOff, ABusyInstanceOpensTheDocumentOfALaterLaunchWhichEndsAtOnce
     ASSERT_EQ(recent.size(), 2) << "the instance did not open both documents";
     EXPECT_EQ(QFileInfo(recent.at(0)).canonicalFilePath(), QFileInfo(second).canonicalFilePath());
     EXPECT_EQ(QFileInfo(recent.at(1)).canonicalFilePath(), QFileInfo(first).canonicalFilePath());
+}
+
+// The recent documents the program wrote, newest first.
+QStringList recentDocuments(const QTemporaryDir &home)
+{
+    const QString settings =
+        QDir(home.filePath(QStringLiteral("XDG_CONFIG_HOME"))).filePath(QStringLiteral("Vellora/Vellora Pro.conf"));
+    return model::recentDocuments::recentDocumentPaths(platform::UserDefaults(settings));
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+}
+
+TEST(InstanceHandOff, ALaunchWhileTheInstanceEndsOpensItsDocumentItself)
+{
+    // Ending is reached through the quit gate by Ctrl+Q, which needs a window system.
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+#ifndef VELLORA_HAVE_XCB
+    FAIL() << "Xvfb is installed, but the tests were built without xcb (libxcb1-dev)";
+#else
+    QProcess server;
+    ProcessGuard serverGuard{server};
+    QString error;
+    const QByteArray display = startXvfb(server, xvfb, QSize(1366, 768), &error);
+    ASSERT_FALSE(display.isEmpty()) << error.toStdString();
+    XConnection x(display);
+    ASSERT_TRUE(x.ok()) << "no connection to the X server on " << display.toStdString();
+
+    QTemporaryDir home;
+    const QString first = makeDocument(home.path(), QStringLiteral("first"));
+    const QString second = makeDocument(home.path(), QStringLiteral("second"));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    addProgramLeakSuppressions(environment);
+    ASSERT_TRUE(addPrivateFolders(environment, home.path()));
+
+    // Once its event loop has ended, the instance takes 5 s to go, as one closing many
+    // documents would: a later launch reaches it then.
+    QProcess instance;
+    ProcessGuard instanceGuard{instance};
+    QProcessEnvironment ending = environment;
+    ending.insert(QStringLiteral("VELLORA_TEST_BUSY_END_MS"), QStringLiteral("5000"));
+    instance.setProcessEnvironment(ending);
+    instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    instance.start(QStringLiteral(VELLORA_EXECUTABLE), {first});
+    ASSERT_TRUE(instance.waitForStarted(10000));
+    xcb_window_t window = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = x.findWindow(QStringLiteral("first"));
+            return window != 0 || instance.state() != QProcess::Running;
+        },
+        60000));
+    ASSERT_NE(window, 0u) << "no window titled after the first document";
+
+    // Ctrl+Q, sent again until it lands; the window goes as the quit passes its gate.
+    constexpr xcb_keysym_t kLetterQ = 0x71;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (!x.findWindow(QStringLiteral("first")))
+                return true;
+            x.sendKey(window, kLetterQ, XCB_MOD_MASK_CONTROL);
+            return false;
+        },
+        30000))
+        << "the instance did not quit";
+    ASSERT_EQ(instance.state(), QProcess::Running) << "the instance ended before the later launch";
+
+    QProcess later;
+    ProcessGuard laterGuard{later};
+    later.setProcessEnvironment(environment);
+    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    later.start(QStringLiteral(VELLORA_EXECUTABLE), {second});
+    ASSERT_TRUE(later.waitForStarted(10000));
+
+    // The ending instance cannot open the document any more, so it does not take it: the
+    // later launch opens it in a window of its own, once the instance has gone or has
+    // kept it waiting long enough.
+    ASSERT_TRUE(waitFor(
+        [&] { return x.findWindow(QStringLiteral("second")) != 0 || later.state() != QProcess::Running; }, 60000));
+    EXPECT_EQ(later.state(), QProcess::Running) << "the later launch ended, its document open nowhere";
+    EXPECT_NE(x.findWindow(QStringLiteral("second")), 0u);
+    EXPECT_TRUE(instance.state() == QProcess::NotRunning || instance.waitForFinished(30000));
+    EXPECT_EQ(instance.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(instance.exitCode(), 0);
+#endif
+}
+
+TEST(InstanceHandOff, WhereTheRuntimeFolderIsTooDeepForTheSocketTwoLaunchesShareOneInstanceAndSaySo)
+{
+    QTemporaryDir home;
+    const QString document = makeDocument(home.path(), QStringLiteral("shared"));
+    ASSERT_FALSE(document.isEmpty());
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ASSERT_TRUE(addPrivateFolders(environment, home.path()));
+    // A private runtime folder whose path leaves no room for a socket's, and a temporary
+    // folder of the test's own.
+    const QString deep = home.filePath(QStringLiteral("run/") + QString(110, QLatin1Char('r')));
+    const QString temporary = home.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(deep) && QDir().mkpath(temporary));
+    ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+
+    QProcess instance;
+    ProcessGuard instanceGuard{instance};
+    instance.setProcessEnvironment(environment);
+    instance.start(QStringLiteral(VELLORA_EXECUTABLE), {document});
+    ASSERT_TRUE(instance.waitForStarted(10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList recent = recentDocuments(home);
+            return (!recent.isEmpty() && sameFile(recent.first(), document)) || instance.state() != QProcess::Running;
+        },
+        60000))
+        << "the instance did not open the document";
+    ASSERT_EQ(instance.state(), QProcess::Running);
+
+    // The later launch hands the same document over and ends, rather than opening it too.
+    QProcess later;
+    ProcessGuard laterGuard{later};
+    later.setProcessEnvironment(environment);
+    later.start(QStringLiteral(VELLORA_EXECUTABLE), {document});
+    ASSERT_TRUE(later.waitForStarted(10000));
+    EXPECT_TRUE(later.waitForFinished(30000)) << "the later launch opened the document itself";
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(instance.state(), QProcess::Running);
+
+    // Both said why they met elsewhere.
+    const QString laterSaid = QString::fromUtf8(later.readAllStandardError());
+    const QString instanceSaid = QString::fromUtf8(instance.readAllStandardError());
+    for (const QString &said : {laterSaid, instanceSaid})
+        EXPECT_TRUE(said.contains(QStringLiteral("runtime folder's path is too long")) && said.contains(deep))
+            << said.toStdString();
 }
 
 } // namespace

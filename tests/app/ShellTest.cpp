@@ -2,6 +2,7 @@
 // the gates of closing and quitting, and documents handed to it.
 #include "app/CompositionRoot.h"
 #include "app/DocumentButtonsBar.h"
+#include "app/InstanceChannel.h"
 #include "app/MenuTags.h"
 #include "model/DocumentFile.h"
 #include "model/keys/AreaNames.h"
@@ -18,16 +19,20 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace vellora;
 using app::MenuTag;
@@ -442,6 +447,61 @@ TEST_F(Shell, AboutShowsItsWholeTitleAndText)
     // At least the icon and three buttons of a line's height each beside the title.
     EXPECT_GE(size.width(), metrics.horizontalAdvance(title) + 4 * metrics.height())
         << size.width() << " × " << size.height();
+}
+
+TEST_F(Shell, QuittingTakesNoLaterLaunchesAndOpensThoseTakenBeforeOrOnceCancelled)
+{
+    const QString name = dir.filePath(QStringLiteral("instance"));
+    app::InstanceChannel channel(name);
+    ASSERT_FALSE(channel.handOffOrListen({}));
+    QObject::connect(&channel, &app::InstanceChannel::launchRequested, &channel,
+                     [this](const QStringList &paths) { root->openFiles(paths); });
+    root->setInstanceChannel(&channel);
+    const auto detach = qScopeGuard([this] { root->setInstanceChannel(nullptr); });
+    // A later launch of the program, whose channel answers from a thread of its own.
+    const auto launch = [&name](const QString &path) {
+        bool taken = false;
+        std::thread later([&] { taken = app::InstanceChannel(name).handOffOrListen({path}); });
+        later.join();
+        return taken;
+    };
+    const auto listening = [&name] {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        return probe.waitForConnected(1000);
+    };
+    const QString cancelled = writeDocument(QStringLiteral("cancelled.vldoc"));
+    const QString early = writeDocument(QStringLiteral("early.vldoc"));
+    newDocument();
+    markCurrentModified();
+
+    // While the save question is up nobody listens: a launch finds no instance. Cancel
+    // keeps the program, which takes launches again.
+    std::optional<bool> listeningWhileAsked;
+    dialogs.whileAskingSaveChanges = [&] { listeningWhileAsked = listening(); };
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::Cancel);
+    menu().actionForTag(MenuTag::Quit)->trigger();
+    EXPECT_EQ(listeningWhileAsked, std::optional<bool>(false));
+    EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(launch(cancelled));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return documents().openDocumentCount() == 2; }));
+
+    // Taken while the program was busy, and not yet opened when the quit begins: the
+    // document opens, and the quit gives way to it without a question.
+    ASSERT_TRUE(launch(early));
+    const qsizetype questions = dialogs.saveChangesMessages.size();
+    menu().actionForTag(MenuTag::Quit)->trigger();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(documents().openDocumentCount(), 3);
+    EXPECT_EQ(dialogs.saveChangesMessages.size(), questions);
+    EXPECT_TRUE(listening());
+
+    // Quitting: from the question on, no launch is taken again.
+    dialogs.whileAskingSaveChanges = {};
+    dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+    menu().actionForTag(MenuTag::Quit)->trigger();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(listening());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QQueue>
 #include <QStringList>
+#include <functional>
 
 namespace vellora::testing {
 
@@ -25,6 +26,8 @@ public:
     QQueue<std::optional<model::SaveLocation>> saveLocations;
     QQueue<QString> openPaths;
     QQueue<model::SaveChangesAnswer> saveChangesAnswers;
+    // Runs while the save-changes question is up, as what happens meanwhile.
+    std::function<void()> whileAskingSaveChanges;
 
     std::optional<model::SaveLocation> askSaveLocation(const QString &message, const QString &proposedName) override
     {
@@ -39,6 +42,8 @@ public:
     model::SaveChangesAnswer askSaveChanges(const QString &message) override
     {
         saveChangesMessages.append(message);
+        if (whileAskingSaveChanges)
+            whileAskingSaveChanges();
         return saveChangesAnswers.isEmpty() ? model::SaveChangesAnswer::Cancel : saveChangesAnswers.dequeue();
     }
 
