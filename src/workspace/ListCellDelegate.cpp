@@ -1,5 +1,6 @@
 #include "workspace/ListCellDelegate.h"
 
+#include "controls/Appearance.h"
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListText.h"
 
@@ -20,6 +21,24 @@ constexpr int kBadgeWidth = 28;
 QColor missingColour()
 {
     return QColor(255, 149, 0);
+}
+
+// The faint rounded background every row has, selected or not.
+QColor rowBackground()
+{
+    return QColor::fromRgbF(0.65f, 0.65f, 0.65f, 0.1f);
+}
+
+// A selected file row is the system blue whatever the appearance; a selected folder row
+// is grey, so the folder beside the selected files does not compete with them.
+QColor selectedFileRow(bool dark)
+{
+    return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+QColor selectedFolderRow(bool dark)
+{
+    return dark ? QColor(152, 152, 157) : QColor(170, 170, 170);
 }
 
 } // namespace
@@ -84,10 +103,9 @@ void ListCellDelegate::paintFile(QPainter *painter, const QStyleOptionViewItem &
     const int h = cell.height();
     const QPalette &palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
-    // Every row a faint rounded background, the selected ones the highlight.
     const QRectF inset = QRectF(cell).adjusted(1, 1, -1, -1);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(selected ? palette.color(QPalette::Highlight) : QColor::fromRgbF(0.65f, 0.65f, 0.65f, 0.1f));
+    painter->setBrush(selected ? selectedFileRow(controls::Appearance::isDark(palette)) : rowBackground());
     painter->drawRoundedRect(inset, 3, 3);
 
     const QImage image = index.data(Qt::DecorationRole).value<QImage>();
@@ -100,7 +118,7 @@ void ListCellDelegate::paintFile(QPainter *painter, const QStyleOptionViewItem &
     QFont nameFont = option.font;
     nameFont.setBold(true);
     nameFont.setPointSize(pictureListNameFontSize(h));
-    const QColor label = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
+    const QColor label = selected ? QColor(Qt::white) : palette.color(QPalette::Text);
     painter->setFont(nameFont);
     painter->setPen(exists ? label : missingColour());
     const QFontMetrics nameMetrics(nameFont);
@@ -140,16 +158,15 @@ void ListCellDelegate::paintFolder(QPainter *painter, const QStyleOptionViewItem
     const QRect cell = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
-    // Selected like the file rows beside it, in the appearance's highlight.
     painter->setPen(Qt::NoPen);
-    painter->setBrush(selected ? palette.color(QPalette::Highlight) : QColor::fromRgbF(0.65f, 0.65f, 0.65f, 0.1f));
+    painter->setBrush(selected ? selectedFolderRow(controls::Appearance::isDark(palette)) : rowBackground());
     painter->drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), 3, 3);
 
     const QString folder = index.data(FolderPathRole).toString();
     QFont font = option.font;
     font.setPointSize(9);
     painter->setFont(font);
-    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(palette.color(QPalette::Text));
     const QFontMetrics metrics(font);
     const QRect text = cell.adjusted(4, 2, -4, -2);
     painter->drawText(QRect(text.left(), text.top(), text.width(), metrics.height()), Qt::AlignLeft,

@@ -13,6 +13,7 @@
 #include "workspace/PictureListText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -430,6 +432,69 @@ TEST_F(PictureListPanelTest, TheGridFollowsThePaneWidthAndSelectsByClicks)
     EXPECT_EQ(panel->gridModel()->columns(), 1);
     EXPECT_EQ(globals().settingsChanged(), changedBefore);
     EXPECT_EQ(pictures().getGlobal(p::listType).toInt(), 2);
+}
+
+// A light and a dark application palette, as the desktop would give them.
+QPalette appearancePalette(bool dark)
+{
+    QPalette palette = QApplication::palette();
+    const QColor window = dark ? QColor(40, 40, 40) : QColor(236, 236, 236);
+    const QColor base = dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, base);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    // The desktop's own highlight, which the picture list's rows do not take.
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    return palette;
+}
+
+// The application's palette for the scope, the one before restored at its end.
+class ApplicationPalette
+{
+public:
+    explicit ApplicationPalette(const QPalette &palette) { QApplication::setPalette(palette); }
+    ~ApplicationPalette() { QApplication::setPalette(m_original); }
+    ApplicationPalette(const ApplicationPalette &) = delete;
+    ApplicationPalette &operator=(const ApplicationPalette &) = delete;
+
+private:
+    QPalette m_original = QApplication::palette();
+};
+
+TEST_F(PictureListPanelTest, SelectedFolderRowsAreGreyAndSelectedFileRowsBlueInEitherAppearance)
+{
+    writeFolders(2, 2);
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const struct
+    {
+        bool dark;
+        QColor folder;
+        QColor file;
+    } cases[] = {{false, QColor(170, 170, 170), QColor(0, 122, 255)},
+                 {true, QColor(152, 152, 157), QColor(10, 132, 255)}};
+    for (const auto &c : cases) {
+        const ApplicationPalette appearance(appearancePalette(c.dark));
+        const auto panel = showPanel();
+        panel->importFlowImagesFromPaths(
+            {QDir(folder()).filePath(QStringLiteral("a")), QDir(folder()).filePath(QStringLiteral("b"))});
+        panel->setListType(1);
+        clickRow(panel->folderView(), 1);
+        ASSERT_EQ(selectedFileRows(*panel), (QList<int>{2, 3}));
+
+        // Below the texts, clear of the rounded corners: the row's own fill.
+        const QRect folderRow = panel->folderView()->visualRect(panel->folderModel()->index(1, 0));
+        const QImage folders = panel->folderView()->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(folders.pixel(folderRow.center().x(), folderRow.bottom() - 4)), c.folder) << c.dark;
+        const QRect fileRow = panel->fileView()->visualRect(panel->fileModel()->index(3));
+        const QImage files = panel->fileView()->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(files.pixel(fileRow.right() - 10, fileRow.bottom() - 3)), c.file) << c.dark;
+        // The folder row that is not selected keeps the faint background only.
+        const QRect other = panel->folderView()->visualRect(panel->folderModel()->index(0, 0));
+        EXPECT_NE(QColor(folders.pixel(other.center().x(), other.bottom() - 4)), c.folder) << c.dark;
+    }
 }
 
 TEST_F(PictureListPanelTest, WheelEventsPauseThumbnailsUntilTheListRests)
