@@ -11,6 +11,7 @@
 #include "render/ImageCache.h"
 #include "workspace/FileManagerReveal.h"
 #include "workspace/ListCellDelegate.h"
+#include "workspace/ListTableView.h"
 #include "workspace/PictureListDrag.h"
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListText.h"
@@ -52,7 +53,7 @@ constexpr int kGridRowMax = 800;
 
 QTableView *makeTable(QWidget *parent)
 {
-    auto *view = new QTableView(parent);
+    auto *view = new ListTableView(parent);
     view->horizontalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     view->verticalHeader()->hide();

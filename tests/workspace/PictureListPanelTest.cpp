@@ -497,6 +497,44 @@ TEST_F(PictureListPanelTest, SelectedFolderRowsAreGreyAndSelectedFileRowsBlueInE
     }
 }
 
+TEST_F(PictureListPanelTest, BandsBelowTheLastRowGoOnWithEveryOtherOneFaintlyLit)
+{
+    globals().getPreferencesValue().insert(prefs::fileListRowSize, 40);
+    const ApplicationPalette appearance(appearancePalette(true));
+    const QColor base(30, 30, 30);
+    // White at 3.5 % over the view's background.
+    const int lit = qRound(30 + (255 - 30) * 0.035);
+    const auto shade = [&](const QImage &image, int y) { return QColor(image.pixel(image.width() / 2, y)).red(); };
+
+    // Three rows: the band right under the last one is lit (it would be the fourth row),
+    // the next clear, and so on down the pane; with no rows, the first band is clear.
+    for (const int rows : {3, 0}) {
+        SCOPED_TRACE(rows);
+        makeDocument(rows);
+        const auto panel = showPanel();
+        panel->setListType(0);
+        ASSERT_EQ(panel->fileModel()->rowCount(), rows);
+        const QImage image = panel->fileView()->viewport()->grab().toImage();
+        ASSERT_GT(image.height(), rows * 40 + 4 * 40);
+        for (int band = 0; band < 4; ++band) {
+            const bool odd = (rows + band) % 2 == 1;
+            const int top = rows * 40 + band * 40;
+            for (const int y : {top + 1, top + 20, top + 38})
+                EXPECT_NEAR(shade(image, y), odd ? lit : base.red(), 1) << "band " << band << " at " << y;
+        }
+    }
+
+    // The grid's bands are its own rows' height: one row of 150 leaves a clear band, then a lit one.
+    makeDocument(1);
+    globals().getPreferencesValue().insert(prefs::gridViewRowSize, 150);
+    const auto panel = showPanel();
+    panel->setListType(2);
+    ASSERT_EQ(panel->gridModel()->rowCount(), 1);
+    const QImage grid = panel->gridView()->viewport()->grab().toImage();
+    EXPECT_NEAR(shade(grid, 150 + 75), lit, 1);
+    EXPECT_NEAR(shade(grid, 300 + 75), base.red(), 1);
+}
+
 TEST_F(PictureListPanelTest, WheelEventsPauseThumbnailsUntilTheListRests)
 {
     makeDocument(40);
