@@ -4,6 +4,7 @@
 #include "controls/HoverButton.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
+#include "controls/SummaryLabel.h"
 #include "model/AppDocuments.h"
 #include "model/ModelRoot.h"
 #include "model/Output.h"
@@ -172,7 +173,7 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
     entry.button = new controls::HoverButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     entry.button->setFocusPolicy(Qt::TabFocus); // a click leaves the field being edited to the toggle
     entry.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    entry.summary = new QLabel;
+    entry.summary = new controls::SummaryLabel;
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     entry.popover = new controls::Popover(this);
     static const char *const names[] = {"captionsType", "textFormats", "captionsSize"};
@@ -442,7 +443,7 @@ controls::HoverButton *CaptionSettingsPanel::groupButton(CaptionGroup group) con
     return at(group).button;
 }
 
-QLabel *CaptionSettingsPanel::summaryLabel(CaptionGroup group) const
+controls::SummaryLabel *CaptionSettingsPanel::summaryLabel(CaptionGroup group) const
 {
     return at(group).summary;
 }
@@ -465,18 +466,16 @@ void CaptionSettingsPanel::popoverClosed(CaptionGroup group)
 void CaptionSettingsPanel::setCaptionsTypeShortSummaryField()
 {
     Group &entry = at(CaptionGroup::Type);
-    entry.summary->setText(
+    entry.summary->setSummary(
         captionTypeSummary(m_model.globals().getCaptionsValue().value(model::keys::captions::formattedCaption)));
-    entry.summary->setToolTip(entry.summary->text());
 }
 
 void CaptionSettingsPanel::setTextFormatsShortSummaryField()
 {
     const model::Globals &globals = m_model.globals();
     Group &entry = at(CaptionGroup::TextFormats);
-    entry.summary->setText(textFormatsSummary(globals.get(cap::textFontSize), m_fontName->text(),
-                                              int(globals.get(cap::textJustification)), QLocale()));
-    entry.summary->setToolTip(entry.summary->text());
+    entry.summary->setSummary(textFormatsSummary(globals.get(cap::textFontSize), m_fontName->text(),
+                                                 int(globals.get(cap::textJustification)), QLocale()));
 }
 
 void CaptionSettingsPanel::setTextHeightSliderMinAndMaxValues()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SummaryLabel.h"
 #include <QVariantMap>
 #include <QWidget>
 #include <array>
@@ -65,7 +66,7 @@ public:
     void togglePopover(CaptionGroup group);
     controls::Popover *popover(CaptionGroup group) const;
     controls::HoverButton *groupButton(CaptionGroup group) const;
-    QLabel *summaryLabel(CaptionGroup group) const;
+    controls::SummaryLabel *summaryLabel(CaptionGroup group) const;
     bool captionTextFormatsPopoverIsOpen() const { return isPopoverOpen(CaptionGroup::TextFormats); }
 
     void setCaptionsTypeShortSummaryField();
@@ -98,7 +99,7 @@ private:
     struct Group
     {
         controls::HoverButton *button = nullptr;
-        QLabel *summary = nullptr;
+        controls::SummaryLabel *summary = nullptr;
         controls::Popover *popover = nullptr;
     };
 

@@ -4,6 +4,7 @@
 #include "controls/GroupBox.h"
 #include "controls/HoverButton.h"
 #include "controls/Popover.h"
+#include "controls/SummaryLabel.h"
 #include "model/ModelRoot.h"
 #include "settings/LayoutSummaries.h"
 #include "settings/ProgrammaticEditing.h"
@@ -240,7 +241,7 @@ void LayoutSettingsPanel::buildGroup(LayoutGroup group, const QString &title, in
     entry.button->setObjectName(QLatin1String(popoverNames[int(group)]) + QStringLiteral("PopoverButton"));
     entry.button->setFocusPolicy(Qt::TabFocus); // a click leaves the field being edited to the toggle
     entry.button->setMinimumWidth(120);
-    entry.summary = new QLabel;
+    entry.summary = new controls::SummaryLabel;
     entry.summary->setTextInteractionFlags(Qt::NoTextInteraction);
     entry.summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     entry.summary->setContentsMargins(4, 0, 0, 6);
@@ -317,7 +318,7 @@ controls::HoverButton *LayoutSettingsPanel::groupButton(LayoutGroup group) const
     return at(group).button;
 }
 
-QLabel *LayoutSettingsPanel::summaryLabel(LayoutGroup group) const
+controls::SummaryLabel *LayoutSettingsPanel::summaryLabel(LayoutGroup group) const
 {
     return at(group).summary;
 }
@@ -396,10 +397,7 @@ QString LayoutSettingsPanel::computedSummary(LayoutGroup group) const
 
 void LayoutSettingsPanel::refreshSummary(LayoutGroup group)
 {
-    // The whole line in the tool tip, for a pane too narrow to show it.
-    const QString text = computedSummary(group);
-    at(group).summary->setText(text);
-    at(group).summary->setToolTip(text);
+    at(group).summary->setSummary(computedSummary(group));
 }
 
 QString LayoutSettingsPanel::summaryText(LayoutGroup group) const

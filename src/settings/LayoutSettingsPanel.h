@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/SummaryLabel.h"
 #include "settings/SettingsGroup.h"
 
 #include <QWidget>
@@ -99,7 +100,7 @@ public:
     static void showExplanation(QWidget *button);
 
     controls::HoverButton *groupButton(LayoutGroup group) const;
-    QLabel *summaryLabel(LayoutGroup group) const;
+    controls::SummaryLabel *summaryLabel(LayoutGroup group) const;
     QCheckBox *backgroundCheckButton() const { return m_backgroundCheck; }
     QLabel *backgroundBadge() const { return m_backgroundBadge; }
 
@@ -110,7 +111,7 @@ private:
     struct Group
     {
         controls::HoverButton *button = nullptr;
-        QLabel *summary = nullptr;
+        controls::SummaryLabel *summary = nullptr;
         QWidget *switchSlot = nullptr;
         controls::Popover *popover = nullptr;
         QWidget *content = nullptr;

@@ -314,6 +314,32 @@ TEST_F(CaptionSettingsPanelTest, TheTextFormatsSummaryFollowsSizeAndJustificatio
     EXPECT_TRUE(m_panel->summaryLabel(CaptionGroup::TextFormats)->text().startsWith(QStringLiteral("1")));
 }
 
+TEST_F(CaptionSettingsPanelTest, ASummaryTooLongForThePanelEndsInAnEllipsisAndShowsWholeAsItsToolTip)
+{
+    controls::SummaryLabel *summary = m_panel->summaryLabel(CaptionGroup::TextFormats);
+    const QString whole = summary->text();
+    ASSERT_TRUE(whole.endsWith(QStringLiteral(", center"))) << whole.toStdString();
+
+    // Narrower than the line: what shows ends in "…"; the tool tip is the whole line.
+    const int needed = summary->fontMetrics().horizontalAdvance(whole);
+    for (int width = 900; width > 100 && !(summary->width() < needed - 10 && summary->width() > 40); width -= 10) {
+        m_window->resize(width, 500);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_LT(summary->width(), needed - 10);
+    ASSERT_GT(summary->width(), 40);
+    const QString shown = summary->shownText();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(summary->toolTip(), whole);
+
+    // Wide enough: the whole line.
+    m_window->resize(900, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(summary->shownText(), whole);
+    EXPECT_EQ(summary->toolTip(), whole);
+}
+
 TEST_F(CaptionSettingsPanelTest, ADraggedPopoverFloatsWithoutItsDecorationsUntilItCloses)
 {
     m_panel->togglePopover(CaptionGroup::TextFormats);

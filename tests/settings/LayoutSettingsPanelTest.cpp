@@ -367,6 +367,31 @@ TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
     QApplication::setPalette(original);
 }
 
+TEST_F(LayoutSettingsPanelTest, EverySummaryTooLongForThePaneEndsInAnEllipsisAndShowsWholeAsItsToolTip)
+{
+    newDocument();
+    m_window->resize(150, 700);
+    QCoreApplication::processEvents();
+    int elided = 0;
+    for (int group = 0; group < layoutGroupCount; ++group) {
+        controls::SummaryLabel *label = m_panel->summaryLabel(LayoutGroup(group));
+        const QString whole = label->text();
+        EXPECT_EQ(label->toolTip(), whole) << group;
+        if (label->fontMetrics().horizontalAdvance(whole) <= label->contentsRect().width())
+            continue;
+        ++elided;
+        EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("\u2026"))) << label->shownText().toStdString();
+    }
+    EXPECT_GE(elided, 1);
+
+    m_window->resize(900, 700);
+    QCoreApplication::processEvents();
+    for (int group = 0; group < layoutGroupCount; ++group) {
+        controls::SummaryLabel *label = m_panel->summaryLabel(LayoutGroup(group));
+        EXPECT_EQ(label->shownText(), label->text()) << group;
+    }
+}
+
 TEST_F(LayoutSettingsPanelTest, AnExplanationShowsTheButtonsToolTipAtThePointer)
 {
     auto *explain = new QToolButton(m_window.get());

@@ -1,0 +1,41 @@
+#include "controls/SummaryLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+namespace vellora::controls {
+
+SummaryLabel::SummaryLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+}
+
+void SummaryLabel::setSummary(const QString &text)
+{
+    setText(text);
+    setToolTip(text);
+}
+
+QString SummaryLabel::shownText() const
+{
+    // Qt's elision ends a cut text in "…" (U+2026).
+    return fontMetrics().elidedText(text(), Qt::ElideRight, textArea().width());
+}
+
+QRect SummaryLabel::textArea() const
+{
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+void SummaryLabel::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    const int flags = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, textArea(), flags, palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+} // namespace vellora::controls
