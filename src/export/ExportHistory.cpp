@@ -96,12 +96,13 @@ ExportHistory::ExportHistory(Environment environment, QObject *parent)
 
 ExportHistory::~ExportHistory() = default;
 
-void ExportHistory::appendRow(const QVariantMap &newRow)
+void ExportHistory::appendRow(const QVariantMap &newRow, bool beingWritten)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const int at = int(m_rows.size());
     beginInsertRows(QModelIndex(), at, at);
     m_exists = true;
+    m_lastRowBeingWritten = beingWritten;
     m_rows.append(newRow);
     endInsertRows();
 }
@@ -128,7 +129,7 @@ QVariantMap ExportHistory::newFileRow(const QDateTime &created)
 
 void ExportHistory::addFileRow(const QVariantMap &fileRow)
 {
-    appendRow(fileRow);
+    appendRow(fileRow, true);
     Q_EMIT fileRowStarted(int(m_rows.size()) - 1);
 }
 
@@ -158,6 +159,7 @@ void ExportHistory::replaceLastRow(const QVariantMap &entry)
         return; // every caller adds its row first; nothing to change otherwise
     const int last = int(m_rows.size()) - 1;
     m_rows[last] = entry;
+    m_lastRowBeingWritten = false;
     Q_EMIT dataChanged(index(last, 0), index(last, ColumnCount - 1));
 }
 
@@ -168,6 +170,11 @@ void ExportHistory::setLastLogEntry(const QVariant &value, const QString &key)
     QVariantMap entry = m_rows.constLast().toMap();
     setRowEntry(entry, value, key);
     replaceLastRow(entry);
+}
+
+bool ExportHistory::isRowBeingWritten(qsizetype at) const
+{
+    return m_lastRowBeingWritten && at == m_rows.size() - 1;
 }
 
 QVariant ExportHistory::getOutputLogEntry(const QString &key, qsizetype at) const
@@ -220,6 +227,7 @@ void ExportHistory::clearOutputLog()
     beginResetModel();
     m_rows.clear();
     m_exists = false;
+    m_lastRowBeingWritten = false;
     endResetModel();
 }
 
@@ -506,6 +514,9 @@ QVariant ExportHistory::data(const QModelIndex &at, int role) const
         std::optional<QString> text = cellText(at.row(), column);
         if (!text)
             return {};
+        // A file still being written has no status yet, only that it is under way.
+        if (column == ColumnStatus && isRowBeingWritten(at.row()))
+            return tr("Writing\u2026");
         // The status picture is drawn by the view (StatusIconRole), not as a character.
         if (column == ColumnStatus && text->startsWith(objectReplacement))
             return text->mid(3);
@@ -518,10 +529,12 @@ QVariant ExportHistory::data(const QModelIndex &at, int role) const
     case RowTypeRole:
         return rowType(at.row());
     case StatusIconRole:
-        return column == ColumnStatus ? int(statusIcon(at.row())) : int(StatusIcon::None);
+        if (column != ColumnStatus || isRowBeingWritten(at.row()))
+            return int(StatusIcon::None);
+        return int(statusIcon(at.row()));
     case FileMissingRole: {
         const int type = rowType(at.row());
-        if (column != ColumnFile || (type != RowFile && type != RowFileWithWarnings))
+        if (column != ColumnFile || (type != RowFile && type != RowFileWithWarnings) || isRowBeingWritten(at.row()))
             return false;
         return !platform::checkFileExistance(getOutputLogEntry(row::exportFilePath, at.row()).toString());
     }

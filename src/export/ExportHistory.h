@@ -98,10 +98,14 @@ public:
     static void setRowEntry(QVariantMap &row, const QVariant &value, const QString &key);
     // Makes the row a warning row for a picture that could not be drawn.
     static void markRowWarning(QVariantMap &row, const QString &pictureFilePath, int pageNumber);
-    // Adds a file row made elsewhere: the table shows it and selects it alone.
+    // Adds a file row made elsewhere: the table shows it and selects it alone. Its file
+    // is being written until the row is replaced (or another row follows it).
     void addFileRow(const QVariantMap &row);
     // The last row, whole, as its maker has it now.
     void replaceLastRow(const QVariantMap &row);
+    // Whether the row is the file row whose file is still being written: the table shows
+    // it in progress, whatever its defaults say, until its maker hands it over.
+    bool isRowBeingWritten(qsizetype row) const;
 
     // Makes the last row a warning row for a picture that could not be drawn.
     void markLastRowWarning(const QString &pictureFilePath, int pageNumber);
@@ -174,7 +178,7 @@ Q_SIGNALS:
     void fileRowStarted(int row);
 
 private:
-    void appendRow(const QVariantMap &row);
+    void appendRow(const QVariantMap &row, bool beingWritten = false);
     int rowType(qsizetype row) const;
     struct Counts
     {
@@ -187,6 +191,7 @@ private:
     Environment m_environment;
     QVariantList m_rows;
     bool m_exists = false;
+    bool m_lastRowBeingWritten = false;
     double m_exportStartTime = 0.0;
     int m_scriptErrorCode = 0;
     QString m_scriptErrorMessage;

@@ -1,13 +1,24 @@
 #include "app/ExportHistoryView.h"
+#include "export/OutputExport.h"
 
 #include "support/ExportFixture.h"
 
+#include "model/FileListEntry.h"
+#include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentKeys.h"
+#include "model/keys/OutputKeys.h"
 #include "model/keys/OutputLogKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -63,7 +74,9 @@ protected:
             ExportHistory::setRowEntry(entry, message, row::customErrorMessage);
         if (warning)
             ExportHistory::setRowEntry(entry, int(exporting::RowFileWithWarnings), row::type);
+        // Started, then handed over whole once its file is done, as a run does.
         history().addFileRow(entry);
+        history().replaceLastRow(entry);
         return int(history().outputLogCount()) - 1;
     }
 
@@ -367,4 +380,134 @@ TEST_F(ExportHistoryViewTest, NarrowCellsShowWholeLinesAndTheirWholeTextAsAToolT
     table->setColumnWidth(ExportHistory::ColumnFile, 600);
     tipAt(file, ExportHistory::ColumnFile);
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::text().isEmpty(); }, 2000)) << QToolTip::text().toStdString();
+}
+
+// A real export run, watched through the view: a file row shows as being written (no
+// status picture) until its file is complete, and a file that is not written never shows
+// success, not even while its question is on the screen.
+class ExportHistoryViewRunTest : public ExportHistoryViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportHistoryViewTest::SetUp();
+        namespace prefs = model::keys::preferences;
+        namespace doc = model::keys::document;
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        globals().getPreferencesValue().insert(prefs::destFolderPath, exportFolder());
+        globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, true);
+        globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, false);
+        globals().getDocumentValue().insert(doc::rowCount, 1);
+        globals().getDocumentValue().insert(doc::columnCount, 1);
+        globals().getCaptionsValue().insert(model::keys::captions::addCaptions, false);
+        QVariantList list;
+        for (int i = 0; i < 3; ++i) {
+            const QString path = m_dir.filePath(QStringLiteral("%1.png").arg(i + 1));
+            QImage picture(60, 40, QImage::Format_RGB32);
+            picture.fill(QColor::fromHsv(i * 100, 200, 200));
+            ASSERT_TRUE(picture.save(path));
+            list.append(model::fileListEntry::create(path));
+        }
+        globals().setFolderFileListValue(list);
+        globals().getPicturesValue().insert(model::keys::pictures::fileListCount, int(list.size()));
+        globals().pageModelFlags().autoAddPagesRequested = true;
+        output().updatePageInfoArray();
+        ASSERT_EQ(output().pageCount(), 3);
+        outputExport().setWorkingFolderPath(m_dir.filePath(QStringLiteral("work")));
+        QDir().mkpath(outputExport().workingFolderPath());
+
+        // Every state the table takes for a file row is looked at as it comes.
+        const QAbstractItemModel *shown = view->table()->model();
+        const auto look = [this, shown](int first, int last) {
+            for (int at = first; at <= last; ++at) {
+                const int type = shown->index(at, 0).data(ExportHistory::RowTypeRole).toInt();
+                if (type != exporting::RowFile && type != exporting::RowFileWithWarnings)
+                    continue;
+                const QModelIndex status = shown->index(at, ExportHistory::ColumnStatus);
+                const auto icon = StatusIcon(status.data(ExportHistory::StatusIconRole).toInt());
+                const QString path = history().getOutputLogEntry(row::exportFilePath, at).toString();
+                if (path.isEmpty())
+                    continue; // a row still being given its type, as the start row is
+                if (icon == StatusIcon::Completed && !QFileInfo(path).isFile())
+                    successesWithoutFile << QFileInfo(path).fileName();
+                if (icon == StatusIcon::Completed && m_failed.contains(path))
+                    successesOfFailures << QFileInfo(path).fileName();
+            }
+        };
+        QObject::connect(shown, &QAbstractItemModel::rowsInserted, view.get(),
+                         [look](const QModelIndex &, int first, int last) { look(first, last); });
+        QObject::connect(shown, &QAbstractItemModel::dataChanged, view.get(),
+                         [look](const QModelIndex &from, const QModelIndex &to) { look(from.row(), to.row()); });
+    }
+
+    QString exportFolder() const { return m_dir.filePath(QStringLiteral("out")); }
+    QString exported(const QString &name) const { return QDir(exportFolder()).filePath(name); }
+    // A file of the export folder that the run will find there and not write.
+    void expectNotWritten(const QString &name)
+    {
+        QFile file(exported(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        m_failed << exported(name);
+    }
+    void runExport(int outputType)
+    {
+        globals().getOutputValue().insert(model::keys::output::outputType, outputType);
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
+        QDeadlineTimer deadline(600000); // slow sanitizer builds included
+        while (outputExport().isOutputInProgress() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(outputExport().isOutputInProgress()) << "the run did not end";
+    }
+    // What the table shows in the status cell of the row: its text and picture.
+    std::pair<QString, StatusIcon> statusShown(int at) const
+    {
+        const QModelIndex status = view->table()->model()->index(at, ExportHistory::ColumnStatus);
+        return {status.data().toString(), StatusIcon(status.data(ExportHistory::StatusIconRole).toInt())};
+    }
+    int lastRow() const { return view->table()->model()->rowCount() - 1; }
+
+    QStringList successesWithoutFile;
+    QStringList successesOfFailures;
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_failed;
+};
+
+TEST_F(ExportHistoryViewRunTest, AFileRowShowsAsBeingWrittenUntilItsFileIsComplete)
+{
+    // One PDF of three pages: its row stands from the first page to the file's end.
+    // The question about page files that exist shows while a row is under way.
+    QList<std::pair<QString, StatusIcon>> whileAsked;
+    question().onAsk = [&] { whileAsked << statusShown(lastRow()); };
+    runExport(0);
+    EXPECT_TRUE(whileAsked.isEmpty());
+    EXPECT_TRUE(successesWithoutFile.isEmpty()) << successesWithoutFile.join(QStringLiteral(", ")).toStdString();
+    const int single = lastRow() - 2; // before the conclusion and the trailer
+    EXPECT_EQ(statusShown(single), std::pair(QStringLiteral("OK"), StatusIcon::Completed));
+    EXPECT_EQ(history().getOutputLogEntry(row::customErrorMessage, single).toString(), QStringLiteral("OK"));
+
+    // One PDF a page, the second of which exists: asked about (for each page that would
+    // take its name), skipped, never a success.
+    expectNotWritten(QStringLiteral("Untitled_002.pdf"));
+    runExport(1);
+    ASSERT_FALSE(whileAsked.isEmpty());
+    for (const auto &shown : whileAsked)
+        EXPECT_EQ(shown, std::pair(QStringLiteral("Writing\u2026"), StatusIcon::None));
+    EXPECT_TRUE(successesWithoutFile.isEmpty()) << successesWithoutFile.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(successesOfFailures.isEmpty()) << successesOfFailures.join(QStringLiteral(", ")).toStdString();
+    const int firstPage = single + 5; // after the conclusion, the trailer, the separator and the start
+    EXPECT_EQ(statusShown(firstPage), std::pair(QStringLiteral("OK"), StatusIcon::Completed));
+    EXPECT_EQ(statusShown(firstPage + 1).second, StatusIcon::Exclamation);
+
+    // Stopped at the question: the file asked about ends as not written, never as a success.
+    whileAsked.clear();
+    expectNotWritten(QStringLiteral("Untitled.pdf"));
+    question().answers.enqueue(exporting::DuplicateFileChoice::Stop);
+    runExport(0);
+    ASSERT_EQ(whileAsked.size(), 1);
+    EXPECT_EQ(whileAsked.first().second, StatusIcon::None);
+    EXPECT_TRUE(successesOfFailures.isEmpty()) << successesOfFailures.join(QStringLiteral(", ")).toStdString();
+    EXPECT_NE(statusShown(lastRow() - 2).second, StatusIcon::Completed);
 }
