@@ -17,6 +17,7 @@
 #include "model/keys/OutputKeys.h"
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
+#include "support/ApplicationPalette.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,16 +286,16 @@ namespace {
 // boxes of "#3A3A3C" at 0.4; in the light one neither is filled.
 TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
 {
-    const QPalette original = QApplication::palette();
+    ApplicationPalette appearance;
     m_sheet->openExportWindowAction();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_sheet));
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(60, 60, 60) : QColor(236, 236, 236);
-        QPalette palette = original;
+        QPalette palette = appearance.original();
         palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        QApplication::setPalette(palette);
+        appearance.set(palette);
         QCoreApplication::processEvents();
         const int sheet = dark ? 30 : window.red();
         const int box = dark ? qRound(0x3A * 0.4 + sheet * 0.6) : sheet;
@@ -311,7 +312,6 @@ TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
             EXPECT_LE(std::abs(qRed(inside) - box), 2) << std::hex << inside;
         }
     }
-    QApplication::setPalette(original);
 }
 
 TEST(ExportSheetInTheProgram, TheExportButtonOpensTheSheetOverTheWindow)

@@ -6,6 +6,7 @@
 #include "model/keys/DocumentFileKeys.h"
 #include "settings/ProgrammaticEditing.h"
 #include "support/ModelFixture.h"
+#include "support/ApplicationPalette.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -341,10 +342,10 @@ TEST_F(LayoutSettingsPanelTest, SummariesFollowTheDisplayUnitAndTheStoredTexts)
 
 TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
 {
-    const QPalette original = QApplication::palette();
+    testing::ApplicationPalette appearance;
     const QColor blue = controls::Appearance::colorForButton(false);
-    const auto paletteOf = [&original](const QColor &window, const QColor &text) {
-        QPalette palette = original;
+    const auto paletteOf = [&appearance](const QColor &window, const QColor &text) {
+        QPalette palette = appearance.original();
         palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::ButtonText, text);
@@ -355,16 +356,15 @@ TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
     QAbstractButton *disabled = m_panel->groupButton(LayoutGroup::Headers);
     ASSERT_FALSE(disabled->isEnabled());
 
-    QApplication::setPalette(paletteOf(QColor(236, 236, 236), Qt::black));
+    appearance.set(paletteOf(QColor(236, 236, 236), Qt::black));
     EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), blue);
     EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), blue);
     // A disabled button keeps its grey.
     EXPECT_NE(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText), blue);
 
-    QApplication::setPalette(paletteOf(QColor(30, 30, 30), Qt::white));
+    appearance.set(paletteOf(QColor(30, 30, 30), Qt::white));
     EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
-    QApplication::setPalette(original);
 }
 
 TEST_F(LayoutSettingsPanelTest, EverySummaryTooLongForThePaneEndsInAnEllipsisAndShowsWholeAsItsToolTip)
@@ -408,7 +408,7 @@ TEST_F(LayoutSettingsPanelTest, AnExplanationShowsTheButtonsToolTipAtThePointer)
 // filled with "#3A3A3C" at 0.4 in the dark appearance and left clear in the light one.
 TEST_F(LayoutSettingsPanelTest, TheGroupsSitInBoxesFilledInTheDarkAppearance)
 {
-    const QPalette original = QApplication::palette();
+    testing::ApplicationPalette appearance;
     const struct
     {
         const char *box;
@@ -423,10 +423,10 @@ TEST_F(LayoutSettingsPanelTest, TheGroupsSitInBoxesFilledInTheDarkAppearance)
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(30, 30, 30) : QColor(236, 236, 236);
-        QPalette palette = original;
+        QPalette palette = appearance.original();
         palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        QApplication::setPalette(palette);
+        appearance.set(palette);
         QCoreApplication::processEvents();
         // "#3A3A3C" at 0.4 over the window's colour.
         const auto over = [&window](int box, int background) { return qRound(box * 0.4 + background * 0.6); };
@@ -450,7 +450,6 @@ TEST_F(LayoutSettingsPanelTest, TheGroupsSitInBoxesFilledInTheDarkAppearance)
             }
         }
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

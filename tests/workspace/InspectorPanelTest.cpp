@@ -7,6 +7,7 @@
 #include "workspace/PicturePathBar.h"
 #include "workspace/PreviewFixture.h"
 #include "workspace/SelectedPictureFile.h"
+#include "support/ApplicationPalette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -185,13 +186,13 @@ TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
         return QColor();
     };
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
-    const QPalette original = QApplication::palette();
-    QPalette dark = original;
+    ApplicationPalette appearance;
+    QPalette dark = appearance.original();
     dark.setColor(QPalette::Window, QColor(40, 40, 42));
     dark.setColor(QPalette::WindowText, Qt::white);
-    QApplication::setPalette(dark);
+    appearance.set(dark);
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(true));
-    QApplication::setPalette(original);
+    appearance.restore();
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
 }
 
@@ -199,7 +200,7 @@ TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
 // and with the window's colour darkened by a tenth in the light one.
 TEST_F(InspectorPanelTest, TheGroupsSitInRoundedBoxesOfTheAppearancesColour)
 {
-    const QPalette original = QApplication::palette();
+    ApplicationPalette appearance;
     makeDocument(2);
     workspace::InspectorPanel panel(model(), root().imageCache());
     panel.resize(320, 800);
@@ -214,10 +215,10 @@ TEST_F(InspectorPanelTest, TheGroupsSitInRoundedBoxesOfTheAppearancesColour)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(50, 50, 52) : QColor(240, 240, 240);
-        QPalette palette = original;
+        QPalette palette = appearance.original();
         palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        QApplication::setPalette(palette);
+        appearance.set(palette);
         QCoreApplication::processEvents();
         const QColor fill = dark ? QColor(Qt::black) : QColor(216, 216, 216);
         const QImage shot = panel.grab().toImage();
@@ -232,7 +233,6 @@ TEST_F(InspectorPanelTest, TheGroupsSitInRoundedBoxesOfTheAppearancesColour)
             EXPECT_TRUE(near(shot.pixel(at.bottomRight()), window, 3));
         }
     }
-    QApplication::setPalette(original);
 }
 
 } // namespace

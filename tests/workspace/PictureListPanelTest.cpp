@@ -11,6 +11,7 @@
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PictureListText.h"
+#include "support/ApplicationPalette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -450,19 +451,6 @@ QPalette appearancePalette(bool dark)
     palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
     return palette;
 }
-
-// The application's palette for the scope, the one before restored at its end.
-class ApplicationPalette
-{
-public:
-    explicit ApplicationPalette(const QPalette &palette) { QApplication::setPalette(palette); }
-    ~ApplicationPalette() { QApplication::setPalette(m_original); }
-    ApplicationPalette(const ApplicationPalette &) = delete;
-    ApplicationPalette &operator=(const ApplicationPalette &) = delete;
-
-private:
-    QPalette m_original = QApplication::palette();
-};
 
 TEST_F(PictureListPanelTest, SelectedFolderRowsAreGreyAndSelectedFileRowsBlueInEitherAppearance)
 {

@@ -8,6 +8,7 @@
 #include "render/ImageCache.h"
 #include "support/RenderFixtures.h"
 #include "workspace/PreviewPanel.h"
+#include "support/ApplicationPalette.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -201,8 +202,8 @@ int lightness(QRgb pixel)
 
 TEST_F(PreviewPanelTest, ThePageCastsASoftShadowDownwardThatFollowsTheAppearance)
 {
-    const QPalette original = QApplication::palette();
-    QApplication::setPalette(appearancePalette(false));
+    ApplicationPalette appearance;
+    appearance.set(appearancePalette(false));
     makeDocument(4);
     const auto panel = showPanel();
     // Zoomed out, the backdrop shows on every side of the page.
@@ -214,7 +215,7 @@ TEST_F(PreviewPanelTest, ThePageCastsASoftShadowDownwardThatFollowsTheAppearance
     for (const bool dark : {false, true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         // The appearance turns while the panel shows.
-        QApplication::setPalette(appearancePalette(dark));
+        appearance.set(appearancePalette(dark));
         QCoreApplication::processEvents();
         const QImage shot = panel->grab().toImage();
         const QRect page(panel->pageView()->mapTo(panel.get(), QPoint(0, 0)), panel->pageView()->size());
@@ -257,7 +258,6 @@ TEST_F(PreviewPanelTest, ThePageCastsASoftShadowDownwardThatFollowsTheAppearance
     EXPECT_LT(lightness(shot.pixel(page.center().x(), page.bottom() + 3)), backdrop - 5);
     EXPECT_LT(lightness(shot.pixel(page.center().x(), page.bottom() + 4)),
               lightness(shot.pixel(page.center().x(), page.top() - 4)));
-    QApplication::setPalette(original);
 }
 
 } // namespace
