@@ -292,10 +292,7 @@ TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(60, 60, 60) : QColor(236, 236, 236);
-        QPalette palette = appearance.original();
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        appearance.set(palette);
+        appearance.set(appearance.withWindow(window, dark ? QColor(Qt::white) : QColor(Qt::black)));
         QCoreApplication::processEvents();
         const int sheet = dark ? 30 : window.red();
         const int box = dark ? qRound(0x3A * 0.4 + sheet * 0.6) : sheet;

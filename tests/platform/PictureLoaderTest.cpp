@@ -43,6 +43,32 @@ std::optional<Corner> redCorner(const QImage &image)
     return found;
 }
 
+// The two ways into a decode: the whole picture into a box, or a part of it.
+enum Entry { Thumbnail, Region };
+
+const char *entryName(Entry entry)
+{
+    return entry == Thumbnail ? "decode" : "decodeRegion";
+}
+
+// Decodes all `whole` pixels of the picture at `path` down to `pixels` through `entry`,
+// asking `stop` as it goes.
+PictureStatus statusOfStoppableDecode(Entry entry, const QString &path, QSize whole, QSize pixels,
+                                      const DecodeStop &stop)
+{
+    if (entry == Thumbnail) {
+        DecodeRequest request;
+        request.box = pixels;
+        request.stop = stop;
+        return PictureLoader::decode(path, request).status();
+    }
+    RegionRequest request;
+    request.sourceRect = QRect(QPoint(), whole);
+    request.pixels = pixels;
+    request.stop = stop;
+    return PictureLoader::decodeRegion(path, request).picture.status();
+}
+
 class PictureLoaderTest : public ::testing::Test
 {
 protected:
@@ -301,9 +327,8 @@ TEST_F(PictureLoaderTest, AStopRequestEndsADecodeUnderWay)
     const QString png = writeFile(QStringLiteral("black.png"), blackPng(12000, 12000));
     ASSERT_TRUE(PictureLoader::readInfo(png).ok());
 
-    enum Entry { Thumbnail, Region };
     for (const Entry entry : {Thumbnail, Region}) {
-        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        SCOPED_TRACE(entryName(entry));
         std::mutex mutex;
         std::condition_variable changed;
         int asked = 0;
@@ -325,19 +350,8 @@ TEST_F(PictureLoaderTest, AStopRequestEndsADecodeUnderWay)
             stop = true;
         });
 
-        PictureStatus status;
-        if (entry == Thumbnail) {
-            DecodeRequest request;
-            request.box = QSize(400, 400);
-            request.stop = askedToStop;
-            status = PictureLoader::decode(png, request).status();
-        } else {
-            RegionRequest request;
-            request.sourceRect = QRect(0, 0, 12000, 12000);
-            request.pixels = QSize(400, 400);
-            request.stop = askedToStop;
-            status = PictureLoader::decodeRegion(png, request).picture.status();
-        }
+        const PictureStatus status =
+            statusOfStoppableDecode(entry, png, QSize(12000, 12000), QSize(400, 400), askedToStop);
         {
             std::lock_guard lock(mutex);
             ended = true;
@@ -362,25 +376,13 @@ TEST_F(PictureLoaderTest, AStopIsSeenBetweenReadsOfTheFileNotOnlyBetweenStripsOf
     ASSERT_TRUE(writeQuadrantJpeg(jpeg, {4000, 4000}));
     ASSERT_GT(QFileInfo(jpeg).size(), 64 << 10);
 
-    enum Entry { Thumbnail, Region };
     for (const Entry entry : {Thumbnail, Region}) {
-        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        SCOPED_TRACE(entryName(entry));
         // Asked a few times, the stop is there: well before the file has been read.
         std::atomic<int> asked{0};
         const DecodeStop stopAfterAFewQuestions = [&asked] { return ++asked > 3; };
-        PictureStatus status;
-        if (entry == Thumbnail) {
-            DecodeRequest request;
-            request.box = QSize(16, 16);
-            request.stop = stopAfterAFewQuestions;
-            status = PictureLoader::decode(jpeg, request).status();
-        } else {
-            RegionRequest request;
-            request.sourceRect = QRect(0, 0, 4000, 4000);
-            request.pixels = QSize(16, 16);
-            request.stop = stopAfterAFewQuestions;
-            status = PictureLoader::decodeRegion(jpeg, request).picture.status();
-        }
+        const PictureStatus status =
+            statusOfStoppableDecode(entry, jpeg, QSize(4000, 4000), QSize(16, 16), stopAfterAFewQuestions);
         EXPECT_EQ(status, PictureStatus::Stopped);
     }
 }
@@ -392,26 +394,14 @@ TEST_F(PictureLoaderTest, AStoppedReadIsNoReadErrorWhileACutFileStillSaysSo)
     // blocks of this picture; a strip of the small result needs many).
     const QByteArray large = greyJpeg(8000, 8000);
     const QString jpeg = writeFile(QStringLiteral("grey.jpg"), large);
-    enum Entry { Thumbnail, Region };
     for (const Entry entry : {Thumbnail, Region}) {
-        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        SCOPED_TRACE(entryName(entry));
         std::atomic<int> asked{0};
         const DecodeStop stopAfterAFewQuestions = [&asked] { return ++asked > 20; };
         StderrCapture capture;
         ASSERT_TRUE(capture.active());
-        PictureStatus status;
-        if (entry == Thumbnail) {
-            DecodeRequest request;
-            request.box = QSize(16, 16);
-            request.stop = stopAfterAFewQuestions;
-            status = PictureLoader::decode(jpeg, request).status();
-        } else {
-            RegionRequest request;
-            request.sourceRect = QRect(0, 0, 8000, 8000);
-            request.pixels = QSize(16, 16);
-            request.stop = stopAfterAFewQuestions;
-            status = PictureLoader::decodeRegion(jpeg, request).picture.status();
-        }
+        const PictureStatus status =
+            statusOfStoppableDecode(entry, jpeg, QSize(8000, 8000), QSize(16, 16), stopAfterAFewQuestions);
         const QString printed = capture.text();
         EXPECT_EQ(status, PictureStatus::Stopped);
         EXPECT_TRUE(printed.isEmpty()) << qPrintable(printed);
@@ -431,9 +421,8 @@ TEST_F(PictureLoaderTest, APictureDeletedAfterItsSizeWasReadFailsAndLeavesNothin
 {
     // The stop is first asked once the size is known: the file goes right then, as when
     // a picture is deleted while a panel decodes it.
-    enum Entry { Thumbnail, Region };
     for (const Entry entry : {Thumbnail, Region}) {
-        SCOPED_TRACE(entry == Thumbnail ? "decode" : "decodeRegion");
+        SCOPED_TRACE(entryName(entry));
         const QString jpeg = path(QStringLiteral("going.jpg"));
         ASSERT_TRUE(writeQuadrantJpeg(jpeg, {400, 300}));
         const DecodeStop deleteTheFile = [&jpeg] {

@@ -345,9 +345,7 @@ TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
     testing::ApplicationPalette appearance;
     const QColor blue = controls::Appearance::colorForButton(false);
     const auto paletteOf = [&appearance](const QColor &window, const QColor &text) {
-        QPalette palette = appearance.original();
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::WindowText, text);
+        QPalette palette = appearance.withWindow(window, text);
         palette.setColor(QPalette::ButtonText, text);
         return palette;
     };
@@ -423,10 +421,7 @@ TEST_F(LayoutSettingsPanelTest, TheGroupsSitInBoxesFilledInTheDarkAppearance)
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(30, 30, 30) : QColor(236, 236, 236);
-        QPalette palette = appearance.original();
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        appearance.set(palette);
+        appearance.set(appearance.withWindow(window, dark ? QColor(Qt::white) : QColor(Qt::black)));
         QCoreApplication::processEvents();
         // "#3A3A3C" at 0.4 over the window's colour.
         const auto over = [&window](int box, int background) { return qRound(box * 0.4 + background * 0.6); };

@@ -19,6 +19,14 @@ public:
     void set(const QPalette &palette) { QApplication::setPalette(palette); }
     void restore() { QApplication::setPalette(m_original); }
     const QPalette &original() const { return m_original; }
+    // The palette found, with its window and text colours those of another appearance.
+    QPalette withWindow(const QColor &window, const QColor &text) const
+    {
+        QPalette palette = m_original;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        return palette;
+    }
 
 private:
     QPalette m_original = QApplication::palette();

@@ -187,10 +187,7 @@ TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
     };
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
     ApplicationPalette appearance;
-    QPalette dark = appearance.original();
-    dark.setColor(QPalette::Window, QColor(40, 40, 42));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    appearance.set(dark);
+    appearance.set(appearance.withWindow(QColor(40, 40, 42), Qt::white));
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(true));
     appearance.restore();
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
@@ -215,10 +212,7 @@ TEST_F(InspectorPanelTest, TheGroupsSitInRoundedBoxesOfTheAppearancesColour)
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QColor window = dark ? QColor(50, 50, 52) : QColor(240, 240, 240);
-        QPalette palette = appearance.original();
-        palette.setColor(QPalette::Window, window);
-        palette.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
-        appearance.set(palette);
+        appearance.set(appearance.withWindow(window, dark ? QColor(Qt::white) : QColor(Qt::black)));
         QCoreApplication::processEvents();
         const QColor fill = dark ? QColor(Qt::black) : QColor(216, 216, 216);
         const QImage shot = panel.grab().toImage();
