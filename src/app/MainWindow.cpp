@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -30,6 +32,9 @@ namespace pref = model::keys::preferences;
 
 namespace {
 
+// The right pane's width where its panels need less.
+constexpr int kNarrowestRightPane = 300;
+
 QFrame *placeholder(const QString &name, QWidget *parent)
 {
     auto *frame = new QFrame(parent);
@@ -37,6 +42,45 @@ QFrame *placeholder(const QString &name, QWidget *parent)
     frame->setFrameShape(QFrame::NoFrame);
     return frame;
 }
+
+// A tab of the right pane: as wide as its controls need at the font in use, and scrolled
+// where the screen is too short for them, so that they neither overlap nor push the
+// window off the screen.
+class PaneScrollArea final : public QScrollArea
+{
+public:
+    PaneScrollArea(QWidget *content, QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false); // the pane shows through, as without scrolling
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        return {contentWidth(widget()->minimumSizeHint()), QScrollArea::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override { return {contentWidth(widget()->sizeHint()), QScrollArea::sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The content's needs change with what it shows: the pane follows them.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    // Room for the content and the scroll bar it may need.
+    int contentWidth(QSize content) const
+    {
+        return content.width() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    }
+};
 
 } // namespace
 
@@ -81,7 +125,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     m_pictureList = placeholder(QStringLiteral("pictureListPlaceholder"), m_leftPane);
     leftLayout->addWidget(m_pictureList);
-    m_leftPane->setMinimumWidth(workspace::PictureListPanel::kNarrowestWidth);
+    // No narrower than this, nor than the list's controls need at the font in use.
+    leftLayout->addSpacerItem(new QSpacerItem(workspace::PictureListPanel::kNarrowestWidth, 0, QSizePolicy::Fixed));
 
     m_centre = new QWidget(m_splitter);
     m_centre->setObjectName(QStringLiteral("centreArea"));
@@ -92,10 +137,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     m_rightPane = new QWidget(m_splitter);
     m_rightPane->setObjectName(QStringLiteral("rightPane"));
-    m_rightPane->setMinimumWidth(300);
     auto *rightColumn = new QVBoxLayout(m_rightPane);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(0);
+    // No narrower than this, nor than the panels' controls need at the font in use.
+    rightColumn->addSpacerItem(new QSpacerItem(kNarrowestRightPane, 0, QSizePolicy::Fixed));
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(6, 4, 6, 4);
     m_generalSettingsButton = new QToolButton(m_rightPane);
@@ -115,8 +161,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     m_rightTabs->setObjectName(QStringLiteral("rightSidebarTabView"));
     m_generalSettingsBackground = placeholder(QStringLiteral("generalSettingsBackground"), m_rightTabs);
     m_flowImagesBackground = placeholder(QStringLiteral("flowImagesBackground"), m_rightTabs);
-    m_rightTabs->addWidget(m_generalSettingsBackground);
-    m_rightTabs->addWidget(m_flowImagesBackground);
+    m_rightTabs->addWidget(new PaneScrollArea(m_generalSettingsBackground, m_rightTabs));
+    m_rightTabs->addWidget(new PaneScrollArea(m_flowImagesBackground, m_rightTabs));
     rightColumn->addWidget(m_rightTabs, 1);
     connect(m_generalSettingsButton, &QToolButton::clicked, this, &MainWindow::generalSettingsButtonAction);
     connect(m_flowImagesButton, &QToolButton::clicked, this, &MainWindow::flowImagesButtonAction);
