@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,14 +37,24 @@ constexpr int kRequestTimeoutMs = 10000;
 // Launches being answered at once; more are turned away (they open their files themselves).
 constexpr int kMaximumClients = 16;
 
-// A folder of this user's that no one else can enter or list. A link is accepted only
-// where asked (the runtime folder the session names), never for a folder made here.
-bool isPrivateFolder(const QByteArray &path, bool followLink)
+// Why a folder cannot hold the socket: not there, not a folder, a link (followed only
+// where asked: the runtime folder the session names, never a folder made here), not this
+// user's, or open to others. Empty when it is this user's alone.
+QByteArray folderRefusal(const QByteArray &path, bool followLink)
 {
     struct stat status
     {};
-    const int found = followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status);
-    return found == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+    if ((followLink ? ::stat(path.constData(), &status) : ::lstat(path.constData(), &status)) != 0)
+        return QByteArray("it cannot be reached: ") + ::strerror(errno);
+    if (S_ISLNK(status.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(status.st_mode))
+        return "it is not a folder";
+    if (status.st_uid != ::geteuid())
+        return "it belongs to another user";
+    if ((status.st_mode & 077) != 0)
+        return "it is open to others";
+    return {};
 }
 
 // A local socket's path, with its ending NUL, must fit the address.
@@ -253,24 +265,41 @@ InstanceChannel::~InstanceChannel()
 
 QString InstanceChannel::privateFolder(const QString &socketFile)
 {
+    // What was wrong with the runtime folder, said together with what serves instead.
+    QByteArray passedOver;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime, true)) {
-        if (fitsSocketAddress(runtime, socketFile))
+    if (!runtime.isEmpty()) {
+        const QByteArray refusal = folderRefusal(runtime, true);
+        if (refusal.isEmpty() && fitsSocketAddress(runtime, socketFile))
             return QFile::decodeName(runtime);
-        qWarning("Vellora Pro: the runtime folder's path is too long for the socket later launches reach this "
-                 "instance through (%s); a folder in the temporary folder serves instead.",
-                 runtime.constData());
+        passedOver = refusal.isEmpty()
+                         ? "the runtime folder's path is too long for the socket later launches reach this instance "
+                           "through ("
+                               + runtime + ")"
+                         : "the runtime folder (" + runtime
+                               + ") is not used for the socket later launches reach "
+                                 "this instance through: "
+                               + refusal;
     }
     const QByteArray own = QFile::encodeName(QDir::tempPath()) + "/vellora-pro-" + QByteArray::number(::geteuid());
+    // Said once with the runtime folder's fault, else in full.
+    const QByteArray socket =
+        passedOver.isEmpty() ? QByteArray("the socket later launches reach this instance through") : "it";
+    QByteArray ownRefusal;
     if (!fitsSocketAddress(own, socketFile)) {
-        qWarning("Vellora Pro: the temporary folder's path is too long for the socket later launches reach this "
-                 "instance through (%s); each launch runs on its own.",
-                 own.constData());
-        return {};
+        ownRefusal = "the temporary folder's path is too long for " + socket + " (" + own + ")";
+    } else {
+        ::mkdir(own.constData(), 0700); // may be there already: checked below either way
+        if (const QByteArray refusal = folderRefusal(own, false); !refusal.isEmpty())
+            ownRefusal = "the folder in the temporary folder for " + socket + " (" + own + ") is refused: " + refusal;
     }
-    ::mkdir(own.constData(), 0700); // may be there already: checked below either way
-    if (isPrivateFolder(own, false))
+    if (ownRefusal.isEmpty()) {
+        if (!passedOver.isEmpty())
+            qWarning("Vellora Pro: %s; the folder %s serves instead.", passedOver.constData(), own.constData());
         return QFile::decodeName(own);
+    }
+    qWarning("Vellora Pro: %s%s%s; each launch runs on its own.", passedOver.constData(),
+             passedOver.isEmpty() ? "" : ", and ", ownRefusal.constData());
     return {};
 }
 

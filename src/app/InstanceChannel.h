@@ -47,9 +47,10 @@ public:
 
     // The folder for a socket named `socketFile`, which only this user can reach: the
     // runtime folder when it is the user's own, closed to others and short enough for
-    // the socket's path (a local socket's path has a small limit; a folder too deep is
-    // reported on stderr), else a folder made for the user under the temporary folder
-    // (mode 0700, its owner and mode checked, never a link). Empty when neither can be had.
+    // the socket's path (a local socket's path has a small limit), else a folder made for
+    // the user under the temporary folder (mode 0700, its owner and mode checked, never a
+    // link). Empty when neither can be had. A runtime folder passed over is reported on
+    // stderr with what serves instead; a temporary folder refused, with its reason.
     static QString privateFolder(const QString &socketFile = QString());
     // The folder, and in it a name for the display this launch shows on.
     static QString defaultName();

@@ -73,6 +73,23 @@ private:
     std::optional<QByteArray> m_saved;
 };
 
+// The warnings `run` gives.
+QStringList warningsOf(const std::function<void()> &run)
+{
+    static QStringList *collected = nullptr;
+    QStringList warnings;
+    collected = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtWarningMsg && collected)
+                collected->append(message);
+        });
+    run();
+    qInstallMessageHandler(previous);
+    collected = nullptr;
+    return warnings;
+}
+
 class InstanceChannelTest : public ::testing::Test
 {
 protected:
@@ -281,30 +298,65 @@ TEST_F(InstanceChannelTest, TheSocketLivesInAFolderOnlyTheUserCanReach)
         return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
     };
 
+    // What each says on stderr: why a folder was passed over, and what serves instead
+    // or that each launch runs on its own; nothing where the first choice serves.
     struct Case
     {
         const char *what;
         QByteArray runtimeFolder;
         std::function<void()> before;
         QString expected;
+        QStringList said;
     };
+    const QString serves = QStringLiteral("the folder %1 serves instead").arg(own);
+    const QString onItsOwn = QStringLiteral("each launch runs on its own");
     const Case cases[] = {
-        {"the session's runtime folder", QFile::encodeName(runtime), [&] { ::chmod(qPrintable(runtime), 0700); },
-         runtime},
-        {"no runtime folder: one made for the user", QByteArray(), [] {}, own},
-        {"a runtime folder open to others", QFile::encodeName(runtime), [&] { ::chmod(qPrintable(runtime), 0755); },
-         own},
-        {"a runtime folder too deep for a socket", QFile::encodeName(deep), [] {}, own},
-        {"the user's folder opened to others is refused", QByteArray(), [&] { ::chmod(qPrintable(own), 0777); },
-         QString()},
-        {"a link in the user's folder's place is refused", QByteArray(),
+        {"the session's runtime folder",
+         QFile::encodeName(runtime),
+         [&] { ::chmod(qPrintable(runtime), 0700); },
+         runtime,
+         {}},
+        {"no runtime folder: one made for the user", QByteArray(), [] {}, own, {}},
+        {"a runtime folder open to others",
+         QFile::encodeName(runtime),
+         [&] { ::chmod(qPrintable(runtime), 0755); },
+         own,
+         {runtime, QStringLiteral("it is open to others"), serves}},
+        {"a runtime folder too deep for a socket",
+         QFile::encodeName(deep),
+         [] {},
+         own,
+         {QStringLiteral("runtime folder's path is too long"), deep, serves}},
+        {"the user's folder opened to others is refused",
+         QByteArray(),
+         [&] { ::chmod(qPrintable(own), 0777); },
+         QString(),
+         {own, QStringLiteral("is refused: it is open to others"), onItsOwn}},
+        {"a link in the user's folder's place is refused",
+         QByteArray(),
          [&] {
              QDir(own).removeRecursively();
              ::chmod(qPrintable(runtime), 0700);
              QFile::link(runtime, own);
          },
-         QString()},
-        {"another user's folder is refused", QByteArray(),
+         QString(),
+         {own, QStringLiteral("is refused: it is a link"), onItsOwn}},
+        {"a runtime folder too deep, and a link in the user's folder's place",
+         QFile::encodeName(deep),
+         [] {},
+         QString(),
+         {QStringLiteral("runtime folder's path is too long"), deep, own, QStringLiteral("it is a link"), onItsOwn}},
+        {"a file in the user's folder's place is refused",
+         QByteArray(),
+         [&] {
+             QFile::remove(own);
+             QFile file(own);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         QString(),
+         {own, QStringLiteral("is refused: it is not a folder"), onItsOwn}},
+        {"another user's folder is refused",
+         QByteArray(),
          [&] {
              QFile::remove(own);
              QDir().mkdir(own);
@@ -312,16 +364,26 @@ TEST_F(InstanceChannelTest, TheSocketLivesInAFolderOnlyTheUserCanReach)
              if (::geteuid() != 0 || ::chown(qPrintable(own), 65534, 65534) != 0)
                  ::chmod(qPrintable(own), 0770); // not root: stands in for it
          },
-         QString()},
+         QString(),
+         {own, QStringLiteral("is refused"), onItsOwn}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const ScopedVariable variable("XDG_RUNTIME_DIR", c.runtimeFolder);
         c.before();
-        EXPECT_EQ(InstanceChannel::privateFolder(), c.expected);
+        const QStringList said = warningsOf([&] { EXPECT_EQ(InstanceChannel::privateFolder(), c.expected); });
         if (c.expected == own) {
             EXPECT_EQ(mode(own), 0700);
         }
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        for (const QString &part : c.said)
+            EXPECT_TRUE(said.first().contains(part)) << part.toStdString() << " in " << said.first().toStdString();
+        // Never the opposite of what happened.
+        EXPECT_NE(said.first().contains(QStringLiteral("serves instead")), c.expected.isEmpty());
     }
 
     // Without a private folder there is no name: the launch runs on its own.

@@ -1,7 +1,8 @@
 // The real program, twice: a later launch hands its document to the running instance
 // while that instance's main thread is busy, and the document opens there only; a
 // launch while the instance ends is not taken by it, but opens its document itself; and
-// where the runtime folder is too deep for the socket, the launches still meet.
+// where the runtime folder is too deep for the socket, the launches still meet, unless
+// the temporary folder's one is refused as well: then each runs on its own and says so.
 #include "model/DocumentFile.h"
 #include "model/ModelRoot.h"
 #include "model/RecentDocuments.h"
@@ -19,6 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vellora;
 using namespace vellora::testing;
@@ -241,6 +247,89 @@ TEST(InstanceHandOff, WhereTheRuntimeFolderIsTooDeepForTheSocketTwoLaunchesShare
     for (const QString &said : {laterSaid, instanceSaid})
         EXPECT_TRUE(said.contains(QStringLiteral("runtime folder's path is too long")) && said.contains(deep))
             << said.toStdString();
+}
+
+// Where the runtime folder is too deep for the socket and something else stands in the
+// place of the temporary folder's one, each launch opens its document itself, and both
+// say so rather than that the temporary folder serves.
+TEST(InstanceHandOff, WhereTheTemporaryFolderIsRefusedTooEachLaunchRunsOnItsOwnAndSaysSo)
+{
+    const QString own = QStringLiteral("vellora-pro-%1").arg(::geteuid());
+    struct Case
+    {
+        const char *what;
+        std::function<bool(const QDir &temporary)> stand;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a file",
+         [&](const QDir &temporary) {
+             QFile file(temporary.filePath(own));
+             return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+         },
+         "it is not a folder"},
+        {"a link to a private folder",
+         [&](const QDir &temporary) {
+             const QString target = temporary.filePath(QStringLiteral("private"));
+             return temporary.mkdir(QStringLiteral("private"))
+                    && QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                    && QFile::link(target, temporary.filePath(own));
+         },
+         "it is a link"},
+        {"a folder open to others",
+         [&](const QDir &temporary) {
+             return temporary.mkdir(own) && ::chmod(QFile::encodeName(temporary.filePath(own)).constData(), 0777) == 0;
+         },
+         "it is open to others"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir shared;
+        const QString deep = shared.filePath(QStringLiteral("run/") + QString(110, QLatin1Char('r')));
+        const QDir temporary(shared.filePath(QStringLiteral("tmp")));
+        ASSERT_TRUE(QDir().mkpath(deep) && QDir().mkpath(temporary.path()));
+        ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(c.stand(temporary));
+
+        // Two launches on one display, each with settings of its own so that each one's
+        // recent documents say what it opened.
+        QTemporaryDir homes[2];
+        QProcess launches[2];
+        const ProcessGuard guards[] = {{launches[0]}, {launches[1]}};
+        for (int i = 0; i < 2; ++i) {
+            const QString document = makeDocument(homes[i].path(), QStringLiteral("own"));
+            ASSERT_FALSE(document.isEmpty());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            ASSERT_TRUE(addPrivateFolders(environment, homes[i].path()));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), deep);
+            environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+            launches[i].setProcessEnvironment(environment);
+            launches[i].start(QStringLiteral(VELLORA_EXECUTABLE), {document});
+            ASSERT_TRUE(launches[i].waitForStarted(10000));
+            // The later launch starts once the first has its document open.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const QStringList recent = recentDocuments(homes[i]);
+                    return (!recent.isEmpty() && sameFile(recent.first(), document))
+                           || launches[i].state() != QProcess::Running;
+                },
+                60000))
+                << "launch " << i << " did not open its document";
+            ASSERT_EQ(launches[i].state(), QProcess::Running) << "launch " << i;
+        }
+        EXPECT_EQ(launches[0].state(), QProcess::Running);
+
+        for (QProcess &launch : launches) {
+            const QString said = QString::fromUtf8(launch.readAllStandardError());
+            EXPECT_TRUE(said.contains(QStringLiteral("runtime folder's path is too long")) && said.contains(deep))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(temporary.filePath(own)) && said.contains(QLatin1String(c.reason))
+                        && said.contains(QStringLiteral("each launch runs on its own")))
+                << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("serves instead"))) << said.toStdString();
+        }
+    }
 }
 
 } // namespace
