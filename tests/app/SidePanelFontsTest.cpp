@@ -61,7 +61,7 @@ void expectLaidOutWhole(QWidget *panel, const std::string &where)
     QList<QLayout *> layouts = panel->findChildren<QLayout *>();
     for (QLayout *layout : layouts) {
         QWidget *owner = layout->parentWidget();
-        if (!owner || !owner->isVisible() || !panel->isAncestorOf(owner) && owner != panel)
+        if (!owner || !owner->isVisible() || (!panel->isAncestorOf(owner) && owner != panel))
             continue;
         const auto *grid = qobject_cast<QGridLayout *>(layout);
         QList<QWidget *> shown;
