@@ -26,6 +26,9 @@ PageStart PdfPerPageSink::beginPage(qint64 pageIndex)
         m_run.setRowError(PageFileNotCreated, pageNumber, reason);
     m_run.publishRow();
     m_run.drawing().discardPictures(pageIndex);
+    // The name stays with the page left out: the next page composes a name of its own
+    // rather than the one of a file the user chose to keep.
+    m_run.advanceSerialNumbers();
     return PageStart::Skip;
 }
 

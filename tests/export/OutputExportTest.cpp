@@ -475,35 +475,117 @@ TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
               QStringLiteral("Export to Images stopped"));
 }
 
-TEST_F(OutputExportTest, SkipKeepsTheSerialNumberAndStopEndsTheRun)
+// The colour an exported page file (PDF or image at 72 dpi) shows at `point`.
+QRgb exportedColourAt(const QString &path, const QPointF &point)
 {
+    const QImage image = path.endsWith(QLatin1String(".pdf")) ? rasterizePdfPage(path, 0, 72) : QImage(path);
+    return image.isNull() ? 0 : image.pixel(int(point.x()), int(point.y()));
+}
+
+TEST_F(OutputExportTest, AnAnsweredPageGivesItsNameToNoLaterPage)
+{
+    // Page 2's file exists (page 3's too in the last case); the answer for page 2 never
+    // hands its name to page 3, which is written under its own name or asked about it.
+    using exporting::DuplicateSkipped;
+    using exporting::ExportOk;
+    struct Case
+    {
+        const char *what;
+        QList<int> existing; // pages whose files are there before the run, holding "kept"
+        QList<DuplicateFileChoice> answers;
+        QList<int> asked;   // the pages whose files are asked about
+        QList<int> codes;   // of the three rows
+        QList<int> written; // the page each row's file holds afterwards; 0 the kept file
+        int numbered;       // the page whose file got the name with the added digit
+    };
+    const Case cases[] = {
+        {"Skip", {2}, {DuplicateFileChoice::Skip}, {2}, {ExportOk, DuplicateSkipped, ExportOk}, {1, 0, 3}, 0},
+        {"Replace", {2}, {DuplicateFileChoice::Replace}, {2}, {ExportOk, ExportOk, ExportOk}, {1, 2, 3}, 0},
+        {"Add Digit", {2}, {DuplicateFileChoice::AddDigit}, {2}, {ExportOk, ExportOk, ExportOk}, {1, 2, 3}, 2},
+        {"Skip, then page 3's own file",
+         {2, 3},
+         {DuplicateFileChoice::Skip, DuplicateFileChoice::Replace},
+         {2, 3},
+         {ExportOk, DuplicateSkipped, ExportOk},
+         {1, 0, 3},
+         0},
+    };
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    globals().getOutputValue().insert(out::imagesFormat, 2); // PNG
+    globals().getOutputValue().insert(out::imagesResolution, 72.0f);
+    for (const char *extension : {"pdf", "png"}) {
+        setOutputType(qstrcmp(extension, "pdf") == 0 ? 1 : 2);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(extension) + ", " + c.what);
+            const auto fileOf = [&](int page) {
+                return page == c.numbered
+                           ? exported(pageFile(page, "") + QStringLiteral("1.") + QLatin1String(extension))
+                           : exported(pageFile(page, extension));
+            };
+            QDir(exportFolder()).removeRecursively();
+            QDir().mkpath(exportFolder());
+            for (int page : c.existing)
+                ASSERT_TRUE(writeBytes(exported(pageFile(page, extension)), "kept"));
+            question().askedNames.clear();
+            question().answers = QQueue<DuplicateFileChoice>(c.answers);
+            opener().openedFiles.clear();
+            runExport();
+
+            QStringList asked;
+            for (int page : c.asked)
+                asked << pageFile(page, extension);
+            EXPECT_EQ(QStringList(question().askedNames).join(QLatin1Char(' ')).toStdString(),
+                      asked.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(question().askedOnThreads.value(0), QCoreApplication::instance()->thread());
+            const QList<QVariantMap> files = fileRows();
+            ASSERT_EQ(files.size(), 3);
+            QStringList onDisk;
+            QStringList opened;
+            for (int page = 1; page <= 3; ++page) {
+                SCOPED_TRACE(page);
+                const QString path = fileOf(page);
+                onDisk << QFileInfo(path).fileName();
+                EXPECT_EQ(files[page - 1].value(row::exportFilePath).toString().toStdString(), path.toStdString());
+                EXPECT_EQ(files[page - 1].value(row::customErrorCode).toInt(), c.codes[page - 1]);
+                const int holds = c.written[page - 1];
+                if (holds == 0) {
+                    QFile kept(path);
+                    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(kept.readAll(), QByteArray("kept"));
+                } else {
+                    EXPECT_TRUE(near(exportedColourAt(path, frameCentre(holds - 1)), kColours[holds - 1]))
+                        << "page " << holds << " in " << qPrintable(path);
+                    opened.prepend(path); // the last file opens first
+                }
+            }
+            // Nothing but the rows' files and the files kept is in the folder.
+            for (int page : c.existing)
+                onDisk << pageFile(page, extension);
+            onDisk.removeDuplicates();
+            onDisk.sort();
+            EXPECT_EQ(QDir(exportFolder())
+                          .entryList(QDir::Files | QDir::Hidden, QDir::Name)
+                          .join(QLatin1Char(' '))
+                          .toStdString(),
+                      onDisk.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(opener().openedFiles, opened);
+            EXPECT_TRUE(lastRowOfType(exporting::RowConclusion)
+                            .value(row::conclusionString)
+                            .toString()
+                            .endsWith(QStringLiteral(" completed")));
+        }
+    }
+}
+
+TEST_F(OutputExportTest, StopInTheQuestionEndsTheRun)
+{
+    // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
     setOutputType(1);
     globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
     QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-
-    // Skip for page 2; page 3 takes the serial number page 2 did not use, and replaces.
-    question().answers << DuplicateFileChoice::Skip << DuplicateFileChoice::Replace;
-    runExport();
-    QList<QVariantMap> files = fileRows();
-    ASSERT_EQ(files.size(), 3);
-    EXPECT_EQ(files[1].value(row::customErrorCode).toInt(), exporting::DuplicateSkipped);
-    EXPECT_EQ(files[1].value(row::customErrorMessage).toString(),
-              QStringLiteral("Export skipped. Duplicate file found."));
-    EXPECT_EQ(files[2].value(row::exportFilePath).toString(), exported(pageFile(2, "pdf")));
-    EXPECT_EQ(files[2].value(row::customErrorCode).toInt(), 0);
-    EXPECT_EQ(pdfPageCount(exported(pageFile(2, "pdf"))), 1);
-    EXPECT_EQ(question().askedNames, (QList<QString>{pageFile(2, "pdf"), pageFile(2, "pdf")}));
-    EXPECT_EQ(question().askedOnThreads.value(0), QCoreApplication::instance()->thread()); // asked on the main thread
-    EXPECT_EQ(opener().openedFiles.size(), 2);
-
-    // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
-    QDir(exportFolder()).removeRecursively();
-    QDir().mkpath(exportFolder());
-    QFile(exported(pageFile(2, "pdf"))).open(QIODevice::WriteOnly);
-    opener().openedFiles.clear();
     question().answers << DuplicateFileChoice::Stop;
     runExport();
-    files = fileRows();
+    const QList<QVariantMap> files = fileRows();
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files[1].value(row::customErrorCode).toInt(), exporting::UserCanceled);
     EXPECT_FALSE(QFileInfo::exists(exported(pageFile(3, "pdf"))));
@@ -1120,7 +1202,7 @@ TEST_F(OutputExportTest, AFailedRowTellsTheSystemsReason)
          },
          QStringLiteral("File name too long"), 3},
         {"FIFO", 0, [&] { makeFifo(QStringLiteral("Untitled.pdf")); }, notAFile, 1},
-        {"FIFO", 1, [&] { makeFifo(pageFile(1, "pdf")); }, notAFile, 3}, // the serial number stays
+        {"FIFO", 1, [&] { makeFifo(pageFile(1, "pdf")); }, notAFile, 1},
         {"FIFO", 2, [&] { makeFifo(pageFile(1, "png")); }, notAFile, 1},
     };
     const QVariantMap naming = globals().getFileNamingValue();
