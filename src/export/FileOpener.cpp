@@ -12,7 +12,7 @@ namespace vellora::exporting {
 
 namespace row = model::keys::outputLog;
 
-int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog)
+int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog, QStringList *notOpened)
 {
     int opened = 0;
     for (qsizetype i = outputLog.size() - 1; i >= 0; --i) {
@@ -29,6 +29,8 @@ int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog)
             continue;
         if (opener.openFile(path))
             ++opened;
+        else if (notOpened)
+            notOpened->append(path);
     }
     return opened;
 }

@@ -32,8 +32,9 @@ protected:
 // Opens the files of the run that just ended: the history rows from the last one back
 // to the run's start (or an earlier conclusion), each file or warning row with code 0
 // whose file still exists, so the last file written opens first. Returns how many
-// were handed to the opener. Main thread.
-int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog);
+// were handed to the opener; `notOpened` (when given) receives, in the same order, the
+// files the opener could not open. Main thread.
+int openAllExportedFiles(FileOpener &opener, const QVariantList &outputLog, QStringList *notOpened = nullptr);
 
 // The ending of a run: opens the run's files unless it was stopped or the
 // preference `autoSwitchWhenFinished` is off. Call before the conclusion row is added.

@@ -148,6 +148,8 @@ private:
     void onMainThread(std::function<void()> work);
     void prepareExportGlobals();
     void endRun(const QString &printedPdf = {});
+    // Tells the user which of the run's files the desktop could not open (last first).
+    void alertFilesNotOpened(const QStringList &paths);
     // Applies `change` to the run state and announces it when something changed.
     template <typename Change>
     void changeRunState(Change change);

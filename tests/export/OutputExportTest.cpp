@@ -577,6 +577,47 @@ TEST_F(OutputExportTest, AnAnsweredPageGivesItsNameToNoLaterPage)
     }
 }
 
+TEST_F(OutputExportTest, FilesTheDesktopCannotOpenAreToldOncePerRun)
+{
+    // The desktop opens no page 2: one alert names it, after the run has ended.
+    setOutputType(1);
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    globals().getPreferencesValue().insert(prefs::warnBeforeReplacingFiles, false); // each run writes its files
+    opener().onOpen = [this](const QString &path) { opener().answer = !path.endsWith(pageFile(2, "pdf")); };
+    runExport();
+    EXPECT_EQ(opener().openedFiles.size(), 3);
+    ASSERT_EQ(user().count(FakeUserInteraction::Kind::ModalAlert), 1);
+    const auto *alert = user().last(FakeUserInteraction::Kind::ModalAlert);
+    EXPECT_EQ(alert->message.toStdString(), "The exported file could not be opened.");
+    EXPECT_EQ(alert->informative.toStdString(),
+              "The desktop found no application to open \u201cUntitled_002.pdf\u201d. "
+              "The exported files stay in the export folder.");
+    EXPECT_EQ(alert->style, model::AlertStyle::Warning);
+    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
+              QStringLiteral("Export to PDF completed")); // the files themselves were written
+
+    // No file opens: still one alert, naming them in the order they were written.
+    user().calls.clear();
+    opener().onOpen = {};
+    opener().answer = false;
+    runExport();
+    ASSERT_EQ(user().count(FakeUserInteraction::Kind::ModalAlert), 1);
+    alert = user().last(FakeUserInteraction::Kind::ModalAlert);
+    EXPECT_EQ(alert->message.toStdString(), "The exported files could not be opened.");
+    EXPECT_EQ(alert->informative.toStdString(),
+              "The desktop found no application to open \u201cUntitled_001.pdf\u201d, \u201cUntitled_002.pdf\u201d, "
+              "\u201cUntitled_003.pdf\u201d. The exported files stay in the export folder.");
+
+    // Nothing asked to open, or all opened: no alert.
+    user().calls.clear();
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, false);
+    runExport();
+    opener().answer = true;
+    globals().getPreferencesValue().insert(prefs::autoSwitchWhenFinished, true);
+    runExport();
+    EXPECT_EQ(user().count(FakeUserInteraction::Kind::ModalAlert), 0);
+}
+
 TEST_F(OutputExportTest, StopInTheQuestionEndsTheRun)
 {
     // Stop at page 2: later pages are absent, the run is "stopped", nothing is opened.
