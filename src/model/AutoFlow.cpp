@@ -669,12 +669,8 @@ void AutoFlow::rememberContentSize()
     if (document.value(doc::footersOn).toBool())
         height -= document.value(doc::footersHeight).toFloat();
     m_previousContentHeight = height;
-    const int positioning = captions.value(cap::positioning).toInt();
-    m_previousCaptionBlockHeight =
-        captions.value(cap::addCaptions).toBool()
-                && (positioning == toInt(CaptionPositioning::Above) || positioning == toInt(CaptionPositioning::Below))
-            ? captions.value(cap::textFrameHeight).toFloat() + captions.value(cap::textFrameOffset).toFloat()
-            : 0.0f;
+    // The room the rows give their captions, as the frames were laid out with it.
+    m_previousCaptionBlockHeight = captionRoom(captions);
 }
 
 } // namespace vellora::model

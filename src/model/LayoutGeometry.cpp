@@ -18,7 +18,21 @@ bool isCode(float stored, E code)
     return stored == float(toInt(code));
 }
 
+float roomOfCaption(bool on, float positioning, float height, float offset)
+{
+    if (!on || isCode(positioning, CaptionPositioning::Over))
+        return 0.0f;
+    const float block = height + offset;
+    return block > 0.0f ? block : 0.0f; // a NaN takes no room either
+}
+
 } // namespace
+
+float captionRoom(const QVariantMap &c)
+{
+    return roomOfCaption(c.value(cap::addCaptions).toBool(), c.value(cap::positioning).toFloat(),
+                         c.value(cap::textFrameHeight).toFloat(), c.value(cap::textFrameOffset).toFloat());
+}
 
 LayoutGeometry::LayoutGeometry(const QVariantMap &d, const QVariantMap &c)
     : m_width(d.value(doc::width).toFloat())
@@ -57,14 +71,9 @@ float LayoutGeometry::captionBlock() const
     return m_textFrameHeight + m_textFrameOffset;
 }
 
-bool LayoutGeometry::captionInsideFrame() const
+float LayoutGeometry::captionRoom() const
 {
-    return m_textFrameOffset < 0.0f && m_textFrameHeight < -m_textFrameOffset;
-}
-
-bool LayoutGeometry::captionsTakeRoomBetweenRows() const
-{
-    return m_addCaptions && !isCode(m_positioning, CaptionPositioning::Over) && !captionInsideFrame();
+    return roomOfCaption(m_addCaptions, m_positioning, m_textFrameHeight, m_textFrameOffset);
 }
 
 QRectF LayoutGeometry::firstPictureBoxBounds(qint64 pageNumber) const
@@ -75,8 +84,8 @@ QRectF LayoutGeometry::firstPictureBoxBounds(qint64 pageNumber) const
     double y = m_topMargin;
     if (m_headersOn)
         y += m_headersHeight;
-    if (m_addCaptions && isCode(m_positioning, CaptionPositioning::Above) && captionBlock() > 0.0f)
-        y += captionBlock();
+    if (isCode(m_positioning, CaptionPositioning::Above))
+        y += captionRoom();
     return QRectF(x, y, m_pictureFrameWidth, m_pictureFrameHeight);
 }
 
@@ -93,15 +102,11 @@ Gutters LayoutGeometry::gutters() const
         v -= m_headersHeight;
     if (m_footersOn)
         v -= m_footersHeight;
-    const bool captionRoom = captionsTakeRoomBetweenRows();
-    if (captionRoom)
-        v -= m_rowCount * (m_pictureFrameHeight + captionBlock());
-    else
-        v -= m_rowCount * m_pictureFrameHeight;
+    const float room = captionRoom();
+    v -= m_rowCount * (m_pictureFrameHeight + room);
     if (m_rowCount > 1.0f)
         v /= m_rowCount - 1.0f;
-    if (captionRoom)
-        v += captionBlock();
+    v += room;
     g.vertical = v;
     return g;
 }

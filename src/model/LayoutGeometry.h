@@ -30,10 +30,8 @@ public:
 
     // textFrameHeight + textFrameOffset.
     float captionBlock() const;
-    // A negative offset larger than the caption's height puts the caption inside the frame.
-    bool captionInsideFrame() const;
-    // Captions on, not over the picture and not inside the frame.
-    bool captionsTakeRoomBetweenRows() const;
+    // The height a row gives its caption besides the picture (see captionRoom below).
+    float captionRoom() const;
 
     // The frame of the cell at row 0, column 0.
     QRectF firstPictureBoxBounds(qint64 pageNumber) const;
@@ -60,5 +58,11 @@ private:
     float m_positioning;
     float m_textFrameWidth, m_textFrameHeight, m_textFrameOffset;
 };
+
+// The height a row gives its caption besides the picture: the part of the caption that
+// lies outside the picture, textFrameHeight + textFrameOffset when that is positive. None
+// while captions are off or over the picture, and none for a caption that a negative offset
+// puts inside the picture.
+float captionRoom(const QVariantMap &captionsSettings);
 
 } // namespace vellora::model

@@ -1,6 +1,7 @@
 #include "settings/ElasticRefit.h"
 
 #include "model/Globals.h"
+#include "model/LayoutGeometry.h"
 #include "model/Output.h"
 #include "model/PageModel.h"
 #include "model/Schema.h"
@@ -33,48 +34,71 @@ RefitResult elasticRefit(const RefitInput &input)
     if (!input.elastic)
         return result;
     FrameSizes &frames = result.frames;
+    const float allowance = input.captionAllowance;
+    // The caption's room as the frames stand now; a proportion keeps a caption inside the
+    // picture inside it and one beside it beside it.
+    const auto roomNow = [&] {
+        const float block = frames.textHeight + frames.textOffset;
+        return allowance > 0 && block > 0 ? block : 0.0f;
+    };
 
+    float width = input.availableWidth;
     if (input.lastAvailableWidth > 0 && input.availableWidth != input.lastAvailableWidth) {
-        const float width = std::max(kMinimumFrameSide, input.availableWidth);
+        width = std::max(kMinimumFrameSide, input.availableWidth);
         frames.pictureWidth *= width / input.lastAvailableWidth;
         frames.textWidth = frames.pictureWidth;
         result.lastAvailableWidth = width;
     }
-    // One column too takes the room the old columns took together: filling the whole width
-    // instead could not be undone by going back to the old count.
-    if (input.columns != input.savedColumns && input.columns > 0 && input.savedColumns > 0) {
-        frames.pictureWidth *= float(input.savedColumns) / float(input.columns);
+    if (input.columns != input.savedColumns && input.columns > 0 && (input.columns == 1 || input.savedColumns > 0)) {
+        // One column takes the whole width; any other count shares the old columns' room.
+        if (input.columns == 1)
+            frames.pictureWidth = std::max(kMinimumFrameSide, width);
+        else
+            frames.pictureWidth *= float(input.savedColumns) / float(input.columns);
         frames.textWidth = frames.pictureWidth;
         result.gridRefit = true;
     }
 
+    float height = input.availableHeight;
+    float heightRatio = 1;
     if (input.lastAvailableHeight > 0 && input.availableHeight != input.lastAvailableHeight) {
-        const float height = std::max(kMinimumFrameSide, input.availableHeight);
-        scaleHeights(frames, height / input.lastAvailableHeight);
+        height = std::max(kMinimumFrameSide, input.availableHeight);
+        heightRatio = height / input.lastAvailableHeight;
+        scaleHeights(frames, heightRatio);
         result.lastAvailableHeight = height;
     }
-    const float allowance = input.captionAllowance;
     if (input.lastCaptionHeight >= 0 && allowance != input.lastCaptionHeight) {
-        const float caption = frames.textHeight + frames.textOffset;
-        if (allowance == 0 || frames.pictureHeight > caption) {
-            frames.pictureHeight += allowance == 0 ? caption : -caption;
-        } else if (frames.pictureHeight > 0) {
+        // The row keeps its height: the picture takes back the room the caption had and
+        // gives up the room it has now. Turning captions off and on are exact opposites,
+        // and a caption inside the picture, which has no room, changes nothing.
+        const float before = input.lastCaptionHeight * heightRatio;
+        const float after = roomNow();
+        if (frames.pictureHeight + before > after) {
+            frames.pictureHeight += before - after;
+        } else if (frames.pictureHeight + after > 0) {
             // The picture cannot give the caption its room: picture and caption share the
             // row's height in proportion, which captions taken away again give back.
-            scaleHeights(frames, frames.pictureHeight / (frames.pictureHeight + caption));
+            scaleHeights(frames, (frames.pictureHeight + before) / (frames.pictureHeight + after));
         }
-        result.lastCaptionHeight = allowance;
     }
-    // As for columns, one row keeps the room of the old rows.
-    if (input.rows != input.savedRows && input.rows > 0 && input.savedRows > 0) {
-        scaleHeights(frames, float(input.savedRows) / float(input.rows));
+    if (input.rows != input.savedRows && input.rows > 0 && (input.rows == 1 || input.savedRows > 0)) {
+        const float room = roomNow();
+        const float whole = std::max(kMinimumFrameSide, height);
+        // One row takes the whole height less its caption's room, the caption as it was;
+        // any other count shares the old rows' room.
+        if (input.rows == 1 && whole > room)
+            frames.pictureHeight = whole - room;
+        else if (input.rows == 1 && frames.pictureHeight + room > 0)
+            scaleHeights(frames, whole / (frames.pictureHeight + room)); // a caption as high as the page
+        else if (input.rows != 1)
+            scaleHeights(frames, float(input.savedRows) / float(input.rows));
         result.gridRefit = true;
     }
 
     // The caption room is remembered as the steps left it, so that a second re-fit before
     // the next layout does not take it from the pictures again.
-    if (result.lastCaptionHeight >= 0 && allowance != 0)
-        result.lastCaptionHeight = frames.textHeight + frames.textOffset;
+    if (result.lastCaptionHeight >= 0)
+        result.lastCaptionHeight = roomNow();
     return result;
 }
 
@@ -95,11 +119,7 @@ float availableHeight(const QVariantMap &document)
 
 float captionAllowance(const QVariantMap &captions)
 {
-    const auto positioning = get(captions, cap::positioning);
-    if (!get(captions, cap::addCaptions)
-        || (positioning != model::CaptionPositioning::Above && positioning != model::CaptionPositioning::Below))
-        return 0;
-    return get(captions, cap::textFrameHeight) + get(captions, cap::textFrameOffset);
+    return model::captionRoom(captions);
 }
 
 RefitInput refitInputFromSettings(const model::Globals &globals, const model::Output &output)

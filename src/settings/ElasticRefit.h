@@ -32,7 +32,7 @@ struct RefitInput
     bool elastic = true;
     float availableWidth = 0;   // page width less the left and right margins
     float availableHeight = 0;  // page height less the margins and the header and footer bands
-    float captionAllowance = 0; // caption height and offset when captions sit above or below
+    float captionAllowance = 0; // the caption's room beside the picture (model::captionRoom)
     float lastAvailableWidth = -1;
     float lastAvailableHeight = -1;
     float lastCaptionHeight = -1;
@@ -56,12 +56,14 @@ struct RefitResult
 // The Elastic re-fit: frames follow the printable area and the caption allowance, and a
 // grid change shares the old rows' (columns') room among the new ones, each in
 // proportion. The width, column, height, caption and row steps run in that order, each on
-// what the earlier ones left. A grid step is a proportion that the opposite change undoes
-// and that keeps the room all rows (columns) take together, so frames that fitted the page
-// keep fitting and a count typed and typed back gives the frames back, with nothing to
-// remember between the two; frames may end below kMinimumFrameSide where the grid asks
-// for it. A Fixed layout keeps every size. A proportional step whose remembered size is
-// unknown or not positive is skipped.
+// what the earlier ones left. One column takes the whole printable width; one row takes
+// the whole printable height less its caption's room, the caption keeping its size. Any
+// other grid step is a proportion that keeps the room all rows (columns) take together, so
+// frames that fitted the page keep fitting; frames may end below kMinimumFrameSide where
+// the grid asks for it. Captions turned off give their room to the picture and turned on
+// take it back, the row keeping its height; a caption inside the picture has no room and
+// changes nothing. A Fixed layout keeps every size. A proportional step whose remembered
+// size is unknown or not positive is skipped.
 RefitResult elasticRefit(const RefitInput &input);
 
 // The re-fit's input as the settings and the last layout pass hold it now. The grid is the
@@ -74,7 +76,8 @@ RefitInput refitInputFromSettings(const model::Globals &globals, const model::Ou
 // before the pages are built again does not scale them twice.
 void applyRefit(model::Globals &globals, model::Output &output, const RefitInput &input, const RefitResult &result);
 
-// The printable width and height and the caption allowance of the stored settings.
+// The printable width and height and the caption allowance of the stored settings; the
+// allowance is the room the layout gives the caption (model::captionRoom).
 float availableWidth(const QVariantMap &document);
 float availableHeight(const QVariantMap &document);
 float captionAllowance(const QVariantMap &captions);

@@ -1,10 +1,13 @@
-// Grid counts typed into the layout popover of the program as the composition root builds
-// it, with saves, reopenings, document switches and the modified mark between them: the
-// Elastic frames never overlap nor leave the printable area, and a count typed back gives
-// the frames of that count back.
+// Grid counts typed into the layout popover, and the Captions check box clicked, in the
+// program as the composition root builds it, with saves, reopenings, document switches and
+// the modified mark between them: the Elastic frames never overlap nor leave the printable
+// area, a count typed back gives the frames of that count back (one row or column fills
+// the page, and the counts after it share its room), and captions turned off and on again
+// leave the frames as they were.
 #include "app/CompositionRoot.h"
 #include "model/LayoutGeometry.h"
 #include "model/NewDocument.h"
+#include "settings/CaptionSettingsPanel.h"
 #include "settings/ElasticRefit.h"
 #include "settings/GridGroup.h"
 #include "settings/LayoutFieldBox.h"
@@ -13,7 +16,10 @@
 #include "support/FakeUserInteraction.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,7 +51,16 @@ FrameSizes storedFrames(const model::Globals &globals)
             globals.get(cap::textFrameHeight), globals.get(cap::textFrameOffset)};
 }
 
-class ElasticGrid : public ::testing::TestWithParam<GridSequence>
+void expectSameFrames(const FrameSizes &got, const FrameSizes &want)
+{
+    EXPECT_EQ(got.pictureWidth, want.pictureWidth);
+    EXPECT_EQ(got.pictureHeight, want.pictureHeight);
+    EXPECT_EQ(got.textWidth, want.textWidth);
+    EXPECT_EQ(got.textHeight, want.textHeight);
+    EXPECT_EQ(got.textOffset, want.textOffset);
+}
+
+class ElasticFrames : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,8 +90,8 @@ protected:
         area.insert(cap::textFrameOffset.name(), offset);
         // Frames that fit the page with 10 points between the rows, laid out once.
         const model::LayoutGeometry geometry(globals().getDocumentValue(), area);
-        const float block = geometry.captionsTakeRoomBetweenRows() ? geometry.captionBlock() : 0;
-        globals().set(doc::pictureFrameHeight, 720.0f / float(globals().get(doc::rowCount)) - block - 10);
+        globals().set(doc::pictureFrameHeight,
+                      720.0f / float(globals().get(doc::rowCount)) - geometry.captionRoom() - 10);
         globals().pageModelFlags().fileListChanged = true;
         ASSERT_TRUE(m_root->model().output().updatePreviewNow());
     }
@@ -133,7 +148,11 @@ protected:
     {
         const QStringList words = step.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.size() == 2) {
+            const FrameSizes before = storedFrames(globals());
+            const float room = model::captionRoom(globals().getCaptionsValue());
             type(words[0], words[1]);
+            if (words[1] == QLatin1String("1"))
+                expectOneRowOrColumn(words[0] == QLatin1String("rows"), before, room);
         } else if (step == QLatin1String("save")) {
             save();
         } else if (step == QLatin1String("reopen")) {
@@ -149,6 +168,30 @@ protected:
         }
     }
 
+    // One row takes the printable height less the caption's room, the caption as it was;
+    // one column the printable width. The counts after it share that room in proportion.
+    void expectOneRowOrColumn(bool rows, const FrameSizes &before, float room)
+    {
+        const FrameSizes after = storedFrames(globals());
+        constexpr float rounding = 0.001f;
+        const QVariantMap &document = globals().getDocumentValue();
+        if (rows) {
+            EXPECT_NEAR(after.pictureHeight, availableHeight(document) - room, rounding);
+            EXPECT_EQ(after.textHeight, before.textHeight);
+            EXPECT_EQ(after.textOffset, before.textOffset);
+            m_reference.frames.pictureHeight = after.pictureHeight;
+            m_reference.frames.textHeight = after.textHeight;
+            m_reference.frames.textOffset = after.textOffset;
+            m_reference.rows = 1;
+        } else {
+            EXPECT_NEAR(after.pictureWidth, availableWidth(document), rounding);
+            EXPECT_EQ(after.textWidth, after.pictureWidth);
+            m_reference.frames.pictureWidth = after.pictureWidth;
+            m_reference.frames.textWidth = after.textWidth;
+            m_reference.columns = 1;
+        }
+    }
+
     // No frame overlaps another or leaves the printable area, across or down.
     void expectFramesFit(const QString &after)
     {
@@ -158,18 +201,29 @@ protected:
         EXPECT_GT(frames.pictureHeight, 0);
         const model::LayoutGeometry geometry(globals().getDocumentValue(), globals().getCaptionsValue());
         const model::Gutters gutters = geometry.gutters();
-        const float block = geometry.captionsTakeRoomBetweenRows() ? geometry.captionBlock() : 0;
+        const float block = geometry.captionRoom();
         constexpr float rounding = 0.001f;
         EXPECT_GE(gutters.horizontal, -rounding) << frames.pictureWidth << " pt wide";
         EXPECT_GE(gutters.vertical - block, -rounding) << frames.pictureHeight << " pt high";
     }
 
+    // The frames a later grid's frames are a proportion of, and the grid they were fitted to.
+    struct Reference
+    {
+        FrameSizes frames;
+        float rows = 0;
+        float columns = 0;
+    };
+    Reference m_reference;
     QTemporaryDir m_dir;
     testing::FakeUserInteraction m_user;
     testing::FakeDocumentDialogs m_dialogs;
     std::unique_ptr<app::CompositionRoot> m_root;
     QString m_path;
 };
+
+class ElasticGrid : public ElasticFrames, public ::testing::WithParamInterface<GridSequence>
+{};
 
 TEST_P(ElasticGrid, FramesFitAndComeBackWithTheirCount)
 {
@@ -181,18 +235,23 @@ TEST_P(ElasticGrid, FramesFitAndComeBackWithTheirCount)
         ASSERT_NO_FATAL_FAILURE(run(step.trimmed()));
         expectFramesFit(step);
     }
-    const FrameSizes first = storedFrames(globals());
+    m_reference = {storedFrames(globals()), float(globals().get(doc::rowCount)),
+                   float(globals().get(doc::columnCount))};
     for (const QString &step : parts[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         ASSERT_NO_FATAL_FAILURE(run(step.trimmed()));
         expectFramesFit(step);
     }
+    // The frames of the count typed back, or the share of the last one row's (column's) room.
     const FrameSizes last = storedFrames(globals());
+    const float down = m_reference.rows / float(globals().get(doc::rowCount));
+    const float across = m_reference.columns / float(globals().get(doc::columnCount));
+    const FrameSizes &first = m_reference.frames;
     constexpr float rounding = 0.01f;
-    EXPECT_NEAR(last.pictureWidth, first.pictureWidth, rounding);
-    EXPECT_NEAR(last.pictureHeight, first.pictureHeight, rounding);
-    EXPECT_NEAR(last.textWidth, first.textWidth, rounding);
-    EXPECT_NEAR(last.textHeight, first.textHeight, rounding);
-    EXPECT_NEAR(last.textOffset, first.textOffset, rounding);
+    EXPECT_NEAR(last.pictureWidth, first.pictureWidth * across, rounding);
+    EXPECT_NEAR(last.pictureHeight, first.pictureHeight * down, rounding);
+    EXPECT_NEAR(last.textWidth, first.textWidth * across, rounding);
+    EXPECT_NEAR(last.textHeight, first.textHeight * down, rounding);
+    EXPECT_NEAR(last.textOffset, first.textOffset * down, rounding);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,6 +275,79 @@ INSTANTIATE_TEST_SUITE_P(
         GridSequence{"CaptionInsideThePicture", Captions::Below, -50,
                      "rows 4 | rows 100000, save, reopen, rows 1, columns 1, mark, rows 4, columns 3"}),
     [](const ::testing::TestParamInfo<GridSequence> &info) { return std::string(info.param.name); });
+
+struct CaptionPlacement
+{
+    const char *name;
+    Captions captions;
+    float offset;
+};
+
+void PrintTo(const CaptionPlacement &placement, std::ostream *os)
+{
+    *os << placement.name;
+}
+
+class CaptionsOffAndOn : public ElasticFrames, public ::testing::WithParamInterface<CaptionPlacement>
+{
+protected:
+    void clickCaptions()
+    {
+        QCheckBox *box = m_root->captionSettings().addCaptionsButton();
+        ASSERT_TRUE(box->isVisible());
+        // On the box itself: the check box may be wider than its box and label.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+    }
+};
+
+// Off gives the picture the room the caption had beside it, on takes it back: a caption
+// inside the picture has none, one partly out of it the part outside.
+TEST_P(CaptionsOffAndOn, TwentyClicksLeaveTheFramesWhereTheyWere)
+{
+    const CaptionPlacement &placement = GetParam();
+    setCaptions(placement.captions, placement.offset);
+    const FrameSizes start = storedFrames(globals());
+    const float room = model::captionRoom(globals().getCaptionsValue());
+    for (int click = 0; click < 20; ++click) {
+        SCOPED_TRACE(::testing::Message() << "click " << click);
+        ASSERT_NO_FATAL_FAILURE(clickCaptions());
+        ASSERT_FALSE(globals().get(cap::addCaptions));
+        expectFramesFit(QStringLiteral("captions off"));
+        FrameSizes off = start;
+        off.pictureHeight += room;
+        expectSameFrames(storedFrames(globals()), off);
+        // Saved and reopened with captions off, or with them on again.
+        if (click == 7) {
+            ASSERT_NO_FATAL_FAILURE(reopen());
+        }
+        ASSERT_NO_FATAL_FAILURE(clickCaptions());
+        ASSERT_TRUE(globals().get(cap::addCaptions));
+        expectFramesFit(QStringLiteral("captions on"));
+        expectSameFrames(storedFrames(globals()), start);
+        if (click == 13) {
+            ASSERT_NO_FATAL_FAILURE(reopen());
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    expectSameFrames(storedFrames(globals()), start);
+    expectFramesFit(QStringLiteral("the last reopening"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, CaptionsOffAndOn,
+                         ::testing::Values(CaptionPlacement{"InsideBelow", Captions::Below, -50},
+                                           CaptionPlacement{"InsideAbove", Captions::Above, -50},
+                                           CaptionPlacement{"OverThePicture", Captions::Over, -50},
+                                           CaptionPlacement{"JustInsideBelow", Captions::Below, -45},
+                                           CaptionPlacement{"PartlyOutBelow", Captions::Below, -20},
+                                           CaptionPlacement{"PartlyOutAbove", Captions::Above, -20},
+                                           CaptionPlacement{"BesideBelow", Captions::Below, 3},
+                                           CaptionPlacement{"BesideAbove", Captions::Above, 12}),
+                         [](const ::testing::TestParamInfo<CaptionPlacement> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace vellora::settings

@@ -1,5 +1,7 @@
 #include "settings/ElasticRefit.h"
 
+#include "model/Schema.h"
+
 #include <gtest/gtest.h>
 
 namespace vellora::settings {
@@ -57,16 +59,52 @@ INSTANTIATE_TEST_SUITE_P(
         RefitCase{"NothingChanged", [](RefitInput &) {}, {150, 120, 150, 45, 3}, false},
         RefitCase{"NarrowerArea", [](RefitInput &in) { in.availableWidth = 500; },
                   {150.f * 500 / 540, 120, 150.f * 500 / 540, 45, 3}, false},
-        // One column or row takes the room the old ones took together, as any count does.
-        RefitCase{"OneColumn", [](RefitInput &in) { in.columns = 1; }, {450, 120, 450, 45, 3}, true},
+        // One column takes the whole width, any other count the room the old ones took.
+        RefitCase{"OneColumn", [](RefitInput &in) { in.columns = 1; }, {540, 120, 540, 45, 3}, true},
         RefitCase{"FourColumns", [](RefitInput &in) { in.columns = 4; }, {112.5f, 120, 112.5f, 45, 3}, true},
         RefitCase{"NarrowerAreaAndOneColumn",
                   [](RefitInput &in) {
                       in.availableWidth = 500;
                       in.columns = 1;
                   },
-                  {150.f * 500 / 540 * 3, 120, 150.f * 500 / 540 * 3, 45, 3}, true},
-        RefitCase{"OneRowWithCaptionsBelow", [](RefitInput &in) { in.rows = 1; }, {150, 480, 150, 180, 12}, true},
+                  {500, 120, 500, 45, 3}, true},
+        // One row takes the whole height less the caption's room; the caption stays.
+        RefitCase{"OneRowWithCaptionsBelow", [](RefitInput &in) { in.rows = 1; }, {150, 672, 150, 45, 3}, true},
+        RefitCase{"OneRowOfALowerArea",
+                  [](RefitInput &in) {
+                      in.availableHeight = 360;
+                      in.rows = 1;
+                  },
+                  {150, 336, 150, 22.5f, 1.5f}, true},
+        RefitCase{"OneRowCaptionInsideThePicture",
+                  [](RefitInput &in) {
+                      in.captionAllowance = in.lastCaptionHeight = 0;
+                      in.frames = {150, 170, 150, 45, -50};
+                      in.rows = 1;
+                  },
+                  {150, 720, 150, 45, -50}, true},
+        RefitCase{"OneRowCaptionPartlyOutOfThePicture",
+                  [](RefitInput &in) {
+                      in.captionAllowance = in.lastCaptionHeight = 25;
+                      in.frames = {150, 145, 150, 45, -20};
+                      in.rows = 1;
+                  },
+                  {150, 695, 150, 45, -20}, true},
+        // A caption higher than the page: picture and caption share the page's height.
+        RefitCase{"OneRowCaptionHigherThanThePage",
+                  [](RefitInput &in) {
+                      in.captionAllowance = in.lastCaptionHeight = 903;
+                      in.frames = {150, 120, 150, 900, 3};
+                      in.rows = 1;
+                  },
+                  {150, 120.f * 720 / 1023, 150, 900.f * 720 / 1023, 3.f * 720 / 1023}, true},
+        // Back from one row the rows share its room, caption included.
+        RefitCase{"FromOneRowToFour",
+                  [](RefitInput &in) {
+                      in.savedRows = 1;
+                      in.frames = {150, 672, 150, 45, 3};
+                  },
+                  {150, 168, 150, 11.25f, 0.75f}, true},
         RefitCase{"EightRows", [](RefitInput &in) { in.rows = 8; }, {150, 60, 150, 22.5f, 1.5f}, true},
         RefitCase{"LowerAreaScalesCaptionsToo", [](RefitInput &in) { in.availableHeight = 360; },
                   {150, 60, 150, 22.5f, 1.5f}, false},
@@ -77,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
                       in.frames.pictureHeight = 168;
                   },
                   {150, 120, 150, 45, 3}, false},
+        // Only the part of a caption outside the picture takes room from it.
+        RefitCase{"CaptionsOffPartlyOutOfThePicture",
+                  [](RefitInput &in) {
+                      in.captionAllowance = 0;
+                      in.lastCaptionHeight = 25;
+                      in.frames.textOffset = -20;
+                  },
+                  {150, 145, 150, 45, -20}, false},
+        RefitCase{"CaptionsOnPartlyOutOfThePicture",
+                  [](RefitInput &in) {
+                      in.captionAllowance = 25;
+                      in.lastCaptionHeight = 0;
+                      in.frames = {150, 145, 150, 45, -20};
+                  },
+                  {150, 120, 150, 45, -20}, false},
         // A picture smaller than the caption's room: the two share the picture's height.
         RefitCase{"CaptionsOnOverASmallPicture",
                   [](RefitInput &in) {
@@ -150,6 +203,30 @@ TEST(ElasticRefit, ASecondRefitBeforeTheNextLayoutChangesNothing)
     in.captionAllowance = first.frames.textHeight + first.frames.textOffset;
     in.savedRows = 8;
     EXPECT_EQ(elasticRefit(in).frames, first.frames);
+}
+
+TEST(ElasticRefit, CaptionAllowanceIsTheCaptionsRoomOutsideThePicture)
+{
+    namespace cap = model::schema::captions;
+    struct Case
+    {
+        bool on;
+        model::CaptionPositioning positioning;
+        float offset;
+        float allowance;
+    };
+    using P = model::CaptionPositioning;
+    const Case cases[] = {{true, P::Below, 3, 48},   {true, P::Above, 3, 48},  {true, P::Below, -20, 25},
+                          {true, P::Above, -20, 25}, {true, P::Below, -45, 0}, {true, P::Below, -50, 0},
+                          {true, P::Above, -50, 0},  {true, P::Over, 3, 0},    {false, P::Below, 3, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.positioning) << " offset " << c.offset << " on " << c.on);
+        const QVariantMap captions{{cap::addCaptions.name(), c.on},
+                                   {cap::positioning.name(), int(c.positioning)},
+                                   {cap::textFrameHeight.name(), 45.0f},
+                                   {cap::textFrameOffset.name(), c.offset}};
+        EXPECT_FLOAT_EQ(captionAllowance(captions), c.allowance);
+    }
 }
 
 } // namespace

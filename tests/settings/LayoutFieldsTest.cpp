@@ -161,8 +161,9 @@ TEST_F(LayoutFieldsTest, AGridChangeFlowsAgainEmptiesTheUndoStepsAndTheSelection
     globals().pageModelFlags().suppressPreviewUpdate = true;
     const float width = globals().get(doc::pictureFrameWidth);
     m_fields->endEditing(LayoutField::Columns, QStringLiteral("1"));
-    // One column takes the room of the three.
-    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), 3 * width);
+    // One column takes the whole printable width.
+    EXPECT_GT(availableWidth(globals().getDocumentValue()), 3 * width);
+    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), availableWidth(globals().getDocumentValue()));
     EXPECT_TRUE(globals().pageModelFlags().flowPassEnabled);
     EXPECT_EQ(undoStack().count(), 0);
     EXPECT_EQ(events.count(model::PageChange::ItemSelection), 1);
@@ -173,8 +174,8 @@ TEST_F(LayoutFieldsTest, AGridChangeFlowsAgainEmptiesTheUndoStepsAndTheSelection
     EXPECT_EQ(undoStack().count(), 1);
 }
 
-// A grid count typed and typed back gives the frames back, whatever the count between:
-// also one the page model caps, or one whose frames end below the fields' 10 points.
+// A grid count typed and typed back gives the frames back, whatever the count between other
+// than one: also one the page model caps, or one whose frames end below the fields' 10 points.
 struct GridTrip
 {
     const char *name;
@@ -227,13 +228,44 @@ TEST_P(GridRoundTrip, GivesTheFramesBack)
 INSTANTIATE_TEST_SUITE_P(Counts, GridRoundTrip,
                          ::testing::Values(GridTrip{"RowsBeyondThePage", LayoutField::Rows, 2, "100000", 0},
                                            GridTrip{"RowsBelowTheFieldsMinimum", LayoutField::Rows, 4, "40", 0},
-                                           GridTrip{"OneRow", LayoutField::Rows, 4, "1", 0},
                                            GridTrip{"SevenRows", LayoutField::Rows, 3, "7", 0},
-                                           GridTrip{"FromOneRow", LayoutField::Rows, 1, "9", 0},
+                                           GridTrip{"FromTwoRows", LayoutField::Rows, 2, "9", 0},
                                            GridTrip{"RowsThePagesCap", LayoutField::Rows, 2, "100000", 38},
                                            GridTrip{"ColumnsBeyondThePage", LayoutField::Columns, 3, "100000", 0},
                                            GridTrip{"ColumnsThePagesCap", LayoutField::Columns, 2, "50", 38}),
                          [](const ::testing::TestParamInfo<GridTrip> &info) { return std::string(info.param.name); });
+
+// One row takes the printable height less its caption's room, the caption as it was; one
+// column the printable width. The counts after them share that room in proportion.
+TEST_F(LayoutFieldsTest, OneRowOrColumnFillsThePageAndTheCountsAfterItShareIt)
+{
+    ASSERT_EQ(globals().get(cap::positioning), model::CaptionPositioning::Below);
+    const float height = availableHeight(globals().getDocumentValue());
+    const float width = availableWidth(globals().getDocumentValue());
+    const auto expectHeights = [&](float picture, float caption, float offset) {
+        EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameHeight), picture);
+        EXPECT_FLOAT_EQ(globals().get(cap::textFrameHeight), caption);
+        EXPECT_FLOAT_EQ(globals().get(cap::textFrameOffset), offset);
+    };
+    m_fields->endEditing(LayoutField::Rows, QStringLiteral("4"));
+    globals().set(cap::textFrameHeight, 45.0f);
+    globals().set(cap::textFrameOffset, 3.0f);
+    output().setPreviousContentSize(width, height, 48);
+
+    m_fields->endEditing(LayoutField::Rows, QStringLiteral("1"));
+    expectHeights(height - 48, 45, 3);
+    m_fields->endEditing(LayoutField::Rows, QStringLiteral("9"));
+    expectHeights((height - 48) / 9, 5, 1.0f / 3);
+    m_fields->endEditing(LayoutField::Rows, QStringLiteral("1"));
+    expectHeights(height - 5 - 1.0f / 3, 5, 1.0f / 3);
+
+    m_fields->endEditing(LayoutField::Columns, QStringLiteral("1"));
+    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), width);
+    EXPECT_FLOAT_EQ(globals().get(cap::textFrameWidth), width);
+    m_fields->endEditing(LayoutField::Columns, QStringLiteral("4"));
+    EXPECT_FLOAT_EQ(globals().get(doc::pictureFrameWidth), width / 4);
+    EXPECT_FLOAT_EQ(globals().get(cap::textFrameWidth), width / 4);
+}
 
 TEST_F(LayoutFieldsTest, ATypedPageSizeIsCustomUnlessTheProgramEndedAnUnchangedEdit)
 {
