@@ -75,7 +75,7 @@ RefitResult elasticRefit(const RefitInput &input)
         const float after = roomNow();
         if (frames.pictureHeight + before > after) {
             frames.pictureHeight += before - after;
-        } else if (frames.pictureHeight + after > 0) {
+        } else if (frames.pictureHeight + before > 0) {
             // The picture cannot give the caption its room: picture and caption share the
             // row's height in proportion, which captions taken away again give back.
             scaleHeights(frames, (frames.pictureHeight + before) / (frames.pictureHeight + after));

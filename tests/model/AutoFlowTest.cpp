@@ -617,14 +617,16 @@ TEST_F(AutoFlowTest, KeepsWhatTheElasticRefitCompares)
     QVariantMap &captions = globals().getCaptionsValue();
     captions.insert(keys::captions::addCaptions, true);
     captions.insert(keys::captions::textFrameHeight, 20.0f);
-    captions.insert(keys::captions::textFrameOffset, 4.0f);
+    // Only the part of a caption outside the picture takes room from its row.
     const struct
     {
         int positioning;
+        float offset;
         float block;
-    } cases[] = {{0, 24.0f}, {1, 0.0f}, {2, 24.0f}};
+    } cases[] = {{0, 4.0f, 24.0f}, {1, 4.0f, 0.0f}, {2, 4.0f, 24.0f}, {2, -12.0f, 8.0f}, {0, -30.0f, 0.0f}};
     for (const auto &c : cases) {
         captions.insert(keys::captions::positioning, c.positioning);
+        captions.insert(keys::captions::textFrameOffset, c.offset);
         globals().pageModelFlags().flowPassEnabled = false; // a geometry-only run keeps them too
         flow();
         EXPECT_EQ(output().previousContentWidth(), 550.0f);
