@@ -94,8 +94,9 @@ FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, f
         width -= gutter;
 
     float available = pageHeight - topMargin - bottomMargin;
+    // A caption that a negative offset puts inside the picture takes no room from its row.
     if (captionFrames)
-        available -= (captionFrameHeight + captionFrameOffset) * rows;
+        available -= std::max(0.0f, captionFrameHeight + captionFrameOffset) * rows;
     float height = available / rows;
     if (grid.rows > 1)
         height -= gutter;

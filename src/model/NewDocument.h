@@ -41,7 +41,8 @@ struct FrameSize
 
 // The picture frames that fill the page's content area with the grid, 10 points apart,
 // each side at least 10 points; with caption frames each row also holds its caption
-// frame and offset. Computed in single precision, as the settings store lengths.
+// frame and offset, as far as they lie outside the picture. Computed in single precision, as the settings store
+// lengths.
 FrameSize fittedFrameSize(float pageWidth, float pageHeight, float leftMargin, float rightMargin, float topMargin,
                           float bottomMargin, GridSize grid, bool captionFrames, float captionFrameHeight,
                           float captionFrameOffset);

@@ -43,15 +43,18 @@ TEST(FittedFrameSize, GuttersOnlyBetweenFramesAndAMinimumOfTen)
         GridSize grid;
         bool captions;
         float expectedWidth, expectedHeight;
+        float captionOffset = 3;
     } cases[] = {
-        {612, 792, {4, 3}, true, 170, 122},                                     // Classic portrait on letter
-        {612, 792, {1, 1}, false, 540, 720},                                    // a single frame: no gutter
-        {612, 792, {1, 1}, true, 540, 672},  {144, 144, {5, 5}, false, 10, 10}, // too small: the minimum
-        {20, 20, {1, 1}, true, 10, 10},                                         // negative room: the minimum
+        {612, 792, {4, 3}, true, 170, 122},                                         // Classic portrait on letter
+        {612, 792, {1, 1}, false, 540, 720},                                        // a single frame: no gutter
+        {612, 792, {1, 1}, true, 540, 672},      {144, 144, {5, 5}, false, 10, 10}, // too small: the minimum
+        {20, 20, {1, 1}, true, 10, 10},                                             // negative room: the minimum
+        {612, 792, {4, 3}, true, 170, 170, -50}, // a caption inside the picture takes no room
+        {612, 792, {4, 3}, true, 170, 145, -20}, // partly outside: the part outside
     };
     for (const auto &entry : cases) {
-        const FrameSize size =
-            fittedFrameSize(entry.width, entry.height, 36, 36, 36, 36, entry.grid, entry.captions, 45, 3);
+        const FrameSize size = fittedFrameSize(entry.width, entry.height, 36, 36, 36, 36, entry.grid, entry.captions,
+                                               45, entry.captionOffset);
         EXPECT_FLOAT_EQ(size.width, entry.expectedWidth);
         EXPECT_FLOAT_EQ(size.height, entry.expectedHeight);
     }
