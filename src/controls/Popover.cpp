@@ -380,26 +380,47 @@ void Popover::mouseMoveEvent(QMouseEvent *event)
     }
     if (!m_detached) {
         detach();
-        // The new native window does not hold the press: it takes the pointer for the rest of the drag.
+        if (handDragToWindowManager())
+            return;
+        // Without a window manager that moves windows for their programs, the popover moves
+        // itself: the new native window does not hold the press, so it takes the pointer.
         grabMouse();
     }
     move(global - m_pressOffset);
     keepOnScreen();
 }
 
+bool Popover::handDragToWindowManager()
+{
+    // The detached window is new: the press that began the drag went to the window it
+    // replaced, and the release would go wherever the pointer happens to be, the window
+    // manager's frame of the new window included, leaving a press that never ends. The
+    // window manager moves it instead, as when its title bar is dragged, and owns the
+    // pointer until the release.
+    QWindow *window = windowHandle();
+    if (!window || !window->startSystemMove())
+        return false;
+    endPress();
+    return true;
+}
+
+void Popover::endPress()
+{
+    if (!std::exchange(m_pressed, false))
+        return;
+    if (mouseGrabber() == this)
+        releaseMouse();
+    m_decorationState.mouseUp();
+    // After the platform is done with the release (and with a detach it caused).
+    QTimer::singleShot(0, this, [this] {
+        m_decorationState.afterMouseUp();
+        showDecorations();
+    });
+}
+
 void Popover::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && m_detached && mouseGrabber() == this) {
-        releaseMouse();
-    }
-    if (std::exchange(m_pressed, false)) {
-        m_decorationState.mouseUp();
-        // After the platform is done with the release (and with a detach it caused).
-        QTimer::singleShot(0, this, [this] {
-            m_decorationState.afterMouseUp();
-            showDecorations();
-        });
-    }
+    endPress();
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -92,6 +92,8 @@ private:
     void watchApplication(bool on);
     void setFlagsQuietly(Qt::WindowFlags flags);
     void showDecorations();
+    bool handDragToWindowManager();
+    void endPress();
 
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_anchor;

@@ -3,21 +3,35 @@
 // unreadable document its alert shows alone, the new-document sheet follows once the
 // alert is answered, and afterwards nothing keeps the shortcuts from working. Skipped
 // only where Xvfb or the window manager is not installed. Every wait is bounded.
+#include "app/CompositionRoot.h"
+#include "app/MainWindow.h"
+#include "controls/HoverButton.h"
+#include "controls/Popover.h"
 #include "model/DocumentFile.h"
 #include "model/ModelRoot.h"
+#include "model/Schema.h"
+#include "model/keys/AreaNames.h"
 #include "platform/UserDefaults.h"
+#include "settings/CaptionSettingsPanel.h"
+#include "settings/LayoutSettingsPanel.h"
 #include "support/FakeAddPagesSheet.h"
 #include "support/FakeDocumentDialogs.h"
+#include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
+#include "support/RecordingFileOpener.h"
 #include "support/VirtualScreen.h"
 
+#include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace vellora;
@@ -33,6 +47,7 @@ constexpr int kScreenHeight = 768;
 constexpr xcb_keysym_t kReturn = 0xff0d;
 constexpr xcb_keysym_t kEscape = 0xff1b;
 constexpr xcb_keysym_t kLetterO = 0x6f;
+constexpr xcb_keysym_t kLetterS = 0x73;
 constexpr xcb_keysym_t kLetterW = 0x77;
 
 // An X server of the size above with a window manager on it, and the program started on
@@ -245,6 +260,194 @@ TEST_F(ScreenLaunch, ThePrintButtonShowsWholeBesideExportWhileADocumentIsOpen)
     EXPECT_TRUE(waitFor([&] { return screen().colourBounds(fill, 8).isEmpty(); }, 10000))
         << "the Print button stays without a document";
     EXPECT_TRUE(screen().colourBounds(border, 8).isEmpty());
+}
+
+#endif
+
+#ifdef VELLORA_HAVE_XCB_XTEST
+
+namespace {
+
+// Where things lie in the program's window, learnt from the same window built here at the
+// same size (window coordinates): the group button that opens a popover, the plain surface
+// of the popover that a drag takes, and controls of the popover once it is detached.
+struct PopoverPlaces
+{
+    QPoint button;
+    QPoint surface;
+    QList<QPoint> controls;
+};
+
+// A control, and where in it to click once it is laid out.
+using ControlPoint = std::pair<QWidget *, std::function<QPoint(const QWidget *)>>;
+
+PopoverPlaces placesOf(QWidget *window, QAbstractButton *button, controls::Popover *popover,
+                       const QList<ControlPoint> &controls)
+{
+    PopoverPlaces places;
+    places.button = button->mapTo(window, button->rect().center());
+    button->click();
+    QCoreApplication::processEvents();
+    // Its own surface: the margin above its title, beside the title's free end. Once it is
+    // detached and moved along, the window manager's title bar lies there under the pointer.
+    for (QLabel *label : popover->findChildren<QLabel *>())
+        if (label->text() == popover->windowTitle())
+            places.surface = QPoint(label->mapTo(popover, QPoint(label->width() - 12, 0)).x(), 5);
+    popover->detach();
+    popover->layout()->activate();
+    QCoreApplication::processEvents();
+    for (const auto &[control, point] : controls)
+        places.controls.append(control->mapTo(popover, point(control)));
+    popover->close();
+    return places;
+}
+
+// A value of the document as the program saved it last.
+QVariant savedValue(const QString &path, const QString &area, const QString &key)
+{
+    const model::DocumentReadResult read = model::readDocumentFile(path);
+    return read.ok() ? read.document->value(area).toMap().value(key) : QVariant();
+}
+
+} // namespace
+
+// A popover dragged off into a window of its own is a panel like any other: the first click
+// in it after the drag is taken. Each try opens a popover with the real pointer, drags its
+// surface about 220 pixels away, waits, clicks one control once, and saves the document to
+// read what the click did; then the group button closes the detached popover.
+TEST_F(ScreenLaunch, TheFirstClickInADetachedPopoverIsTaken)
+{
+    const QString document = file(QStringLiteral("panels.vldoc"));
+    ASSERT_NO_FATAL_FAILURE(writeDocument(document));
+    launch({document});
+    const xcb_window_t mainWindow = documentWindow(QStringLiteral("panels"));
+    ASSERT_NE(mainWindow, 0u) << "no window titled after the document";
+    ASSERT_TRUE(waitFor([&] { return !screen().frameOnScreen(mainWindow).isEmpty(); }, 10000));
+    QTest::qWait(1500); // settled where it fits
+    const QRect area = screen().areaOnScreen(mainWindow);
+
+    // The same window here, to learn where things lie in it.
+    vellora::testing::FakeUserInteraction user;
+    vellora::testing::FakeDocumentDialogs dialogs;
+    vellora::testing::FakeExistingFileQuestion question;
+    vellora::testing::RecordingFileOpener opener;
+    app::CompositionRoot probe(std::make_unique<platform::UserDefaults>(file(QStringLiteral("probe.ini"))),
+                               file(QStringLiteral("probe")),
+                               app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
+    ASSERT_TRUE(probe.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    app::MainWindow &window = probe.mainWindow();
+    window.show();
+    QTest::qWait(2200); // done fitting itself to this screen
+    window.setMinimumSize(0, 0);
+    window.resize(area.size());
+    QCoreApplication::processEvents();
+
+    settings::CaptionSettingsPanel &captions = probe.captionSettings();
+    QTest::qWait(200);
+    QWidget *vertical = captions.popover(settings::CaptionGroup::TextFormats)
+                            ->findChild<QWidget *>(QStringLiteral("textVertJustSegmentedControl"));
+    ASSERT_TRUE(vertical);
+    const auto centre = [](const QWidget *control) { return control->rect().center(); };
+    QList<ControlPoint> segments; // Bottom, then Top
+    for (const QString &text : {QStringLiteral("Bottom"), QStringLiteral("Top")})
+        for (QAbstractButton *segment : vertical->findChildren<QAbstractButton *>())
+            if (segment->text() == text)
+                segments.append({segment, centre});
+    ASSERT_EQ(segments.size(), 2);
+    const PopoverPlaces textFormats = placesOf(&window, captions.groupButton(settings::CaptionGroup::TextFormats),
+                                               captions.popover(settings::CaptionGroup::TextFormats), segments);
+
+    const QPoint layoutTab =
+        window.generalSettingsButton()->mapTo(&window, window.generalSettingsButton()->rect().center());
+    window.generalSettingsButton()->click();
+    QCoreApplication::processEvents();
+    settings::LayoutSettingsPanel &layout = probe.layoutSettings();
+    QWidget *rows =
+        layout.popover(settings::LayoutGroup::Layout)->findChild<QWidget *>(QStringLiteral("numberOfRowsTextField"));
+    ASSERT_TRUE(rows);
+    const PopoverPlaces grid = placesOf(&window, layout.groupButton(settings::LayoutGroup::Layout),
+                                        layout.popover(settings::LayoutGroup::Layout),
+                                        {{rows, [](const QWidget *field) { // its step up
+                                              return QPoint(field->width() - 7, field->height() / 4);
+                                          }}});
+
+    const auto shownTitled = [&](const QString &title) {
+        xcb_window_t found = 0;
+        for (xcb_window_t client : screen().clients())
+            if (screen().title(client) == title && screen().viewable(client))
+                found = client;
+        return found;
+    };
+    // Opens, drags off, clicks the control; says whether the click did what `done` looks for.
+    const auto tryOnce = [&](const PopoverPlaces &places, const QString &title, const QPoint &control,
+                             const std::function<bool()> &done) {
+        const QPoint button = area.topLeft() + places.button;
+        screen().click(button);
+        xcb_window_t popover = 0;
+        if (!waitFor([&] { return (popover = shownTitled(title)) != 0; }, 10000)) {
+            ADD_FAILURE() << title.toStdString() << " did not open";
+            return false;
+        }
+        QTest::qWait(500);
+        const QRect attached = screen().areaOnScreen(popover);
+        const QPoint start = attached.topLeft() + places.surface;
+        screen().movePointer(start);
+        QTest::qWait(100);
+        screen().setButtonDown(true);
+        QTest::qWait(100);
+        for (int step = 1; step <= 11; ++step) {
+            screen().movePointer(start + QPoint(-20, -13) * step);
+            QTest::qWait(15);
+        }
+        screen().setButtonDown(false);
+        QTest::qWait(1000);
+        const xcb_window_t detached = shownTitled(title);
+        const QRect detachedArea = detached ? screen().areaOnScreen(detached) : QRect();
+        if (detachedArea.isEmpty() || detachedArea.topLeft() == attached.topLeft()) {
+            ADD_FAILURE() << title.toStdString() << " was not dragged off";
+            return false;
+        }
+        screen().click(detachedArea.topLeft() + control);
+        QTest::qWait(300);
+        screen().sendKey(mainWindow, kLetterS, XCB_MOD_MASK_CONTROL);
+        const bool taken = waitFor(done, 5000);
+        // The group button closes it (a second press where the first was lost).
+        for (int press = 0; press < 2 && shownTitled(title); ++press) {
+            screen().click(button);
+            waitFor([&] { return shownTitled(title) == 0; }, 3000);
+        }
+        EXPECT_EQ(shownTitled(title), 0u) << title.toStdString() << " stayed open";
+        return taken;
+    };
+
+    const QString verticalKey = model::schema::captions::textVertJustification.name();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        // Bottom, or Top where it is Bottom already: a click that changes something.
+        const bool bottom = savedValue(document, model::keys::area::captions, verticalKey).toInt() != 2;
+        const int wanted = bottom ? 2 : 0;
+        EXPECT_TRUE(
+            tryOnce(textFormats, QStringLiteral("Text Formats"), textFormats.controls[bottom ? 0 : 1],
+                    [&] { return savedValue(document, model::keys::area::captions, verticalKey) == QVariant(wanted); }))
+            << "try " << attempt << ": the first click in the detached text formats went nowhere";
+    }
+
+    screen().click(area.topLeft() + layoutTab);
+    QTest::qWait(500);
+    const QString rowsKey = model::schema::document::rowCount.name();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int before = savedValue(document, model::keys::area::document, rowsKey).toInt();
+        EXPECT_TRUE(
+            tryOnce(grid, QStringLiteral("Layout"), grid.controls[0],
+                    [&] { return savedValue(document, model::keys::area::document, rowsKey).toInt() == before + 1; }))
+            << "try " << attempt << ": the first click in the detached layout popover went nowhere";
+    }
+}
+
+#elif defined(VELLORA_HAVE_XCB)
+
+TEST_F(ScreenLaunch, TheFirstClickInADetachedPopoverIsTaken)
+{
+    GTEST_SKIP() << "built without the XTest library, so the pointer cannot be worked";
 }
 
 #endif

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef VELLORA_HAVE_XCB_XTEST
+#include <xcb/xtest.h>
+#endif
+
 namespace vellora::testing {
 
 ProcessGuard::~ProcessGuard()
@@ -171,6 +175,20 @@ QRect XConnection::frameOnScreen(xcb_window_t window)
     return frame;
 }
 
+QRect XConnection::areaOnScreen(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr);
+    QRect area;
+    if (geometry && origin)
+        area = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    free(geometry);
+    free(origin);
+    return area;
+}
+
 namespace {
 
 bool near(QRgb pixel, const QColor &colour, int slack)
@@ -263,6 +281,33 @@ void XConnection::sendKey(xcb_window_t window, xcb_keysym_t symbol, uint16_t mod
     }
     xcb_flush(m_connection);
 }
+
+#ifdef VELLORA_HAVE_XCB_XTEST
+
+void XConnection::movePointer(const QPoint &point)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(point.x()),
+                        int16_t(point.y()), 0);
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); // done before going on
+}
+
+void XConnection::setButtonDown(bool down)
+{
+    xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                        0);
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); // done before going on
+}
+
+void XConnection::click(const QPoint &point)
+{
+    movePointer(point);
+    QTest::qWait(100);
+    setButtonDown(true);
+    QTest::qWait(50);
+    setButtonDown(false);
+}
+
+#endif
 
 #endif
 

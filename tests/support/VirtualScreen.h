@@ -15,6 +15,7 @@
 #ifdef VELLORA_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
+#include <QPoint>
 
 namespace vellora::testing {
 
@@ -67,6 +68,8 @@ public:
     xcb_window_t findWindow(const QString &titleStart);
     // The window with its frame on the screen; empty while the manager has not framed it.
     QRect frameOnScreen(xcb_window_t window);
+    // The window's own area, without a frame, on the screen; empty when there is no such window.
+    QRect areaOnScreen(xcb_window_t window);
 
     // How many pixels of the screen lie near each colour; empty when the screen cannot
     // be read. (Reading the root window includes what every window on it shows.)
@@ -78,6 +81,14 @@ public:
     xcb_keycode_t keycodeOf(xcb_keysym_t symbol);
     // A key press and release sent to the window, with the modifiers held.
     void sendKey(xcb_window_t window, xcb_keysym_t symbol, uint16_t modifiers = 0);
+
+#ifdef VELLORA_HAVE_XCB_XTEST
+    // The real pointer, as the user works it: to a point of the screen, and its first
+    // button down or up where it is.
+    void movePointer(const QPoint &point);
+    void setButtonDown(bool down);
+    void click(const QPoint &point);
+#endif
 
 private:
     // Calls `visit` for each pixel of the screen; false when the screen cannot be read.
