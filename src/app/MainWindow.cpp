@@ -4,6 +4,7 @@
 #include "app/EmptyStateView.h"
 #include "app/SplashSheet.h"
 #include "app/WindowGeometry.h"
+#include "controls/Popover.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
 #include "model/keys/PreferencesKeys.h"
@@ -247,6 +248,17 @@ void MainWindow::showDocumentsState()
     // Nor has the preview: the empty state stands alone instead of over the last page shown.
     if (m_preview)
         m_preview->setHidden(hide);
+    // A settings popover, open or detached into a window of its own, would go on showing the
+    // closed document's values and take edits that reach nothing.
+    if (hide) {
+        for (QWidget *area : std::initializer_list<QWidget *>{m_rightTabs, m_outputSettings}) {
+            if (!area)
+                continue;
+            const QList<controls::Popover *> popovers = area->findChildren<controls::Popover *>();
+            for (controls::Popover *popover : popovers)
+                popover->close();
+        }
+    }
 
     setWindowTitle(documents.atLeastOneDocumentIsOpen()
                        ? tr("%1[*] — Vellora Pro").arg(documents.currentAppDocumentName())

@@ -4,9 +4,13 @@
 #include "app/DocumentButtonsBar.h"
 #include "app/InstanceChannel.h"
 #include "app/MenuTags.h"
+#include "app/OutputSettingsControls.h"
+#include "controls/Popover.h"
 #include "model/DocumentFile.h"
 #include "model/keys/AreaNames.h"
 #include "model/keys/PreferencesKeys.h"
+#include "settings/CaptionSettingsPanel.h"
+#include "settings/LayoutSettingsPanel.h"
 #include "support/DialogDriver.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeExistingFileQuestion.h"
@@ -318,6 +322,46 @@ TEST_F(Shell, ClosingTheWindowClosesTheDocumentFirstAndQuitsWithoutOne)
 
     EXPECT_TRUE(window.close());
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(Shell, TheSettingsPopoversCloseWithTheLastDocument)
+{
+    app::MainWindow &window = root->mainWindow();
+    window.show();
+    newDocument();
+    newDocument();
+    settings::CaptionSettingsPanel &captions = root->captionSettings();
+    settings::LayoutSettingsPanel &layout = root->layoutSettings();
+    const auto openPopovers = [&] {
+        captions.togglePopover(settings::CaptionGroup::TextFormats);
+        captions.popover(settings::CaptionGroup::TextFormats)->detach();
+        window.generalSettingsButton()->click();
+        layout.togglePopover(settings::LayoutGroup::Margins);
+    };
+    const auto shown = [&] {
+        return QList<bool>{captions.popover(settings::CaptionGroup::TextFormats)->isShown(),
+                           layout.popover(settings::LayoutGroup::Margins)->isShown(),
+                           root->outputSettings().outputFormatPopover()->isShown()};
+    };
+    openPopovers();
+    ASSERT_TRUE(captions.popover(settings::CaptionGroup::TextFormats)->isDetached());
+    ASSERT_EQ(shown(), (QList<bool>{true, true, false}));
+
+    // Another document stays: the popovers go on, showing its values.
+    ASSERT_TRUE(menu().run(MenuTag::Close));
+    EXPECT_EQ(shown(), (QList<bool>{true, true, false}));
+
+    // With the last one the controls go, detached ones too.
+    root->outputSettings().toggleOutputFormatPopover();
+    ASSERT_TRUE(root->outputSettings().outputFormatPopover()->isShown());
+    ASSERT_TRUE(menu().run(MenuTag::Close));
+    ASSERT_EQ(documents().openDocumentCount(), 0);
+    EXPECT_EQ(shown(), (QList<bool>{false, false, false}));
+
+    // A new document opens them as before.
+    newDocument();
+    openPopovers();
+    EXPECT_EQ(shown(), (QList<bool>{true, true, false}));
 }
 
 TEST_F(Shell, FilesGivenAtLaunchOpenAndNoSplashFollows)
