@@ -365,12 +365,11 @@ ExportHistoryView::ExportHistoryView(exporting::ExportRoot &root, QWidget *paren
     QHeaderView *columns = m_table->horizontalHeader();
     QFont headerFont = systemFont(9, true);
     columns->setFont(headerFont);
-    if (!controls::Appearance::isDark(palette())) {
-        QPalette headerPalette = columns->palette();
-        headerPalette.setColor(QPalette::ButtonText, Qt::darkGray);
-        headerPalette.setColor(QPalette::WindowText, Qt::darkGray);
-        columns->setPalette(headerPalette);
-    }
+    // Dark grey titles read on the light appearance's header only.
+    controls::Appearance::follow(columns, [columns](bool dark) {
+        controls::Appearance::setRoleColor(columns, {QPalette::ButtonText, QPalette::WindowText},
+                                           dark ? QColor() : QColor(Qt::darkGray));
+    });
     columns->setHighlightSections(false);
     columns->setStretchLastSection(true);
     const int widths[] = {200, 70, 150, 70, 70};

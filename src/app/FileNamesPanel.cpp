@@ -326,11 +326,11 @@ void FileNamesPanel::applySummaryLook(QLabel &summary)
     font.setPointSizeF(11);
     font.setItalic(true);
     summary.setFont(font);
-    if (!controls::Appearance::isDark(summary.palette())) {
-        QPalette palette = summary.palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgbF(0.72f, 0.36f, 0.0f));
-        summary.setPalette(palette);
-    }
+    // A warm orange in the light appearance, the text colour in the dark one.
+    controls::Appearance::follow(&summary, [label = &summary](bool dark) {
+        controls::Appearance::setRoleColor(label, QPalette::WindowText,
+                                           dark ? QColor() : QColor::fromRgbF(0.72f, 0.36f, 0.0f));
+    });
 }
 
 QString FileNamesPanel::documentName() const

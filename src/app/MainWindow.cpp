@@ -4,6 +4,7 @@
 #include "app/EmptyStateView.h"
 #include "app/SplashSheet.h"
 #include "app/WindowGeometry.h"
+#include "controls/Appearance.h"
 #include "controls/Popover.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -83,6 +85,42 @@ private:
     }
 };
 
+// A box filled with a colour of its own. The fill is painted rather than put in the
+// box's palette, so the controls on it keep the palette's colours (a style draws their
+// rims from the window colour they inherit).
+class FilledBox final : public QFrame
+{
+public:
+    FilledBox(const QString &name, QWidget *parent) : QFrame(parent)
+    {
+        setObjectName(name);
+        setFrameShape(QFrame::NoFrame);
+    }
+    void setFill(const QColor &fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_fill.alpha() > 0) {
+            QPainter painter(this);
+            painter.fillRect(rect(), m_fill);
+        }
+        QFrame::paintEvent(event);
+    }
+
+private:
+    QColor m_fill = Qt::transparent;
+};
+
+void fillBox(QFrame *box, const QColor &color)
+{
+    static_cast<FilledBox *>(box)->setFill(color);
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -114,8 +152,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     topRow->addWidget(m_documentButtons, 1);
     column->addWidget(topBar);
 
-    m_divider = new QFrame(central);
-    m_divider->setObjectName(QStringLiteral("appDocumentsHorLineDivider"));
+    m_divider = new FilledBox(QStringLiteral("appDocumentsHorLineDivider"), central);
     m_divider->setFixedHeight(1);
     column->addWidget(m_divider);
 
@@ -160,8 +197,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     rightColumn->addLayout(tabRow);
     m_rightTabs = new QStackedWidget(m_rightPane);
     m_rightTabs->setObjectName(QStringLiteral("rightSidebarTabView"));
-    m_generalSettingsBackground = placeholder(QStringLiteral("generalSettingsBackground"), m_rightTabs);
-    m_flowImagesBackground = placeholder(QStringLiteral("flowImagesBackground"), m_rightTabs);
+    m_generalSettingsBackground = new FilledBox(QStringLiteral("generalSettingsBackground"), m_rightTabs);
+    m_flowImagesBackground = new FilledBox(QStringLiteral("flowImagesBackground"), m_rightTabs);
     m_rightTabs->addWidget(new PaneScrollArea(m_generalSettingsBackground, m_rightTabs));
     m_rightTabs->addWidget(new PaneScrollArea(m_flowImagesBackground, m_rightTabs));
     rightColumn->addWidget(m_rightTabs, 1);
@@ -177,9 +214,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     column->addWidget(m_splitter, 1);
     setCentralWidget(central);
 
-    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &MainWindow::applyAppearance);
-    applyAppearance(m_appearance.dark());
     flowImagesButtonAction();
+    controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -328,19 +364,25 @@ void MainWindow::setOutputSettingsWidget(QWidget *outputSettings)
 
 void MainWindow::generalSettingsButtonAction()
 {
-    m_generalSettingsButton->setStyleSheet(
-        QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
-    m_flowImagesButton->setStyleSheet(
-        QStringLiteral("color: %1").arg(palette().color(QPalette::PlaceholderText).name()));
     m_rightTabs->setCurrentIndex(0);
+    tintTabTitles();
 }
 
 void MainWindow::flowImagesButtonAction()
 {
-    m_flowImagesButton->setStyleSheet(QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name()));
-    m_generalSettingsButton->setStyleSheet(
-        QStringLiteral("color: %1").arg(palette().color(QPalette::PlaceholderText).name()));
     m_rightTabs->setCurrentIndex(1);
+    tintTabTitles();
+}
+
+void MainWindow::tintTabTitles()
+{
+    // The shown tab's title in the button colour, the other one's faint.
+    const bool layoutShown = m_rightTabs->currentIndex() == 0;
+    const QColor faint = QApplication::palette(m_flowImagesButton).color(QPalette::PlaceholderText);
+    controls::Appearance::setRoleColor(m_generalSettingsButton, QPalette::ButtonText,
+                                       layoutShown ? controls::Appearance::colorForButton() : faint);
+    controls::Appearance::setRoleColor(m_flowImagesButton, QPalette::ButtonText,
+                                       layoutShown ? faint : controls::Appearance::colorForButton());
 }
 
 void MainWindow::leftSidebarButtonAction()
@@ -361,20 +403,6 @@ QColor MainWindow::colorFromHexString(const QString &hex, double alpha)
     return color;
 }
 
-void MainWindow::fillBox(QWidget *box, const QColor &color)
-{
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, color);
-    box->setPalette(palette);
-    box->setAutoFillBackground(true);
-}
-
-void MainWindow::unfillBox(QWidget *box)
-{
-    box->setPalette(QPalette());
-    box->setAutoFillBackground(false);
-}
-
 void MainWindow::applyAppearance(bool dark)
 {
     if (dark) {
@@ -383,14 +411,10 @@ void MainWindow::applyAppearance(bool dark)
         fillBox(m_divider, palette().color(QPalette::Mid));
     } else {
         fillBox(m_generalSettingsBackground, QColor::fromRgbF(0.95f, 0.95f, 0.96f));
-        unfillBox(m_flowImagesBackground);
+        fillBox(m_flowImagesBackground, Qt::transparent);
         fillBox(m_divider, QColor(Qt::lightGray));
     }
-    // The selected tab's tint follows the appearance.
-    if (m_rightTabs->currentIndex() == 0)
-        generalSettingsButtonAction();
-    else
-        flowImagesButtonAction();
+    tintTabTitles();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controls/Appearance.h"
-
 #include <QDeadlineTimer>
 #include <QMainWindow>
 #include <functional>
@@ -63,7 +61,6 @@ public:
 
     // "#RRGGBB" and an alpha in 0…1; black for anything else.
     static QColor colorFromHexString(const QString &hex, double alpha);
-    void applyAppearance(bool dark);
 
     DocumentButtonsBar *documentButtons() const { return m_documentButtons; }
     QWidget *leftPane() const { return m_leftPane; }
@@ -94,13 +91,12 @@ protected:
 private:
     void showDocumentsState();
     void recordWindowSize();
-    static void fillBox(QWidget *box, const QColor &color);
-    static void unfillBox(QWidget *box);
+    void applyAppearance(bool dark);
+    void tintTabTitles();
 
     model::ModelRoot *m_model = nullptr;
     exporting::OutputExport *m_run = nullptr;
     std::function<bool()> m_closeGate;
-    controls::Appearance m_appearance;
     bool m_sizeRestored = false;
     bool m_shownOnce = false;
     QDeadlineTimer m_fitting{0}; // fits again as the window manager frames the window

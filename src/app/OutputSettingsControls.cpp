@@ -1,5 +1,6 @@
 #include "app/OutputSettingsControls.h"
 
+#include "controls/Appearance.h"
 #include "controls/NumericField.h"
 #include "controls/Popover.h"
 #include "controls/SymbolButton.h"
@@ -223,8 +224,7 @@ OutputSettingsControls::OutputSettingsControls(model::ModelRoot &model, model::U
     });
     connectPdfControls();
     connectImageControls();
-    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &OutputSettingsControls::applyAppearance);
-    applyAppearance(m_appearance.dark());
+    controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
 
     const QString outputArea = model::Globals::areaName(model::schema::Area::Output);
     connect(&m_globals.events(), &model::ModelEvents::settingChanged, this,
@@ -558,7 +558,9 @@ void OutputSettingsControls::useDocumentNameForSinglePDFFileNameAction()
 
 void OutputSettingsControls::applyAppearance(bool dark)
 {
-    m_summary->setStyleSheet(QStringLiteral("color: %1").arg(controls::Appearance::colorForButton(dark).name()));
+    // Only the light appearance draws the summary in blue; the dark one keeps the text colour.
+    controls::Appearance::setRoleColor(m_summary, QPalette::WindowText,
+                                       dark ? QColor() : controls::Appearance::systemBlue());
     // The single file name stands out in the light appearance; its field is rounded in both.
     const QString nameColor =
         dark ? QString() : QStringLiteral("color: %1;").arg(QColor::fromRgbF(0.72f, 0.36f, 0.0f).name());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "controls/Appearance.h"
-
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -156,7 +154,6 @@ private:
     model::Globals &m_globals;
     model::UserInteraction &m_user;
     QString m_fileNameLabelTitle;
-    controls::Appearance m_appearance;
 
     QLabel *m_exportLabel = nullptr;
     QComboBox *m_outputTypePopUp = nullptr;

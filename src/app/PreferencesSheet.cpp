@@ -49,6 +49,12 @@ PreferencesSheet::PreferencesSheet(model::ModelRoot &model, model::UserInteracti
     setWindowModality(Qt::WindowModal);
     buildControls();
     loadControls();
+    // The units pop-up and the square thumbnails button are blue in the light appearance.
+    controls::Appearance::follow(this, [this](bool dark) {
+        const QColor blue = dark ? QColor() : controls::Appearance::systemBlue();
+        controls::Appearance::setRoleColor(m_units, QPalette::ButtonText, blue);
+        controls::Appearance::setRoleColor(m_squareThumbs, QPalette::ButtonText, blue);
+    });
 }
 
 QCheckBox *PreferencesSheet::addCheckBox(const char *name, const QString &title, const QString &key)
@@ -157,12 +163,6 @@ void PreferencesSheet::loadControls()
     for (const auto &[box, key] : std::as_const(m_boolBoxes))
         box->setChecked(preferences.getGlobal(key).toBool());
     showSquareThumbsLook();
-    if (!controls::Appearance::isRunningDarkMode()) {
-        QPalette tinted = m_units->palette();
-        tinted.setColor(QPalette::ButtonText, controls::Appearance::colorForButton(false));
-        m_units->setPalette(tinted);
-        m_squareThumbs->setPalette(tinted);
-    }
 }
 
 void PreferencesSheet::showSquareThumbsLook()

@@ -344,7 +344,7 @@ void SplashSheet::buildControls()
     connect(m_captions, &QCheckBox::clicked, this, &SplashSheet::customChoiceChanged);
     connect(m_width, &controls::NumericField::committed, this, &SplashSheet::sizeTyped);
     connect(m_height, &controls::NumericField::committed, this, &SplashSheet::sizeTyped);
-    applyAppearance();
+    controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
 }
 
 void SplashSheet::loadControls()
@@ -495,23 +495,13 @@ void SplashSheet::reject()
     cancel();
 }
 
-void SplashSheet::applyAppearance()
+void SplashSheet::applyAppearance(bool dark)
 {
     // In the light appearance the template titles are drawn in a warm brown-orange.
-    const bool dark = controls::Appearance::isRunningDarkMode();
-    for (QLabel *title : m_templateTitles) {
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, dark ? QApplication::palette().color(QPalette::WindowText)
-                                                    : QColor::fromRgbF(0.72f, 0.36f, 0.f));
-        title->setPalette(palette);
-    }
-}
-
-void SplashSheet::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
-        applyAppearance();
+    for (QLabel *title : m_templateTitles)
+        controls::Appearance::setRoleColor(title, QPalette::WindowText,
+                                           dark ? QColor() : QColor::fromRgbF(0.72f, 0.36f, 0.f));
+    update();
 }
 
 void SplashSheet::paintEvent(QPaintEvent *)

@@ -90,7 +90,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void buildControls();
@@ -99,7 +98,7 @@ private:
     void followSplashState();
     void refreshDimensionFields();
     void refreshUnits();
-    void applyAppearance();
+    void applyAppearance(bool dark);
     void pageTypeChosen(int index);
     void turnPage(bool landscape);
     void templateChosen(int index);

@@ -2,20 +2,43 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 
-class QPalette;
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
 
 namespace vellora::controls {
 
 // Whether the application looks dark or light, and the colours that follow from it.
 // Qt 6.4 has no colour-scheme hint, so the answer is told from the application's
-// palette; it is asked afresh on every call, never cached. Main thread only.
-class Appearance : public QObject
+// palette; it is asked afresh on every call, never cached.
+//
+// Everything styled by the appearance is styled through follow(): its styling runs once
+// when it is built and again after every change of the application's palette, so a
+// change gives exactly the colours a start in that appearance gives. Main thread only.
+class Appearance final : public QObject
 {
     Q_OBJECT
 public:
-    // Watches the application's palette from now on (an application must exist).
-    explicit Appearance(QObject *parent = nullptr);
+    // Styles for the appearance: dark or light.
+    using Style = std::function<void(bool dark)>;
+
+    // Runs `style` now and again after every change of the application's palette, once
+    // every widget holds the new palette, for as long as `owner` lives. A style sets
+    // every colour it owns in both appearances: what it leaves to the palette in one it
+    // must hand back to the palette (setRoleColor with no colour) in the other.
+    static void follow(QObject *owner, Style style);
+
+    // `roles` of `widget` in `color` while active; with an invalid colour these roles, and
+    // every other one, follow the palette again.
+    static void setRoleColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
+                             const QColor &color = QColor());
+    static void setRoleColor(QWidget *widget, QPalette::ColorRole role, const QColor &color = QColor())
+    {
+        setRoleColor(widget, {role}, color);
+    }
 
     // True when the application's palette is a dark one.
     static bool isRunningDarkMode();
@@ -24,19 +47,19 @@ public:
     // The tint of buttons and summaries: blue in the light appearance, mint in the dark.
     static QColor colorForButton();
     static QColor colorForButton(bool dark);
-
-    // The answer when the palette was last seen.
-    bool dark() const { return m_dark; }
-
-Q_SIGNALS:
-    // Sent when a palette change turns the appearance from light to dark or back.
-    void appearanceChanged(bool dark);
+    // The blue of tinted controls and texts in the light appearance.
+    static QColor systemBlue() { return colorForButton(false); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    bool m_dark = false;
+    Appearance(QObject *owner, Style style);
+    void restyle();
+
+    Style m_style;
+    bool m_pending = false;
 };
 
 } // namespace vellora::controls

@@ -141,13 +141,15 @@ CaptionSettingsPanel::CaptionSettingsPanel(model::ModelRoot &model, QWidget *par
         grid->addWidget(m_groups[row].summary, row, 1);
     }
 
-    if (!controls::Appearance::isDark(QApplication::palette())) {
-        const QString blue = QStringLiteral("color: %1").arg(controls::Appearance::colorForButton().name());
+    // In the light appearance the group buttons and summaries are blue; the dark one
+    // keeps the palette's colours.
+    controls::Appearance::follow(this, [this](bool dark) {
+        const QColor blue = dark ? QColor() : controls::Appearance::systemBlue();
         for (const Group &group : m_groups) {
-            group.summary->setStyleSheet(blue);
-            group.button->setNormalTextColor(controls::Appearance::colorForButton());
+            controls::Appearance::setRoleColor(group.button, QPalette::ButtonText, blue);
+            controls::Appearance::setRoleColor(group.summary, QPalette::WindowText, blue);
         }
-    }
+    });
 
     model::ModelEvents &events = m_model.globals().events();
     connect(&events, &model::ModelEvents::openDocumentsChanged, this, [this](model::DocumentsChanges changes) {

@@ -19,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -29,6 +31,26 @@ namespace vellora::settings {
 namespace doc = model::schema::document;
 
 namespace {
+
+// A red disc with a white "!", in colours of its own in either appearance (a picture, so
+// no palette given to every widget recolours it).
+QPixmap warningBadge(QFont font)
+{
+    constexpr qreal ratio = 2.0;
+    QPixmap badge(QSize(16, 16) * ratio);
+    badge.setDevicePixelRatio(ratio);
+    badge.fill(Qt::transparent);
+    QPainter painter(&badge);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xe0, 0x34, 0x2b));
+    painter.drawEllipse(QRectF(0, 0, 16, 16));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("!"));
+    return badge;
+}
 
 // The groups in three boxes: the sheet, the picture frames and the page's texts.
 struct Section
@@ -188,12 +210,10 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
     m_backgroundCheck->setToolTip(tr("Draw a background on every page"));
     setGroupSwitch(LayoutGroup::Background, m_backgroundCheck);
     connect(m_backgroundCheck, &QCheckBox::clicked, this, [this] { backgroundCheckButtonAction(); });
-    m_backgroundBadge = new QLabel(QStringLiteral("!"));
+    m_backgroundBadge = new QLabel;
     m_backgroundBadge->setObjectName(QStringLiteral("backgroundBadge"));
-    m_backgroundBadge->setAlignment(Qt::AlignCenter);
     m_backgroundBadge->setFixedSize(16, 16);
-    m_backgroundBadge->setStyleSheet(
-        QStringLiteral("QLabel { background: #e0342b; color: white; border-radius: 8px; font-weight: bold; }"));
+    m_backgroundBadge->setPixmap(warningBadge(m_backgroundBadge->font()));
     m_backgroundBadge->setToolTip(tr("No background picture is chosen."));
     m_backgroundBadge->hide();
     static_cast<QHBoxLayout *>(at(LayoutGroup::Background).switchSlot->layout())->addWidget(m_backgroundBadge);
@@ -220,8 +240,7 @@ LayoutSettingsPanel::LayoutSettingsPanel(model::ModelRoot &model, QWidget *paren
                 updateGroupButtonEnabling();
         }
     });
-    qApp->installEventFilter(this);
-    applyTint();
+    controls::Appearance::follow(this, [this](bool dark) { applyTint(dark); });
     updateGroupButtonEnabling();
     setAllDocumentShortSummaryFields();
     refreshSummary(LayoutGroup::PicFitting);
@@ -527,31 +546,14 @@ void applyLoadWrites(model::Globals &globals, LoadStep step)
     }
 }
 
-bool LayoutSettingsPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    // Every change of the application's palette may turn the appearance dark or light.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        applyTint();
-    return QWidget::eventFilter(watched, event);
-}
-
-void LayoutSettingsPanel::applyTint()
+void LayoutSettingsPanel::applyTint(bool dark)
 {
     // In the light appearance the group buttons and summaries are drawn in blue (disabled
     // ones keep their grey); the dark one keeps the palette's colours.
-    const bool dark = controls::Appearance::isRunningDarkMode();
-    const QColor blue = controls::Appearance::colorForButton(false);
-    const auto tint = [dark, &blue](QWidget *widget, QPalette::ColorRole role) {
-        QPalette palette = QApplication::palette();
-        if (!dark) {
-            palette.setColor(QPalette::Active, role, blue);
-            palette.setColor(QPalette::Inactive, role, blue);
-        }
-        widget->setPalette(palette);
-    };
+    const QColor blue = dark ? QColor() : controls::Appearance::systemBlue();
     for (const Group &group : m_groups) {
-        tint(group.button, QPalette::ButtonText);
-        tint(group.summary, QPalette::WindowText);
+        controls::Appearance::setRoleColor(group.button, QPalette::ButtonText, blue);
+        controls::Appearance::setRoleColor(group.summary, QPalette::WindowText, blue);
     }
 }
 

@@ -104,9 +104,6 @@ public:
     QCheckBox *backgroundCheckButton() const { return m_backgroundCheck; }
     QLabel *backgroundBadge() const { return m_backgroundBadge; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Group
     {
@@ -120,7 +117,7 @@ private:
 
     void buildGroup(LayoutGroup group, const QString &title, int row);
     void popoverClosed(LayoutGroup group);
-    void applyTint();
+    void applyTint(bool dark);
     void updateGroupButtonEnabling();
     Group &at(LayoutGroup group) { return m_groups[std::size_t(group)]; }
     const Group &at(LayoutGroup group) const { return m_groups[std::size_t(group)]; }

@@ -206,11 +206,10 @@ PageTextGroup::PageTextGroup(model::ModelRoot &model, LayoutFields &fields, Page
     fontButton->setObjectName(controlName(m_keys, "FontButton"));
     fontButton->setText(tr("Fonts…"));
     connect(fontButton, &QToolButton::clicked, this, &PageTextGroup::fontButtonAction);
-    if (!controls::Appearance::isRunningDarkMode()) {
-        QPalette palette = m_fontName->palette();
-        palette.setColor(QPalette::WindowText, controls::Appearance::colorForButton(false));
-        m_fontName->setPalette(palette);
-    }
+    controls::Appearance::follow(m_fontName, [label = m_fontName](bool dark) {
+        controls::Appearance::setRoleColor(label, QPalette::WindowText,
+                                           dark ? QColor() : controls::Appearance::systemBlue());
+    });
     auto *fontRow = new QHBoxLayout;
     fontRow->addWidget(m_fontName, 1);
     fontRow->addWidget(fontButton);

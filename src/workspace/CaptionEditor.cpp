@@ -1,5 +1,6 @@
 #include "workspace/CaptionEditor.h"
 
+#include "controls/Appearance.h"
 #include "controls/SymbolButton.h"
 #include "model/ModelRoot.h"
 #include "model/PageModel.h"
@@ -77,6 +78,10 @@ CaptionEditor::CaptionEditor(model::ModelRoot &model, QWidget *parent) : QWidget
     m_text->setMinimumSize(260, 90);
     column->addWidget(m_text, 1);
     connect(m_text, &QTextEdit::textChanged, this, &CaptionEditor::textDidChange);
+    // The caption is written in the colour of the popover's text, whatever the appearance.
+    controls::Appearance::follow(this, [this](bool) {
+        controls::Appearance::setRoleColor(m_text, QPalette::Text, palette().color(QPalette::WindowText));
+    });
 
     auto *buttons = new QHBoxLayout;
     m_smaller = fontButton(QStringLiteral(":/icons/inspector-smaller.svg"), tr("Decrease display size"),
@@ -185,9 +190,6 @@ void CaptionEditor::setSingleImageCaptionTextViewAttributes()
         option.setAlignment(Qt::AlignHCenter);
         m_text->document()->setDefaultTextOption(option);
     }
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Text, this->palette().color(QPalette::WindowText));
-    m_text->setPalette(palette);
 }
 
 void CaptionEditor::setFontSize(int size)

@@ -176,7 +176,7 @@ InspectorPanel::InspectorPanel(model::ModelRoot &model, render::ImageCache &cach
 
     followModel();
     // The labels' tint follows the appearance: shown again, they take the new one.
-    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, [this] {
+    controls::Appearance::follow(this, [this](bool) {
         applyPicture();
         applyButtons();
     });

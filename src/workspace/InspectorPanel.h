@@ -1,6 +1,5 @@
 #pragma once
 
-#include "controls/Appearance.h"
 #include "workspace/InspectorState.h"
 
 #include <QWidget>
@@ -128,7 +127,6 @@ private:
     render::ImageCache &m_cache;
     InspectorCommands m_commands;
     InspectorState m_state;
-    controls::Appearance m_appearance;
 
     QLabel *m_thumbnail = nullptr;
     qint64 m_thumbnailKey = 0; // the image shown, and the ratio it was scaled for

@@ -125,12 +125,14 @@ private:
 };
 
 // What the scroll area scrolls: the backdrop around the page, on which the page casts
-// its shadow. The backdrop's colour is the scroll area's; the page widget is drawn over
-// the shadow's inner part.
+// its shadow. It paints the backdrop's colour itself rather than letting a parent's
+// palette show through: some platform themes give every widget a palette of its own
+// when the desktop's colours change. The page widget is drawn over the shadow's inner
+// part.
 class PreviewBackdrop final : public QWidget
 {
 public:
-    explicit PreviewBackdrop(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit PreviewBackdrop(QWidget *parent = nullptr) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     void setPage(QWidget *page) { m_page = page; }
     void setDark(bool dark)
@@ -142,13 +144,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), previewBackdropColor(m_dark));
         if (!m_page || m_page->isHidden())
             return;
         const QRectF page(m_page->geometry());
         const double reach = PageShadow::reach(m_dark);
         if (!event->rect().intersects(page.adjusted(-reach, -reach, reach, reach).toAlignedRect()))
             return;
-        QPainter painter(this);
         m_shadow.paint(painter, page, m_dark, devicePixelRatioF());
     }
 
@@ -192,10 +195,10 @@ PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, Q
     m_pageView = new PreviewPageView(m_preview, m_container);
     m_container->setPage(m_pageView);
     m_scrollArea->setWidget(m_container);
-    m_scrollArea->setBackgroundRole(QPalette::Window);
+    // The backdrop covers the viewport and paints its own colour.
+    m_scrollArea->viewport()->setAutoFillBackground(false);
     m_container->setAutoFillBackground(false);
-    connect(&m_appearance, &controls::Appearance::appearanceChanged, this, &PreviewPanel::applyAppearance);
-    applyAppearance(m_appearance.dark());
+    controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
     m_scrollArea->viewport()->installEventFilter(this);
 
     m_notice = new QLabel(tr("Several pages are selected."), this);
@@ -282,12 +285,13 @@ QPointF PreviewPanel::mapFromPage(const QPointF &pagePoint) const
     return pagePoint * s;
 }
 
+QColor previewBackdropColor(bool dark)
+{
+    return dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f);
+}
+
 void PreviewPanel::applyAppearance(bool dark)
 {
-    QPalette palette = m_scrollArea->palette();
-    palette.setColor(QPalette::Window,
-                     dark ? QColor::fromRgbF(0.18f, 0.20f, 0.23f) : QColor::fromRgbF(0.87f, 0.89f, 0.92f));
-    m_scrollArea->setPalette(palette);
     m_container->setDark(dark);
 }
 

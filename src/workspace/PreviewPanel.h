@@ -1,6 +1,5 @@
 #pragma once
 
-#include "controls/Appearance.h"
 #include "workspace/Preview.h"
 #include "workspace/WheelPaging.h"
 
@@ -28,6 +27,10 @@ class FrameSelection;
 class PreviewInput;
 class PreviewPageView;
 class SelectionOverlay;
+
+// The colour around the page: a dark slate in the dark appearance, a light blue-grey in
+// the light one.
+QColor previewBackdropColor(bool dark);
 
 // The page preview in the centre of the main window: the shown page in a scroll area,
 // zoomed, with the page-turning buttons, the page-count label, the three overlay
@@ -100,7 +103,6 @@ private:
     QSizeF m_baseFitSize;
     bool m_fittedOnce = false;
     WheelPaging m_wheel;
-    controls::Appearance m_appearance;
 
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_nextButton = nullptr;

@@ -1,9 +1,10 @@
 #include "controls/Appearance.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace vellora::controls {
 namespace {
@@ -51,34 +52,78 @@ TEST_F(AppearanceTest, TheApplicationPaletteTellsDarkFromLightAndTheButtonColour
     }
 }
 
-TEST_F(AppearanceTest, APaletteChangeThatTurnsTheAppearanceIsAnnouncedOnce)
+// A style runs when it is set up and after every palette change, once the widgets hold
+// the new palette (the application hears of it first); changes within one turn of the
+// event loop restyle once, and a style ends with its owner.
+TEST_F(AppearanceTest, AStyleRunsAtOnceAndAfterEveryChangeWithTheWidgetsNewPalettes)
 {
     QApplication::setPalette(paletteOf(QColor(236, 236, 236), Qt::black));
-    Appearance appearance;
-    QSignalSpy changes(&appearance, &Appearance::appearanceChanged);
-    EXPECT_FALSE(appearance.dark());
+    auto owner = std::make_unique<QWidget>();
+    auto *child = new QLabel(owner.get());
+    struct Run
+    {
+        bool dark;
+        QColor childWindow;
+    };
+    QList<Run> runs;
+    Appearance::follow(owner.get(), [&runs, child](bool dark) {
+        runs.append({dark, child->palette().color(QPalette::Window)});
+    });
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_FALSE(runs.at(0).dark);
 
     const struct
     {
         const char *name;
         QColor window;
         QColor text;
-        QList<bool> announced;
+        bool dark;
     } steps[] = {
-        {"to dark", QColor(30, 30, 30), Qt::white, {true}},
-        {"another dark palette", QColor(50, 50, 55), QColor(230, 230, 230), {}},
-        {"back to light", Qt::white, Qt::black, {false}},
-        {"another light palette", QColor(245, 245, 245), QColor(20, 20, 20), {}},
+        {"to dark", QColor(30, 30, 30), Qt::white, true},
+        {"another dark palette", QColor(50, 50, 55), QColor(230, 230, 230), true},
+        {"back to light", Qt::white, Qt::black, false},
     };
     for (const auto &step : steps) {
-        changes.clear();
+        runs.clear();
         QApplication::setPalette(paletteOf(step.window, step.text));
-        QList<bool> announced;
-        for (const QList<QVariant> &arguments : changes)
-            announced.append(arguments.at(0).toBool());
-        EXPECT_EQ(announced, step.announced) << step.name;
-        EXPECT_EQ(appearance.dark(), Appearance::isRunningDarkMode()) << step.name;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(runs.size(), 1) << step.name;
+        EXPECT_EQ(runs.at(0).dark, step.dark) << step.name;
+        EXPECT_EQ(runs.at(0).childWindow, step.window) << step.name;
     }
+
+    runs.clear();
+    QApplication::setPalette(paletteOf(QColor(30, 30, 30), Qt::white));
+    QApplication::setPalette(paletteOf(QColor(40, 40, 40), Qt::white));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.size(), 1) << "two changes in one turn";
+
+    owner.reset();
+    QApplication::setPalette(paletteOf(Qt::white, Qt::black));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.size(), 1) << "a style outlived its owner";
+}
+
+// A role coloured by the appearance is the widget's own; handed back, it follows the
+// application's palette again, as do the roles never set.
+TEST_F(AppearanceTest, ARoleColourHandedBackFollowsThePaletteAgain)
+{
+    QApplication::setPalette(paletteOf(QColor(236, 236, 236), Qt::black));
+    QLabel label;
+    const QColor blue = Appearance::systemBlue();
+    Appearance::setRoleColor(&label, QPalette::WindowText, blue);
+    QApplication::setPalette(paletteOf(QColor(30, 30, 30), Qt::white));
+    QCoreApplication::processEvents(); // the windows take a new palette from a posted event
+    EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), blue);
+    EXPECT_EQ(label.palette().color(QPalette::Inactive, QPalette::WindowText), blue);
+    EXPECT_NE(label.palette().color(QPalette::Disabled, QPalette::WindowText), blue); // disabled stays grey
+    EXPECT_EQ(label.palette().color(QPalette::Window), QColor(30, 30, 30));
+
+    Appearance::setRoleColor(&label, QPalette::WindowText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::white));
+    QApplication::setPalette(paletteOf(Qt::white, QColor(20, 20, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(20, 20, 20));
 }
 
 } // namespace

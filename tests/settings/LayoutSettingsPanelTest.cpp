@@ -5,8 +5,8 @@
 #include "controls/Popover.h"
 #include "model/keys/DocumentFileKeys.h"
 #include "settings/ProgrammaticEditing.h"
-#include "support/ModelFixture.h"
 #include "support/ApplicationPalette.h"
+#include "support/ModelFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -355,12 +355,14 @@ TEST_F(LayoutSettingsPanelTest, BlueButtonsAndSummariesOnlyInTheLightAppearance)
     ASSERT_FALSE(disabled->isEnabled());
 
     appearance.set(paletteOf(QColor(236, 236, 236), Qt::black));
+    QCoreApplication::processEvents();
     EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), blue);
     EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), blue);
     // A disabled button keeps its grey.
     EXPECT_NE(disabled->palette().color(QPalette::Disabled, QPalette::ButtonText), blue);
 
     appearance.set(paletteOf(QColor(30, 30, 30), Qt::white));
+    QCoreApplication::processEvents();
     EXPECT_EQ(summaryLabel->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(enabled->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::white));
 }

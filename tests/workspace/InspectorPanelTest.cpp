@@ -2,12 +2,12 @@
 
 #include "controls/Appearance.h"
 #include "controls/SymbolButton.h"
+#include "support/ApplicationPalette.h"
 #include "support/RecordingFileOpener.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/PicturePathBar.h"
 #include "workspace/PreviewFixture.h"
 #include "workspace/SelectedPictureFile.h"
-#include "support/ApplicationPalette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -178,7 +178,7 @@ TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
     QTest::mouseClick(title, Qt::RightButton, {}, title->rect().center());
     EXPECT_EQ(asked, 1);
 
-    // Its tint follows the appearance at once.
+    // Its tint follows the appearance, before the window paints again.
     const auto tint = [title] {
         for (const QLabel *label : title->findChildren<QLabel *>())
             if (label->text() == QStringLiteral("Replace"))
@@ -188,8 +188,10 @@ TEST_F(InspectorPanelTest, AClickOnTheReplaceTitleClicksTheButton)
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
     ApplicationPalette appearance;
     appearance.set(appearance.withWindow(QColor(40, 40, 42), Qt::white));
+    QCoreApplication::processEvents();
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(true));
     appearance.restore();
+    QCoreApplication::processEvents();
     EXPECT_EQ(tint(), controls::Appearance::colorForButton(false));
 }
 
