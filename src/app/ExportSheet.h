@@ -84,6 +84,7 @@ protected:
 
 private:
     void showRunState();
+    void applyAppearance(bool dark);
 
     WindowInputShield *m_shield = nullptr; // over the main window while the sheet shows
     exporting::ExportRoot &m_root;
