@@ -1,6 +1,8 @@
 #include "app/DestinationControls.h"
 
+#include "controls/Appearance.h"
 #include "controls/FolderDropArea.h"
+#include "controls/SummaryLabel.h"
 #include "export/Destination.h"
 #include "export/FileOpener.h"
 #include "model/ModelEvents.h"
@@ -12,7 +14,6 @@
 #include <QFileIconProvider>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -39,9 +40,11 @@ DestinationControls::DestinationControls(Destination &destination, model::ModelE
     italic.setPointSize(12);
     italic.setItalic(true);
     m_folderName->setFont(italic);
-    m_path = new QLineEdit(this);
-    m_path->setReadOnly(true);
-    m_path->setFocusPolicy(Qt::ClickFocus);
+    // The path is shown, never typed: the folder comes from Select…, the pop-up or a drop.
+    m_path = new controls::SummaryLabel(this);
+    m_path->setObjectName(QStringLiteral("destinationFolderPath"));
+    m_path->setElideMode(Qt::ElideMiddle);
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_selectButton = new QPushButton(tr("Select…"), this);
     connect(m_selectButton, &QPushButton::clicked, this, &DestinationControls::selectFolderButtonAction);
@@ -83,6 +86,15 @@ DestinationControls::DestinationControls(Destination &destination, model::ModelE
     loadRecentFoldersPopUp();
     setRecentFoldersPopUpSelection();
     setDestFolderPathTextField();
+
+    // The light appearance tints the buttons blue and draws the folder's name in orange.
+    controls::Appearance::follow(this, [this](bool dark) {
+        const QColor blue = dark ? QColor() : controls::Appearance::systemBlue();
+        controls::Appearance::setRoleColor(m_selectButton, QPalette::ButtonText, blue);
+        controls::Appearance::setRoleColor(m_recentButton, QPalette::ButtonText, blue);
+        controls::Appearance::setRoleColor(m_folderName, QPalette::WindowText,
+                                           dark ? QColor() : QColor::fromRgbF(0.72f, 0.36f, 0.0f));
+    });
 }
 
 void DestinationControls::loadDestinationControlsAtStartup()
@@ -190,10 +202,10 @@ void DestinationControls::setDestFolderPathTextField()
     const QString folder = m_destination.destFolderPath();
     if (folder.isEmpty()) {
         m_folderName->setText(tr("Not specified"));
-        m_path->clear();
+        m_path->setSummary(QString());
     } else {
         m_folderName->setText(QDir::cleanPath(folder).section(QLatin1Char('/'), -1));
-        m_path->setText(QDir::toNativeSeparators(folder));
+        m_path->setSummary(QDir::toNativeSeparators(folder));
     }
     m_badge->setVisible(folder.isEmpty());
 }

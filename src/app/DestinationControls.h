@@ -4,7 +4,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -19,7 +18,8 @@ class FileOpener;
 } // namespace vellora::exporting
 namespace vellora::controls {
 class FolderDropArea;
-}
+class SummaryLabel;
+} // namespace vellora::controls
 
 namespace vellora::app {
 
@@ -57,7 +57,8 @@ public:
     QToolButton *recentFoldersButton() const { return m_recentButton; }
     QPushButton *selectFolderButton() const { return m_selectButton; }
     QLabel *folderNameField() const { return m_folderName; }
-    QLineEdit *pathField() const { return m_path; }
+    // The folder's whole path, shown as far as it fits, and in full as its tool tip.
+    controls::SummaryLabel *pathField() const { return m_path; }
     QLabel *noFolderBadge() const { return m_badge; }
     controls::FolderDropArea *dropArea() const { return m_dropArea; }
 
@@ -73,7 +74,7 @@ private:
     exporting::FileOpener &m_opener;
 
     QLabel *m_folderName = nullptr;
-    QLineEdit *m_path = nullptr;
+    controls::SummaryLabel *m_path = nullptr;
     QLabel *m_badge = nullptr;
     QPushButton *m_selectButton = nullptr;
     QToolButton *m_recentButton = nullptr;

@@ -18,10 +18,16 @@ void SummaryLabel::setSummary(const QString &text)
     setToolTip(text);
 }
 
+void SummaryLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    update();
+}
+
 QString SummaryLabel::shownText() const
 {
-    // Qt's elision ends a cut text in "…" (U+2026).
-    return fontMetrics().elidedText(text(), Qt::ElideRight, textArea().width());
+    // Qt's elision marks a cut in "…" (U+2026).
+    return fontMetrics().elidedText(text(), m_elideMode, textArea().width());
 }
 
 QRect SummaryLabel::textArea() const

@@ -4,9 +4,10 @@
 
 namespace vellora::controls {
 
-// The one-line summary beside a settings group's button. It holds the whole summary as
-// its text and tool tip, and shows what fits of it: a summary wider than the label ends
-// in "…" rather than being cut at the edge. Main thread only.
+// A one-line text that shows what fits of itself: the summary beside a settings group's
+// button, a folder's path. It holds the whole text as its text and tool tip; a text
+// wider than the label loses its end (or its middle) to "…" rather than being cut at the
+// edge. Main thread only.
 class SummaryLabel : public QLabel
 {
     Q_OBJECT
@@ -17,6 +18,9 @@ public:
 
     // Sets the whole summary: the text and the tool tip.
     void setSummary(const QString &text);
+    // Where a text too long for the label is cut: at its end unless told otherwise.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
     // What the label shows at its present width.
     QString shownText() const;
 
@@ -25,6 +29,8 @@ protected:
 
 private:
     QRect textArea() const;
+
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace vellora::controls

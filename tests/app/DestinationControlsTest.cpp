@@ -2,6 +2,7 @@
 
 #include "app/DestinationControls.h"
 #include "controls/FolderDropArea.h"
+#include "controls/SummaryLabel.h"
 #include "export/Destination.h"
 #include "model/keys/PreferencesKeys.h"
 
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 namespace vellora::testing {
@@ -132,6 +134,34 @@ TEST_F(DestinationControlsTest, ADroppedFolderBecomesTheDestinationAndARecentFol
     EXPECT_EQ(destination().recentFolderPaths(), QStringList{folder("Proofs")});
     EXPECT_EQ(ticked(), QList<int>{DestinationMenuFirstFolder});
     EXPECT_FALSE(badgeShown());
+}
+
+// The export folder's path is shown, never typed: no text field, no caret on a click; a
+// path too long for the sheet loses its middle, and its tool tip holds it whole.
+TEST_F(DestinationControlsTest, ThePathIsAReadOnlyDisplayThatShortensInTheMiddle)
+{
+    const QString deep = folder("Proofs") + QStringLiteral("/a folder with a rather long name for this sheet/final");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    m_controls->resize(260, m_controls->sizeHint().height());
+    m_controls->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_controls.get()));
+    m_controls->setCustomDestinationFolder(deep);
+
+    EXPECT_TRUE(m_controls->findChildren<QLineEdit *>().isEmpty());
+    controls::SummaryLabel *path = m_controls->pathField();
+    QTest::mouseClick(path, Qt::LeftButton);
+    EXPECT_FALSE(path->hasFocus());
+    EXPECT_EQ(path->text(), QDir::toNativeSeparators(deep));
+    EXPECT_EQ(path->toolTip(), QDir::toNativeSeparators(deep));
+    const QString shown = path->shownText();
+    ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("final"))) << shown.toStdString();
+    EXPECT_TRUE(QDir::toNativeSeparators(deep).startsWith(shown.section(QChar(0x2026), 0, 0))) << shown.toStdString();
+
+    // With no folder, nothing shows and no tool tip is left behind.
+    m_controls->recentFoldersPopUpAction(DestinationMenuNone);
+    EXPECT_TRUE(path->text().isEmpty());
+    EXPECT_TRUE(path->toolTip().isEmpty());
 }
 
 TEST_F(DestinationControlsTest, AtStartAStoredDestinationThatWasDeletedLeavesNone)
