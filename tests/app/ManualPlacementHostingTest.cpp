@@ -7,6 +7,7 @@
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
+#include "support/ModelFixture.h"
 #include "support/RecordingFileOpener.h"
 #include "workspace/InspectorPanel.h"
 #include "workspace/ManualPlacement.h"
@@ -22,7 +23,6 @@ using app::MenuTag;
 namespace {
 
 namespace item = model::keys::pageItem;
-namespace sel = model::keys::selection;
 
 class ManualPlacementMenu : public ::testing::Test
 {
@@ -34,13 +34,7 @@ protected:
             dir.filePath(QStringLiteral("data")), app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
         ASSERT_TRUE(root->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
         // An embedded picture positioned by hand in the top-left cell, selected alone.
-        model::Output &output = root->model().output();
-        output.updatePageInfoArray();
-        output.setPageItemObject(model::toInt(model::ItemType::Embedded), item::itemType, 0, 0, 0);
-        output.setPageItemObject(dir.filePath(QStringLiteral("a.jpg")), item::pictureFilePath, 0, 0, 0);
-        output.setPageItemObject(model::toInt(model::PlacementType::Manual), item::placementType, 0, 0, 0);
-        output.setItemSelectionArray({QVariantMap{{sel::pageIndex, 0}, {sel::rowIndex, 0}, {sel::columnIndex, 0}}});
-        root->model().globals().events().announcePages(model::PageChange::Items);
+        vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg")));
         root->model().undoStack().clear();
     }
     QVariant stored(const QString &key) { return root->model().output().getPageItemObject(key, 0, 0, 0); }

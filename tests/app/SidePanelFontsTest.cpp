@@ -4,10 +4,10 @@
 #include "app/MainWindow.h"
 #include "app/WindowGeometry.h"
 #include "controls/SummaryLabel.h"
-#include "model/keys/PageKeys.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
+#include "support/ModelFixture.h"
 #include "support/RecordingFileOpener.h"
 #include "workspace/InspectorPanel.h"
 
@@ -23,9 +23,6 @@
 using namespace vellora;
 
 namespace {
-
-namespace item = model::keys::pageItem;
-namespace sel = model::keys::selection;
 
 // The application's font at a point size for the scope.
 class ScopedFontSize
@@ -107,13 +104,7 @@ protected:
         if (!root->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}))
             return {};
         // A picture positioned by hand, selected, so that the inspector shows all it has.
-        model::Output &output = root->model().output();
-        output.updatePageInfoArray();
-        output.setPageItemObject(model::toInt(model::ItemType::Embedded), item::itemType, 0, 0, 0);
-        output.setPageItemObject(dir.filePath(QStringLiteral("a.jpg")), item::pictureFilePath, 0, 0, 0);
-        output.setPageItemObject(model::toInt(model::PlacementType::Manual), item::placementType, 0, 0, 0);
-        output.setItemSelectionArray({QVariantMap{{sel::pageIndex, 0}, {sel::rowIndex, 0}, {sel::columnIndex, 0}}});
-        root->model().globals().events().announcePages(model::PageChange::Items);
+        vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg")));
         return root;
     }
 

@@ -1,5 +1,6 @@
 #include "support/ModelFixture.h"
 
+#include "model/keys/PageKeys.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -65,6 +66,19 @@ void ModelTest::dropModel()
 QString ModelTest::userDefaultsPath() const
 {
     return QDir(m_dir.path()).filePath(QStringLiteral("user-defaults-%1.ini").arg(m_generation));
+}
+
+void placeSelectedPictureByHand(model::ModelRoot &model, const QString &picturePath)
+{
+    namespace item = model::keys::pageItem;
+    namespace sel = model::keys::selection;
+    model::Output &output = model.output();
+    output.updatePageInfoArray();
+    output.setPageItemObject(model::toInt(model::ItemType::Embedded), item::itemType, 0, 0, 0);
+    output.setPageItemObject(picturePath, item::pictureFilePath, 0, 0, 0);
+    output.setPageItemObject(model::toInt(model::PlacementType::Manual), item::placementType, 0, 0, 0);
+    output.setItemSelectionArray({QVariantMap{{sel::pageIndex, 0}, {sel::rowIndex, 0}, {sel::columnIndex, 0}}});
+    model.globals().events().announcePages(model::PageChange::Items);
 }
 
 } // namespace vellora::testing

@@ -26,6 +26,10 @@ struct FakeModelPorts
 // defaults in a private INI file, with fake ports.
 std::unique_ptr<model::ModelRoot> makeModel(const QString &userDefaultsPath, FakeModelPorts &ports);
 
+// An embedded picture at `picturePath` positioned by hand in the top-left cell of the first
+// page, selected alone, announced as the preview's own edits are.
+void placeSelectedPictureByHand(model::ModelRoot &model, const QString &picturePath);
+
 // Base fixture of model tests: every test gets a new model with all areas loaded from
 // their defaults (the user-defaults file starts empty) and loses it afterwards; the
 // change events it announces are logged. Derived fixtures call ModelTest::SetUp() first
