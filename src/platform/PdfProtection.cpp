@@ -3,7 +3,6 @@
 #include "platform/ReplacingFile.h"
 #include "platform/SaveFile.h"
 
-#include <QByteArray>
 #include <QFile>
 
 #include <qpdf/Pipeline.hh>
@@ -36,38 +35,20 @@ QString reasonOf(const std::exception &error)
 }
 
 // The writer's output, streamed into a save file so that the result appears whole.
-// The file is unbuffered (a buffered QFileDevice can drop the tail of a short write
-// unnoticed), so writes are gathered here into large blocks.
 class SaveFilePipeline final : public Pipeline
 {
 public:
-    explicit SaveFilePipeline(ReplacingFile &file) : Pipeline("save file", nullptr), m_file(file)
-    {
-        m_block.reserve(blockSize);
-    }
+    explicit SaveFilePipeline(ReplacingFile &file) : Pipeline("save file", nullptr), m_writer(file) {}
 
     void write(unsigned char const *data, size_t length) override
     {
-        m_block.append(reinterpret_cast<const char *>(data), qsizetype(length));
-        if (m_block.size() >= blockSize)
-            flushBlock();
+        m_writer.write(reinterpret_cast<const char *>(data), qint64(length));
     }
-    void finish() override { flushBlock(); }
-    bool ok() const { return m_ok; }
+    void finish() override { m_writer.flush(); }
+    bool ok() const { return m_writer.ok(); }
 
 private:
-    static constexpr qsizetype blockSize = 1 << 18;
-
-    void flushBlock()
-    {
-        if (m_ok && !m_block.isEmpty() && !writeAllBytes(m_file, m_block.constData(), m_block.size()))
-            m_ok = false;
-        m_block.clear();
-    }
-
-    ReplacingFile &m_file;
-    QByteArray m_block;
-    bool m_ok = true;
+    BlockWriter m_writer;
 };
 
 } // namespace

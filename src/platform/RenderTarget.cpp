@@ -1,6 +1,7 @@
 #include "platform/RenderTarget.h"
 
 #include "platform/ReplacingFile.h"
+#include "platform/SaveFile.h"
 
 #include <QFileInfo>
 #include <cairo-pdf.h>
@@ -62,12 +63,14 @@ std::unique_ptr<RenderTarget> RenderTarget::createPdfFile(const QString &path, c
     target->m_path = path;
     target->m_pageSize = pageSize;
     target->m_file = std::make_unique<ReplacingFile>(path);
-    if (!target->m_file->open(QIODevice::WriteOnly)) {
+    // Unbuffered, gathered by the writer: a full disk then tells its reason.
+    if (!target->m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(errorText, target->m_file->errorString());
         target->m_file.reset();
         target->m_finished = true; // nothing to abandon
         return nullptr;
     }
+    target->m_writer = std::make_unique<BlockWriter>(*target->m_file);
     target->m_surface = CairoSurface::adopt(cairo_pdf_surface_create_for_stream(&RenderTarget::writeChunk, target.get(),
                                                                                 pageSize.width(), pageSize.height()));
     if (!target->m_surface) {
@@ -147,12 +150,7 @@ cairo_status_t RenderTarget::writeChunk(void *closure, const unsigned char *data
     if (self->m_discard)
         return CAIRO_STATUS_SUCCESS;
     if (self->m_kind == Kind::PdfFile) {
-        const char *bytes = reinterpret_cast<const char *>(data);
-        const qint64 written = self->m_file ? self->m_file->write(bytes, length) : -1;
-        if (written != qint64(length)) {
-            // A short write carries no reason; the rest, written and flushed, fails with it.
-            if (written >= 0 && self->m_file->write(bytes + written, length - written) >= 0)
-                self->m_file->flush();
+        if (!self->m_writer || !self->m_writer->write(reinterpret_cast<const char *>(data), length)) {
             self->m_writeFailed = true;
             return CAIRO_STATUS_WRITE_ERROR;
         }
@@ -241,23 +239,20 @@ bool RenderTarget::finish(QString *errorText)
     cairo_surface_finish(m_surface.get());
     const cairo_status_t status = cairo_surface_status(m_surface.get());
     m_surface = CairoSurface();
+    if (m_writer && status == CAIRO_STATUS_SUCCESS && !m_writer->flush())
+        m_writeFailed = true;
     bool ok = status == CAIRO_STATUS_SUCCESS && !m_writeFailed;
     if (!ok)
         setError(errorText,
                  m_writeFailed && m_file ? m_file->errorString() : QString::fromUtf8(cairo_status_to_string(status)));
     if (m_kind == Kind::PdfFile) {
-        // Flushed here, not by commit(): a short write found while closing is not
-        // reported by commit(), which would keep a cut file.
-        if (ok && !m_file->flush()) {
-            ok = false;
-            m_file->flush(); // a short write carries no reason; the rest, tried again, fails with it
-            setError(errorText, m_file->errorString());
-        } else if (ok && !m_file->commit()) {
+        if (ok && !m_file->commit()) {
             ok = false;
             setError(errorText, m_file->errorString());
         }
         if (!ok)
             m_file->cancelWriting();
+        m_writer.reset();
         m_file.reset(); // an uncommitted temporary file is removed here
     }
     if (!ok)
@@ -274,6 +269,7 @@ void RenderTarget::abandon()
     if (m_surface.get())
         cairo_surface_finish(m_surface.get());
     m_surface = CairoSurface();
+    m_writer.reset();
     if (m_file) {
         m_file->cancelWriting();
         m_file.reset();

@@ -13,6 +13,7 @@
 
 namespace vellora::platform {
 
+class BlockWriter;
 class ReplacingFile;
 
 // Document information of a PDF file. Empty fields are left out of the file.
@@ -116,6 +117,7 @@ private:
     CairoSurface m_surface;
     CairoContext m_cr;
     std::unique_ptr<ReplacingFile> m_file;
+    std::unique_ptr<BlockWriter> m_writer; // cairo's small writes into m_file
     QByteArray m_data;
     QString m_path;
     QSizeF m_pageSize;

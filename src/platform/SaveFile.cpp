@@ -14,6 +14,22 @@ bool writeAllBytes(QFileDevice &file, const char *data, qint64 size)
     return false;
 }
 
+bool BlockWriter::write(const char *data, qint64 size)
+{
+    if (!m_ok)
+        return false;
+    m_block.append(data, qsizetype(size));
+    return m_block.size() < kBlockSize || flush();
+}
+
+bool BlockWriter::flush()
+{
+    if (m_ok && !m_block.isEmpty() && !writeAllBytes(m_file, m_block.constData(), m_block.size()))
+        m_ok = false;
+    m_block.clear();
+    return m_ok;
+}
+
 bool writeFileWhole(const QString &path, const QByteArray &bytes, QString *errorText)
 {
     // Unbuffered, so a short write shows in write()'s count: a buffer flushed by

@@ -82,6 +82,21 @@ bool writeSolidPicture(const QString &path, const QColor &colour)
     }
 }
 
+// Pixels that do not compress: a page with this picture makes a PDF of a few hundred
+// kilobytes, larger than any buffer between cairo and the disk.
+bool writeNoisePicture(const QString &path)
+{
+    try {
+        const vips::VImage noise = vips::VImage::gaussnoise(400, 300, vips::VImage::option()->set("sigma", 80.0));
+        noise.bandjoin({noise.rot180(), noise.fliphor()}).cast(VIPS_FORMAT_UCHAR).write_to_file(
+            QFile::encodeName(path).constData());
+        return true;
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return false;
+    }
+}
+
 int pdfPageCount(const QString &path)
 {
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
@@ -924,30 +939,54 @@ TEST_F(OutputExportTest, WithoutAnExportFolderNothingStarts)
     EXPECT_EQ(outputExport().exportOutputType(), OutputExport::kNoRunYet);
 }
 
-TEST_F(OutputExportTest, AFileThatCannotBeWrittenFailsItsRow)
+// A PDF that cannot be written, as on a full disk, fails its row with the defined
+// message and the system's reason, one PDF or one per page, drawn for protection or
+// not: whether the disk fills at the file's end (small pages) or while cairo still
+// writes it (pages with large pictures).
+TEST_F(OutputExportTest, APdfThatCannotBeWrittenTellsTheSystemsReason)
 {
     outputExport().setRunsOnCallingThread(true);
-    {
-        FileSizeLimit full; // as on a full disk
-        setOutputType(1);
-        ASSERT_TRUE(outputExport().startExportingButtonAction());
-        setOutputType(0);
-        ASSERT_TRUE(outputExport().startExportingButtonAction());
+    globals().getOutputValue().insert(out::pdfPassword, QStringLiteral("s3cret"));
+    const QString reason = qt_error_string(EFBIG);
+    for (bool largePictures : {false, true}) {
+        if (largePictures) {
+            for (int i = 0; i < kColours.size(); ++i)
+                ASSERT_TRUE(writeNoisePicture(picturePath(i)));
+        }
+        for (bool protect : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "large pictures " << largePictures << ", protected " << protect);
+            globals().getOutputValue().insert(out::encrypt, protect);
+            QList<QVariantMap> single;
+            QList<QVariantMap> perPage;
+            {
+                FileSizeLimit full; // as on a full disk
+                setOutputType(0);
+                ASSERT_TRUE(outputExport().startExportingButtonAction());
+                single = fileRows();
+                setOutputType(1);
+                ASSERT_TRUE(outputExport().startExportingButtonAction());
+                perPage = fileRows();
+            }
+            ASSERT_EQ(single.size(), 1);
+            EXPECT_EQ(single[0].value(row::customErrorCode).toInt(), exporting::SingleFileNotCreated);
+            EXPECT_EQ(single[0].value(row::customErrorMessage).toString().toStdString(),
+                      QStringLiteral("An error occurred while creating the PDF/Image file. Make sure that the PDF or "
+                                     "image File and container folder have write permissions. (%1)")
+                          .arg(reason)
+                          .toStdString());
+            ASSERT_EQ(perPage.size(), 3);
+            for (int page = 1; page <= 3; ++page) {
+                EXPECT_EQ(perPage[page - 1].value(row::customErrorCode).toInt(), exporting::PageFileNotCreated);
+                EXPECT_EQ(perPage[page - 1].value(row::customErrorMessage).toString().toStdString(),
+                          QStringLiteral("Error creating PDF file for page %1 (%2)").arg(page).arg(reason).toStdString());
+            }
+            EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
+                      QStringLiteral("OK: 0, failed: 3"));
+            EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                << "nothing cut short is left";
+            EXPECT_TRUE(QDir(outputExport().workingFolderPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
     }
-    EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing cut short is left";
-    const QList<QVariantMap> single = fileRows();
-    ASSERT_EQ(single.size(), 1);
-    EXPECT_EQ(single[0].value(row::customErrorCode).toInt(), exporting::SingleFileNotCreated);
-    // The defined message keeps the system's reason.
-    EXPECT_EQ(single[0].value(row::customErrorMessage).toString(),
-              QStringLiteral("An error occurred while creating the PDF/Image file. Make sure that the PDF or image "
-                             "File and container folder have write permissions. (File too large)"));
-    EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
-              QStringLiteral("OK: 0, failed: 1"));
-    int pageFileFailures = 0;
-    for (const QVariant &entry : history().outputLogArray())
-        pageFileFailures += entry.toMap().value(row::customErrorCode).toInt() == exporting::PageFileNotCreated;
-    EXPECT_EQ(pageFileFailures, 3);
 }
 
 // An image that cannot be written, as on a full disk, fails its row with the defined
