@@ -4,12 +4,15 @@
 // grows; prints seconds, file size and the case's peak resident memory, then whether
 // each format's peak at the higher resolutions stays within twice its 300 dpi peak.
 //
-//   bench_page_image_encode                      every case
-//   bench_page_image_encode FORMAT DPI MODEL     one case (0-2 each for format and model)
+//   bench_page_image_encode                          every case
+//   bench_page_image_encode FORMAT DPI MODEL         one case (0-2 each for format and model)
+//   bench_page_image_encode FORMAT DPI MODEL SECONDS one case, stopped after SECONDS if it
+//                                                    still runs; prints its peak memory too
 #include "platform/LibraryInit.h"
 #include "render/PageImage.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -43,8 +46,21 @@ bool drawSheet(const render::RenderContext &context)
     return true;
 }
 
-// One case, in this process: prints seconds and file size.
-int runCase(int format, int dpi, int colorModel)
+// This process's peak resident memory in MB.
+long peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+// One case, in this process: prints seconds and file size. With a limit, a case still
+// drawing after that many seconds is stopped as Stop would, and its peak memory printed.
+int runCase(int format, int dpi, int colorModel, double limitSeconds = 0)
 {
     QTemporaryDir dir;
     render::PageImageSettings settings;
@@ -56,14 +72,25 @@ int runCase(int format, int dpi, int colorModel)
     const QString path = dir.filePath(QStringLiteral("page") + render::imageFileExtension(settings.format));
     QElapsedTimer timer;
     timer.start();
+    bool stopped = false;
+    const auto draw = [&](const render::RenderContext &context) {
+        stopped = limitSeconds > 0 && timer.nsecsElapsed() / 1e9 > limitSeconds;
+        return !stopped && drawSheet(context);
+    };
     QString error;
-    const auto result = render::renderPageImage(path, QSizeF(612, 792), settings, drawSheet, &error);
+    const auto result = render::renderPageImage(path, QSizeF(612, 792), settings, draw, &error);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    if (stopped) {
+        std::printf(" stopped after %.3f s, peak %ld MB\n", seconds, peakMegabytes());
+        return 0;
+    }
     if (result != render::PageImageResult::Written) {
-        std::printf(" failed: %s", qPrintable(error));
+        std::printf(" failed after %.3f s: %s%s", seconds, qPrintable(error), limitSeconds > 0 ? "\n" : "");
         return 1;
     }
     std::printf(" %9.3f %14lld", seconds, static_cast<long long>(QFileInfo(path).size()));
+    if (limitSeconds > 0)
+        std::printf(", peak %ld MB\n", peakMegabytes());
     return 0;
 }
 
@@ -88,9 +115,9 @@ long runChild(const char *self, int format, int dpi, int model)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4) {
+    if (argc == 4 || argc == 5) {
         platform::initLibraries(argv[0]);
-        return runCase(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]));
+        return runCase(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atof(argv[4]) : 0);
     }
 
     std::printf("%u cores\n", std::thread::hardware_concurrency());

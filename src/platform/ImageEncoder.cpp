@@ -20,14 +20,22 @@ namespace vellora::platform {
 
 namespace {
 
-// Bytes of one band of painted rows; a band is never lower than the strips libvips
-// writes at a time, so the two bands kept cover every request in flight.
+// Bytes of one band of painted rows, unless libvips' buffer takes more rows.
 constexpr qint64 kBandBytes = qint64(16) << 20;
+
+// The most writing one image may hold at once. A wider image's rows would take more:
+// the program would grow by gigabytes, and a machine short of memory would end it.
+constexpr qint64 kWriteBytes = qint64(448) << 20;
 
 void setError(QString *errorText, const QString &text)
 {
     if (errorText)
         *errorText = text;
+}
+
+const char *formatName(ImageFileFormat format)
+{
+    return format == ImageFileFormat::Jpeg ? "JPEG" : format == ImageFileFormat::Tiff ? "TIFF" : "PNG";
 }
 
 quint32 argbAt(const uchar *row, int x)
@@ -67,16 +75,72 @@ void toInterleaved(const uchar *row, int left, int width, bool keepAlpha, uchar 
     }
 }
 
-// The rows libvips writes at a time for an image of this width (its strip buffers).
-int vipsStripRows(int width)
+// How libvips writes an image of this width: each of its threads asks for `tileRows`
+// rows at a time, and the rows reach the file through two buffers of `bufferRows` rows.
+struct VipsStrips
+{
+    int tileRows = 1;
+    int bufferRows = 1;
+    int threads = 1;
+};
+
+VipsStrips vipsStrips(int width)
 {
     VipsImage *probe = vips_image_new();
     vips_image_init_fields(probe, width, 1, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
     vips_image_pipelinev(probe, VIPS_DEMAND_STYLE_FATSTRIP, nullptr);
-    int tileWidth = 0, tileHeight = 0, lines = 0;
-    vips_get_tile_size(probe, &tileWidth, &tileHeight, &lines);
+    int tileWidth = 0;
+    VipsStrips strips;
+    vips_get_tile_size(probe, &tileWidth, &strips.tileRows, &strips.bufferRows);
     g_object_unref(probe);
-    return std::max(lines, 1);
+    strips.tileRows = std::max(strips.tileRows, 1);
+    strips.bufferRows = std::max(strips.bufferRows, strips.tileRows);
+    strips.threads = std::max(vips_concurrency_get(), 1);
+    return strips;
+}
+
+// What writing an image holds at once, every part of it as wide as the image.
+struct WritePlan
+{
+    int bandRows = 0; // 0: the image cannot be written within kWriteBytes
+    qint64 bytes = 0;
+};
+
+WritePlan planWriting(const QSize &size, const ImageEncoding &encoding, ImageColorModel model, int bandRows)
+{
+    const VipsStrips strips = vipsStrips(size.width());
+    const bool alphaPossible = encoding.format != ImageFileFormat::Jpeg && model != ImageColorModel::Cmyk;
+    const int drawnBands = alphaPossible ? 4 : 3;
+    const int fileBands = (model == ImageColorModel::Gray   ? 1
+                           : model == ImageColorModel::Cmyk ? 4
+                                                            : 3)
+                          + (alphaPossible ? 1 : 0);
+    // Bytes per pixel of each thread's rows: the drawn image, the steps of the colour
+    // conversion (gray goes through linear-light floats), the encoder's copy of the file's.
+    const int conversionBytes = model == ImageColorModel::Gray   ? drawnBands * 5
+                                : model == ImageColorModel::Cmyk ? 4
+                                                                 : 0;
+    const int threadBytes = drawnBands + conversionBytes + fileBands;
+    const qint64 width = size.width();
+    const auto bytesWith = [&](qint64 rows) {
+        const auto held = [&size](qint64 r) { return std::min<qint64>(r, size.height()); };
+        return 2 * held(rows) * width * 4 + 2 * held(strips.bufferRows) * width * fileBands
+               + strips.threads * held(strips.tileRows) * width * threadBytes;
+    };
+    // Two bands over libvips' buffer, so rows asked for out of order are never painted
+    // twice; where that takes too much, bands that each lie within one request.
+    qint64 rows = bandRows;
+    if (rows <= 0) {
+        const qint64 bandBytesRows = std::max<qint64>(kBandBytes / (width * 4), 1);
+        rows = std::max<qint64>(strips.bufferRows, bandBytesRows);
+        if (bytesWith(rows) > kWriteBytes) {
+            rows = std::min<qint64>(bandBytesRows, strips.tileRows);
+            while (strips.tileRows % rows != 0)
+                --rows;
+        }
+    }
+    const qint64 bytes = bytesWith(rows);
+    return {bytes <= kWriteBytes ? int(std::min<qint64>(rows, size.height())) : 0, bytes};
 }
 
 // Hands painted bands from the thread that paints (the caller's, where its drawing
@@ -426,14 +490,11 @@ bool writeImageFile(const QString &path, const QSize &size, const RowPainter &pa
     }
     const int maxSide = maxImageFileSide(encoding.format);
     if (size.width() > maxSide || size.height() > maxSide) {
-        const char *name = encoding.format == ImageFileFormat::Jpeg   ? "JPEG"
-                           : encoding.format == ImageFileFormat::Tiff ? "TIFF"
-                                                                      : "PNG";
         setError(errorText, QStringLiteral("The image would be %1 × %2 pixels; a %3 file holds at most %4 "
                                            "pixels a side.")
                                 .arg(size.width())
                                 .arg(size.height())
-                                .arg(QLatin1String(name))
+                                .arg(QLatin1String(formatName(encoding.format)))
                                 .arg(maxSide));
         return false;
     }
@@ -441,11 +502,18 @@ bool writeImageFile(const QString &path, const QSize &size, const RowPainter &pa
     if (encoding.format == ImageFileFormat::Png && model == ImageColorModel::Cmyk)
         model = ImageColorModel::Rgb; // PNG has no CMYK
 
-    if (bandRows <= 0) {
-        const qint64 rowBytes = qint64(size.width()) * 4;
-        bandRows = int(std::max<qint64>(vipsStripRows(size.width()), kBandBytes / rowBytes));
+    const WritePlan plan = planWriting(size, encoding, model, bandRows);
+    if (plan.bandRows <= 0) {
+        setError(errorText, QStringLiteral("The image would be %1 × %2 pixels; a %3 file this wide would take "
+                                           "%4 MB of memory to write, and a page may take at most %5 MB.")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(QLatin1String(formatName(encoding.format)))
+                                .arg(plan.bytes >> 20)
+                                .arg(kWriteBytes >> 20));
+        return false;
     }
-    BandFeed feed(size, std::min(bandRows, size.height()), paint);
+    BandFeed feed(size, std::min(plan.bandRows, size.height()), paint);
 
     // Unbuffered: libvips writes to the descriptor itself.
     ReplacingFile file(path);

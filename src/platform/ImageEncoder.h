@@ -78,7 +78,8 @@ int maxImageFileSide(ImageFileFormat format);
 // keep it, unless every pixel is opaque (found by painting the bands up to the first
 // transparent pixel before writing). CMYK comes from libvips' CMYK profile with the
 // perceptual intent; PNG cannot hold CMYK and is written in RGB instead. A size the
-// format cannot hold is refused before anything is painted. False with the reason in
+// format cannot hold, and an image so wide that its rows in flight would take more memory
+// than one image may, are refused before anything is painted. False with the reason in
 // errorText.
 bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint, const ImageEncoding &encoding,
                     QString *errorText = nullptr, int bandRows = 0);

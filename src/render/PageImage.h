@@ -83,13 +83,13 @@ struct PageBands
 
 // Draws the page at its pixel size and writes it as the image file at `path`, whole or
 // not at all: the page's bands are drawn as the encoder writes them, so memory stays
-// bounded at any resolution; pictures and text land exactly where drawing the page whole
-// puts them. The page's points are mapped onto pageImagePixelSize pixels by the larger of
-// the two axis scales, so the page covers every pixel (rounding up leaves the image up to
-// one pixel wider than the page at the exact scale; the page's far edge loses under a
-// pixel instead). Failed, with the reason, for an unknown format, a page without pixels
-// or too large for the format, a page that cannot be drawn, and any encoding or write
-// failure.
+// bounded at any height (a page too wide to write within it is refused); pictures and text
+// land exactly where drawing the page whole puts them. The page's points are mapped onto
+// pageImagePixelSize pixels by the larger of the two axis scales, so the page covers every
+// pixel (rounding up leaves the image up to one pixel wider than the page at the exact
+// scale; the page's far edge loses under a pixel instead). Failed, with the reason, for an
+// unknown format, a page without pixels or too large for the format or the memory, a page
+// that cannot be drawn, and any encoding or write failure.
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
                                 const PageDrawer &drawPage, QString *errorText = nullptr, const PageBands &bands = {});
 

@@ -464,6 +464,40 @@ TEST_F(OutputExportTest, AnImageTooLargeForItsFormatFailsItsRowWithTheReason)
     EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(OutputExportTest, AnImageTooWideToWriteInBoundedMemoryFailsItsRowAtOnce)
+{
+    // US Letter at 99999 dpi is 849992 × 1099989 pixels: PNG and TIFF hold that, but
+    // rows that wide would take gigabytes to write. The page is refused before any file
+    // is made, with the reason, where it used to grow the program without end.
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesResolution, 99999.0f);
+    outputExport().setExportPagesType(1);
+    for (const int format : {2, 1}) {
+        globals().getOutputValue().insert(out::imagesFormat, format);
+        ASSERT_TRUE(outputExport().startExportingButtonAction());
+        QDeadlineTimer deadline(20000);
+        while (outputExport().isOutputInProgress() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(1);
+        }
+        const bool refused = !outputExport().isOutputInProgress();
+        if (!refused) {
+            outputExport().cancelExportButtonAction();
+            waitForEnd();
+        }
+        ASSERT_TRUE(refused) << "format " << format << " was still being written after 20 s";
+
+        const QVariantMap file = fileRows().value(0);
+        EXPECT_EQ(file.value(row::customErrorCode).toInt(), exporting::ImageNotCreated) << format;
+        const QString message = file.value(row::customErrorMessage).toString();
+        EXPECT_TRUE(message.startsWith(exporting::exportErrorMessage(exporting::ImageNotCreated)))
+            << qPrintable(message);
+        EXPECT_TRUE(message.contains(QStringLiteral("849992 × 1099989")) && message.contains(QStringLiteral(" MB")))
+            << qPrintable(message);
+        EXPECT_TRUE(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
 TEST_F(OutputExportTest, StopEndsALargeImagePageBetweenItsBands)
 {
     // A PNG page at 2400 dpi takes many seconds; Stop, once the page is under way, ends

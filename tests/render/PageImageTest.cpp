@@ -553,3 +553,28 @@ TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawin
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QStringLiteral(", ")).toStdString();
     }
 }
+
+TEST_F(PageImageTest, AVeryWidePageIsDrawnInBandsOfBoundedSize)
+{
+    // Two bands are held while the page is written: at 500000 pixels across they are
+    // 8 rows (16 MB) each, not the whole height, however many rows libvips' buffer takes.
+    // libvips' threads are fixed, since each holds rows of its own.
+    const int threads = vips_concurrency_get();
+    vips_concurrency_set(4);
+    for (const int format : {2, 1}) {
+        const QString file =
+            path(QStringLiteral("wide%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(format))));
+        int tallest = 0;
+        const auto measure = [&tallest](const render::RenderContext &context) {
+            tallest = std::max(tallest, cairo_image_surface_get_height(cairo_get_target(context.cr())));
+            return true;
+        };
+        QString error;
+        EXPECT_EQ(render::renderPageImage(file, QSizeF(500000, 32), settingsFor(format, 72), measure, &error),
+                  PageImageResult::Written)
+            << error.toStdString();
+        EXPECT_EQ(tallest, 8) << format;
+        EXPECT_EQ(vips::VImage::new_from_file(file.toUtf8().constData()).width(), 500000);
+    }
+    vips_concurrency_set(threads);
+}
