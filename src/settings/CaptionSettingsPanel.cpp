@@ -120,13 +120,20 @@ CaptionSettingsPanel::CaptionSettingsPanel(model::ModelRoot &model, QWidget *par
     m_addCaptions = new QCheckBox(tr("Captions"));
     m_addCaptions->setObjectName(QStringLiteral("addCaptionsButton"));
     connect(m_addCaptions, &QCheckBox::clicked, this, [this] { addCaptionsButtonAction(); });
-    column->addWidget(m_addCaptions);
     m_offMessage = new QLabel(tr("Captions are off."));
     m_offMessage->setObjectName(QStringLiteral("captionsAreOffMessage"));
     QFont italic = m_offMessage->font();
     italic.setItalic(true);
     m_offMessage->setFont(italic);
-    column->addWidget(m_offMessage);
+    // Beside the check box, its room kept while hidden: turning captions off or on moves
+    // nothing, so a second click on the check box finds it where the first did.
+    QSizePolicy keepRoom = m_offMessage->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_offMessage->setSizePolicy(keepRoom);
+    auto *switchRow = new QHBoxLayout;
+    switchRow->addWidget(m_addCaptions);
+    switchRow->addWidget(m_offMessage, 1);
+    column->addLayout(switchRow);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);

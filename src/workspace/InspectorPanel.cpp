@@ -144,6 +144,17 @@ controls::SymbolButton *symbolButton(const QString &icon, const QString &toolTip
     return button;
 }
 
+// What the selection shows or hides beside other controls keeps its room while hidden, so
+// the inspector needs one width whatever is selected and the pane holding it stays put.
+void keepRoomWhileHidden(std::initializer_list<QWidget *> widgets)
+{
+    for (QWidget *widget : widgets) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
+}
+
 } // namespace
 
 InspectorPanel::InspectorPanel(model::ModelRoot &model, render::ImageCache &cache, QWidget *parent)
@@ -349,6 +360,7 @@ void InspectorPanel::buildFrameSection(QVBoxLayout *column)
             row->addWidget(m_rowSpan);
     }
     column->addLayout(row);
+    keepRoomWhileHidden({m_columnSpan, m_rowSpan});
 }
 
 void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
@@ -394,6 +406,7 @@ void InspectorPanel::buildPlacementSection(QVBoxLayout *column)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
     column->addLayout(grid);
+    keepRoomWhileHidden({m_unitX, m_unitY});
 }
 
 void InspectorPanel::buildCaptionSection(QVBoxLayout * /*column*/)

@@ -1,0 +1,183 @@
+// The right pane in the window as the program builds it on a 1366×768 screen: it keeps
+// its width whatever it shows, so neither it nor the preview moves under the pointer, and
+// the Captions check box stays where it was clicked.
+#include "app/CompositionRoot.h"
+#include "app/MainWindow.h"
+#include "app/WindowGeometry.h"
+#include "model/Schema.h"
+#include "settings/CaptionSettingsPanel.h"
+#include "support/FakeDocumentDialogs.h"
+#include "support/FakeExistingFileQuestion.h"
+#include "support/FakeUserInteraction.h"
+#include "support/ModelFixture.h"
+#include "support/RecordingFileOpener.h"
+#include "workspace/FrameSelection.h"
+#include "workspace/PreviewPanel.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vellora;
+
+namespace {
+
+// The application's font at a point size for the scope.
+class ScopedFontSize
+{
+public:
+    explicit ScopedFontSize(int points) : m_saved(QApplication::font())
+    {
+        QFont font = m_saved;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~ScopedFontSize() { QApplication::setFont(m_saved); }
+
+private:
+    QFont m_saved;
+};
+
+// A 1366×768 screen less the window manager's title bar.
+const QRect kAvailable(0, 0, 1366, 768 - 30);
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+class RightPane : public ::testing::Test
+{
+protected:
+    std::unique_ptr<app::CompositionRoot> makeRoot()
+    {
+        return std::make_unique<app::CompositionRoot>(
+            std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))),
+            dir.filePath(QStringLiteral("data")), app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
+    }
+    // The window shown at the size the program picks on the screen. It first fits itself to
+    // the test's smaller screen, as it fits itself to the window manager's frame.
+    static void showAtScreenSize(app::MainWindow &window)
+    {
+        window.show();
+        QTest::qWait(2100);
+        window.setMinimumSize(app::minimumWindowSize(kAvailable));
+        window.resize(app::initialWindowSize({}, true, kAvailable));
+        settle();
+    }
+    static QScrollArea *previewArea(app::CompositionRoot &root)
+    {
+        return root.mainWindow().findChild<workspace::PreviewPanel *>()->findChild<QScrollArea *>();
+    }
+    // Where the pane and the visible part of the preview lie in the window.
+    static QList<QRect> places(app::CompositionRoot &root)
+    {
+        app::MainWindow &window = root.mainWindow();
+        const QWidget *pane = window.rightPane();
+        const QWidget *preview = previewArea(root)->viewport();
+        return {QRect(pane->mapTo(&window, QPoint()), pane->size()),
+                QRect(preview->mapTo(&window, QPoint()), preview->size())};
+    }
+
+    QTemporaryDir dir;
+    vellora::testing::FakeUserInteraction user;
+    vellora::testing::FakeDocumentDialogs dialogs;
+    vellora::testing::FakeExistingFileQuestion question;
+    vellora::testing::RecordingFileOpener opener;
+};
+
+std::string describe(const QList<QRect> &rects)
+{
+    std::string text;
+    for (const QRect &r : rects)
+        text += " (" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + "×"
+                + std::to_string(r.height()) + ")";
+    return text;
+}
+
+// Whatever the Captions or Layout tab shows, the pane and the preview stay where they were:
+// selecting a picture brings the inspector's controls and the scroll bar they need.
+TEST_F(RightPane, NeitherThePaneNorThePreviewMovesWithWhatThePaneShows)
+{
+    const auto root = makeRoot();
+    app::MainWindow &window = root->mainWindow();
+    ASSERT_TRUE(root->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    showAtScreenSize(window);
+    workspace::FrameSelection &frames = workspace::FrameSelection::instance();
+    QAbstractButton *captions = root->captionSettings().addCaptionsButton();
+    for (const int points : {9, 10, 11, 12}) {
+        SCOPED_TRACE(std::to_string(points) + " pt");
+        const ScopedFontSize size(points);
+        frames.selectNone();
+        // As narrow as the user can drag it, where any change of what it needs shows.
+        auto *splitter = window.findChild<QSplitter *>();
+        const QList<int> sizes = splitter->sizes();
+        splitter->setSizes({sizes[0], sizes[1] + sizes[2], 0});
+        settle();
+        const QList<QRect> before = places(*root);
+
+        const struct
+        {
+            const char *name;
+            std::function<void()> act;
+        } steps[] = {
+            {"a picture selected",
+             [&] { vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg"))); }},
+            {"the Layout tab", [&] { window.generalSettingsButton()->click(); }},
+            {"the Captions tab", [&] { window.flowImagesButton()->click(); }},
+            {"captions off", [&] { captions->click(); }},
+            {"captions on", [&] { captions->click(); }},
+            {"nothing selected", [&] { frames.selectNone(); }},
+            {"a frame selected", [&] { frames.selectOne({0, 0, 1}); }},
+            {"captions off again", [&] { captions->click(); }},
+            {"nothing selected again", [&] { frames.selectNone(); }},
+        };
+        for (const auto &step : steps) {
+            step.act();
+            settle();
+            EXPECT_EQ(places(*root), before) << step.name << ":" << describe(places(*root)) << " instead of"
+                                             << describe(before);
+        }
+    }
+}
+
+// Twenty clicks on one spot of the Captions check box turn captions off and on twenty
+// times, with a picture selected and without.
+TEST_F(RightPane, TheCaptionsCheckBoxStaysUnderThePointer)
+{
+    const auto root = makeRoot();
+    app::MainWindow &window = root->mainWindow();
+    ASSERT_TRUE(root->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    showAtScreenSize(window);
+    QAbstractButton *captions = root->captionSettings().addCaptionsButton();
+    const auto captionsOn = [&root] { return root->model().globals().get(model::schema::captions::addCaptions); };
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "a picture selected" : "nothing selected");
+        if (selected) {
+            vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg")));
+            settle();
+        }
+        const QPoint spot = captions->mapTo(&window, QPoint(captions->height() / 2, captions->height() / 2));
+        for (int click = 0; click < 20; ++click) {
+            const bool wasOn = captionsOn();
+            QWidget *under = window.childAt(spot);
+            ASSERT_TRUE(under) << "click " << click;
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, spot));
+            settle();
+            const bool isOn = captionsOn();
+            EXPECT_NE(isOn, wasOn) << "click " << click << " fell on " << under->metaObject()->className() << " "
+                                   << under->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace
