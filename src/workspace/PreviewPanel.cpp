@@ -57,6 +57,34 @@ QToolButton *toolButton(QWidget *parent, const QString &icon, const QString &too
 
 } // namespace
 
+// Tells of the user's presses, keys and wheel turns anywhere in the program.
+class UserActionWatch final : public QObject
+{
+public:
+    explicit UserActionWatch(std::function<void()> acted) : m_acted(std::move(acted))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            m_acted();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_acted;
+};
+
 // The page itself: draws the part of it that shows, at the screen's pixels, and keeps
 // that image until the page changes or another part comes into view.
 class PreviewPageView final : public QWidget
@@ -200,6 +228,9 @@ PreviewPanel::PreviewPanel(model::ModelRoot &model, render::ImageCache &cache, Q
     m_container->setAutoFillBackground(false);
     controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
     m_scrollArea->viewport()->installEventFilter(this);
+    // The user's press, key or wheel, anywhere in the program, before it takes effect.
+    if (qApp)
+        m_userActionWatch = std::make_unique<UserActionWatch>([this] { m_followFit = false; });
 
     m_notice = new QLabel(tr("Several pages are selected."), this);
     m_notice->setAlignment(Qt::AlignCenter);
@@ -366,6 +397,7 @@ void PreviewPanel::applyZoom(bool keepCentre)
 
 void PreviewPanel::zoomIn()
 {
+    m_followFit = false;
     m_preview.setZoomFactor(zoomedIn(m_preview.zoomFactor()));
     applyZoom(true);
     m_preview.schedulePreviewUpdateOnIdle();
@@ -373,6 +405,7 @@ void PreviewPanel::zoomIn()
 
 void PreviewPanel::zoomOut()
 {
+    m_followFit = false;
     m_preview.setZoomFactor(zoomedOut(m_preview.zoomFactor()));
     applyZoom(true);
     m_preview.schedulePreviewUpdateOnIdle();
@@ -380,6 +413,7 @@ void PreviewPanel::zoomOut()
 
 void PreviewPanel::fitToWindow()
 {
+    m_followFit = true;
     recalculateBaseFitSize();
     m_preview.setZoomFactor(1.0);
     applyZoom(false);
@@ -389,9 +423,7 @@ void PreviewPanel::fitToWindow()
 void PreviewPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_fittedOnce) {
-        // The first fit needs the visible area's real size.
-        m_fittedOnce = true;
+    if (m_followFit) {
         recalculateBaseFitSize();
         applyZoom(false);
     }
@@ -401,6 +433,8 @@ bool PreviewPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scrollArea->viewport()) {
         if (event->type() == QEvent::Resize) {
+            if (m_followFit)
+                recalculateBaseFitSize();
             applyZoom(false);
         } else if (event->type() == QEvent::Wheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);

@@ -27,6 +27,7 @@ class FrameSelection;
 class PreviewInput;
 class PreviewPageView;
 class SelectionOverlay;
+class UserActionWatch;
 
 // The colour around the page: a dark slate in the dark appearance, a light blue-grey in
 // the light one.
@@ -45,7 +46,7 @@ QColor previewBackdropColor(bool dark);
 // Ctrl+- and Ctrl+0 and act while the window is active, so no other action may carry
 // these shortcuts (Qt would find them ambiguous and run neither). The slots zoomIn(),
 // zoomOut() and fitToWindow() may also be called directly. A window resize needs nothing
-// more: the panel lays the page out again itself.
+// more: the panel lays the page out again itself, fitted afresh until the user acts after a fit.
 //
 // Main thread only.
 class PreviewPanel : public QWidget
@@ -101,7 +102,11 @@ private:
     std::unique_ptr<EmbedPlacement> m_placement;
     std::unique_ptr<PreviewInput> m_input;
     QSizeF m_baseFitSize;
-    bool m_fittedOnce = false;
+    // The page stays fitted to the visible area from a fit until the user acts: the window
+    // lays itself out after a document is shown (the panes it brings, the window manager's
+    // frame), and the fit must see that final layout. Afterwards a resize keeps the size.
+    bool m_followFit = true;
+    std::unique_ptr<UserActionWatch> m_userActionWatch;
     WheelPaging m_wheel;
 
     QToolButton *m_previousButton = nullptr;

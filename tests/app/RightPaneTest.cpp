@@ -1,9 +1,11 @@
 // The right pane in the window as the program builds it on a 1366×768 screen: it keeps
-// its width whatever it shows, so neither it nor the preview moves under the pointer, and
-// the Captions check box stays where it was clicked.
+// its width whatever it shows, so neither it nor the preview moves under the pointer; the
+// Captions check box stays where it was clicked; and a document opened as the program
+// starts is shown whole once the window has laid itself out.
 #include "app/CompositionRoot.h"
 #include "app/MainWindow.h"
 #include "app/WindowGeometry.h"
+#include "model/DocumentFile.h"
 #include "model/Schema.h"
 #include "settings/CaptionSettingsPanel.h"
 #include "support/FakeDocumentDialogs.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,21 +134,26 @@ TEST_F(RightPane, NeitherThePaneNorThePreviewMovesWithWhatThePaneShows)
             std::function<void()> act;
         } steps[] = {
             {"a picture selected",
-             [&] { vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg"))); }},
+             [&] {
+                 vellora::testing::placeSelectedPictureByHand(root->model(), dir.filePath(QStringLiteral("a.jpg")));
+             }},
             {"the Layout tab", [&] { window.generalSettingsButton()->click(); }},
             {"the Captions tab", [&] { window.flowImagesButton()->click(); }},
             {"captions off", [&] { captions->click(); }},
             {"captions on", [&] { captions->click(); }},
             {"nothing selected", [&] { frames.selectNone(); }},
-            {"a frame selected", [&] { frames.selectOne({0, 0, 1}); }},
+            {"a frame selected",
+             [&] {
+                 frames.selectOne({0, 0, 1});
+             }},
             {"captions off again", [&] { captions->click(); }},
             {"nothing selected again", [&] { frames.selectNone(); }},
         };
         for (const auto &step : steps) {
             step.act();
             settle();
-            EXPECT_EQ(places(*root), before) << step.name << ":" << describe(places(*root)) << " instead of"
-                                             << describe(before);
+            EXPECT_EQ(places(*root), before)
+                << step.name << ":" << describe(places(*root)) << " instead of" << describe(before);
         }
     }
 }
@@ -177,6 +185,53 @@ TEST_F(RightPane, TheCaptionsCheckBoxStaysUnderThePointer)
             EXPECT_NE(isOn, wasOn) << "click " << click << " fell on " << under->metaObject()->className() << " "
                                    << under->objectName().toStdString();
         }
+    }
+}
+
+// A document given at launch is opened as the program opens it, right after the window
+// shows and before it has laid itself out: at the desktop's usual font sizes its whole
+// page shows, with no scroll bar. The fit follows the window's layout only until the user
+// zooms.
+TEST_F(RightPane, ADocumentOpenedAtLaunchShowsItsWholePage)
+{
+    const QString document = dir.filePath(QStringLiteral("launch.vldoc"));
+    {
+        const auto maker = makeRoot();
+        ASSERT_TRUE(maker->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+        QString error;
+        ASSERT_TRUE(
+            model::writeDocumentFile(document, maker->model().appDocuments().dictionaryForEntireDocument(), &error))
+            << error.toStdString();
+    }
+    for (const int points : {9, 10, 11, 12}) {
+        SCOPED_TRACE(std::to_string(points) + " pt");
+        const ScopedFontSize size(points);
+        const auto root = makeRoot();
+        app::MainWindow &window = root->mainWindow();
+        window.resize(app::initialWindowSize({}, true, kAvailable));
+        window.show();
+        root->finishStartup();
+        root->openFiles({document});
+        // Then the window takes its place on the screen.
+        showAtScreenSize(window);
+        QScrollArea *area = previewArea(*root);
+        const QWidget *page = root->mainWindow().findChild<workspace::PreviewPanel *>()->pageView();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+        const QSize visible = area->viewport()->size();
+        EXPECT_LE(page->width(), visible.width());
+        EXPECT_LE(page->height(), visible.height());
+        // Fitted: as large as the visible area allows.
+        EXPECT_TRUE(page->width() >= visible.width() - 1 || page->height() >= visible.height() - 1)
+            << page->width() << "×" << page->height() << " in " << visible.width() << "×" << visible.height();
+
+        // Once the user has zoomed, a resize of the window keeps the page's size.
+        root->mainWindow().findChild<workspace::PreviewPanel *>()->zoomIn();
+        settle();
+        const QSize zoomed = page->size();
+        window.resize(window.size() - QSize(100, 50));
+        settle();
+        EXPECT_EQ(page->size(), zoomed);
     }
 }
 
