@@ -4,6 +4,7 @@
 #include "export/ExportRoot.h"
 #include "export/FileOpener.h"
 #include "model/Globals.h"
+#include "model/Port.h"
 #include "model/Schema.h"
 #include "model/UserInteraction.h"
 #include "model/keys/OutputLogKeys.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -501,8 +503,12 @@ void ExportHistoryView::openSelectedFiles()
     exporting::FileOpener *opener = m_root.ports().fileOpener;
     if (!opener)
         return;
-    for (const QString &path : m_history.filesToOpen(rows, outputType))
-        opener->openFile(path);
+    // The files the desktop could not open, now or later, are named in one alert.
+    opener->openFiles(m_history.filesToOpen(rows, outputType), [view = QPointer(this)](const QStringList &notOpened) {
+        if (view && !notOpened.isEmpty())
+            exporting::alertFilesNotOpened(model::requirePort(view->m_root.ports().userInteraction, "user interaction"),
+                                           notOpened);
+    });
 }
 
 void ExportHistoryView::revealSelectedFiles()

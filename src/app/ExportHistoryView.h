@@ -66,7 +66,8 @@ public:
     // The rows selected, in row order.
     QList<int> selectedRows() const;
     // Opens the selected rows' files that were written and still exist; a beep with
-    // nothing selected. Only after an export (not a print).
+    // nothing selected. Only after an export (not a print). The files the desktop could
+    // not open are named in one alert.
     void openSelectedFiles();
     // Shows the selected rows' files in the file manager; a beep with nothing selected.
     void revealSelectedFiles();

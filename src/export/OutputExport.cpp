@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <memory>
 
 namespace vellora::exporting {
 
@@ -269,11 +270,23 @@ void OutputExport::endRun(const QString &printedPdf)
         state.startEnabled = true;
     });
     const bool stopped = m_exportStopped;
-    QStringList notOpened;
+    // The desktop tells at once or later which files it could not open; they are named
+    // in one alert once the run is over in every window.
+    struct NotOpened
+    {
+        bool runEnding = true;
+        QStringList paths;
+    };
+    const auto notOpened = std::make_shared<NotOpened>();
     if (m_exportOutputType != model::OutputType::Printing) {
         if (!stopped && m_globals.getPreferencesValue().value(prefs::autoSwitchWhenFinished).toBool())
             openAllExportedFiles(model::requirePort(m_ports.fileOpener, "file opener"), m_history.outputLogArray(),
-                                 &notOpened);
+                                 [self = QPointer(this), notOpened](const QStringList &paths) {
+                                     if (notOpened->runEnding)
+                                         notOpened->paths = paths;
+                                     else if (self)
+                                         self->alertFilesNotOpened(paths);
+                                 });
         changeRunState([](ExportRunState &state) {
             state.cancelShown = false;
             state.historyButtonsEnabled = true;
@@ -293,27 +306,15 @@ void OutputExport::endRun(const QString &printedPdf)
     if (std::function<void()> block = std::exchange(m_exportCompletionBlock, {}))
         block();
     Q_EMIT runEnded();
-    // Once the run is over in every window: one alert for all the files of the run.
-    if (!notOpened.isEmpty())
-        alertFilesNotOpened(notOpened);
+    notOpened->runEnding = false;
+    alertFilesNotOpened(notOpened->paths);
 }
 
-void OutputExport::alertFilesNotOpened(const QStringList &paths)
+void OutputExport::alertFilesNotOpened(const QStringList &lastFirst)
 {
-    // The files in the order they were written; a long list names the first few.
-    constexpr int named = 3;
-    QStringList names;
-    for (qsizetype i = paths.size() - 1; i >= 0 && names.size() < named; --i)
-        names << tr("\u201c%1\u201d").arg(QFileInfo(paths[i]).fileName());
-    QString list = names.join(tr(", "));
-    if (paths.size() > named)
-        list = tr("%1 and %2 more").arg(list).arg(paths.size() - named);
-    const QString message = paths.size() == 1 ? tr("The exported file could not be opened.")
-                                              : tr("The exported files could not be opened.");
-    const QString informative =
-        tr("The desktop found no application to open %1. The exported files stay in the export folder.").arg(list);
-    model::requirePort(m_ports.userInteraction, "user interaction")
-        .showModalAlert(message, informative, tr("OK"), QString(), model::AlertStyle::Warning);
+    if (!lastFirst.isEmpty())
+        exporting::alertFilesNotOpened(model::requirePort(m_ports.userInteraction, "user interaction"),
+                                       QStringList(lastFirst.crbegin(), lastFirst.crend()));
 }
 
 void OutputExport::cancelExportButtonAction()

@@ -148,8 +148,9 @@ private:
     void onMainThread(std::function<void()> work);
     void prepareExportGlobals();
     void endRun(const QString &printedPdf = {});
-    // Tells the user which of the run's files the desktop could not open (last first).
-    void alertFilesNotOpened(const QStringList &paths);
+    // Tells the user which of the run's files the desktop could not open (given last
+    // first); nothing for none.
+    void alertFilesNotOpened(const QStringList &lastFirst);
     // Applies `change` to the run state and announces it when something changed.
     template <typename Change>
     void changeRunState(Change change);

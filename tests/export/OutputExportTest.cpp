@@ -88,8 +88,9 @@ bool writeNoisePicture(const QString &path)
 {
     try {
         const vips::VImage noise = vips::VImage::gaussnoise(400, 300, vips::VImage::option()->set("sigma", 80.0));
-        noise.bandjoin({noise.rot180(), noise.fliphor()}).cast(VIPS_FORMAT_UCHAR).write_to_file(
-            QFile::encodeName(path).constData());
+        noise.bandjoin({noise.rot180(), noise.fliphor()})
+            .cast(VIPS_FORMAT_UCHAR)
+            .write_to_file(QFile::encodeName(path).constData());
         return true;
     } catch (const vips::VError &) {
         vips_error_clear();
@@ -639,7 +640,7 @@ TEST_F(OutputExportTest, FilesTheDesktopCannotOpenAreToldOncePerRun)
     const auto *alert = user().last(FakeUserInteraction::Kind::ModalAlert);
     EXPECT_EQ(alert->message.toStdString(), "The exported file could not be opened.");
     EXPECT_EQ(alert->informative.toStdString(),
-              "The desktop found no application to open \u201cUntitled_002.pdf\u201d. "
+              "The desktop found no application to open \u201cUntitled_002.pdf\u201d, or the application failed. "
               "The exported files stay in the export folder.");
     EXPECT_EQ(alert->style, model::AlertStyle::Warning);
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionString).toString(),
@@ -655,7 +656,8 @@ TEST_F(OutputExportTest, FilesTheDesktopCannotOpenAreToldOncePerRun)
     EXPECT_EQ(alert->message.toStdString(), "The exported files could not be opened.");
     EXPECT_EQ(alert->informative.toStdString(),
               "The desktop found no application to open \u201cUntitled_001.pdf\u201d, \u201cUntitled_002.pdf\u201d, "
-              "\u201cUntitled_003.pdf\u201d. The exported files stay in the export folder.");
+              "\u201cUntitled_003.pdf\u201d, or the application failed. The exported files stay in the export "
+              "folder.");
 
     // Nothing asked to open, or all opened: no alert.
     user().calls.clear();
@@ -1011,8 +1013,9 @@ TEST_F(OutputExportTest, APdfThatCannotBeWrittenTellsTheSystemsReason)
             ASSERT_EQ(perPage.size(), 3);
             for (int page = 1; page <= 3; ++page) {
                 EXPECT_EQ(perPage[page - 1].value(row::customErrorCode).toInt(), exporting::PageFileNotCreated);
-                EXPECT_EQ(perPage[page - 1].value(row::customErrorMessage).toString().toStdString(),
-                          QStringLiteral("Error creating PDF file for page %1 (%2)").arg(page).arg(reason).toStdString());
+                EXPECT_EQ(
+                    perPage[page - 1].value(row::customErrorMessage).toString().toStdString(),
+                    QStringLiteral("Error creating PDF file for page %1 (%2)").arg(page).arg(reason).toStdString());
             }
             EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
                       QStringLiteral("OK: 0, failed: 3"));
