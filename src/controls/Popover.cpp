@@ -123,8 +123,10 @@ void Popover::showRelativeTo(QWidget *anchor)
     fitToContent();
     const QRect anchorRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     {
+        // Placed by its own area, not by move(): a widget keeps the last frame its window
+        // manager gave it, so after being detached move() would add the title bar and edge.
         const QScopedValueRollback placing(m_placing, true);
-        move(popoverPosition(anchorRect, size(), availableArea()));
+        setGeometry(QRect(popoverPosition(anchorRect, size(), availableArea()), size()));
     }
     watchApplication(true);
     show();
@@ -347,6 +349,8 @@ void Popover::detach()
     move(topLeft);
     show();
     raise();
+    // The window it replaced had the keyboard; the new one takes it, as a window of its own.
+    activateWindow();
     keepOnScreen();
     m_decorationState.didDetach();
     showDecorations();

@@ -273,7 +273,7 @@ namespace {
 // of the popover that a drag takes, and controls of the popover once it is detached.
 struct PopoverPlaces
 {
-    QPoint button;
+    QRect button;
     QPoint surface;
     QList<QPoint> controls;
 };
@@ -285,7 +285,7 @@ PopoverPlaces placesOf(QWidget *window, QAbstractButton *button, controls::Popov
                        const QList<ControlPoint> &controls)
 {
     PopoverPlaces places;
-    places.button = button->mapTo(window, button->rect().center());
+    places.button = QRect(button->mapTo(window, QPoint(0, 0)), button->size());
     button->click();
     QCoreApplication::processEvents();
     // Its own surface: the margin above its title, beside the title's free end. Once it is
@@ -302,6 +302,15 @@ PopoverPlaces placesOf(QWidget *window, QAbstractButton *button, controls::Popov
     return places;
 }
 
+// The popovers the tests work: text formats with its Bottom and Top segments, the layout
+// popover with its rows field's step up, and the tab that shows the layout settings.
+struct SettingsPlaces
+{
+    PopoverPlaces textFormats;
+    PopoverPlaces grid;
+    QPoint layoutTab;
+};
+
 // A value of the document as the program saved it last.
 QVariant savedValue(const QString &path, const QString &area, const QString &key)
 {
@@ -309,87 +318,97 @@ QVariant savedValue(const QString &path, const QString &area, const QString &key
     return read.ok() ? read.document->value(area).toMap().value(key) : QVariant();
 }
 
+const QString kTextFormats = QStringLiteral("Text Formats");
+const QString kLayout = QStringLiteral("Layout");
+
 } // namespace
 
-// A popover dragged off into a window of its own is a panel like any other: the first click
-// in it after the drag is taken. Each try opens a popover with the real pointer, drags its
-// surface about 220 pixels away, waits, clicks one control once, and saves the document to
-// read what the click did; then the group button closes the detached popover.
-TEST_F(ScreenLaunch, TheFirstClickInADetachedPopoverIsTaken)
+// The program on a document, with its popovers worked by the real pointer and keyboard.
+class ScreenLaunchPopovers : public ScreenLaunch
 {
-    const QString document = file(QStringLiteral("panels.vldoc"));
-    ASSERT_NO_FATAL_FAILURE(writeDocument(document));
-    launch({document});
-    const xcb_window_t mainWindow = documentWindow(QStringLiteral("panels"));
-    ASSERT_NE(mainWindow, 0u) << "no window titled after the document";
-    ASSERT_TRUE(waitFor([&] { return !screen().frameOnScreen(mainWindow).isEmpty(); }, 10000));
-    QTest::qWait(1500); // settled where it fits
-    const QRect area = screen().areaOnScreen(mainWindow);
+protected:
+    // Starts the program on a document of one page, its caption settings shown, and learns
+    // where things lie in its window.
+    void start(const QString &name)
+    {
+        m_document = file(name + QStringLiteral(".vldoc"));
+        ASSERT_NO_FATAL_FAILURE(writeDocument(m_document));
+        launch({m_document});
+        m_mainWindow = documentWindow(name);
+        ASSERT_NE(m_mainWindow, 0u) << "no window titled after the document";
+        ASSERT_TRUE(waitFor([&] { return !screen().frameOnScreen(m_mainWindow).isEmpty(); }, 10000));
+        QTest::qWait(1500); // settled where it fits
+        m_area = screen().areaOnScreen(m_mainWindow);
 
-    // The same window here, to learn where things lie in it.
-    vellora::testing::FakeUserInteraction user;
-    vellora::testing::FakeDocumentDialogs dialogs;
-    vellora::testing::FakeExistingFileQuestion question;
-    vellora::testing::RecordingFileOpener opener;
-    app::CompositionRoot probe(std::make_unique<platform::UserDefaults>(file(QStringLiteral("probe.ini"))),
-                               file(QStringLiteral("probe")),
-                               app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
-    ASSERT_TRUE(probe.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
-    app::MainWindow &window = probe.mainWindow();
-    window.show();
-    QTest::qWait(2200); // done fitting itself to this screen
-    window.setMinimumSize(0, 0);
-    window.resize(area.size());
-    QCoreApplication::processEvents();
+        // The same window here.
+        vellora::testing::FakeUserInteraction user;
+        vellora::testing::FakeDocumentDialogs dialogs;
+        vellora::testing::FakeExistingFileQuestion question;
+        vellora::testing::RecordingFileOpener opener;
+        app::CompositionRoot probe(std::make_unique<platform::UserDefaults>(file(QStringLiteral("probe.ini"))),
+                                   file(QStringLiteral("probe")),
+                                   app::PortOverrides{&user, &dialogs, nullptr, &question, &opener});
+        ASSERT_TRUE(probe.model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+        app::MainWindow &window = probe.mainWindow();
+        window.show();
+        QTest::qWait(2200); // done fitting itself to this screen
+        window.setMinimumSize(0, 0);
+        window.resize(m_area.size());
+        QCoreApplication::processEvents();
 
-    settings::CaptionSettingsPanel &captions = probe.captionSettings();
-    QTest::qWait(200);
-    QWidget *vertical = captions.popover(settings::CaptionGroup::TextFormats)
-                            ->findChild<QWidget *>(QStringLiteral("textVertJustSegmentedControl"));
-    ASSERT_TRUE(vertical);
-    const auto centre = [](const QWidget *control) { return control->rect().center(); };
-    QList<ControlPoint> segments; // Bottom, then Top
-    for (const QString &text : {QStringLiteral("Bottom"), QStringLiteral("Top")})
-        for (QAbstractButton *segment : vertical->findChildren<QAbstractButton *>())
-            if (segment->text() == text)
-                segments.append({segment, centre});
-    ASSERT_EQ(segments.size(), 2);
-    const PopoverPlaces textFormats = placesOf(&window, captions.groupButton(settings::CaptionGroup::TextFormats),
-                                               captions.popover(settings::CaptionGroup::TextFormats), segments);
+        settings::CaptionSettingsPanel &captions = probe.captionSettings();
+        QTest::qWait(200);
+        QWidget *vertical = captions.popover(settings::CaptionGroup::TextFormats)
+                                ->findChild<QWidget *>(QStringLiteral("textVertJustSegmentedControl"));
+        ASSERT_TRUE(vertical);
+        const auto centre = [](const QWidget *control) { return control->rect().center(); };
+        QList<ControlPoint> segments; // Bottom, then Top
+        for (const QString &text : {QStringLiteral("Bottom"), QStringLiteral("Top")})
+            for (QAbstractButton *segment : vertical->findChildren<QAbstractButton *>())
+                if (segment->text() == text)
+                    segments.append({segment, centre});
+        ASSERT_EQ(segments.size(), 2);
+        m_places.textFormats = placesOf(&window, captions.groupButton(settings::CaptionGroup::TextFormats),
+                                        captions.popover(settings::CaptionGroup::TextFormats), segments);
 
-    const QPoint layoutTab =
-        window.generalSettingsButton()->mapTo(&window, window.generalSettingsButton()->rect().center());
-    window.generalSettingsButton()->click();
-    QCoreApplication::processEvents();
-    settings::LayoutSettingsPanel &layout = probe.layoutSettings();
-    QWidget *rows =
-        layout.popover(settings::LayoutGroup::Layout)->findChild<QWidget *>(QStringLiteral("numberOfRowsTextField"));
-    ASSERT_TRUE(rows);
-    const PopoverPlaces grid = placesOf(&window, layout.groupButton(settings::LayoutGroup::Layout),
-                                        layout.popover(settings::LayoutGroup::Layout),
-                                        {{rows, [](const QWidget *field) { // its step up
-                                              return QPoint(field->width() - 7, field->height() / 4);
-                                          }}});
+        m_places.layoutTab =
+            window.generalSettingsButton()->mapTo(&window, window.generalSettingsButton()->rect().center());
+        window.generalSettingsButton()->click();
+        QCoreApplication::processEvents();
+        settings::LayoutSettingsPanel &layout = probe.layoutSettings();
+        QWidget *rows = layout.popover(settings::LayoutGroup::Layout)
+                            ->findChild<QWidget *>(QStringLiteral("numberOfRowsTextField"));
+        ASSERT_TRUE(rows);
+        m_places.grid = placesOf(&window, layout.groupButton(settings::LayoutGroup::Layout),
+                                 layout.popover(settings::LayoutGroup::Layout),
+                                 {{rows, [](const QWidget *field) { // its step up
+                                       return QPoint(field->width() - 7, field->height() / 4);
+                                   }}});
+    }
 
-    const auto shownTitled = [&](const QString &title) {
+    xcb_window_t shownTitled(const QString &title)
+    {
         xcb_window_t found = 0;
         for (xcb_window_t client : screen().clients())
             if (screen().title(client) == title && screen().viewable(client))
                 found = client;
         return found;
-    };
-    // Opens, drags off, clicks the control; says whether the click did what `done` looks for.
-    const auto tryOnce = [&](const PopoverPlaces &places, const QString &title, const QPoint &control,
-                             const std::function<bool()> &done) {
-        const QPoint button = area.topLeft() + places.button;
-        screen().click(button);
+    }
+    QPoint onScreen(const QPoint &inWindow) const { return m_area.topLeft() + inWindow; }
+
+    // Opens the popover with its group button; its window, 0 when it did not open.
+    xcb_window_t open(const PopoverPlaces &places, const QString &title)
+    {
+        screen().click(onScreen(places.button.center()));
         xcb_window_t popover = 0;
-        if (!waitFor([&] { return (popover = shownTitled(title)) != 0; }, 10000)) {
-            ADD_FAILURE() << title.toStdString() << " did not open";
-            return false;
-        }
+        waitFor([&] { return (popover = shownTitled(title)) != 0; }, 10000);
         QTest::qWait(500);
-        const QRect attached = screen().areaOnScreen(popover);
+        return popover;
+    }
+    // Drags the surface of the open popover at `attached` about 220 pixels away and lets go;
+    // the area of the window it became, empty when it was not dragged off.
+    QRect dragOff(const PopoverPlaces &places, const QString &title, const QRect &attached)
+    {
         const QPoint start = attached.topLeft() + places.surface;
         screen().movePointer(start);
         QTest::qWait(100);
@@ -403,44 +422,108 @@ TEST_F(ScreenLaunch, TheFirstClickInADetachedPopoverIsTaken)
         QTest::qWait(1000);
         const xcb_window_t detached = shownTitled(title);
         const QRect detachedArea = detached ? screen().areaOnScreen(detached) : QRect();
-        if (detachedArea.isEmpty() || detachedArea.topLeft() == attached.topLeft()) {
-            ADD_FAILURE() << title.toStdString() << " was not dragged off";
-            return false;
-        }
-        screen().click(detachedArea.topLeft() + control);
-        QTest::qWait(300);
-        screen().sendKey(mainWindow, kLetterS, XCB_MOD_MASK_CONTROL);
-        const bool taken = waitFor(done, 5000);
-        // The group button closes it (a second press where the first was lost).
+        return detachedArea.topLeft() == attached.topLeft() ? QRect() : detachedArea;
+    }
+    // Closes the popover with its group button (a second press where the first was lost).
+    void closeWithButton(const PopoverPlaces &places, const QString &title)
+    {
         for (int press = 0; press < 2 && shownTitled(title); ++press) {
-            screen().click(button);
+            screen().click(onScreen(places.button.center()));
             waitFor([&] { return shownTitled(title) == 0; }, 3000);
         }
         EXPECT_EQ(shownTitled(title), 0u) << title.toStdString() << " stayed open";
+    }
+
+    QString m_document;
+    xcb_window_t m_mainWindow = 0;
+    QRect m_area;
+    SettingsPlaces m_places;
+};
+
+// A popover dragged off into a window of its own is a panel like any other: the first click
+// in it after the drag is taken. Each try opens a popover with the real pointer, drags its
+// surface away, clicks one control once, and saves the document to read what the click did;
+// then the group button closes the detached popover.
+TEST_F(ScreenLaunchPopovers, TheFirstClickInADetachedPopoverIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("panels")));
+    // Opens, drags off, clicks the control; says whether the click did what `done` looks for.
+    const auto tryOnce = [&](const PopoverPlaces &places, const QString &title, const QPoint &control,
+                             const std::function<bool()> &done) {
+        const xcb_window_t popover = open(places, title);
+        if (!popover) {
+            ADD_FAILURE() << title.toStdString() << " did not open";
+            return false;
+        }
+        const QRect detached = dragOff(places, title, screen().areaOnScreen(popover));
+        if (detached.isEmpty()) {
+            ADD_FAILURE() << title.toStdString() << " was not dragged off";
+            return false;
+        }
+        screen().click(detached.topLeft() + control);
+        QTest::qWait(300);
+        screen().sendKey(m_mainWindow, kLetterS, XCB_MOD_MASK_CONTROL);
+        const bool taken = waitFor(done, 5000);
+        closeWithButton(places, title);
         return taken;
     };
 
     const QString verticalKey = model::schema::captions::textVertJustification.name();
     for (int attempt = 0; attempt < 4; ++attempt) {
         // Bottom, or Top where it is Bottom already: a click that changes something.
-        const bool bottom = savedValue(document, model::keys::area::captions, verticalKey).toInt() != 2;
+        const bool bottom = savedValue(m_document, model::keys::area::captions, verticalKey).toInt() != 2;
         const int wanted = bottom ? 2 : 0;
-        EXPECT_TRUE(
-            tryOnce(textFormats, QStringLiteral("Text Formats"), textFormats.controls[bottom ? 0 : 1],
-                    [&] { return savedValue(document, model::keys::area::captions, verticalKey) == QVariant(wanted); }))
+        EXPECT_TRUE(tryOnce(
+            m_places.textFormats, kTextFormats, m_places.textFormats.controls[bottom ? 0 : 1],
+            [&] { return savedValue(m_document, model::keys::area::captions, verticalKey) == QVariant(wanted); }))
             << "try " << attempt << ": the first click in the detached text formats went nowhere";
     }
 
-    screen().click(area.topLeft() + layoutTab);
+    screen().click(onScreen(m_places.layoutTab));
     QTest::qWait(500);
     const QString rowsKey = model::schema::document::rowCount.name();
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int before = savedValue(document, model::keys::area::document, rowsKey).toInt();
+        const int before = savedValue(m_document, model::keys::area::document, rowsKey).toInt();
         EXPECT_TRUE(
-            tryOnce(grid, QStringLiteral("Layout"), grid.controls[0],
-                    [&] { return savedValue(document, model::keys::area::document, rowsKey).toInt() == before + 1; }))
+            tryOnce(m_places.grid, kLayout, m_places.grid.controls[0],
+                    [&] { return savedValue(m_document, model::keys::area::document, rowsKey).toInt() == before + 1; }))
             << "try " << attempt << ": the first click in the detached layout popover went nowhere";
     }
+}
+
+// A popover dragged off into a window of its own has the keyboard, as a window of its own
+// does: Esc on the real keyboard closes it. Every opening, after any number of such
+// closings, lies against its group button.
+TEST_F(ScreenLaunchPopovers, ADetachedPopoverTakesTheKeyboardAndOpensAgainAgainstItsButton)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("keys")));
+    constexpr int kDetachings = 5;
+    const auto work = [&](const PopoverPlaces &places, const QString &title) {
+        const QRect button(onScreen(places.button.topLeft()), places.button.size());
+        for (int opening = 0; opening <= kDetachings; ++opening) {
+            const xcb_window_t popover = open(places, title);
+            ASSERT_NE(popover, 0u) << title.toStdString() << " did not open";
+            const QRect attached = screen().areaOnScreen(popover);
+            const QPoint against =
+                controls::popoverPosition(button, attached.size(), QRect(0, 0, kScreenWidth, kScreenHeight));
+            EXPECT_EQ(attached.topLeft(), against)
+                << title.toStdString() << " opening " << opening << " lies at " << attached.x() << ", " << attached.y()
+                << ", against its button at " << against.x() << ", " << against.y();
+            if (opening == kDetachings) {
+                closeWithButton(places, title);
+                break;
+            }
+            ASSERT_FALSE(dragOff(places, title, attached).isEmpty()) << title.toStdString() << " was not dragged off";
+            screen().typeKey(kEscape);
+            EXPECT_TRUE(waitFor([&] { return shownTitled(title) == 0; }, 3000))
+                << "Esc left the detached " << title.toStdString() << " open, opening " << opening;
+            closeWithButton(places, title);
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(work(m_places.textFormats, kTextFormats));
+    screen().click(onScreen(m_places.layoutTab));
+    QTest::qWait(500);
+    ASSERT_NO_FATAL_FAILURE(work(m_places.grid, kLayout));
 }
 
 #elif defined(VELLORA_HAVE_XCB)

@@ -307,6 +307,14 @@ void XConnection::click(const QPoint &point)
     setButtonDown(false);
 }
 
+void XConnection::typeKey(xcb_keysym_t symbol)
+{
+    const xcb_keycode_t code = keycodeOf(symbol);
+    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
+        xcb_test_fake_input(m_connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); // done before going on
+}
+
 #endif
 
 #endif

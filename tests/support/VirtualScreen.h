@@ -88,6 +88,9 @@ public:
     void movePointer(const QPoint &point);
     void setButtonDown(bool down);
     void click(const QPoint &point);
+    // A key pressed and released on the real keyboard: it goes to the window that has the
+    // keyboard, as the user's would.
+    void typeKey(xcb_keysym_t symbol);
 #endif
 
 private:
