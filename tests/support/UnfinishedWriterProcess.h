@@ -2,11 +2,22 @@
 
 // The program tests/support/UnfinishedWriter.cpp run as a child: a write that another
 // instance has under way, or leaves behind when it is killed.
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QStringList>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 namespace vellora::testing {
 
@@ -14,22 +25,39 @@ class UnfinishedWriterProcess
 {
 public:
     // `temporaryFolder` non-empty: the child's temporary folder (TMPDIR).
+    // The child is started by posix_spawn, never by a fork of this process, whose
+    // threads (the export's, Qt's, libvips') hold locks a forked copy could not get back.
     explicit UnfinishedWriterProcess(const QStringList &arguments, const QString &temporaryFolder = QString())
     {
-        m_process.setProgram(QStringLiteral(UNFINISHED_WRITER));
-        m_process.setArguments(arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (!temporaryFolder.isEmpty()) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
-            m_process.setProcessEnvironment(environment);
+        std::vector<QByteArray> words{QByteArrayLiteral(UNFINISHED_WRITER)};
+        for (const QString &argument : arguments)
+            words.push_back(QFile::encodeName(argument));
+        std::vector<QByteArray> variables;
+        for (char **variable = environ; *variable; ++variable) {
+            if (temporaryFolder.isEmpty() || std::strncmp(*variable, "TMPDIR=", 7) != 0)
+                variables.emplace_back(*variable);
         }
-        m_process.start();
-        if (m_process.waitForStarted() && m_process.waitForReadyRead(60000)) {
-            const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-            if (line.startsWith(QStringLiteral("writing ")))
-                m_writtenPath = line.mid(8);
+        if (!temporaryFolder.isEmpty())
+            variables.push_back("TMPDIR=" + QFile::encodeName(temporaryFolder));
+
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const std::vector<char *> argv = pointers(words);
+        const std::vector<char *> envp = pointers(variables);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        if (m_pid > 0) {
+            const QByteArray line = readLine(output[0], 60000).trimmed();
+            if (line.startsWith("writing "))
+                m_writtenPath = QString::fromLocal8Bit(line.mid(8));
         }
+        ::close(output[0]);
     }
     ~UnfinishedWriterProcess() { kill(); }
     UnfinishedWriterProcess(const UnfinishedWriterProcess &) = delete;
@@ -42,14 +70,43 @@ public:
 
     void kill()
     {
-        if (m_process.state() == QProcess::NotRunning)
+        if (m_pid <= 0)
             return;
-        ::kill(pid_t(m_process.processId()), SIGKILL);
-        m_process.waitForFinished();
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR)
+            continue;
+        m_pid = -1;
     }
 
 private:
-    QProcess m_process;
+    static std::vector<char *> pointers(std::vector<QByteArray> &strings)
+    {
+        std::vector<char *> list;
+        for (QByteArray &string : strings)
+            list.push_back(string.data());
+        list.push_back(nullptr);
+        return list;
+    }
+
+    // The child's first line, or what came before it ended or `timeoutMs` passed.
+    static QByteArray readLine(int fd, int timeoutMs)
+    {
+        QByteArray line;
+        while (!line.contains('\n')) {
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, timeoutMs);
+            if (polled < 0 && errno == EINTR)
+                continue;
+            char buffer[256];
+            const ssize_t got = polled > 0 ? ::read(fd, buffer, sizeof buffer) : 0;
+            if (got <= 0)
+                break;
+            line.append(buffer, qsizetype(got));
+        }
+        return line.left(line.indexOf('\n'));
+    }
+
+    pid_t m_pid = -1;
     QString m_writtenPath;
 };
 
