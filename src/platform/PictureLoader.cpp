@@ -17,6 +17,17 @@
 #include <unistd.h>
 #include <vips/vips8>
 
+#if defined(__SANITIZE_THREAD__)
+#define VELLORA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELLORA_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef VELLORA_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace vellora::platform {
 
 namespace {
@@ -70,6 +81,46 @@ const char *loaderOptions(bool refuseTruncated)
     return refuseTruncated ? "fail_on=truncated" : "";
 }
 
+// libvips hands a pipeline's reads of its file to its worker threads, and waits for them
+// before the computation returns, with glib's own futex locks, which ThreadSanitizer does
+// not see: what the decoding thread and the reads share (the reader, its stop and what
+// that reads) would show as races. These scopes tell it of libvips' hand-overs, keyed by
+// the decode's reads; in other builds they do nothing.
+#ifdef VELLORA_THREAD_SANITIZER
+void handOver(void *key)
+{
+    __tsan_release(key);
+}
+void takeOver(void *key)
+{
+    __tsan_acquire(key);
+}
+#else
+void handOver(void *) {}
+void takeOver(void *) {}
+#endif
+
+// Around a computation, whose reads may run on libvips' threads until it returns.
+struct ReadsHandedOver
+{
+    DecodeReads *reads;
+    explicit ReadsHandedOver(DecodeReads *r) : reads(r) { handOver(r); }
+    ~ReadsHandedOver() { takeOver(reads); }
+};
+
+// Around each read or seek libvips asks for, on whichever thread; errno stays the call's.
+struct ReadTurn
+{
+    DecodeReads *reads;
+    explicit ReadTurn(DecodeReads *r) : reads(r) { takeOver(r); }
+    ~ReadTurn()
+    {
+        const int error = errno;
+        handOver(reads);
+        errno = error;
+    }
+};
+
 void killWhenStopped(VipsImage *image, VipsProgress *, void *stop)
 {
     if ((*static_cast<const DecodeStop *>(stop))())
@@ -80,10 +131,11 @@ void killWhenStopped(VipsImage *image, VipsProgress *, void *stop)
 // as tiles finish; a stop request seen there kills the image, whose next tile then
 // fails, so the decode ends without running to its end. `oneThread`: libvips 8.14 can
 // lose a loader's error (such as data ending early) when several of its threads read
-// ahead of one another; one thread sees every error.
-vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool oneThread)
+// ahead of one another; one thread sees every error. `reads`: those of the file source.
+vips::VImage computeInMemory(vips::VImage image, const DecodeStop &stop, bool oneThread, DecodeReads &reads)
 {
     image = withPictureDecodeThreads(image, oneThread);
+    const ReadsHandedOver handedOver(&reads);
     if (!stop)
         return image.copy_memory();
     VipsImage *pipeline = image.get_image();
@@ -125,6 +177,7 @@ vips::VSource fileSource(const QString &path, const DecodeStop &stop, const std:
     // The reader lives as long as the source: libvips frees the handler with it.
     g_signal_connect_data(
         custom, "read", G_CALLBACK(+[](VipsSourceCustom *, void *buffer, gint64 length, Reader *r) -> gint64 {
+            const ReadTurn turn(r->reads.get());
             // What libvips says on this thread from here on is about these reads.
             noteDecodeReadsOnThisThread(r->reads);
             if (r->reads->refused || r->stop()) {
@@ -141,6 +194,7 @@ vips::VSource fileSource(const QString &path, const DecodeStop &stop, const std:
         reader, [](gpointer data, GClosure *) { delete static_cast<Reader *>(data); }, GConnectFlags(0));
     g_signal_connect(custom, "seek",
                      G_CALLBACK(+[](VipsSourceCustom *, gint64 offset, int whence, Reader *r) -> gint64 {
+                         const ReadTurn turn(r->reads.get());
                          return gint64(::lseek(r->fd, off_t(offset), whence));
                      }),
                      reader);
@@ -374,7 +428,7 @@ RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &reque
             image = image.extract_area(left, top, right - left, bottom - top);
         image = toSrgb8(image);
         // Decode once; the pixels and the JPEG bytes both come from this copy.
-        image = computeInMemory(image, request.stop, whole);
+        image = computeInMemory(image, request.stop, whole, *reads.reads());
         if (readWasRefused(reads)) {
             result.picture = stoppedPicture();
             return result;
@@ -543,7 +597,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
             if (request.flattenOnWhite && image.has_alpha())
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
             // Decode once; the pixels and the JPEG bytes both come from this copy.
-            image = computeInMemory(image, request.stop, request.refuseTruncated || request.oneThread);
+            image = computeInMemory(image, request.stop, request.refuseTruncated || request.oneThread, *reads.reads());
             if (readWasRefused(reads))
                 return stoppedPicture();
             QByteArray jpeg;

@@ -130,8 +130,9 @@ void PicturePrefetcher::decodeLoop()
             }
         }
         const platform::PictureInfo info = *it->second.info;
-        FramePicture picture = decodeAdmitted(
-            lock, cell, info, [&dropped, runStopped] { return *dropped || (runStopped && *runStopped); });
+        // Each copy of the stop holds the flag: libvips' reads of the file hold one.
+        FramePicture picture =
+            decodeAdmitted(lock, cell, info, [dropped, runStopped] { return *dropped || (runStopped && *runStopped); });
         const auto done = m_slots.find(ticket);
         if (done != m_slots.end()) {
             m_readyBytes += picture.byteCost();
