@@ -9,7 +9,7 @@ namespace vellora::exporting {
 namespace item = model::keys::pageItem;
 
 ExportPageDrawing::ExportPageDrawing(const ExportSnapshot &run, render::OutputType type,
-                                     const std::atomic<bool> &stopped)
+                                     const std::atomic<bool> &stopped, const render::FramePictureDecode &decode)
     : m_snapshot(run)
     , m_pageSize(run.pageSize())
     , m_layers(type, run.document, run.captions, run.output, run.preferences, run.pages, run.textEnvironment,
@@ -19,6 +19,7 @@ ExportPageDrawing::ExportPageDrawing(const ExportSnapshot &run, render::OutputTy
     , m_prefetcher(m_layers.frames)
 {
     m_prefetcher.setRunStopFlag(&stopped);
+    m_prefetcher.setDecode(decode);
 }
 
 void ExportPageDrawing::queuePictures()

@@ -24,7 +24,9 @@ public:
     };
 
     // `stopped` ends the decodes under way too, so a stop never waits for a large picture.
-    ExportPageDrawing(const ExportSnapshot &run, render::OutputType type, const std::atomic<bool> &stopped);
+    // `decode`, when set, decodes the pictures in place of render::prepareFramePicture().
+    ExportPageDrawing(const ExportSnapshot &run, render::OutputType type, const std::atomic<bool> &stopped,
+                      const render::FramePictureDecode &decode = {});
 
     const QSizeF &pageSize() const { return m_pageSize; }
     const render::PageImageSettings &imageSettings() const { return m_imageSettings; }

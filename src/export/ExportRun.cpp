@@ -25,7 +25,7 @@ ExportRun::ExportRun(OutputExport &controller, const ExportSnapshot &snapshot)
                          model::requirePort(controller.m_ports.existingFileQuestion, "existing-file question"),
                          fileName);
                  })
-    , m_drawing(snapshot, m_type, controller.m_exportStopped)
+    , m_drawing(snapshot, m_type, controller.m_exportStopped, controller.m_pictureDecode)
 {
 }
 

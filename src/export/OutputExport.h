@@ -6,6 +6,7 @@
 #include "export/ExportSnapshot.h"
 #include "model/SettingEnums.h"
 #include "model/SharedInstance.h"
+#include "render/FrameDrawing.h"
 
 #include <QObject>
 #include <QStringList>
@@ -129,6 +130,9 @@ public:
     // Tests: run the page loop on the calling (main) thread, so that every step the run
     // posts happens at once, in order.
     void setRunsOnCallingThread(bool inline_) { m_runsOnCallingThread = inline_; }
+    // Tests: the runs' pictures are decoded by `decode` (on the decoding threads) in place
+    // of render::prepareFramePicture(), so that a test can hold one back.
+    void setPictureDecode(render::FramePictureDecode decode) { m_pictureDecode = std::move(decode); }
 
 Q_SIGNALS:
     // runState() changed (main thread, emitted directly).
@@ -176,6 +180,7 @@ private:
     std::atomic<bool> m_printPDFCreationCancelled{false};
     QString m_workingFolderPath;
     bool m_runsOnCallingThread = false;
+    render::FramePictureDecode m_pictureDecode;
     DuplicateQuestionRelay m_questionRelay{this};
     std::thread m_exportThread; // of the run under way or the last one
 };

@@ -115,6 +115,9 @@ void drawFramePicture(const RenderContext &context, const FrameSettings &frame, 
 // are results.
 FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const FrameCell &cell,
                                  const std::function<bool()> &stop = {}, const platform::PictureInfo *info = nullptr);
+// prepareFramePicture(), or what a test decodes in its place.
+using FramePictureDecode = std::function<FramePicture(
+    const FrameDrawingSettings &, const FrameCell &, const std::function<bool()> &stop, const platform::PictureInfo *)>;
 
 // Draws one frame of an export or print page. `prepared`, when given, is the cell's
 // picture from prepareFramePicture(); otherwise it is prepared here.

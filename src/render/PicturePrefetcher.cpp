@@ -88,7 +88,8 @@ FramePicture PicturePrefetcher::decodeAdmitted(Lock &lock, const FrameCell &cell
     m_workingBytes += bytes;
     m_peakWorkingBytes = std::max(m_peakWorkingBytes, m_workingBytes);
     lock.unlock();
-    FramePicture picture = prepareFramePicture(m_settings, cell, stop, &info);
+    FramePicture picture =
+        m_decode ? m_decode(m_settings, cell, stop, &info) : prepareFramePicture(m_settings, cell, stop, &info);
     lock.lock();
     m_workingBytes -= bytes;
     return picture;
@@ -220,6 +221,12 @@ void PicturePrefetcher::setRunStopFlag(const std::atomic<bool> *stopped)
 {
     Lock lock(m_mutex);
     m_runStopped = stopped;
+}
+
+void PicturePrefetcher::setDecode(FramePictureDecode decode)
+{
+    Lock lock(m_mutex);
+    m_decode = std::move(decode);
 }
 
 qint64 PicturePrefetcher::peakWorkingBytes() const

@@ -79,6 +79,9 @@ public:
     // The run's stop flag (from any thread): once raised, decodes under way stop and
     // later ones start no work, each answering a failed picture. Set before enqueueing.
     void setRunStopFlag(const std::atomic<bool> *stopped);
+    // Decodes the pictures by `decode` in place of prepareFramePicture() (a test holds one
+    // back). Set before enqueueing.
+    void setDecode(FramePictureDecode decode);
     // The most working bytes the decodes under way held together, by their estimates.
     qint64 peakWorkingBytes() const;
 
@@ -133,6 +136,7 @@ private:
     qint64 m_peakWorkingBytes = 0;
     bool m_stopping = false;
     const std::atomic<bool> *m_runStopped = nullptr;
+    FramePictureDecode m_decode;
     platform::SingleThreadedPictureDecoding m_singleThreadedDecoding;
     // The JPEG decoder's buffers kept between decodes stay within the working budget.
     platform::JpegBufferKeepLimit m_keepLimit;

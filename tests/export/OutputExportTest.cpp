@@ -35,9 +35,12 @@
 #include <QThread>
 #include <QTimer>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <poppler.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vips/vips8>
 
 namespace vellora::exporting {
@@ -142,6 +145,47 @@ struct RunStateLog
     }
 };
 
+// Holds one picture's decode back once it reads its file on a libvips thread, until
+// open(): a Stop pressed before opening is pressed while that picture decodes, however
+// slow the rest of the run. The decode is the run's own; it then sees the stop.
+class HeldDecode
+{
+public:
+    explicit HeldDecode(const QString &path) : m_path(path) {}
+
+    void open()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+
+    static render::FramePictureDecode decodeHolding(const std::shared_ptr<HeldDecode> &held)
+    {
+        return [held](const render::FrameDrawingSettings &settings, const render::FrameCell &cell,
+                      const std::function<bool()> &stop, const platform::PictureInfo *info) {
+            if (cell.filePath != held->m_path)
+                return render::prepareFramePicture(settings, cell, stop, info);
+            const std::function<bool()> holding = [held, stop, caller = std::this_thread::get_id()] {
+                if (std::this_thread::get_id() != caller) {
+                    std::unique_lock lock(held->m_mutex);
+                    held->m_opened.wait(lock, [&] { return held->m_open; });
+                }
+                return stop && stop();
+            };
+            return render::prepareFramePicture(settings, cell, holding, info);
+        };
+    }
+
+private:
+    const QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
 bool near(QRgb pixel, const QColor &colour)
 {
     return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
@@ -200,6 +244,25 @@ protected:
         ASSERT_TRUE(outputExport().startExportingButtonAction());
         waitForEnd();
     }
+    // From now on the decode of the picture at `path` waits once it reads its file on a
+    // libvips thread, until openHeldDecode() (runAndStopAt calls it after Stop).
+    void holdDecodeOf(const QString &path)
+    {
+        openHeldDecode();
+        m_held = std::make_shared<HeldDecode>(path);
+        outputExport().setPictureDecode(HeldDecode::decodeHolding(m_held));
+    }
+    void openHeldDecode()
+    {
+        if (m_held)
+            m_held->open();
+    }
+    void TearDown() override
+    {
+        openHeldDecode();
+        ExportTest::TearDown();
+    }
+
     // Starts a run on the export thread and presses Stop once the status shows `status`
     // (a picture's name: the run then waits for that picture), then waits for the end.
     void runAndStopAt(const QString &status)
@@ -213,6 +276,7 @@ protected:
         }
         ASSERT_TRUE(outputExport().isOutputInProgress()) << "the run ended before showing " << qPrintable(status);
         outputExport().cancelExportButtonAction();
+        openHeldDecode();
         waitForEnd();
     }
     void waitForEnd()
@@ -269,6 +333,7 @@ protected:
 
     QTemporaryDir m_dir;
     RunStateLog m_states;
+    std::shared_ptr<HeldDecode> m_held;
 };
 
 TEST_F(OutputExportTest, OnePdfForTheDocument)
@@ -761,10 +826,11 @@ TEST_F(OutputExportTest, PicturesThatCannotBeDrawnWholeMakeWarningRows)
               QStringLiteral("OK: 3 (2 with warnings)"));
 }
 
-// Stop while a page's picture decodes (a large picture takes seconds): the run ends at
-// once, and the page is left out whole instead of being drawn without its picture. The
-// files hold the pages finished before; a file without any is not written; the row of
-// what was not written says the run was stopped, and no row warns of the picture.
+// Stop while a page's picture decodes (held back until Stop is pressed, however slow the
+// rest of the run): the run ends at once, and the page is left out whole instead of
+// being drawn without its picture. The files hold the pages finished before; a file
+// without any is not written; the row of what was not written says the run was
+// stopped, and no row warns of the picture.
 TEST_F(OutputExportTest, AStopWhileAPictureDecodesLeavesItsPageOut)
 {
     using exporting::ExportOk;
@@ -785,8 +851,8 @@ TEST_F(OutputExportTest, AStopWhileAPictureDecodesLeavesItsPageOut)
         {"an image per page", 2, 2, {pageFile(1, "png")}, {ExportOk, UserCanceled}, "OK: 1, failed: 1"},
     };
     globals().getOutputValue().insert(out::imagesFormat, 2);
-    // Pages at 72 dpi are drawn at once, while the large picture (400 megapixels, made
-    // at once) decodes for a fraction of a second from the start of the run.
+    // The large picture (400 megapixels, made at once) reads its file on a libvips
+    // thread while it decodes, where it is held. Pages at 72 dpi are drawn quickly.
     globals().getOutputValue().insert(out::pdfResolution, 72.0f);
     globals().getOutputValue().insert(out::imagesResolution, 72.0f);
     const QByteArray large = greyJpeg(20000, 20000);
@@ -798,6 +864,7 @@ TEST_F(OutputExportTest, AStopWhileAPictureDecodesLeavesItsPageOut)
         QDir(exportFolder()).removeRecursively();
         QDir().mkpath(exportFolder());
         setOutputType(c.outputType);
+        holdDecodeOf(picturePath(c.largePage - 1));
         runAndStopAt(QStringLiteral("Image: %1.png").arg(c.largePage));
 
         EXPECT_EQ(QDir(exportFolder()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
@@ -827,10 +894,13 @@ TEST_F(OutputExportTest, AStopWhileAPictureDecodesLeavesItsPageOut)
     // The PDF to print holds only the page finished too, and it is not printed.
     ASSERT_TRUE(writeSolidPicture(picturePath(0), kColours[0]));
     ASSERT_TRUE(writeBytes(picturePath(1), large));
+    holdDecodeOf(picturePath(1));
     QObject context;
     QObject::connect(&outputExport(), &OutputExport::printPageDrawn, &context, [this](int page, int) {
-        if (page == 1)
+        if (page == 1) {
             outputExport().cancelPrintPDFCreation();
+            openHeldDecode();
+        }
     });
     std::optional<QString> printed;
     ASSERT_TRUE(outputExport().printDocument([&printed](const QString &pdf) { printed = pdf; }));
@@ -872,8 +942,8 @@ TEST_F(OutputExportTest, ADamagedPictureIsDrawnAsFarAsItReadsAndWarns)
 TEST_F(OutputExportTest, AStoppedDecodePrintsNoReadError)
 {
     // Page 2's picture: 400 megapixels, shrunk on load to the frame's pixels at 72 dpi,
-    // so each strip of the result reads much of the file. It decodes for a fraction of a
-    // second from the start of the run, and is still decoding when page 2 is begun.
+    // so each strip of the result reads much of the file. Its decode is held once it
+    // reads there until Stop is pressed, and its next read is refused.
     const QByteArray large = greyJpeg(20000, 20000);
     ASSERT_TRUE(writeBytes(picturePath(1), large));
     globals().getOutputValue().insert(out::pdfResolution, 72.0f);
@@ -881,6 +951,7 @@ TEST_F(OutputExportTest, AStoppedDecodePrintsNoReadError)
     {
         StderrCapture capture;
         ASSERT_TRUE(capture.active());
+        holdDecodeOf(picturePath(1));
         runAndStopAt(QStringLiteral("Image: 2.png"));
         const QString printed = capture.text();
         ASSERT_EQ(pdfPageCount(exported(QStringLiteral("Untitled.pdf"))), 1) << "stopped while the picture decoded";
