@@ -15,6 +15,7 @@
 #include "app/SplashSheet.h"
 #include "app/TypefacePanel.h"
 #include "app/UpdateCheck.h"
+#include "controls/Appearance.h"
 #include "controls/Popover.h"
 #include "model/Captions.h"
 #include "model/keys/PreferencesKeys.h"
@@ -57,6 +58,8 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     : m_overrides(overrides), m_workingFolder(workingFolderBase), m_quitAction([] { QCoreApplication::quit(); })
 {
     m_controllers = std::make_unique<exporting::ExportRoot>(std::move(userDefaults), modelPorts(), exportPorts());
+    // Every check box, radio button and field of the program stands out from what it sits on.
+    controls::Appearance::outlineControls(&m_window);
 
     model::ModelRoot &model = this->model();
     exporting::OutputExport &run = m_controllers->outputExport();

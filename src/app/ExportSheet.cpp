@@ -145,7 +145,6 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     pagesRow->addWidget(m_toLabel);
     pagesRow->addWidget(m_toPopUp);
     pagesRow->addStretch(1);
-    controls::Appearance::follow(this, [this](bool dark) { applyAppearance(dark); });
     connect(m_allRadio, &QRadioButton::clicked, this, [this] { exportRadioButtonAction(false); });
     connect(m_fromRadio, &QRadioButton::clicked, this, [this] { exportRadioButtonAction(true); });
     connect(m_fromPopUp, &QComboBox::activated, this, [this](int index) {
@@ -209,33 +208,15 @@ void ExportSheet::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     // In the dark appearance the sheet is darkened by half black over the window's colour.
-    if (controls::Appearance::isRunningDarkMode()) {
+    if (const QColor shade = surfaceColor(); shade.alpha() > 0) {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 128));
+        painter.fillRect(rect(), shade);
     }
 }
 
-void ExportSheet::applyAppearance(bool dark)
+QColor ExportSheet::surfaceColor() const
 {
-    // The dark sheet is darker than the window colour the style draws radio buttons for:
-    // their rings (a shade of the window colour) and insides (the base colour) would sink
-    // into it. There they are drawn from a grey between the window and its text, and
-    // filled with the button colour.
-    for (QRadioButton *radio : {m_allRadio, m_fromRadio}) {
-        QPalette palette;
-        if (dark) {
-            const QPalette application = QApplication::palette(radio);
-            const QColor window = application.color(QPalette::Window);
-            const QColor text = application.color(QPalette::WindowText);
-            const auto between = [](int a, int b) { return (a * 11 + b * 9) / 20; };
-            palette.setColor(QPalette::Window,
-                             QColor(between(window.red(), text.red()), between(window.green(), text.green()),
-                                    between(window.blue(), text.blue())));
-            palette.setColor(QPalette::Base, application.color(QPalette::Button));
-        }
-        radio->setPalette(palette);
-    }
-    update();
+    return controls::Appearance::isRunningDarkMode() ? QColor(0, 0, 0, 128) : QColor(Qt::transparent);
 }
 
 QPushButton *ExportSheet::doneButton() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExportPageRange.h"
+#include "controls/Appearance.h"
 
 #include <QDialog>
 #include <functional>
@@ -39,7 +40,7 @@ class WindowInputShield;
 // while a run is under way it stays open. It is modal to the main window only: while it
 // shows, the main window's document takes no input, but its menu bar keeps the
 // application's commands (Quit, About, Preferences) within reach.
-class ExportSheet final : public QDialog
+class ExportSheet final : public QDialog, public controls::Surface
 {
     Q_OBJECT
 public:
@@ -75,6 +76,8 @@ public:
     QLabel *statusField() const { return m_status; }
     QProgressBar *progressBar() const { return m_progress; }
     QWidget *spinner() const { return m_spinner; }
+    // The shade the dark appearance lays over the sheet.
+    QColor surfaceColor() const override;
 
 public Q_SLOTS:
     void done(int result) override;
@@ -84,7 +87,6 @@ protected:
 
 private:
     void showRunState();
-    void applyAppearance(bool dark);
 
     WindowInputShield *m_shield = nullptr; // over the main window while the sheet shows
     exporting::ExportRoot &m_root;

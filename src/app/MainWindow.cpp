@@ -88,7 +88,7 @@ private:
 // A box filled with a colour of its own. The fill is painted rather than put in the
 // box's palette, so the controls on it keep the palette's colours (a style draws their
 // rims from the window colour they inherit).
-class FilledBox final : public QFrame
+class FilledBox final : public QFrame, public controls::Surface
 {
 public:
     FilledBox(const QString &name, QWidget *parent) : QFrame(parent)
@@ -101,6 +101,7 @@ public:
         m_fill = fill;
         update();
     }
+    QColor surfaceColor() const override { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent *event) override

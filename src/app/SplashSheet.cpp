@@ -507,8 +507,13 @@ void SplashSheet::applyAppearance(bool dark)
 void SplashSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const bool dark = controls::Appearance::isRunningDarkMode();
-    painter.fillRect(rect(), dark ? QColor::fromRgbF(0.18f, 0.2f, 0.23f) : QColor::fromRgbF(0.91f, 0.93f, 0.95f));
+    painter.fillRect(rect(), surfaceColor());
+}
+
+QColor SplashSheet::surfaceColor() const
+{
+    return controls::Appearance::isRunningDarkMode() ? QColor::fromRgbF(0.18f, 0.2f, 0.23f)
+                                                     : QColor::fromRgbF(0.91f, 0.93f, 0.95f);
 }
 
 } // namespace vellora::app

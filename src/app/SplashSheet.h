@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/Appearance.h"
 #include "model/ModelEvents.h"
 #include "model/NewDocument.h"
 
@@ -68,7 +69,7 @@ private:
 // It shows itself as a window-modal sheet while AppDocuments::splashShown() holds (it
 // follows ModelEvents::openDocumentsChanged with DocumentsChange::Splash) and closes
 // itself when that ends; the host does nothing more. Main thread only.
-class SplashSheet final : public QDialog
+class SplashSheet final : public QDialog, public controls::Surface
 {
     Q_OBJECT
 public:
@@ -87,6 +88,8 @@ public:
 
     // Escape and the window's close button cancel.
     void reject() override;
+    // The sheet's own fill, in either appearance.
+    QColor surfaceColor() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -11,6 +11,18 @@ class QWidget;
 
 namespace vellora::controls {
 
+// A widget that paints a fill of its own under its children (a box, a shaded sheet), so
+// that the colour the controls on it sit on can be told without drawing.
+class Surface
+{
+public:
+    // The fill laid over what lies under the widget; transparent for none.
+    virtual QColor surfaceColor() const = 0;
+
+protected:
+    ~Surface() = default;
+};
+
 // Whether the application looks dark or light, and the colours that follow from it.
 // Qt 6.4 has no colour-scheme hint, so the answer is told from the application's
 // palette; it is asked afresh on every call, never cached.
@@ -39,6 +51,12 @@ public:
     {
         setRoleColor(widget, {role}, color);
     }
+
+    // From now on, for as long as `owner` lives, every check box, radio button and text
+    // field of the application that shows is drawn with a rim that stands out from what it
+    // sits on by at least 3:1, in either appearance: where the style's rim (a shade of the
+    // window colour) would not, the control is given a window colour whose shade does.
+    static void outlineControls(QObject *owner);
 
     // True when the application's palette is a dark one.
     static bool isRunningDarkMode();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/Appearance.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ QColor groupBoxColor(GroupBoxFill fill, bool dark, const QPalette &palette);
 // A box that gathers related controls on a fill with rounded corners. The fill follows
 // the appearance as it is when the box paints, so a change of the application's palette
 // restyles it at once. Main thread only.
-class GroupBox : public QWidget
+class GroupBox : public QWidget, public Surface
 {
 public:
     static constexpr qreal kCornerRadius = 10.0;
@@ -32,6 +34,7 @@ public:
     GroupBoxFill fill() const { return m_fill; }
     // The colour the box is filled with now.
     QColor fillColor() const;
+    QColor surfaceColor() const override { return fillColor(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

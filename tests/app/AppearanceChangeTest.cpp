@@ -1,20 +1,36 @@
 #include "app/CompositionRoot.h"
 #include "app/ExportSheet.h"
 #include "app/MainWindow.h"
+#include "app/Menu.h"
 #include "app/OutputSettingsControls.h"
+#include "app/PreferencesSheet.h"
 #include "controls/Appearance.h"
+#include "controls/HoverButton.h"
+#include "controls/Popover.h"
 #include "model/AppDocuments.h"
 #include "settings/CaptionSettingsPanel.h"
+#include "settings/LayoutSettingsPanel.h"
 #include "support/ApplicationPalette.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -213,6 +229,162 @@ TEST(AppearanceChange, SummariesAreBlueInTheLightAppearanceOnly)
         for (const QWidget *summary : summaries)
             EXPECT_EQ(summary->palette().color(QPalette::Active, summary->foregroundRole()), expected)
                 << summary->objectName().toStdString();
+    }
+}
+
+double luminance(QRgb pixel)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Check boxes, radio buttons and framed text fields that take input.
+bool isControl(const QWidget *widget)
+{
+    if (!widget->isVisible() || !widget->isEnabled())
+        return false;
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget))
+        return true;
+    if (const auto *spinBox = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spinBox->hasFrame();
+    const auto *field = qobject_cast<const QLineEdit *>(widget);
+    return field && field->hasFrame() && !qobject_cast<const QAbstractSpinBox *>(field->parentWidget())
+           && !qobject_cast<const QComboBox *>(field->parentWidget());
+}
+
+// How far a control's rim stands out from what it sits on, as drawn: over the rim (the
+// edge of a button's indicator or of a field), the highest contrast of a pixel with the
+// pixel drawn there while the control is hidden, its room kept.
+double rimContrast(QWidget *control)
+{
+    for (QWidget *at = control->parentWidget(); at; at = at->parentWidget())
+        if (auto *scrollArea = qobject_cast<QScrollArea *>(at))
+            scrollArea->ensureWidgetVisible(control, 0, 0);
+    QRect rim = control->rect();
+    int band = 1;
+    if (qobject_cast<QAbstractButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(control);
+        const auto element =
+            qobject_cast<QRadioButton *>(control) ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+        rim = control->style()->subElementRect(element, &option, control);
+        band = 2;
+    }
+    QWidget *window = control->window();
+    const QRect inWindow(control->mapTo(window, rim.topLeft()), rim.size());
+    Program::settle();
+    const QImage drawn = window->grab(inWindow).toImage();
+    QSizePolicy policy = control->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(policy);
+    control->hide();
+    Program::settle();
+    const QImage beneath = window->grab(inWindow).toImage();
+    control->show();
+    Program::settle();
+    double most = 1;
+    const QSize size = drawn.size().boundedTo(beneath.size());
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            if (std::min({x, y, size.width() - 1 - x, size.height() - 1 - y}) < band)
+                most = std::max(most, contrast(drawn.pixel(x, y), beneath.pixel(x, y)));
+    return most;
+}
+
+QString nameOf(const QWidget *control)
+{
+    QString name = control->objectName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control); button && !button->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(button->text());
+    return QStringLiteral("%1 %2").arg(QLatin1String(control->metaObject()->className()), name);
+}
+
+// The controls of a window that take input, measured: their names, and those that
+// stand out by less than 3:1 with their contrast.
+struct Rims
+{
+    QStringList measured;
+    QStringList weak;
+
+    void measure(QWidget *window)
+    {
+        for (QWidget *control : window->findChildren<QWidget *>()) {
+            if (!isControl(control))
+                continue;
+            measured << nameOf(control);
+            if (const double ratio = rimContrast(control); ratio < 3.0)
+                weak << QStringLiteral("%1: %2:1").arg(nameOf(control)).arg(ratio, 0, 'f', 2);
+        }
+    }
+};
+
+// Every check box, radio button and text field that takes input stands out from what it
+// sits on (a box, a shaded sheet, a pane) by at least 3:1 in the palettes the desktop's
+// light and dark themes give: in the settings and caption panes, the picture list,
+// a settings popover, the preferences and the export sheet, started so and turned so
+// while running.
+TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn)
+{
+    ApplicationPalette appearance;
+    const struct
+    {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {
+        {"gtk3 dark", ApplicationPalette::gtk3Dark()},
+        {"qt6ct dark", ApplicationPalette::qt6ctDark()},
+        {"gtk3 light", ApplicationPalette::gtk3Light()},
+        {"qt6ct light", ApplicationPalette::qt6ctAiry()},
+    };
+    for (const auto &entry : palettes) {
+        SCOPED_TRACE(entry.name);
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(turned ? "turned while running" : "started so");
+            const bool dark = controls::Appearance::isDark(entry.palette);
+            appearance.set(turned ? (dark ? ApplicationPalette::gtk3Light() : ApplicationPalette::gtk3Dark())
+                                  : entry.palette);
+            Program program;
+            if (turned)
+                appearance.setOnEveryWidget(entry.palette);
+            app::MainWindow &window = program.root().mainWindow();
+            Rims rims;
+            for (QToolButton *tab : {window.generalSettingsButton(), window.flowImagesButton()}) {
+                QTest::mouseClick(tab, Qt::LeftButton);
+                Program::settle();
+                rims.measure(&window);
+            }
+            program.root().model().globals().set(model::schema::document::headersOn, true);
+            settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
+            QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
+            QTest::mouseClick(layout.groupButton(settings::LayoutGroup::Headers), Qt::LeftButton);
+            controls::Popover *headers = layout.popover(settings::LayoutGroup::Headers);
+            ASSERT_TRUE(headers->isShown());
+            rims.measure(headers);
+            headers->close();
+            ASSERT_TRUE(program.root().menu().run(app::MenuTag::Preferences));
+            rims.measure(&program.root().preferencesSheet());
+            program.root().preferencesSheet().closeButtonAction();
+            program.root().outputSettings().exportButton()->click();
+            app::ExportSheet &sheet = program.root().exportSheet();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+            rims.measure(&sheet);
+            sheet.reject();
+            const QString measured = rims.measured.join(QLatin1Char('\n'));
+            for (const char *name : {"backgroundCheckButton", "picStrokeButton", "picFrameShadowButton",
+                                     "addCaptionsButton", "\"All\"", "\"From:\""})
+                EXPECT_TRUE(measured.contains(QLatin1String(name))) << name;
+            EXPECT_TRUE(rims.weak.isEmpty()) << listed(rims.weak);
+        }
     }
 }
 

@@ -29,8 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -310,39 +308,6 @@ TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
             const QRgb inside = shot.pixel(at.left() + 3, at.center().y());
             EXPECT_LE(std::abs(qRed(inside) - box), 2) << std::hex << inside;
         }
-    }
-}
-
-// A dark palette whose window and base are nearly the colour of the darkened sheet (as
-// the desktop's dark theme gives): the pages radio buttons still stand out on their box.
-TEST_F(ExportSheetTest, ThePagesRadioButtonsStandOutOnTheDarkSheet)
-{
-    ApplicationPalette appearance;
-    QPalette dark = appearance.withWindow(QColor(0x32, 0x32, 0x32), QColor(0xf0, 0xf0, 0xf0));
-    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
-    dark.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
-    dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-    dark.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
-    appearance.set(dark);
-    m_sheet->openExportWindowAction();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_sheet));
-    QCoreApplication::processEvents();
-    const QImage shot = m_sheet->grab().toImage();
-    auto *box = m_sheet->findChild<QWidget *>(QStringLiteral("exportWindowPagesBackgroundBox"));
-    ASSERT_NE(box, nullptr);
-    const int boxGrey = qGray(shot.pixel(box->mapTo(m_sheet, QPoint(3, box->height() / 2))));
-    for (QRadioButton *radio : {m_sheet->allPagesRadio(), m_sheet->fromPagesRadio()}) {
-        SCOPED_TRACE(radio->text().toStdString());
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        const QRect indicator = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
-        // The ring: the indicator's pixel farthest from the box's grey.
-        int contrast = 0;
-        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
-            for (int x = indicator.left(); x <= indicator.right(); ++x)
-                contrast =
-                    std::max(contrast, std::abs(qGray(shot.pixel(radio->mapTo(m_sheet, QPoint(x, y)))) - boxGrey));
-        EXPECT_GE(contrast, 40);
     }
 }
 
