@@ -284,6 +284,7 @@ void Appearance::setRoleColor(QWidget *widget, std::initializer_list<QPalette::C
         }
     }
     widget->setPalette(palette);
+    handBack(widget, bitsOf(roles));
 }
 
 void Appearance::outlineControls(QObject *owner)

@@ -44,7 +44,8 @@ public:
     static void follow(QObject *owner, Style style);
 
     // `roles` of `widget` in `color` while active; with an invalid colour these roles, and
-    // every other one, follow the palette again.
+    // every other one, follow the palette again. Its parts (the widgets in it, in its
+    // window) take these roles from it.
     static void setRoleColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
                              const QColor &color = QColor());
     static void setRoleColor(QWidget *widget, QPalette::ColorRole role, const QColor &color = QColor())

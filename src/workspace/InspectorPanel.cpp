@@ -79,9 +79,13 @@ public:
 
     void setLabel(const StyledLabel &label)
     {
-        // Every refresh sets the label; the tinted mark is drawn again only when it differs.
         const QColor colour = label.style == LabelStyle::Muted ? palette().color(QPalette::PlaceholderText)
                                                                : controls::Appearance::colorForButton();
+        // The text's colour is checked where it is held, not against the one set last: a
+        // platform theme's new palette can take it away without a change of appearance.
+        if (m_text->palette().color(QPalette::WindowText) != colour)
+            controls::Appearance::setRoleColor(m_text, QPalette::WindowText, colour);
+        // Every refresh sets the label; the tinted mark is drawn again only when it differs.
         if (m_shown && *m_shown == label && m_colour == colour && m_ratio == devicePixelRatioF())
             return;
         m_shown = label;
@@ -91,9 +95,6 @@ public:
         font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
         font.setItalic(label.style != LabelStyle::Accent);
         m_text->setFont(font);
-        QPalette textPalette = m_text->palette();
-        textPalette.setColor(QPalette::WindowText, colour);
-        m_text->setPalette(textPalette);
         m_text->setText(label.text);
         const QString icon = inspectorMarkIcon(label.mark);
         m_mark->setVisible(!icon.isEmpty());

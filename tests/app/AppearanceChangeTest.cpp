@@ -232,6 +232,39 @@ TEST(AppearanceChange, SummariesAreBlueInTheLightAppearanceOnly)
     }
 }
 
+// A change that keeps the appearance (one light or dark scheme for another) leaves the
+// program as one started in the new palette: the inspector's tinted labels and
+// everything else keep the colours a start gives.
+TEST(AppearanceChange, AChangeThatKeepsTheAppearanceLooksAsAStartInTheNewPalette)
+{
+    ApplicationPalette appearance;
+    const struct
+    {
+        const char *name;
+        QPalette from;
+        QPalette to;
+    } changes[] = {
+        {"another light palette", ApplicationPalette::qt6ctAiry(), ApplicationPalette::gtk3Light()},
+        {"another dark palette", ApplicationPalette::qt6ctDark(), ApplicationPalette::gtk3Dark()},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        appearance.set(change.to);
+        const Looks started = Program().looks();
+        for (const bool onEveryWidget : {false, true}) {
+            SCOPED_TRACE(onEveryWidget ? "a palette on every widget" : "the application's palette");
+            appearance.set(change.from);
+            Program program;
+            if (onEveryWidget)
+                appearance.setOnEveryWidget(change.to);
+            else
+                appearance.set(change.to);
+            const QStringList found = differences(program.looks(), started);
+            EXPECT_TRUE(found.isEmpty()) << listed(found);
+        }
+    }
+}
+
 double luminance(QRgb pixel)
 {
     const auto linear = [](int channel) {
