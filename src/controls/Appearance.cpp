@@ -159,7 +159,7 @@ void handBack(QWidget *widget, QPalette::ResolveMask bits)
 bool layFills(const QWidget *widget, const QPoint &point, const QWidget *target, QColor &color)
 {
     if (!widget->isWindow() && widget->autoFillBackground())
-        color = over(widget->palette().color(widget->backgroundRole()), color);
+        color = over(widget->palette().color(QPalette::Active, widget->backgroundRole()), color);
     if (const auto *surface = dynamic_cast<const Surface *>(widget))
         color = over(surface->surfaceColor(), color);
     for (const QObject *object : widget->children()) {
@@ -174,11 +174,12 @@ bool layFills(const QWidget *widget, const QPoint &point, const QWidget *target,
 
 // The opaque colour painted under `point` of `widget` (its own coordinates) by its window,
 // the widgets it lies in and the ones below it: their backgrounds where they fill them,
-// and the fills of surfaces.
+// and the fills of surfaces. Always the active window's colours, as the rims are chosen
+// for: a window is often shown, and so outlined, before it becomes active.
 QColor backdrop(const QWidget *widget, const QPoint &point)
 {
     const QWidget *window = widget->window();
-    QColor color = window->palette().color(window->backgroundRole());
+    QColor color = window->palette().color(QPalette::Active, window->backgroundRole());
     color.setAlpha(255);
     if (window != widget)
         layFills(window, widget->mapTo(window, point), widget, color);
@@ -319,7 +320,13 @@ bool Appearance::eventFilter(QObject *watched, QEvent *event)
     // events of their own, posted or sent. The styling is posted below those, so it runs
     // once every widget holds the new palette, and before the widgets paint (their
     // repaints come later still). Several changes in one turn restyle once.
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && !m_pending) {
+    // A platform theme may give every widget a palette while the application's stays
+    // as it was (one scheme given again): a window's new palette restyles as well.
+    const bool applicationPalette =
+        watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange;
+    const bool windowPalette = event->type() == QEvent::PaletteChange && watched->isWidgetType()
+                               && static_cast<QWidget *>(watched)->isWindow();
+    if ((applicationPalette || windowPalette) && !m_pending) {
         m_pending = true;
         QCoreApplication::postEvent(this, new QEvent(kRestyle), Qt::LowEventPriority);
     }

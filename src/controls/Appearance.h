@@ -16,7 +16,8 @@ namespace vellora::controls {
 class Surface
 {
 public:
-    // The fill laid over what lies under the widget; transparent for none.
+    // The fill laid over what lies under the widget while its window is active;
+    // transparent for none.
     virtual QColor surfaceColor() const = 0;
 
 protected:
@@ -37,10 +38,10 @@ public:
     // Styles for the appearance: dark or light.
     using Style = std::function<void(bool dark)>;
 
-    // Runs `style` now and again after every change of the application's palette, once
-    // every widget holds the new palette, for as long as `owner` lives. A style sets
-    // every colour it owns in both appearances: what it leaves to the palette in one it
-    // must hand back to the palette (setRoleColor with no colour) in the other.
+    // Runs `style` now and again after every change of the application's palette or of a
+    // window's, once every widget holds the new palette, for as long as `owner` lives. A
+    // style sets every colour it owns in both appearances: what it leaves to the palette
+    // in one it must hand back to the palette (setRoleColor with no colour) in the other.
     static void follow(QObject *owner, Style style);
 
     // `roles` of `widget` in `color` while active; with an invalid colour these roles, and

@@ -36,6 +36,13 @@ QColor GroupBox::fillColor() const
     return groupBoxColor(m_fill, Appearance::isRunningDarkMode(), palette());
 }
 
+QColor GroupBox::surfaceColor() const
+{
+    QPalette active = palette();
+    active.setCurrentColorGroup(QPalette::Active);
+    return groupBoxColor(m_fill, Appearance::isRunningDarkMode(), active);
+}
+
 void GroupBox::paintEvent(QPaintEvent * /*event*/)
 {
     const QColor color = fillColor();

@@ -34,7 +34,7 @@ public:
     GroupBoxFill fill() const { return m_fill; }
     // The colour the box is filled with now.
     QColor fillColor() const;
-    QColor surfaceColor() const override { return fillColor(); }
+    QColor surfaceColor() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -232,9 +232,11 @@ TEST(AppearanceChange, SummariesAreBlueInTheLightAppearanceOnly)
     }
 }
 
-// A change that keeps the appearance (one light or dark scheme for another) leaves the
-// program as one started in the new palette: the inspector's tinted labels and
-// everything else keep the colours a start gives.
+// A change that keeps the appearance (one light or dark scheme for another, or the same
+// one given again) leaves the program as one started in the new palette: the
+// inspector's tinted labels, the rims of its controls (measured against an active
+// window, though a window shows before it is active) and everything else keep the
+// colours a start gives.
 TEST(AppearanceChange, AChangeThatKeepsTheAppearanceLooksAsAStartInTheNewPalette)
 {
     ApplicationPalette appearance;
@@ -246,6 +248,9 @@ TEST(AppearanceChange, AChangeThatKeepsTheAppearanceLooksAsAStartInTheNewPalette
     } changes[] = {
         {"another light palette", ApplicationPalette::qt6ctAiry(), ApplicationPalette::gtk3Light()},
         {"another dark palette", ApplicationPalette::qt6ctDark(), ApplicationPalette::gtk3Dark()},
+        {"a light palette with other inactive colours", ApplicationPalette::gtk3Light(),
+         ApplicationPalette::qt6ctAiry()},
+        {"the same palette again", ApplicationPalette::qt6ctAiry(), ApplicationPalette::qt6ctAiry()},
     };
     for (const auto &change : changes) {
         SCOPED_TRACE(change.name);

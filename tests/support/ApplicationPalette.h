@@ -57,7 +57,9 @@ public:
                           0xffffffff, 0xffffffff, 0xff3d3d3d, 0xff222020, 0xffe7e4e0, 0xff12608a, 0xfff9f9f9,
                           0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff3f3f36, 0xffffffff, 0x80ffffff});
     }
-    // Light palettes: the gtk3 platform theme's default one, and qt6ct's "airy" scheme.
+    // Light palettes: the gtk3 platform theme's default one, and qt6ct's "airy" scheme,
+    // whose inactive and disabled colours differ from its active ones (an inactive
+    // window's colour among them).
     static QPalette gtk3Light()
     {
         return fromRoles({0xff000000, 0xffefefef, 0xffffffff, 0xffcacaca, 0xff9f9f9f, 0xffb8b8b8, 0xff000000,
@@ -66,22 +68,34 @@ public:
     }
     static QPalette qt6ctAiry()
     {
-        return fromRoles({0xff000000, 0xffdcdcdc, 0xffdcdcdc, 0xff5e5c5b, 0xff646464, 0xffe1e1e1, 0xff000000,
-                          0xff0a0a0a, 0xff0a0a0a, 0xffc8c8c8, 0xffffffff, 0xffe7e4e0, 0xff0986d3, 0xff0a0a0a,
-                          0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff646464, 0xff050505, 0x80000000});
+        QPalette palette =
+            fromRoles({0xff000000, 0xffdcdcdc, 0xffdcdcdc, 0xff5e5c5b, 0xff646464, 0xffe1e1e1, 0xff000000,
+                       0xff0a0a0a, 0xff0a0a0a, 0xffc8c8c8, 0xffffffff, 0xffe7e4e0, 0xff0986d3, 0xff0a0a0a,
+                       0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff646464, 0xff050505, 0x80000000});
+        setRoles(palette, QPalette::Inactive,
+                 {0xff323232, 0xffb4b4b4, 0xffdcdcdc, 0xff5e5c5b, 0xff646464, 0xffe1e1e1, 0xff323232,
+                  0xff323232, 0xff323232, 0xff969696, 0xffc8c8c8, 0xffe7e4e0, 0xff0986d3, 0xff323232,
+                  0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff646464, 0xff323232, 0x80000000});
+        setRoles(palette, QPalette::Disabled,
+                 {0xffffffff, 0xff424245, 0xffdcdcdc, 0xff5e5c5b, 0xff646464, 0xffe1e1e1, 0xff808080,
+                  0xffffffff, 0xff808080, 0xff969696, 0xffc8c8c8, 0xffe7e4e0, 0xff0986d3, 0xff808080,
+                  0xff0986d3, 0xffa70b06, 0xff5c5b5a, 0xffffffff, 0xff646464, 0xffffffff, 0x80000000});
+        return palette;
     }
 
 private:
     static QPalette fromRoles(std::initializer_list<QRgb> colors)
     {
         QPalette palette;
-        int role = 0;
-        for (const QRgb color : colors) {
-            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-                palette.setColor(group, QPalette::ColorRole(role), QColor::fromRgba(color));
-            ++role;
-        }
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            setRoles(palette, group, colors);
         return palette;
+    }
+    static void setRoles(QPalette &palette, QPalette::ColorGroup group, std::initializer_list<QRgb> colors)
+    {
+        int role = 0;
+        for (const QRgb color : colors)
+            palette.setColor(group, QPalette::ColorRole(role++), QColor::fromRgba(color));
     }
 
     QPalette m_original = QApplication::palette();
