@@ -13,6 +13,7 @@
 #include "support/FakeUserInteraction.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingFileOpener.h"
+#include "support/ScopedFontSize.h"
 #include "workspace/FrameSelection.h"
 #include "workspace/PreviewPanel.h"
 
@@ -30,24 +31,9 @@
 #include <functional>
 
 using namespace vellora;
+using vellora::testing::ScopedFontSize;
 
 namespace {
-
-// The application's font at a point size for the scope.
-class ScopedFontSize
-{
-public:
-    explicit ScopedFontSize(int points) : m_saved(QApplication::font())
-    {
-        QFont font = m_saved;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
-    ~ScopedFontSize() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
 
 // A 1366×768 screen less the window manager's title bar.
 const QRect kAvailable(0, 0, 1366, 768 - 30);

@@ -9,6 +9,7 @@
 #include "support/FakeUserInteraction.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingFileOpener.h"
+#include "support/ScopedFontSize.h"
 #include "workspace/InspectorPanel.h"
 
 #include <QAbstractButton>
@@ -21,24 +22,9 @@
 #include <gtest/gtest.h>
 
 using namespace vellora;
+using vellora::testing::ScopedFontSize;
 
 namespace {
-
-// The application's font at a point size for the scope.
-class ScopedFontSize
-{
-public:
-    explicit ScopedFontSize(int points) : m_saved(QApplication::font())
-    {
-        QFont font = m_saved;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
-    ~ScopedFontSize() { QApplication::setFont(m_saved); }
-
-private:
-    QFont m_saved;
-};
 
 std::string nameOf(const QWidget *widget)
 {
