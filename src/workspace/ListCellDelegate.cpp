@@ -11,12 +11,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <cmath>
 
 namespace vellora::workspace {
 
 namespace {
 
 constexpr int kBadgeWidth = 28;
+constexpr double kThinnestThumbnail = 2.0;
 
 QColor missingColour()
 {
@@ -61,7 +63,15 @@ QRectF ListCellDelegate::thumbnailRect(const QSize &imageSize, const QRectF &cel
     if (imageSize.isEmpty() || cell.isEmpty())
         return {};
     QSizeF fitted = QSizeF(imageSize).scaled(cell.size(), Qt::KeepAspectRatio);
-    return QRectF(cell.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+    // A panorama many hundred times wider than tall fits into a fraction of a pixel,
+    // which draws nothing: it keeps a band of whole pixels.
+    const auto thinnest = [](double side, double room) { return std::max(side, std::min(kThinnestThumbnail, room)); };
+    const bool thin = fitted.width() < kThinnestThumbnail || fitted.height() < kThinnestThumbnail;
+    fitted = QSizeF(thinnest(fitted.width(), cell.width()), thinnest(fitted.height(), cell.height()));
+    QPointF topLeft = cell.center() - QPointF(fitted.width() / 2, fitted.height() / 2);
+    if (thin)
+        topLeft = QPointF(std::round(topLeft.x()), std::round(topLeft.y()));
+    return QRectF(topLeft, fitted);
 }
 
 void ListCellDelegate::drawThumbnail(QPainter *painter, const QImage &image, const QRectF &cell, bool square) const
