@@ -148,9 +148,12 @@ ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
     removeListRowSelectionFlags();
 
     const bool ownIndex = beginImportIndex();
+    m_leftOutNames.clear();
     for (const QString &given : paths) {
         const QString path = cleanPicturePath(given);
         const QFileInfo info(path);
+        if (!path.isEmpty() && platform::mayBeUndecodablePath(path))
+            m_leftOutNames.append(info.fileName());
         if (path.isEmpty() || !info.exists())
             continue;
         if (info.isDir()) {
@@ -168,7 +171,37 @@ ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
     registerFileListChange(before);
     m_globals.pageModelFlags().fileListChanged = true;
     m_output.updatePreviewNow();
+    reportLeftOutFiles();
     return selection;
+}
+
+void Pictures::reportLeftOutFiles()
+{
+    const QStringList names = std::exchange(m_leftOutNames, {});
+    if (names.isEmpty())
+        return;
+    // A name that is not text cannot be held in the list, nor in a document; a path
+    // made up for it would name another file, or none.
+    constexpr qsizetype kNamesShown = 10;
+    QString message =
+        names.size() == 1
+            ? QCoreApplication::translate("Pictures",
+                                          "“%1” was not added: its name is not valid UTF-8 text, which the picture "
+                                          "list cannot hold. Rename the file to add it.")
+                  .arg(names.first())
+            : QCoreApplication::translate("Pictures",
+                                          "%1 files were not added: their names are not valid UTF-8 text, which the "
+                                          "picture list cannot hold. Rename them to add them.")
+                  .arg(names.size());
+    if (names.size() > 1) {
+        message += QLatin1String("\n");
+        for (qsizetype i = 0; i < std::min(names.size(), kNamesShown); ++i)
+            message += QLatin1String("\n") + names.at(i);
+        if (names.size() > kNamesShown)
+            message += QLatin1String("\n")
+                       + QCoreApplication::translate("Pictures", "… and %1 more").arg(names.size() - kNamesShown);
+    }
+    userInteraction().presentSingleAlertSheet(message);
 }
 
 void Pictures::addFilesInFolder(const QString &folder)
@@ -204,8 +237,13 @@ void Pictures::addFilesInFolder(const QString &folder, QSet<QString> &enteredFol
 
     const bool includeSubfolders = boolPreference(keys::preferences::list_includeSubfolders);
     const QSet<QString> hidden = platform::hiddenNamesOfFolder(folder);
-    const QStringList names = platform::folderItemNamesInNameOrder(folder);
-    for (const QString &name : names) {
+    const platform::FolderItems items = platform::folderItemsInNameOrder(folder);
+    // Those the walk would have taken, had their names been text, are told of.
+    for (const platform::UnnamedItem &item : items.unnamed) {
+        if (!platform::isInvisibleItem(item.shownName, hidden) && (!item.isFolder || includeSubfolders))
+            m_leftOutNames.append(item.isFolder ? item.shownName + QLatin1Char('/') : item.shownName);
+    }
+    for (const QString &name : items.names) {
         const QString path = childPath(folder, name);
         const QFileInfo info(path);
         if (!info.exists() || platform::isInvisibleItem(name, hidden) || fileIsBusy(path))

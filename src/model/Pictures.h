@@ -68,7 +68,8 @@ public:
     // every row is deselected, each existing path is added (a folder that is not a
     // package with its files, a package not at all, any other file as itself), the
     // list is sorted and the preview refreshed. The added files and those already
-    // listed come back selected. Nothing happens without paths.
+    // listed come back selected. Nothing happens without paths. Files whose names are not
+    // text cannot be added: the user is told which.
     ListSelection importFlowImagesFromFilePaths(const QStringList &paths);
     // Adds the visible files of the folder in name order, and those of its subfolders
     // when the preferences include subfolders; never enters a directory twice.
@@ -190,6 +191,8 @@ private:
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();
+    // Tells the user of the items the import left out, if any (a sheet: no event loop runs).
+    void reportLeftOutFiles();
     // Keeps the rows not marked, with their selection flags cleared.
     void removeRows(const std::vector<bool> &removed);
     void appendEntry(const QString &path);
@@ -212,6 +215,8 @@ private:
     bool m_listHadEntries = false;
     // Path → row while an import runs, so each file is looked up once.
     std::optional<QHash<QString, qsizetype>> m_importIndex;
+    // The items of the import under way left out for names that are not text.
+    QStringList m_leftOutNames;
 };
 
 } // namespace vellora::model

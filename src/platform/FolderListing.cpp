@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace vellora::platform {
 
@@ -30,29 +34,74 @@ bool isPackage(const QString &path)
     return info.isDir() && packageExtensions().contains(info.suffix().toLower());
 }
 
+namespace {
+
+// Natural, case-insensitive; ties (names equal but for case) fall back to the code points.
+template <typename T, typename NameOf>
+void sortByName(QList<T> &items, NameOf nameOf)
+{
+    const QCollator collator = naturalCollator();
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.emplace_back(collator.sortKey(nameOf(items.at(i))), i);
+    std::sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        const int order = a.first.compare(b.first);
+        return order != 0 ? order < 0 : nameOf(items.at(a.second)) < nameOf(items.at(b.second));
+    });
+    QList<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto &item : keyed)
+        sorted.append(items.at(item.second));
+    items = std::move(sorted);
+}
+
+struct DirCloser
+{
+    void operator()(DIR *dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+FolderItems folderItemsInNameOrder(const QString &folder)
+{
+    FolderItems items;
+    if (folder.isEmpty())
+        return items;
+    // Read as bytes: a name that does not decode would come back from QDir altered, a
+    // path to nothing.
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir)
+        return items;
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes == "." || bytes == "..")
+            continue;
+        const QString name = QFile::decodeName(bytes);
+        if (QFile::encodeName(name) == bytes) {
+            items.names.append(name);
+            continue;
+        }
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat status;
+            isFolder = ::fstatat(::dirfd(dir.get()), entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+        }
+        items.unnamed.append(UnnamedItem{QString::fromUtf8(bytes), isFolder});
+    }
+    sortByName(items.names, [](const QString &name) -> const QString & { return name; });
+    sortByName(items.unnamed, [](const UnnamedItem &item) -> const QString & { return item.shownName; });
+    return items;
+}
+
 QStringList folderItemNamesInNameOrder(const QString &folder)
 {
-    const QDir dir(folder);
-    if (!dir.exists() || !dir.isReadable())
-        return {};
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    return folderItemsInNameOrder(folder).names;
+}
 
-    const QCollator collator = naturalCollator();
-    // One sort key per name; ties (names equal but for case) fall back to the code points.
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keyed;
-    keyed.reserve(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keyed.emplace_back(collator.sortKey(names.at(i)), i);
-    std::sort(keyed.begin(), keyed.end(), [&names](const auto &a, const auto &b) {
-        const int order = a.first.compare(b.first);
-        return order != 0 ? order < 0 : names.at(a.second) < names.at(b.second);
-    });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const auto &item : keyed)
-        sorted.append(names.at(item.second));
-    return sorted;
+bool mayBeUndecodablePath(const QString &path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
 }
 
 QSet<QString> hiddenNamesOfFolder(const QString &folder)

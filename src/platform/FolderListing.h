@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,29 @@ bool isPackage(const QString &path);
 
 // The names of the folder's items (all of them, hidden ones too, without "." and "..")
 // in the file manager's order: natural, case-insensitive ("IMG_2" before "IMG_10").
-// Empty when the folder cannot be read.
+// Empty when the folder cannot be read. Items whose names are not text in the file
+// system's encoding (see below) are not among them.
 QStringList folderItemNamesInNameOrder(const QString &folder);
+
+// An item of a folder whose name is not text in the file system's encoding (bytes
+// that are not UTF-8 on a UTF-8 system): no path held as text reaches it, so it cannot
+// be opened, listed or kept in a document.
+struct UnnamedItem
+{
+    QString shownName; // the name as far as it decodes, U+FFFD for each byte that does not
+    bool isFolder = false;
+};
+
+struct FolderItems
+{
+    QStringList names;          // as folderItemNamesInNameOrder
+    QList<UnnamedItem> unnamed; // in the same order
+};
+FolderItems folderItemsInNameOrder(const QString &folder);
+
+// Whether a path held as text may stand for a file whose name is not text: it holds
+// U+FFFD, as such names decode, and names nothing.
+bool mayBeUndecodablePath(const QString &path);
 
 // The names listed one per line in the folder's ".hidden" file (empty when there is none).
 QSet<QString> hiddenNamesOfFolder(const QString &folder);

@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellora::model {
 namespace {
@@ -311,6 +313,75 @@ TEST_F(FolderWalkTest, DroppedPathsSkipPackagesAndMissingPathsAndSelectWhatTheyL
     undoStack().redo();
     EXPECT_EQ(list(), added);
     EXPECT_EQ(countSetting(), 5);
+}
+
+// Names that are not UTF-8 cannot be held as text (nor stored in a document): such
+// files are left out, and the user is told which, whether met in a folder or given.
+TEST_F(PictureListTest, FilesWhoseNamesAreNotTextAreLeftOutAndNamed)
+{
+    png(QStringLiteral("mixed/a.png"));
+    png(QStringLiteral("mixed/b.png"));
+    png(QStringLiteral("plain/c.png"));
+    const QByteArray folder = QFile::encodeName(path(QStringLiteral("mixed")));
+    const auto rawFile = [](const QByteArray &target) {
+        const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << target.toStdString();
+        ::close(fd);
+    };
+    rawFile(folder + "/caf\xe9.png");
+    rawFile(folder + "/.h\xe9.png"); // hidden: passed over as any hidden file
+    ASSERT_EQ(::mkdir((folder + "/d\xfcr").constData(), 0700), 0);
+    rawFile(folder + "/d\xfcr/inside.png");
+    const QString undecodable = QString::fromUtf8("caf\uFFFD.png");
+    const QString undecodableFolder = QString::fromUtf8("d\uFFFDr/");
+
+    struct Case
+    {
+        const char *name;
+        QStringList given;
+        bool subfolders;
+        QStringList added;
+        QStringList toldOf; // empty: no word
+    };
+    const Case cases[] = {
+        {"folder with subfolders",
+         {path(QStringLiteral("mixed"))},
+         true,
+         {QStringLiteral("mixed/a.png"), QStringLiteral("mixed/b.png")},
+         {undecodable, undecodableFolder}},
+        {"folder without subfolders",
+         {path(QStringLiteral("mixed"))},
+         false,
+         {QStringLiteral("mixed/a.png"), QStringLiteral("mixed/b.png")},
+         {undecodable}},
+        {"chosen or dropped file",
+         {QFile::decodeName(folder + "/caf\xe9.png"), path(QStringLiteral("plain"))},
+         true,
+         {QStringLiteral("plain/c.png")},
+         {undecodable}},
+        {"plain folder", {path(QStringLiteral("plain"))}, true, {QStringLiteral("plain/c.png")}, {}},
+    };
+    for (const Case &c : cases) {
+        globals().setFolderFileListValue({});
+        preferences().setGlobal(c.subfolders, pref::list_includeSubfolders);
+        const int sheets = user().count(FakeUserInteraction::Kind::AlertSheet);
+        pictures().importFlowImagesFromFilePaths(c.given);
+        EXPECT_EQ(listed(), c.added) << c.name;
+        if (c.toldOf.isEmpty()) {
+            EXPECT_EQ(user().count(FakeUserInteraction::Kind::AlertSheet), sheets) << c.name;
+            continue;
+        }
+        ASSERT_EQ(user().count(FakeUserInteraction::Kind::AlertSheet), sheets + 1) << c.name;
+        const QString message = user().last(FakeUserInteraction::Kind::AlertSheet)->message;
+        EXPECT_TRUE(message.contains(QStringLiteral("not valid UTF-8"))) << message.toStdString();
+        for (const QString &name : c.toldOf)
+            EXPECT_TRUE(message.contains(name)) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral(".h\uFFFD"))) << message.toStdString();
+    }
+    // Names no QString reaches are removed by their bytes, or the temporary folder stays.
+    for (const QByteArray name : {"/d\xfcr/inside.png", "/.h\xe9.png", "/caf\xe9.png"})
+        ::unlink((folder + name).constData());
+    ::rmdir((folder + "/d\xfcr").constData());
 }
 
 // Two spellings of one file make one entry, whichever way they come in; a link is
