@@ -19,6 +19,10 @@ ImageCache::ImageCache(QObject *parent)
     , m_maker(defaultThumbnailMaker())
 {
     m_pool.setMaxThreadCount(m_maxThreads);
+    // A file put back shows again within about a second, at the cost of one read of what
+    // the kernel queued per second while files are watched.
+    m_fileCheck.setInterval(1000);
+    connect(&m_fileCheck, &QTimer::timeout, this, &ImageCache::checkFilesNow);
 }
 
 ImageCache::~ImageCache()
@@ -117,6 +121,9 @@ void ImageCache::createNewImageCache()
     m_aheadQueue.clear();
     m_pending.clear();
     m_failed.clear();
+    m_watch.clear();
+    m_watching = false;
+    ++m_watchEpoch;
 }
 
 void ImageCache::addImageToCache(const QImage &image, const QString &path)
@@ -299,6 +306,7 @@ void ImageCache::work()
         std::shared_ptr<const std::atomic<bool>> ended;
         ThumbnailMaker maker;
         InfoReader reader;
+        quint64 epoch;
         {
             QMutexLocker lock(&m_mutex);
             QList<Job> &queue = m_shownQueue.isEmpty() ? m_aheadQueue : m_shownQueue;
@@ -312,6 +320,9 @@ void ImageCache::work()
                 return;
             }
             job = queue.takeFirst();
+            // Watched before it is read, so that a change made while it is read is told.
+            watchLocked(job.path);
+            epoch = m_watchEpoch;
             ++m_busy;
             generation = m_generation;
             ended = m_generationEnded;
@@ -329,9 +340,14 @@ void ImageCache::work()
         if (generation != m_generation)
             continue;
         m_pending.remove(job.path);
-        if (image.isNull())
+        // A failure is kept only while the file stays as it was read: one that changed
+        // meanwhile (put back while it was looked for) is tried again when next shown.
+        if (!image.isNull())
+            storeLocked(job.path, image, info);
+        else if (epoch == m_watchEpoch) {
             m_failed.insert(job.path);
-        storeLocked(job.path, image, info);
+            storeLocked(job.path, image, info);
+        }
         lock.unlock();
         platform::postToThread(this, [this, path = job.path, generation] {
             {
@@ -376,6 +392,61 @@ bool ImageCache::isThumbnailPending(const QString &path) const
 void ImageCache::waitForBackgroundWork()
 {
     m_pool.waitForDone();
+}
+
+void ImageCache::watchLocked(const QString &path)
+{
+    if (!m_watch.watch(path) || m_watching)
+        return;
+    m_watching = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_fileCheck.isActive())
+                m_fileCheck.start();
+        },
+        Qt::QueuedConnection);
+}
+
+void ImageCache::watchPath(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QMutexLocker lock(&m_mutex);
+    watchLocked(path);
+}
+
+void ImageCache::setFileCheckInterval(int milliseconds)
+{
+    m_fileCheck.setInterval(std::max(1, milliseconds));
+}
+
+void ImageCache::checkFilesNow()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_watching) {
+            lock.unlock();
+            m_fileCheck.stop();
+            return;
+        }
+        if (!m_watch.takeChanged())
+            return;
+        // Every path was forgotten with the change.
+        m_watching = false;
+        ++m_watchEpoch;
+        m_failed.clear();
+        // What was read of a file that was missing or could not be read says nothing now.
+        for (const QString &path : m_infos.keys()) {
+            const ImageInfo *info = m_infos.peek(path);
+            if (info && (info->width <= 0 || info->height <= 0))
+                m_infos.remove(path);
+        }
+        // The files of the thumbnails kept stay watched, so that one going away is told.
+        for (const QString &path : m_thumbnails.keys())
+            watchLocked(path);
+    }
+    Q_EMIT filesChanged();
 }
 
 } // namespace vellora::render

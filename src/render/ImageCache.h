@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PathChangeWatch.h"
 #include "render/LruCache.h"
 #include "render/Thumbnails.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -31,9 +33,15 @@ namespace vellora::render {
 // decoding freed back to the system whenever the queues run empty, so the memory stays
 // flat in the number of pictures seen.
 //
+// The files behind what is kept are watched: when one of them changes on disk (a file
+// put back after it was moved away, one moved away, one rewritten), the memo of failed
+// thumbnails and the information read as unknown are forgotten and filesChanged() tells
+// the views to look again, so a picture that comes back shows without reopening.
+//
 // Thread contract: every function may be called from any thread (one lock guards
-// the caches and the queues). thumbnailReady() is emitted on the thread the cache lives
-// in (the main thread), so the preview never decodes a picture itself.
+// the caches and the queues). thumbnailReady() and filesChanged() are emitted on the
+// thread the cache lives in (the main thread), so the preview never decodes a picture
+// itself.
 class ImageCache : public QObject
 {
     Q_OBJECT
@@ -114,6 +122,14 @@ public:
     // Blocks until no thumbnail is being made (shutdown and tests).
     void waitForBackgroundWork();
 
+    // Watches a path that something shows as missing, so that filesChanged() tells when
+    // a file appears there. Paths whose thumbnails are made or fail are watched anyway.
+    void watchPath(const QString &path);
+    // How often the watched files are looked at; the first look follows the first watch.
+    void setFileCheckInterval(int milliseconds);
+    // Looks at once whether a watched file changed (emitting filesChanged() when one did).
+    void checkFilesNow();
+
     // The stand-ins and cell geometry, for callers that hold only the cache.
     static QImage quickLookImageForPath(const QString &path, const QSize &size, bool withBorder)
     {
@@ -123,6 +139,9 @@ public:
 Q_SIGNALS:
     // A background thumbnail finished for `path`, made or failed.
     void thumbnailReady(const QString &path);
+    // A watched file changed on disk: what shows files of the list looks at them again
+    // (their state, thumbnails and information).
+    void filesChanged();
 
 private:
     struct Job
@@ -139,6 +158,8 @@ private:
     void startWorkersLocked();
     // One worker: makes queued thumbnails, shown first, until none is left.
     void work();
+    // Under the lock; starts the checks on the cache's thread when none run.
+    void watchLocked(const QString &path);
 
     mutable QMutex m_mutex;
     mutable LruCache<QString, QImage> m_thumbnails;
@@ -155,6 +176,10 @@ private:
     std::shared_ptr<std::atomic<bool>> m_generationEnded = std::make_shared<std::atomic<bool>>(false);
     InfoReader m_infoReader;
     ThumbnailMaker m_maker;
+    platform::PathChangeWatch m_watch; // under the lock
+    bool m_watching = false;           // under the lock: paths are watched, checks run
+    quint64 m_watchEpoch = 0;          // under the lock: changes seen since the start
+    QTimer m_fileCheck;                // the cache's thread only
     QThreadPool m_pool;
 };
 

@@ -261,6 +261,10 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
         if (path == m_state.thumbnailPath)
             showThumbnail();
     });
+    connect(&m_cache, &render::ImageCache::filesChanged, this, [this] {
+        if (!m_state.thumbnailPath.isEmpty())
+            showThumbnail();
+    });
 }
 
 void InspectorPanel::buildTypeSection(QVBoxLayout *picture, QVBoxLayout *position, QVBoxLayout *caption)

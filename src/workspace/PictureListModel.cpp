@@ -130,6 +130,7 @@ PictureListFileModel::PictureListFileModel(model::Pictures &pictures, render::Im
     : QAbstractListModel(parent), m_pictures(pictures), m_cache(cache), m_shown(pictures.folderFileList())
 {
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListFileModel::thumbnailArrived);
+    connect(&m_cache, &render::ImageCache::filesChanged, this, &PictureListFileModel::recheckFiles);
 }
 
 int PictureListFileModel::rowCount(const QModelIndex &parent) const
@@ -155,6 +156,7 @@ ListFileState PictureListFileModel::fileState(int row) const
         it = m_readability.insert(row, platform::fileReadability(path));
     switch (it.value()) {
     case platform::FileReadability::Missing:
+        m_cache.watchPath(path); // told again when it comes back
         return ListFileState::Missing;
     case platform::FileReadability::Unreadable:
         return ListFileState::Unreadable;
@@ -169,7 +171,7 @@ void PictureListFileModel::recheckFiles()
 {
     m_readability.clear();
     if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {FileStateRole});
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {FileStateRole, Qt::DecorationRole});
 }
 
 QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
@@ -396,6 +398,10 @@ PictureListGridModel::PictureListGridModel(model::Pictures &pictures, render::Im
     : QAbstractTableModel(parent), m_pictures(pictures), m_cache(cache)
 {
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, &PictureListGridModel::thumbnailArrived);
+    connect(&m_cache, &render::ImageCache::filesChanged, this, [this] {
+        if (m_rows > 0)
+            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1), {Qt::DecorationRole});
+    });
 }
 
 int PictureListGridModel::rowCount(const QModelIndex &parent) const

@@ -28,6 +28,8 @@ Preview::Preview(model::ModelRoot &model, render::ImageCache &cache, QObject *pa
     connect(&events, &model::ModelEvents::pagesChanged, this, &Preview::onPagesChanged);
     connect(&events, &model::ModelEvents::pictureListChanged, this, &Preview::onPictureListChanged);
     connect(&m_cache, &render::ImageCache::thumbnailReady, this, &Preview::onThumbnailReady);
+    // A picture put back (or taken away) shows as it is now.
+    connect(&m_cache, &render::ImageCache::filesChanged, this, &Preview::refreshView);
     refreshPageCount();
 }
 

@@ -107,6 +107,9 @@ const render::FramePicture *ThumbnailPictureSource::pictureFor(const render::Fra
         return &picture;
     }
     if (cell.isEmpty() || !QFileInfo(cell.filePath).isFile()) {
+        // Drawn again when the file appears.
+        if (!cell.isEmpty())
+            m_cache.watchPath(cell.filePath);
         state = PreviewPictureState::Missing;
         picture.result = render::FrameDrawResult::PictureFailed;
         return &picture;

@@ -7,11 +7,12 @@
 #include "model/keys/PicturesKeys.h"
 #include "model/keys/PreferencesKeys.h"
 #include "render/ImageCache.h"
+#include "support/ApplicationPalette.h"
 #include "workspace/ListCellDelegate.h"
 #include "workspace/PictureListModel.h"
 #include "workspace/PictureListPanel.h"
 #include "workspace/PictureListText.h"
-#include "support/ApplicationPalette.h"
+#include "workspace/PreviewPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -159,8 +160,7 @@ TEST_F(PictureListPanelTest, TheTotalsFollowTheListWhenTheLastDocumentCloses)
     appDocuments().closeDocumentMenuAction();
     ASSERT_FALSE(appDocuments().atLeastOneDocumentIsOpen());
     EXPECT_EQ(panel->fileModel()->rowCount(), int(pictures().folderFileList().size()));
-    EXPECT_EQ(panel->totalsLabel()->text(),
-              workspace::pictureListTotals(0, 0, panel->fileModel()->rowCount(), 0, 0));
+    EXPECT_EQ(panel->totalsLabel()->text(), workspace::pictureListTotals(0, 0, panel->fileModel()->rowCount(), 0, 0));
 }
 
 TEST_F(PictureListPanelTest, TheThumbnailsGoWhenTheListEmptiesUnlessAFrameStillShowsAPicture)
@@ -886,6 +886,68 @@ TEST_F(PictureListPanelTest, EveryControlShowsWholeInTheNarrowestPaneInEveryView
             }
         }
     }
+}
+
+// Pictures moved away while the document was closed, then put back while it is open, then
+// moved away again: the list's state and thumbnails and the preview follow the files
+// each time within seconds, without the document being opened again.
+TEST_F(PictureListPanelTest, PicturesPutBackShowAgainInTheListAndThePreview)
+{
+    makeDocument(2);
+    const QString away = QDir(folder()).filePath(QStringLiteral("away"));
+    ASSERT_TRUE(QDir().mkpath(away));
+    const auto moveAll = [&](bool toAway) {
+        for (int i = 0; i < 2; ++i) {
+            const QString there = QDir(away).filePath(QFileInfo(picturePath(i)).fileName());
+            ASSERT_TRUE(toAway ? QFile::rename(picturePath(i), there) : QFile::rename(there, picturePath(i)));
+        }
+    };
+    moveAll(true);
+
+    const auto list = showPanel();
+    workspace::PreviewPanel preview(model(), root().imageCache());
+    preview.resize(640, 560);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.preview().updatePreview();
+    const auto previewShows = [&](int i) {
+        const QImage shot = preview.grab().toImage();
+        const QPointF centre = frameRect(0, i / 2, i % 2).center();
+        const QPoint at = preview.pageView()->mapTo(&preview, preview.mapFromPage(centre).toPoint());
+        return near(shot.pixel((QPointF(at) * shot.devicePixelRatio()).toPoint()), kColours[i]);
+    };
+    const auto listState = [&](int row) {
+        return workspace::ListFileState(list->fileModel()->index(row).data(workspace::FileStateRole).toInt());
+    };
+    const auto listThumbnailShows = [&](int row) {
+        const QImage image = list->fileModel()->index(row).data(Qt::DecorationRole).value<QImage>();
+        return !image.isNull() && near(image.pixel(image.width() / 2, image.height() / 2), kColours[row]);
+    };
+    const auto agree = [&](bool shown) {
+        for (int i = 0; i < 2; ++i) {
+            if (listState(i) != (shown ? workspace::ListFileState::Readable : workspace::ListFileState::Missing)
+                || previewShows(i) != shown || (shown && !listThumbnailShows(i)))
+                return false;
+        }
+        return true;
+    };
+
+    // Asked for while missing: the thumbnails fail, the information reads as unknown.
+    for (int i = 0; i < 2; ++i)
+        list->fileModel()->index(i).data(Qt::DecorationRole);
+    root().imageCache().waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(agree(false));
+
+    moveAll(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agree(true); }, 5000))
+        << "list states " << int(listState(0)) << ", " << int(listState(1)) << "; preview " << previewShows(0) << ", "
+        << previewShows(1);
+    // The preview places them by their real size again, as the export does.
+    EXPECT_EQ(root().imageCache().cachedImageWidthForPath(picturePath(0)), 120.0f);
+
+    moveAll(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return agree(false); }, 5000));
 }
 
 } // namespace
