@@ -225,6 +225,72 @@ TEST_F(ImageCacheTest, RenewalDropsThumbnailsStillUnderWay)
     ASSERT_TRUE(waitUntil([&] { return signals == 1; }));
 }
 
+// A failed thumbnail is not the last word: once its file changes (put back, rewritten)
+// the failure and the unknown size are forgotten and the watchers told, also when the
+// change comes while the failing thumbnail is still being made.
+TEST_F(ImageCacheTest, AFileThatComesBackIsTriedAgain)
+{
+    const QString away = m_dir.filePath(QStringLiteral("away.jpg"));
+    ASSERT_TRUE(QFile::rename(m_photo, away));
+    ImageCache cache;
+    int changes = 0;
+    QObject::connect(&cache, &ImageCache::filesChanged, [&] { ++changes; });
+
+    // Failed before the file came back.
+    ASSERT_TRUE(cache.requestThumbnail(m_photo));
+    cache.waitForBackgroundWork();
+    ASSERT_TRUE(cache.thumbnailFailed(m_photo));
+    EXPECT_EQ(cache.imageInfoForPath(m_photo).width, 0);
+    cache.checkFilesNow();
+    EXPECT_EQ(changes, 0); // nothing changed yet
+    ASSERT_TRUE(QFile::rename(away, m_photo));
+    cache.checkFilesNow();
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(cache.thumbnailFailed(m_photo));
+    EXPECT_EQ(cache.imageInfoForPath(m_photo).width, readImageInfo(m_photo).width);
+    EXPECT_GT(readImageInfo(m_photo).width, 0);
+    ASSERT_TRUE(cache.requestThumbnail(m_photo));
+    cache.waitForBackgroundWork();
+    bool found = false;
+    cache.cachedImageForPath(m_photo, &found);
+    EXPECT_TRUE(found);
+
+    // Failing while the file comes back: the maker reads nothing, then the file is put back
+    // and seen before the failure is stored.
+    cache.createNewImageCache();
+    ASSERT_TRUE(QFile::rename(m_photo, away));
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool started = false, release = false;
+    cache.setThumbnailMaker([&](const QString &, const QSize &, const std::function<bool()> &) {
+        std::unique_lock lock(mutex);
+        started = true;
+        wake.notify_all();
+        wake.wait(lock, [&] { return release; });
+        return QImage();
+    });
+    ASSERT_TRUE(cache.requestThumbnail(m_photo));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(wake.wait_for(lock, std::chrono::seconds(20), [&] { return started; }));
+    }
+    ASSERT_TRUE(QFile::rename(away, m_photo));
+    cache.checkFilesNow();
+    EXPECT_EQ(changes, 2);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    wake.notify_all();
+    cache.waitForBackgroundWork();
+    EXPECT_FALSE(cache.thumbnailFailed(m_photo));
+    cache.setThumbnailMaker({});
+    EXPECT_TRUE(cache.requestThumbnail(m_photo));
+    cache.waitForBackgroundWork();
+    cache.cachedImageForPath(m_photo, &found);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ImageCacheTest, DestroyingTheCacheWaitsForItsJobs)
 {
     auto cache = std::make_unique<ImageCache>();
