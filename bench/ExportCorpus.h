@@ -10,12 +10,17 @@
 // 1 % CMYK and 1 % greyscale JPEGs, 5 % PNGs (a fifth of them with alpha, a fifth
 // 16-bit) and 2 % one-page PDFs.
 //
+// With `tagged` every RGB picture embeds a colour profile, Adobe RGB (even indexes) or
+// Display P3 (odd ones), as cameras and phones tag them; the pixels are those of the
+// untagged folder.
+//
 // Pictures are smooth colour ramps with a little grain, so they compress as photographs
 // do (a few MB each) yet take well under a second each to make; they are made on every
 // core. Each file is written under a temporary name and renamed, so an interrupted run
 // leaves no half file to be reused. libvips must be started (platform::initLibraries).
 #pragma once
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +46,7 @@ struct ExportCorpusOptions
     int pngEvery = 20;   // every 20th picture is a PNG, smaller, as screenshots and scans are
     int pdfEvery = 100;  // every 100th picture (from the 50th) is a one-page PDF
     bool camera = false; // the mix of a camera's folder (above); PNGs and PDFs by its own shares
+    bool tagged = false; // RGB pictures embed Adobe RGB or Display P3 profiles
 };
 
 enum class CorpusKind { Jpeg, Png, Pdf };
@@ -115,6 +121,18 @@ inline void setCameraMetadata(vips::VImage &image, int index)
     image.set("exif-ifd2-DateTimeOriginal", date.constData());
 }
 
+// Tags an RGB picture of a tagged folder with its profile.
+inline void tagPicture(vips::VImage &image, int index, const ExportCorpusOptions &options)
+{
+    if (!options.tagged || image.bands() < 3 || image.interpretation() == VIPS_INTERPRETATION_CMYK)
+        return;
+    static const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    static const QByteArray p3 = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    const QByteArray &profile = index % 2 ? p3 : adobe;
+    image = image.copy();
+    image.set(VIPS_META_ICC_NAME, nullptr, const_cast<char *>(profile.constData()), size_t(profile.size()));
+}
+
 // How a camera picture of the folder is stored. The shares are spread over the indexes
 // so that any run of a few dozen pictures holds each kind.
 struct CameraJpeg
@@ -173,6 +191,7 @@ inline bool writeCameraJpeg(const QString &path, int index, const ExportCorpusOp
         image = image.icc_transform("cmyk", vips::VImage::option()->set("input_profile", "srgb"));
     setCameraMetadata(image, index);
     image.set(VIPS_META_ORIENTATION, kind.orientation);
+    tagPicture(image, index, options);
     image.jpegsave(
         QFile::encodeName(path).data(),
         vips::VImage::option()
@@ -200,6 +219,7 @@ inline void writeCorpusPng(const QString &path, int index, const ExportCorpusOpt
                     .cast(VIPS_FORMAT_USHORT)
                     .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
     }
+    tagPicture(image, index, options);
     image.pngsave(QFile::encodeName(path).data(), vips::VImage::option()->set("compression", 3));
 }
 
@@ -240,6 +260,7 @@ inline bool writeCorpusFile(const QString &path, int index, const ExportCorpusOp
                 return writeCameraJpeg(path, index, options, grainTile);
             vips::VImage image = corpusPicture(options.width, options.height, index, grainTile);
             setCameraMetadata(image, index);
+            tagPicture(image, index, options);
             image.jpegsave(QFile::encodeName(path).data(), vips::VImage::option()->set("Q", 90));
             return true;
         }

@@ -4,7 +4,11 @@
 // wall and CPU time, its peak and final resident memory, and beside it the time of only decoding the same pictures at
 // the sizes drawn, on every core.
 //
-//   bench_export_run [count]   (default 100; run it at 100 and 1000)
+//   bench_export_run [count] [tagged]   (default 100; run it at 100 and 1000)
+//
+// With "tagged" the same runs follow over the same folder with every RGB picture tagged
+// Adobe RGB or Display P3 (converted through its profile as it decodes), and the ratio
+// of the two exports' wall times.
 //
 // The corpus (bench/ExportCorpus.h) is made once in the cache folder and reused. The
 // export and the decoding each run in a process of their own, so that each peak is its own.
@@ -95,15 +99,16 @@ private:
     std::thread m_thread;
 };
 
-QString corpusFolder()
+QString corpusFolder(bool tagged)
 {
-    return bench::cacheFolder(QStringLiteral("camera-corpus"));
+    return bench::cacheFolder(tagged ? QStringLiteral("camera-corpus-tagged") : QStringLiteral("camera-corpus"));
 }
 
-bench::ExportCorpusOptions cameraFolder()
+bench::ExportCorpusOptions cameraFolder(bool tagged)
 {
     bench::ExportCorpusOptions options;
     options.camera = true;
+    options.tagged = tagged;
     return options;
 }
 
@@ -184,48 +189,63 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 
-    // Children: --child <export|decode> <count> <output folder>
+    // Children: --child <export|decode> <count> <output folder> [tagged]
     if (args.value(0) == QStringLiteral("--child")) {
-        const QStringList paths = bench::ensureExportCorpus(corpusFolder(), args.value(2).toInt(), cameraFolder());
+        const bool tagged = args.value(4) == QStringLiteral("tagged");
+        const QStringList paths =
+            bench::ensureExportCorpus(corpusFolder(tagged), args.value(2).toInt(), cameraFolder(tagged));
         if (paths.isEmpty())
             return 1;
         return args.value(1) == QStringLiteral("export") ? runExport(paths, args.value(3)) : runDecode(paths);
     }
 
     const int count = std::max(1, args.value(0, QStringLiteral("100")).toInt());
-    QElapsedTimer timer;
-    timer.start();
-    const QStringList paths = bench::ensureExportCorpus(corpusFolder(), count, cameraFolder());
-    if (paths.isEmpty()) {
-        std::fprintf(stderr, "cannot write the corpus into %s\n", qPrintable(corpusFolder()));
-        return 1;
-    }
-    qint64 bytes = 0;
-    for (const QString &path : paths)
-        bytes += QFileInfo(path).size();
-    std::printf("corpus: %d pictures (%.0f MB) in %s, ready in %.1f s\n", count, bytes / 1048576.0,
-                qPrintable(corpusFolder()), timer.elapsed() / 1000.0);
-    std::printf("A4, %d x %d a page, one PDF at %d dpi; %d cores, %d decoding threads; load average %s\n", kColumns,
-                kRows, kDpi, QThread::idealThreadCount(), render::PicturePrefetcher::defaultThreadCount(),
-                qPrintable(loadAverage()));
+    const bool withTagged = args.value(1) == QStringLiteral("tagged");
+    std::printf("%d cores, %d decoding threads; A4, %d x %d a page, one PDF at %d dpi\n", QThread::idealThreadCount(),
+                render::PicturePrefetcher::defaultThreadCount(), kColumns, kRows, kDpi);
+    double untaggedWall = 0;
+    for (const bool tagged : {false, true}) {
+        if (tagged && !withTagged)
+            break;
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList paths = bench::ensureExportCorpus(corpusFolder(tagged), count, cameraFolder(tagged));
+        if (paths.isEmpty()) {
+            std::fprintf(stderr, "cannot write the corpus into %s\n", qPrintable(corpusFolder(tagged)));
+            return 1;
+        }
+        qint64 bytes = 0;
+        for (const QString &path : paths)
+            bytes += QFileInfo(path).size();
+        std::printf("corpus%s: %d pictures (%.0f MB) in %s, ready in %.1f s; load average %s\n",
+                    tagged ? " (tagged Adobe RGB / Display P3)" : "", count, bytes / 1048576.0,
+                    qPrintable(corpusFolder(tagged)), timer.elapsed() / 1000.0, qPrintable(loadAverage()));
 
-    QTemporaryDir out;
-    auto child = [&](const QString &mode) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--child"), mode, QString::number(count), out.path()});
-        process.waitForFinished(-1);
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-                   ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
-                   : QStringLiteral("failed");
-    };
-    const QString exportLine = child(QStringLiteral("export"));
-    const QString decodeLine = child(QStringLiteral("decode"));
-    std::printf("export run:    %s\ndecoding only: %s\n", qPrintable(exportLine), qPrintable(decodeLine));
-    const double decodeTime = figure(decodeLine, QStringLiteral("decode"));
-    if (decodeTime > 0)
-        std::printf("export / decoding: %.2f\n", figure(exportLine, QStringLiteral("export")) / decodeTime);
+        QTemporaryDir out;
+        auto child = [&](const QString &mode) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            QStringList childArgs{QStringLiteral("--child"), mode, QString::number(count), out.path()};
+            if (tagged)
+                childArgs << QStringLiteral("tagged");
+            process.start(QCoreApplication::applicationFilePath(), childArgs);
+            process.waitForFinished(-1);
+            return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+                       ? QString::fromUtf8(process.readAllStandardOutput()).trimmed()
+                       : QStringLiteral("failed");
+        };
+        const QString exportLine = child(QStringLiteral("export"));
+        const QString decodeLine = child(QStringLiteral("decode"));
+        std::printf("export run:    %s\ndecoding only: %s\n", qPrintable(exportLine), qPrintable(decodeLine));
+        const double exportTime = figure(exportLine, QStringLiteral("export"));
+        const double decodeTime = figure(decodeLine, QStringLiteral("decode"));
+        if (decodeTime > 0)
+            std::printf("export / decoding: %.2f\n", exportTime / decodeTime);
+        if (!tagged)
+            untaggedWall = exportTime;
+        else if (untaggedWall > 0)
+            std::printf("tagged / untagged export wall time: %.2f\n", exportTime / untaggedWall);
+    }
     std::printf("load average after: %s\n", qPrintable(loadAverage()));
     return 0;
 }

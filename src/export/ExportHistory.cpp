@@ -77,6 +77,11 @@ QString importWarningMessage(const QString &pictureFilePath, int pageNumber)
     return Texts::tr("Error importing '%1' (page %2)").arg(lastPathComponent(pictureFilePath)).arg(pageNumber);
 }
 
+QString colourWarningMessage(const QString &pictureFilePath, int pageNumber, const QString &warning)
+{
+    return Texts::tr("'%1' (page %2): %3").arg(lastPathComponent(pictureFilePath)).arg(pageNumber).arg(warning);
+}
+
 ExportHistory::Environment ExportHistory::Environment::system()
 {
     return Environment{
@@ -197,6 +202,13 @@ void ExportHistory::markRowWarning(QVariantMap &entry, const QString &pictureFil
 {
     setRowEntry(entry, int(RowFileWithWarnings), row::type);
     setRowEntry(entry, importWarningMessage(pictureFilePath, pageNumber), row::customErrorMessage);
+}
+
+void ExportHistory::markRowColourWarning(QVariantMap &entry, const QString &pictureFilePath, int pageNumber,
+                                         const QString &warning)
+{
+    setRowEntry(entry, int(RowFileWithWarnings), row::type);
+    setRowEntry(entry, colourWarningMessage(pictureFilePath, pageNumber, warning), row::customErrorMessage);
 }
 
 void ExportHistory::prepareOutputLogForNewExport()

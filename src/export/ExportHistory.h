@@ -44,6 +44,8 @@ enum ExportErrorCode : int {
 QString exportErrorMessage(ExportErrorCode code, int pageNumber = 0, const QString &reason = {});
 // The message of a warning row: a picture of the page could not be drawn.
 QString importWarningMessage(const QString &pictureFilePath, int pageNumber);
+// The message of a warning row: a picture drawn without its colour profile, and why.
+QString colourWarningMessage(const QString &pictureFilePath, int pageNumber, const QString &warning);
 
 // The status picture of a file row.
 enum class StatusIcon { None, Completed, Exclamation, Warning };
@@ -98,6 +100,9 @@ public:
     static void setRowEntry(QVariantMap &row, const QVariant &value, const QString &key);
     // Makes the row a warning row for a picture that could not be drawn.
     static void markRowWarning(QVariantMap &row, const QString &pictureFilePath, int pageNumber);
+    // Makes the row a warning row for a picture drawn without its colour profile.
+    static void markRowColourWarning(QVariantMap &row, const QString &pictureFilePath, int pageNumber,
+                                     const QString &warning);
     // Adds a file row made elsewhere: the table shows it and selects it alone. Its file
     // is being written until the row is replaced (or another row follows it).
     void addFileRow(const QVariantMap &row);

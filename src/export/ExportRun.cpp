@@ -78,6 +78,7 @@ std::optional<std::vector<render::FramePicture>> ExportRun::takePictures(qint64 
 {
     std::vector<render::FramePicture> pictures;
     std::vector<QString> warnings;
+    std::vector<std::pair<QString, QString>> colourWarnings;
     for (const ExportPageDrawing::QueuedPicture &queued : m_drawing.queuedPictures(pageIndex)) {
         if (!printing())
             showStatus(OutputExport::tr("Image: %1").arg(QFileInfo(queued.path).fileName()));
@@ -87,8 +88,16 @@ std::optional<std::vector<render::FramePicture>> ExportRun::takePictures(qint64 
             return std::nullopt;
         if (pictures.back().result != render::FrameDrawResult::Drawn)
             warnings.push_back(queued.path);
+        else if (!pictures.back().colourWarning.isEmpty())
+            colourWarnings.emplace_back(queued.path, pictures.back().colourWarning);
     }
     if (!printing()) {
+        for (const auto &[path, warning] : colourWarnings) {
+            if (m_colourWarned.contains(path))
+                continue; // once per picture and file
+            m_colourWarned.insert(path);
+            ExportHistory::markRowColourWarning(m_fileRow, path, int(pageIndex + 1), warning);
+        }
         for (const QString &path : warnings)
             ExportHistory::markRowWarning(m_fileRow, path, int(pageIndex + 1));
     }
@@ -108,6 +117,7 @@ void ExportRun::startRow(const QString &path, bool listAsExported)
 {
     const ExportHistory::Environment &clocks = m_out.m_history.environment();
     m_fileRow = ExportHistory::newFileRow(clocks.now());
+    m_colourWarned.clear();
     m_rowStartTime = clocks.mediaTime();
     setRow(path, row::exportFilePath);
     m_out.onMainThread([controller = &m_out, started = m_fileRow, path, listAsExported] {

@@ -6,6 +6,7 @@
 #include "export/ExportSnapshot.h"
 #include "export/FileNaming.h"
 
+#include <QSet>
 #include <QVariantMap>
 #include <optional>
 #include <vector>
@@ -72,7 +73,8 @@ private:
     FileNameComposer m_naming;
     ExistingFiles m_existing;
     ExportPageDrawing m_drawing;
-    QVariantMap m_fileRow; // the history row of the file under way
+    QVariantMap m_fileRow;        // the history row of the file under way
+    QSet<QString> m_colourWarned; // pictures whose missing colours the row already tells
     double m_rowStartTime = 0.0;
 };
 

@@ -240,6 +240,27 @@ qint64 decodeWorkingBytes(const vips::VImage &image)
     return qint64(pixels * bands * sampleBytes);
 }
 
+PictureColours coloursOf(const vips::VImage &image)
+{
+    switch (image.interpretation()) {
+    case VIPS_INTERPRETATION_CMYK:
+        return PictureColours::Cmyk;
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+        return PictureColours::Grey;
+    case VIPS_INTERPRETATION_sRGB:
+    case VIPS_INTERPRETATION_RGB:
+    case VIPS_INTERPRETATION_RGB16:
+        return PictureColours::Rgb;
+    case VIPS_INTERPRETATION_MULTIBAND:
+        return image.bands() <= 2   ? PictureColours::Grey
+               : image.bands() <= 4 ? PictureColours::Rgb
+                                    : PictureColours::Other;
+    default:
+        return PictureColours::Other;
+    }
+}
+
 // The whole scaled picture and the part of it that is kept.
 struct Geometry
 {
@@ -328,6 +349,75 @@ vips::VImage toSrgb8(vips::VImage image)
     return image;
 }
 
+vips::VImage convertThroughProfile(const vips::VImage &image, const ProfileVerdict &profile)
+{
+    return image.icc_transform("srgb",
+                               vips::VImage::option()
+                                   ->set("embedded", true)
+                                   ->set("intent", profile.perceptual ? VIPS_INTENT_PERCEPTUAL : VIPS_INTENT_RELATIVE)
+                                   ->set("black_point_compensation", true)
+                                   ->set("depth", 8));
+}
+
+void markProfileRefused(PictureInfo &info)
+{
+    vips_error_clear();
+    info.profile.use = ProfileUse::Ignored;
+    info.profile.problem = QStringLiteral("the profile cannot be used");
+}
+
+// An RGB or grey picture with a profile of its own, converted through it to sRGB, the
+// colours everything is drawn in. It runs on the shrunk (and cut) picture, so it costs
+// what the drawn pixels cost. A profile the conversion refuses leaves the picture as
+// if untagged, and `info` says so.
+vips::VImage throughProfile(const vips::VImage &image, PictureInfo &info)
+{
+    if (info.profile.use != ProfileUse::Convert || info.colours == PictureColours::Cmyk
+        || image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return image;
+    try {
+        return convertThroughProfile(image, info.profile);
+    } catch (const vips::VError &) {
+        markProfileRefused(info);
+        return image;
+    }
+}
+
+bool usesOwnCmykProfile(const PictureInfo &info)
+{
+    return info.colours == PictureColours::Cmyk && info.profile.use == ProfileUse::Convert;
+}
+
+// libvips' thumbnail reads a CMYK picture through its default CMYK profile whatever the
+// file embeds. One with a usable profile of its own is loaded here instead, shrunk on
+// load as the thumbnail would (to no less than `scaled`, the whole picture's size
+// shown), converted through its profile, then sized by `sizing` as the thumbnail does.
+vips::VImage cmykThumbnail(vips::VSource &source, int width, std::unique_ptr<vips::VOption> sizing, const QSize &scaled,
+                           const char *loaderOptionString, PictureInfo &info)
+{
+    const QSize shown = info.shownPixelSize();
+    int shrink = 1;
+    const char *loader = vips_foreign_find_load_source(source.get_source());
+    if (loader && std::string(loader).rfind("jpegload", 0) == 0) {
+        while (shrink < 8 && shown.width() / (2 * shrink) >= scaled.width()
+               && shown.height() / (2 * shrink) >= scaled.height())
+            shrink *= 2;
+    }
+    vips::VOption *load = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+    if (shrink > 1)
+        load->set("shrink", shrink);
+    vips::VImage image = vips::VImage::new_from_source(source, loaderOptionString, load);
+    try {
+        image = convertThroughProfile(image, info.profile);
+    } catch (const vips::VError &) {
+        markProfileRefused(info);
+        image = image.copy();
+        image.remove(VIPS_META_ICC_NAME);
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB); // through the default CMYK profile
+    }
+    return image.thumbnail_image(width, sizing.release());
+}
+
 QByteArray encodeJpeg(const vips::VImage &rgb, int quality)
 {
     VipsBlob *blob = withPictureDecodeThreads(rgb).jpegsave_buffer(
@@ -402,9 +492,10 @@ Picture decodePdf(const QString &path, const DecodeRequest &request)
 }
 
 // The part of a bitmap picture, for decodeRegion(). `whole`: data ending early fails.
-RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &request, const QSize &shown,
+RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &request, PictureInfo &info,
                                  const QRect &part, double sx, double sy, bool whole)
 {
+    const QSize shown = info.shownPixelSize();
     RegionPicture result;
     const DecodeReadsScope reads;
     try {
@@ -413,11 +504,16 @@ RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &reque
         const int wholeWidth = std::max(1, int(std::lround(shown.width() * sx)));
         const int wholeHeight = std::max(1, int(std::lround(shown.height() * sy)));
         vips::VSource source = fileSource(path, request.stop, reads.reads());
-        vips::VImage image = vips::VImage::thumbnail_source(source, wholeWidth,
-                                                            vips::VImage::option()
-                                                                ->set("height", wholeHeight)
-                                                                ->set("size", VIPS_SIZE_FORCE)
-                                                                ->set("option_string", loaderOptions(whole)));
+        std::unique_ptr<vips::VOption> sizing(
+            vips::VImage::option()->set("height", wholeHeight)->set("size", VIPS_SIZE_FORCE));
+        vips::VImage image;
+        if (usesOwnCmykProfile(info)) {
+            image = cmykThumbnail(source, wholeWidth, std::move(sizing), QSize(wholeWidth, wholeHeight),
+                                  loaderOptions(whole), info);
+        } else {
+            sizing->set("option_string", loaderOptions(whole));
+            image = vips::VImage::thumbnail_source(source, wholeWidth, sizing.release());
+        }
         const double ax = double(image.width()) / shown.width();
         const double ay = double(image.height()) / shown.height();
         const int left = std::clamp(int(std::floor(part.x() * ax + 1e-6)), 0, image.width() - 1);
@@ -426,7 +522,7 @@ RegionPicture decodeBitmapRegion(const QString &path, const RegionRequest &reque
         const int bottom = std::clamp(int(std::ceil((part.y() + part.height()) * ay - 1e-6)), top + 1, image.height());
         if (left > 0 || top > 0 || right < image.width() || bottom < image.height())
             image = image.extract_area(left, top, right - left, bottom - top);
-        image = toSrgb8(image);
+        image = toSrgb8(throughProfile(image, info));
         // Decode once; the pixels and the JPEG bytes both come from this copy.
         image = computeInMemory(image, request.stop, whole, *reads.reads());
         if (readWasRefused(reads)) {
@@ -555,6 +651,12 @@ PictureInfo PictureLoader::readInfo(const QString &path)
         info.ppiY = ppiFromPixelsPerMm(image.yres());
         info.hasAlpha = image.has_alpha();
         info.decodeWorkingBytes = decodeWorkingBytes(image);
+        info.colours = coloursOf(image);
+        if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+            size_t size = 0;
+            const void *profile = image.get_blob(VIPS_META_ICC_NAME, &size);
+            info.profile = profileVerdict(profile, size, info.colours);
+        }
         info.status = info.pixelWidth > 0 && info.pixelHeight > 0 ? PictureStatus::Ok : PictureStatus::ZeroSize;
         if (exceedsPixelBudget(info.pixelWidth, info.pixelHeight)) {
             info.status = PictureStatus::TooLarge;
@@ -571,7 +673,7 @@ PictureInfo PictureLoader::readInfo(const QString &path)
 Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
 {
     const DecodeReadsScope reads;
-    const PictureInfo info = readInfo(path);
+    PictureInfo info = readInfo(path);
     if (!info.ok())
         return Picture::failure(info.status, info.errorText);
     if (stopRequested(request.stop))
@@ -591,9 +693,15 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
                 options->set("crop", cropFor(request, g.scaled, g.kept.size()));
             else
                 options->set("size", VIPS_SIZE_FORCE);
-            options->set("option_string", loaderOptions(request.refuseTruncated));
-            vips::VImage image = vips::VImage::thumbnail_source(source, g.kept.width(), options.release());
-            image = toSrgb8(image);
+            vips::VImage image;
+            if (usesOwnCmykProfile(info)) {
+                image = cmykThumbnail(source, g.kept.width(), std::move(options), g.scaled,
+                                      loaderOptions(request.refuseTruncated), info);
+            } else {
+                options->set("option_string", loaderOptions(request.refuseTruncated));
+                image = vips::VImage::thumbnail_source(source, g.kept.width(), options.release());
+            }
+            image = toSrgb8(throughProfile(image, info));
             if (request.flattenOnWhite && image.has_alpha())
                 image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
             // Decode once; the pixels and the JPEG bytes both come from this copy.
@@ -619,7 +727,7 @@ Picture PictureLoader::decode(const QString &path, const DecodeRequest &request)
 RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionRequest &request, const PictureInfo *known)
 {
     RegionPicture result;
-    const PictureInfo info = known ? *known : readInfo(path);
+    PictureInfo info = known ? *known : readInfo(path);
     if (!info.ok()) {
         result.picture = Picture::failure(info.status, info.errorText);
         return result;
@@ -676,9 +784,9 @@ RegionPicture PictureLoader::decodeRegion(const QString &path, const RegionReque
 
     // A picture that fails whole is tried again keeping what can be read, as the
     // thumbnails show it: drawn so, it is marked damaged. Only a failure is decoded twice.
-    result = decodeBitmapRegion(path, request, shown, part, sx, sy, true);
+    result = decodeBitmapRegion(path, request, info, part, sx, sy, true);
     if (result.picture.status() == PictureStatus::Failed && !request.refuseDamaged) {
-        RegionPicture readable = decodeBitmapRegion(path, request, shown, part, sx, sy, false);
+        RegionPicture readable = decodeBitmapRegion(path, request, info, part, sx, sy, false);
         if (readable.picture.ok()) {
             readable.picture.m_damaged = true;
             readable.picture.m_errorText = result.picture.errorText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CairoHandles.h"
+#include "platform/PictureProfile.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -48,6 +49,9 @@ struct PictureInfo
     // all its coefficients at full size however small the result, and a kind that cannot
     // shrink on load is read whole. 0 for the others (and for PDF pages).
     qint64 decodeWorkingBytes = 0;
+    // The colours the file stores, and what drawing does with its embedded profile.
+    PictureColours colours = PictureColours::Other;
+    ProfileVerdict profile;
 
     bool ok() const { return status == PictureStatus::Ok; }
     // Orientations 5 to 8 turn the picture a quarter, so width and height change places.
@@ -89,7 +93,8 @@ struct DecodeRequest
     DecodeStop stop;
 };
 
-// A decoded picture: premultiplied ARGB32 pixels, as a QImage and as a cairo surface
+// A decoded picture: premultiplied ARGB32 pixels in sRGB (a picture with an embedded
+// colour profile is converted through it, after the shrink), as a QImage and as a cairo surface
 // sharing them, and the JPEG bytes when they were asked for.
 //
 // Thread contract: made on any thread, then handed over whole; the thread that
@@ -103,6 +108,12 @@ public:
     // kept, the rest grey as the thumbnails show it; errorText() says what was wrong.
     bool damaged() const { return m_damaged; }
     QString errorText() const { return m_errorText; }
+    // Drawn without the colour profile the file embeds, as if it had none: why. Empty
+    // for a picture drawn in its own colours.
+    QString colourWarning() const
+    {
+        return m_info.profile.use == ProfileUse::Ignored ? profileWarning(m_info.profile.problem) : QString();
+    }
     QSize pixelSize() const { return m_image.size(); }
     const QImage &image() const { return m_image; }
     const QByteArray &jpegData() const { return m_jpeg; }

@@ -265,6 +265,7 @@ FramePicture prepareFramePicture(const FrameDrawingSettings &settings, const Fra
         picture.result = FrameDrawResult::Damaged;
         picture.errorText = region.picture.errorText();
     }
+    picture.colourWarning = region.picture.colourWarning();
     picture.coveredRect = region.coveredRect;
     picture.surface = region.picture.surface();
     return picture;

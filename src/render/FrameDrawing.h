@@ -87,6 +87,9 @@ struct FramePicture
 {
     FrameDrawResult result = FrameDrawResult::Drawn;
     QString errorText;
+    // Drawn, but without the colour profile the file embeds (damaged, of another kind
+    // than the pixels, or refused): why. The result stays Drawn.
+    QString colourWarning;
     PictureLayout layout;           // where the picture lies in its frame
     QSize sourcePixels;             // the picture's coordinate space the layout was made for
     QRectF coveredRect;             // the part of that space the surface covers

@@ -383,6 +383,13 @@ bool ImageCache::thumbnailFailed(const QString &path) const
     return m_failed.contains(path);
 }
 
+QString ImageCache::thumbnailColourWarning(const QString &path) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QImage *thumbnail = m_thumbnails.peek(path);
+    return thumbnail ? thumbnail->text(kColourWarningKey) : QString();
+}
+
 bool ImageCache::isThumbnailPending(const QString &path) const
 {
     QMutexLocker lock(&m_mutex);

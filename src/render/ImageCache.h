@@ -119,6 +119,9 @@ public:
     // True when making the path's thumbnail failed: the file is not a picture this
     // program can read (the stand-in with the question mark shows instead).
     bool thumbnailFailed(const QString &path) const;
+    // Why the path's cached thumbnail is drawn without the colour profile its file
+    // embeds (see makeThumbnail); empty when it is drawn in its own colours or not made.
+    QString thumbnailColourWarning(const QString &path) const;
     // Blocks until no thumbnail is being made (shutdown and tests).
     void waitForBackgroundWork();
 

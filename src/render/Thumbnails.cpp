@@ -152,16 +152,21 @@ QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder,
     const platform::Picture picture = platform::PictureLoader::decode(path, request);
     if (!picture.ok())
         return {};
+    QImage image = picture.image();
+    if (const QString warning = picture.colourWarning(); !warning.isEmpty())
+        image.setText(kColourWarningKey, warning);
     if (!withBorder)
-        return picture.image();
+        return image;
 
-    const QImage &image = picture.image();
     QImage card(image.width() + 2 * margin, image.height() + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     card.fill(Qt::white);
     QPainter painter(&card);
     painter.drawImage(margin, margin, image);
     painter.setPen(QColor(150, 150, 150));
     painter.drawRect(card.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    if (const QString warning = image.text(kColourWarningKey); !warning.isEmpty())
+        card.setText(kColourWarningKey, warning);
     return card;
 }
 

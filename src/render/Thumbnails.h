@@ -27,8 +27,11 @@ ImageInfo readImageInfo(const QString &path);
 // and never enlarged; PDF files show their first page on white paper. `withBorder`
 // sets it on a white card with a thin outline, as an icon. Null when the file gives
 // no picture, declares too many pixels, or `stop` answered true while it decoded.
-// A picture whose data ends early shows what was decoded. Any thread; this decodes,
-// so the preview calls it in the background.
+// A picture whose data ends early shows what was decoded. A picture with an embedded
+// colour profile shows in sRGB through it; one drawn without it (a damaged profile, or
+// one of another kind than its pixels) says why in the text kColourWarningKey. Any
+// thread; this decodes, so the preview calls it in the background.
+inline const QString kColourWarningKey = QStringLiteral("Colour warning");
 QImage makeThumbnail(const QString &path, const QSize &maxSize, bool withBorder,
                      const std::function<bool()> &stop = {});
 

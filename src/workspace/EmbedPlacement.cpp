@@ -5,13 +5,13 @@
 #include "model/SettingEnums.h"
 #include "model/UndoStack.h"
 #include "model/keys/PageKeys.h"
+#include "platform/PictureLoader.h"
 #include "workspace/SelectionOverlay.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 
 namespace vellora::workspace {
@@ -34,30 +34,18 @@ QImage placementThumbnail(const QString &path, const QSize &maximum)
 {
     if (path.isEmpty() || maximum.isEmpty())
         return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && size.width() > 0 && size.height() > 0) {
-        // The scale is that of the picture as shown, turned by its orientation.
-        QSize shown = size;
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            shown.transpose();
-        const double scale =
-            std::min({double(maximum.width()) / shown.width(), double(maximum.height()) / shown.height(), 1.0});
-        if (scale < 1.0)
-            reader.setScaledSize(QSize(scaledSide(size.width(), scale), scaledSide(size.height(), scale)));
-        return reader.read();
-    }
-    // A format that tells no size before decoding: decode, then scale down.
-    const QImage image = reader.read();
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return image;
+    // Decoded as every drawn picture is: shrunk on load, in its own colours.
+    const platform::PictureInfo info = platform::PictureLoader::readInfo(path);
+    const QSize shown = info.shownPixelSize();
+    if (!info.ok() || shown.isEmpty())
+        return {};
     const double scale =
-        std::min({double(maximum.width()) / image.width(), double(maximum.height()) / image.height(), 1.0});
-    if (scale >= 1.0)
-        return image;
-    return image.scaled(scaledSide(image.width(), scale), scaledSide(image.height(), scale), Qt::IgnoreAspectRatio,
-                        Qt::SmoothTransformation);
+        std::min({double(maximum.width()) / shown.width(), double(maximum.height()) / shown.height(), 1.0});
+    platform::DecodeRequest request;
+    request.box = QSize(scaledSide(shown.width(), scale), scaledSide(shown.height(), scale));
+    request.fit = platform::PictureFit::Exact;
+    request.pdfPaper = true;
+    return platform::PictureLoader::decode(path, request).image();
 }
 
 EmbedPlacement::EmbedPlacement(model::ModelRoot &model, FrameSelection &selection, SelectionOverlay &overlay,

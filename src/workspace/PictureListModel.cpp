@@ -182,8 +182,12 @@ QVariant PictureListFileModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return fileNameOf(entry(row));
-    case Qt::ToolTipRole:
-        return entry(row).value(k::filePath).toString();
+    case Qt::ToolTipRole: {
+        // The path, and why the thumbnail shows without the picture's colour profile.
+        const QString path = entry(row).value(k::filePath).toString();
+        const QString warning = path.isEmpty() ? QString() : m_cache.thumbnailColourWarning(path);
+        return warning.isEmpty() ? path : path + QLatin1Char('\n') + warning;
+    }
     case Qt::DecorationRole: {
         const QString path = entry(row).value(k::filePath).toString();
         if (path.isEmpty())
