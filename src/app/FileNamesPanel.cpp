@@ -1,6 +1,7 @@
 #include "app/FileNamesPanel.h"
 
 #include "controls/Appearance.h"
+#include "export/ExportPaths.h"
 #include "export/ExportRoot.h"
 #include "export/FileNaming.h"
 #include "model/Globals.h"
@@ -32,31 +33,11 @@ using model::OutputType;
 
 namespace {
 
-// The extension format of the files an export of the output type writes; "" for none.
+// The extension of the files an export of the output type writes; "" for none.
 QString extensionFor(const model::Globals &globals)
 {
-    switch (globals.get(model::schema::output::outputType)) {
-    case OutputType::SinglePdf:
-    case OutputType::PdfPerPage:
-        return QStringLiteral("pdf");
-    case OutputType::ImagePerPage:
-        switch (globals.get(model::schema::output::imagesFormat)) {
-        case model::ImagesFormat::Jpeg:
-            return QStringLiteral("jpg");
-        case model::ImagesFormat::Tiff:
-            return QStringLiteral("tiff");
-        case model::ImagesFormat::Png:
-            return QStringLiteral("png");
-        }
-        return {};
-    default:
-        return {};
-    }
-}
-
-QString withExtension(const QString &name, const QString &extension)
-{
-    return extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
+    return exporting::exportFileExtension(globals.get(model::schema::output::outputType),
+                                          globals.get(model::schema::output::imagesFormat));
 }
 
 QVariantMap exampleArguments(const QString &documentName)
@@ -121,23 +102,27 @@ QToolButton *segment(const QString &title, QButtonGroup &group, int id, QWidget 
 QString fileNamingExample(FileNaming &naming, const model::Globals &globals, const QString &documentName)
 {
     naming.resetSerialNumbers();
-    const QString name = naming.composedFileName(exporting::NameForExport, exampleArguments(documentName));
-    return withExtension(name, extensionFor(globals));
+    // The name the export gives its first file, made by the export's own function.
+    return exporting::pageFileName(naming.snapshot(), documentName, 1, extensionFor(globals));
 }
 
 QString fileNamingSummary(FileNaming &naming, const model::Globals &globals, const QString &documentName)
 {
+    const QString extension = extensionFor(globals);
     switch (globals.get(model::schema::output::outputType)) {
     case OutputType::SinglePdf:
-        return globals.get(model::schema::output::pdfSingleFileName) + QStringLiteral(".pdf");
+        return exporting::exportFileName(globals.get(model::schema::output::pdfSingleFileName), documentName,
+                                         extension);
     case OutputType::PdfPerPage:
     case OutputType::ImagePerPage: {
-        const QString extension = extensionFor(globals);
         if (extension.isEmpty())
             return {};
         naming.resetSerialNumbers();
-        return withExtension(naming.composedFileName(exporting::NameForSummary, exampleArguments(documentName)),
-                             extension);
+        // Placeholders for the values; where the components give no name the export
+        // names the files after the document.
+        return exporting::exportFileName(
+            naming.composedFileName(exporting::NameForSummary, exampleArguments(documentName)),
+            FileNaming::tr("[Document]"), extension);
     }
     default:
         return {};

@@ -115,7 +115,7 @@ QString safeNameText(const QString &text)
     return safe;
 }
 
-QString exportPathInFolder(const QString &folder, const QString &baseName, const QString &extension)
+QString safeFileName(const QString &baseName, const QString &extension)
 {
     QString name = safeNameText(baseName);
     if (!extension.isEmpty()) {
@@ -123,7 +123,12 @@ QString exportPathInFolder(const QString &folder, const QString &baseName, const
             name = QStringLiteral("_"); // the extension alone would be a hidden name
         name += QLatin1Char('.') + safeComponentText(extension);
     }
-    return QDir(folder).filePath(name);
+    return name;
+}
+
+QString exportPathInFolder(const QString &folder, const QString &baseName, const QString &extension)
+{
+    return QDir(folder).filePath(safeFileName(baseName, extension));
 }
 
 // ---------------------------------------------------------------------------------

@@ -159,8 +159,11 @@ QString safeComponentText(const QString &text);
 // and the dots it starts with (all of "." or "..") turned into "_".
 QString safeNameText(const QString &text);
 
-// The path of the file named `baseName` (made safe; "_" when empty) with the extension
-// (none when empty) directly inside `folder`. Export paths are built only through this.
+// The name of the file `baseName` (made safe; "_" when empty) with the extension (none
+// when empty): one visible entry of a folder.
+QString safeFileName(const QString &baseName, const QString &extension);
+// The path of the file named so directly inside `folder`. Export paths are built only
+// through this.
 QString exportPathInFolder(const QString &folder, const QString &baseName, const QString &extension);
 
 } // namespace vellora::exporting

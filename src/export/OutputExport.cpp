@@ -351,10 +351,9 @@ QString OutputExport::filePathForPDFDocument(const ExportSnapshot &run, const Fi
 {
     switch (run.outputType) {
     case model::OutputType::SinglePdf:
-        return exportPathInFolder(
-            run.destFolderPath,
-            nameOrDocumentName(run.output.value(model::keys::output::pdfSingleFileName).toString(), run.documentName),
-            QStringLiteral("pdf"));
+        return QDir(run.destFolderPath)
+            .filePath(exportFileName(run.output.value(model::keys::output::pdfSingleFileName).toString(),
+                                     run.documentName, QStringLiteral("pdf")));
     case model::OutputType::PdfPerPage:
         return pageFilePath(run, naming, pageNumber, QStringLiteral("pdf"));
     case model::OutputType::Printing:

@@ -71,6 +71,11 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(3);
         m_mark = new QLabel(this);
+        // The mark keeps its room when there is none, so the text stays where it is.
+        m_mark->setFixedSize(12, 12);
+        QSizePolicy keep = m_mark->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_mark->setSizePolicy(keep);
         m_text = new QLabel(this);
         row->addWidget(markAfter ? m_text : m_mark);
         row->addWidget(markAfter ? m_mark : m_text);
@@ -233,6 +238,9 @@ void InspectorPanel::buildPictureSection(QVBoxLayout *column)
     m_path = new PicturePathBar(this);
     m_path->setObjectName(QStringLiteral("singleImagePath"));
     column->addWidget(m_path);
+    // A selection without a picture leaves the room of the path and of the Replace title,
+    // so that nothing around them moves.
+    keepRoomWhileHidden({m_path, m_replaceLabel});
 
     // The label beside the button is the button's title: a click on it is a click on the button.
     m_replaceLabel->setClickAction([this] {

@@ -1,5 +1,6 @@
 #include "workspace/PicturePathBar.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -39,9 +40,13 @@ QColor PicturePathBar::missingColour()
 
 PicturePathBar::PicturePathBar(QWidget *parent) : QWidget(parent)
 {
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_collapsed = new QToolButton(this);
+    m_collapsed->setAutoRaise(true);
+    m_collapsed->setText(QStringLiteral("\u2026"));
+    m_collapsed->setCursor(Qt::PointingHandCursor);
+    m_collapsed->hide();
+    connect(m_collapsed, &QToolButton::clicked, this, [this] { Q_EMIT itemChosen(m_collapsedPath); });
 }
 
 void PicturePathBar::setPath(const QString &path, bool missing, const QString &note)
@@ -56,26 +61,25 @@ void PicturePathBar::setPath(const QString &path, bool missing, const QString &n
     qDeleteAll(m_buttons);
     m_buttons.clear();
     m_naturalSizes.clear();
+    // Dark text reads on the orange in either appearance; otherwise the buttons take the
+    // bar's palette, as it changes.
+    QPalette dark;
+    dark.setColor(QPalette::ButtonText, Qt::black);
+    m_collapsed->setPalette(missing ? dark : QPalette());
     for (const PathItem &item : std::as_const(m_items)) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setText(item.text);
         button->setToolTip(item.path);
         button->setCursor(Qt::PointingHandCursor);
-        if (missing) {
-            // Dark text reads on the orange in either appearance.
-            QPalette dark = button->palette();
-            dark.setColor(QPalette::ButtonText, Qt::black);
+        if (missing)
             button->setPalette(dark);
-        }
         const QString target = item.path;
         connect(button, &QToolButton::clicked, this, [this, target] { Q_EMIT itemChosen(target); });
-        button->show();
         m_buttons.append(button);
         m_naturalSizes.append(button->sizeHint());
     }
-    layoutItems(width(), true);
-    updateGeometry();
+    layoutItems();
     update();
 }
 
@@ -87,70 +91,114 @@ QString PicturePathBar::text() const
     return texts.join(QLatin1Char(' ') + kSeparator + QLatin1Char(' '));
 }
 
-int PicturePathBar::layoutItems(int width, bool apply)
+int PicturePathBar::lineHeight() const
+{
+    return m_collapsed->sizeHint().height();
+}
+
+int PicturePathBar::fixedHeight() const
+{
+    return 2 * kMargin + kLines * lineHeight() + (kLines - 1) * kSpacing;
+}
+
+int PicturePathBar::layoutItems(int width, int collapsed, bool apply)
 {
     if (apply)
         m_separators.clear();
+    const int firstFolder = !m_items.isEmpty() && m_items.first().text == QStringLiteral("/") ? 1 : 0;
+    // The items in the order shown, -1 standing for "…".
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (collapsed > 0 && i == firstFolder)
+            shown.append(-1);
+        if (i < firstFolder || i >= firstFolder + collapsed)
+            shown.append(i);
+        else if (apply)
+            m_buttons.at(i)->hide();
+    }
+    if (apply) {
+        m_collapsed->setVisible(collapsed > 0);
+        m_collapsedPath = collapsed > 0 ? m_items.at(firstFolder + collapsed - 1).path : QString();
+        m_collapsed->setToolTip(m_collapsedPath);
+    }
+
     const int separatorWidth = fontMetrics().horizontalAdvance(kSeparator) + 2 * kSpacing;
     const int room = std::max(1, width - 2 * kMargin);
+    const int step = lineHeight() + kSpacing;
     int x = kMargin;
-    int y = kMargin;
-    int lineHeight = 0;
-    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
-        QToolButton *button = m_buttons.at(i);
-        const QSize natural = m_naturalSizes.at(i);
+    int line = 0;
+    for (qsizetype n = 0; n < shown.size(); ++n) {
+        const qsizetype i = shown.at(n);
+        QToolButton *button = i < 0 ? m_collapsed : m_buttons.at(i);
+        const QSize natural = i < 0 ? m_collapsed->sizeHint() : m_naturalSizes.at(i);
         QSize size = natural;
-        const int needed = i == 0 ? size.width() : separatorWidth + size.width();
-        if (i > 0 && x + needed > kMargin + room) {
+        const int needed = n == 0 ? size.width() : separatorWidth + size.width();
+        if (n > 0 && x + needed > kMargin + room) {
             x = kMargin;
-            y += lineHeight + kSpacing;
-            lineHeight = 0;
-        } else if (i > 0) {
-            if (apply)
-                m_separators.append(QPoint(x + kSpacing, y + size.height() / 2));
+            ++line;
+        } else if (n > 0) {
+            if (apply && line < kLines)
+                m_separators.append(QPoint(x + kSpacing, kMargin + line * step + size.height() / 2));
             x += separatorWidth;
         }
         // An item wider than the whole row shows as much of its name as fits.
         size.setWidth(std::min(size.width(), kMargin + room - x));
-        if (apply) {
+        if (apply && i >= 0) {
             const QString &full = m_items.at(i).text;
             const int padding = natural.width() - button->fontMetrics().horizontalAdvance(full);
             button->setText(size.width() < natural.width() ? button->fontMetrics().elidedText(
                                 full, Qt::ElideMiddle, std::max(0, size.width() - padding))
                                                            : full);
-            button->setGeometry(QRect(QPoint(x, y), size));
+        }
+        if (apply) {
+            button->setGeometry(QRect(QPoint(x, kMargin + line * step), size));
+            // What the room of the bar cannot hold stays out of sight rather than cut.
+            button->setVisible(line < kLines);
         }
         x += size.width();
-        lineHeight = std::max(lineHeight, size.height());
     }
-    return m_buttons.isEmpty() ? 0 : y + lineHeight + kMargin;
+    return shown.isEmpty() ? 0 : line + 1;
 }
 
-int PicturePathBar::layoutHeight(int width) const
+void PicturePathBar::layoutItems()
 {
-    return const_cast<PicturePathBar *>(this)->layoutItems(width, false);
-}
-
-int PicturePathBar::heightForWidth(int width) const
-{
-    return layoutHeight(width);
+    const int firstFolder = !m_items.isEmpty() && m_items.first().text == QStringLiteral("/") ? 1 : 0;
+    const int folders = std::max(0, int(m_items.size()) - (m_missing ? 2 : 1) - firstFolder);
+    // As few folders stand behind "…" as lets the path fit its lines.
+    int collapsed = 0;
+    while (collapsed < folders && layoutItems(width(), collapsed, false) > kLines)
+        ++collapsed;
+    layoutItems(width(), collapsed, true);
 }
 
 QSize PicturePathBar::sizeHint() const
 {
-    const int w = std::max(100, width());
-    return QSize(w, layoutHeight(w));
+    return QSize(std::max(100, width()), fixedHeight());
 }
 
 QSize PicturePathBar::minimumSizeHint() const
 {
-    return QSize(0, layoutHeight(std::max(100, width())));
+    return QSize(0, fixedHeight());
+}
+
+void PicturePathBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        // The buttons take the new font with their whole names before they are measured.
+        for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+            m_buttons.at(i)->setText(m_items.at(i).text);
+            m_naturalSizes[i] = m_buttons.at(i)->sizeHint();
+        }
+        layoutItems();
+        updateGeometry();
+    }
 }
 
 void PicturePathBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutItems(width(), true);
+    layoutItems();
 }
 
 void PicturePathBar::paintEvent(QPaintEvent *)

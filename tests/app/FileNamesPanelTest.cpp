@@ -1,13 +1,21 @@
 #include "app/FileNamesPanel.h"
 
+#include "support/CraftedPictures.h"
 #include "support/ExportFixture.h"
 
+#include "export/OutputExport.h"
+#include "model/FileListEntry.h"
+#include "model/keys/DocumentKeys.h"
 #include "model/keys/FileNamingKeys.h"
+#include "model/keys/PicturesKeys.h"
+#include "model/keys/PreferencesKeys.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,13 +174,81 @@ TEST_F(FileNamesPanelTest, EachComponentShowsItsControlsAndWritesThemBack)
     EXPECT_EQ(panel->exampleText(), name + QStringLiteral("-xAA005.pdf"));
 }
 
-TEST_F(FileNamesPanelTest, AllVisibleSlotsOffGiveTheExtensionAlone)
+// The example is the name of the first file the export writes, whatever the components
+// give: a name that leads out of the folder or hides the file is made safe, and an empty
+// one is the document's name, in the example as in the folder.
+TEST_F(FileNamesPanelTest, TheExampleIsTheNameTheExportWrites)
 {
-    setOutput(OutputType::PdfPerPage);
-    for (int slot = 0; slot < app::FileNamesPanel::visibleSlots; ++slot)
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    const QString picture = dir.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(vellora::testing::writeBytes(picture, vellora::testing::blackPng(40, 30)));
+    globals().getPreferencesValue().insert(model::keys::preferences::destFolderPath, folder);
+    globals().getDocumentValue().insert(model::keys::document::rowCount, 1);
+    globals().getDocumentValue().insert(model::keys::document::columnCount, 1);
+    globals().setFolderFileListValue({model::fileListEntry::create(picture)});
+    globals().getPicturesValue().insert(model::keys::pictures::fileListCount, 1);
+    globals().pageModelFlags().autoAddPagesRequested = true;
+    output().updatePageInfoArray();
+    ASSERT_EQ(output().pageCount(), 1);
+    outputExport().setWorkingFolderPath(dir.filePath(QStringLiteral("work")));
+    QDir().mkpath(outputExport().workingFolderPath());
+    const QString document = appDocuments().currentAppDocumentName();
+
+    // The custom text alone names the files.
+    choose(0, exporting::ComponentCustomText);
+    for (int slot = 1; slot < app::FileNamesPanel::visibleSlots; ++slot)
         choose(slot, exporting::ComponentOff);
-    EXPECT_EQ(panel->exampleText(), QStringLiteral(".pdf"));
-    EXPECT_EQ(panel->summaryText(), QStringLiteral(".pdf"));
+    const struct
+    {
+        const char *text;
+        QString written; // the file's name for one PDF per page
+    } cases[] = {
+        {"..", QStringLiteral("__.pdf")},
+        {".", QStringLiteral("_.pdf")},
+        {"", document + QStringLiteral(".pdf")},
+        {"   ", document + QStringLiteral(".pdf")},
+        {".hidden", QStringLiteral("_hidden.pdf")},
+        {"a/b", QStringLiteral("a-b.pdf")},
+        {"Trip .. 2024", QStringLiteral("Trip .. 2024.pdf")},
+    };
+    const auto exportWrites = [&] {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(outputExport().startExportingButtonAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !outputExport().isOutputInProgress(); }, 120000));
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    };
+    for (const auto &c : cases) {
+        for (const ImagesFormat format : {ImagesFormat::Png, ImagesFormat::Jpeg}) {
+            SCOPED_TRACE(std::string("\"") + c.text + "\" " + std::to_string(model::toInt(format)));
+            setOutput(format == ImagesFormat::Png ? OutputType::PdfPerPage : OutputType::ImagePerPage, format);
+            QLineEdit *field = panel->customTextField(0);
+            type(field, QStringLiteral("x"));
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QString::fromUtf8(c.text));
+            ASSERT_EQ(fileNaming().getGlobal(f::customText, 0).toString(), QString::fromUtf8(c.text));
+            const QString written =
+                format == ImagesFormat::Png ? c.written : c.written.chopped(3) + QStringLiteral("jpg");
+            EXPECT_EQ(panel->exampleText(), written);
+            EXPECT_EQ(exportWrites(), QStringList{panel->exampleText()});
+        }
+    }
+
+    // The single PDF's name as the summary shows it is the name written too.
+    setOutput(OutputType::SinglePdf);
+    globals().set(model::schema::output::pdfSingleFileName, QStringLiteral(".."));
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("__.pdf"));
+    EXPECT_EQ(exportWrites(), QStringList{panel->summaryText()});
+
+    // The summary's pattern of one file per page follows the same rules.
+    setOutput(OutputType::PdfPerPage);
+    type(panel->customTextField(0), QStringLiteral(".."));
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("__.pdf"));
+    choose(0, exporting::ComponentOff);
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("[Document].pdf"));
 }
 
 TEST_F(FileNamesPanelTest, SettingsChangedElsewhereReloadThePanel)

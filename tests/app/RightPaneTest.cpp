@@ -8,6 +8,7 @@
 #include "model/DocumentFile.h"
 #include "model/Schema.h"
 #include "settings/CaptionSettingsPanel.h"
+#include "support/CraftedPictures.h"
 #include "support/FakeDocumentDialogs.h"
 #include "support/FakeExistingFileQuestion.h"
 #include "support/FakeUserInteraction.h"
@@ -15,11 +16,15 @@
 #include "support/RecordingFileOpener.h"
 #include "support/ScopedFontSize.h"
 #include "workspace/FrameSelection.h"
+#include "workspace/PicturePathBar.h"
 #include "workspace/PreviewPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -140,6 +145,94 @@ TEST_F(RightPane, NeitherThePaneNorThePreviewMovesWithWhatThePaneShows)
             settle();
             EXPECT_EQ(places(*root), before)
                 << step.name << ":" << describe(places(*root)) << " instead of" << describe(before);
+        }
+    }
+}
+
+// Where every control of the pane lies in the window, by control. The items of the path
+// are the path bar's own content and come and go with the picture.
+QMap<const QWidget *, QRect> controlPlaces(app::MainWindow &window)
+{
+    QMap<const QWidget *, QRect> places;
+    for (const QWidget *widget : window.rightPane()->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || qobject_cast<const workspace::PicturePathBar *>(widget->parentWidget()))
+            continue;
+        places.insert(widget, QRect(widget->mapTo(&window, QPoint()), widget->size()));
+    }
+    return places;
+}
+
+// The controls shown both times that lie elsewhere the second time.
+std::string movedControls(const QMap<const QWidget *, QRect> &before, const QMap<const QWidget *, QRect> &after)
+{
+    std::string moved;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const auto was = before.constFind(it.key());
+        if (was == before.constEnd() || *was == *it)
+            continue;
+        // A label's width follows its text where nothing stands after it.
+        if (qobject_cast<const QLabel *>(it.key()) && was->topLeft() == it->topLeft() && was->height() == it->height())
+            continue;
+        const auto *label = qobject_cast<const QLabel *>(it.key());
+        const QString name = label ? label->text() : it.key()->objectName();
+        moved += " " + std::string(it.key()->metaObject()->className()) + " '" + name.toStdString() + "' "
+                 + describe({*was}) + " →" + describe({*it}) + ";";
+    }
+    return moved;
+}
+
+// Selecting and deselecting frames moves no control of the pane, on either tab and at the
+// desktop's usual font sizes: the picture's path keeps its room while no picture is
+// selected, and a long path keeps to that room.
+TEST_F(RightPane, NoControlOfThePaneMovesWithTheSelection)
+{
+    const QString folder = dir.filePath(QStringLiteral("Pictures/2024/Summer holiday/Brittany coast/day 12/raw"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/IMG_0001 from the camera of the family.png");
+    ASSERT_TRUE(vellora::testing::writeBytes(picture, vellora::testing::blackPng(60, 40)));
+    const auto root = makeRoot();
+    app::MainWindow &window = root->mainWindow();
+    ASSERT_TRUE(root->model().appDocuments().createNewAppDocumentSplashScreen({1, 0, true}));
+    showAtScreenSize(window);
+    workspace::FrameSelection &frames = workspace::FrameSelection::instance();
+    for (const int points : {9, 10, 11, 12}) {
+        const ScopedFontSize size(points);
+        for (QToolButton *tab : {window.flowImagesButton(), window.generalSettingsButton()}) {
+            SCOPED_TRACE(std::to_string(points) + " pt, " + tab->text().toStdString());
+            frames.selectNone();
+            tab->click();
+            settle();
+            const QMap<const QWidget *, QRect> before = controlPlaces(window);
+            const struct
+            {
+                const char *name;
+                std::function<void()> act;
+            } steps[] = {
+                {"a picture with a long path",
+                 [&] { vellora::testing::placeSelectedPictureByHand(root->model(), picture); }},
+                {"nothing", [&] { frames.selectNone(); }},
+                {"an empty frame",
+                 [&] {
+                     frames.selectOne({0, 0, 1});
+                 }},
+                {"the picture",
+                 [&] {
+                     frames.selectOne({0, 0, 0});
+                 }},
+                {"every frame", [&] { frames.selectAllFramesOnCurrentPage(); }},
+                {"a missing picture",
+                 [&] {
+                     vellora::testing::placeSelectedPictureByHand(root->model(),
+                                                                  folder + QStringLiteral("/gone from here.png"));
+                 }},
+                {"nothing again", [&] { frames.selectNone(); }},
+            };
+            for (const auto &step : steps) {
+                step.act();
+                settle();
+                const std::string moved = movedControls(before, controlPlaces(window));
+                EXPECT_TRUE(moved.empty()) << step.name << ":" << moved;
+            }
         }
     }
 }

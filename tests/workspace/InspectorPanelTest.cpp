@@ -10,6 +10,8 @@
 #include "workspace/SelectedPictureFile.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -152,6 +154,54 @@ TEST_F(InspectorPanelTest, EachItemOfThePathOpensWhatItNames)
     QTest::mouseClick(missingButtons.at(missingButtons.size() - 3), Qt::LeftButton);
     QTest::mouseClick(missingButtons.last(), Qt::LeftButton);
     EXPECT_EQ(opener.openedFiles, QStringList(2, folder() + QStringLiteral("/trip")));
+}
+
+// The path keeps to two lines whatever its depth: a deep one shows "…" for its first
+// folders, which opens the last of them, and the folders nearest the picture whole.
+TEST_F(InspectorPanelTest, ADeepPathKeepsToTheRoomOfTwoLines)
+{
+    QString nested = folder();
+    for (const char *name : {"archive", "2024", "summer", "holiday", "brittany", "coast", "day 12", "camera", "raw"})
+        nested += QLatin1Char('/') + QLatin1String(name);
+    ASSERT_TRUE(QDir().mkpath(nested));
+    const QString picture = nested + QStringLiteral("/beach.png");
+    ASSERT_TRUE(writeSolidPicture(picture, kColours[0]));
+    const QString shallow = folder() + QStringLiteral("/sea.png");
+    ASSERT_TRUE(writeSolidPicture(shallow, kColours[1]));
+    setList({model::fileListEntry::create(shallow), model::fileListEntry::create(picture)});
+    workspace::FrameSelection frames(model());
+    workspace::InspectorPanel panel(model(), root().imageCache());
+    QStringList opened;
+    panel.commands().openPath = [&opened](const QString &path) { opened << path; };
+    panel.resize(320, 800);
+    panel.show();
+    workspace::PicturePathBar *bar = panel.pathControl();
+
+    frames.selectOne({0, 0, 0});
+    const int height = bar->height();
+    EXPECT_FALSE(bar->collapsedButton()->isVisible());
+    frames.selectOne({0, 0, 1});
+    EXPECT_EQ(bar->height(), height);
+    ASSERT_TRUE(bar->collapsedButton()->isVisible());
+    QStringList whole;
+    for (QToolButton *button : bar->itemButtons() + QList<QToolButton *>{bar->collapsedButton()}) {
+        if (!button->isVisible())
+            continue;
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->text().toStdString();
+        whole << button->text();
+    }
+    EXPECT_TRUE(whole.contains(QStringLiteral("raw")));
+    EXPECT_TRUE(whole.contains(QStringLiteral("beach.png")));
+    EXPECT_FALSE(whole.contains(QStringLiteral("archive")));
+    QTest::mouseClick(bar->collapsedButton(), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    // "…" stands for the folder just above the first one shown after it.
+    const auto buttons = bar->itemButtons();
+    const auto firstShown =
+        std::find_if(buttons.begin() + 1, buttons.end(), [](QToolButton *b) { return b->isVisible(); });
+    ASSERT_NE(firstShown, buttons.end());
+    EXPECT_TRUE(nested.startsWith(opened.first() + QLatin1Char('/'))) << opened.first().toStdString();
+    EXPECT_EQ(QFileInfo((*firstShown)->toolTip()).path(), opened.first());
 }
 
 // The title beside the Replace/Place button is part of the button.
