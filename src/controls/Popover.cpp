@@ -327,11 +327,17 @@ void Popover::setDetachable(bool detachable, const QList<QWidget *> &decorations
 void Popover::showDecorations()
 {
     for (const QPointer<QWidget> &decoration : std::as_const(m_decorations)) {
-        if (decoration) {
-            decoration->setVisible(qobject_cast<QAbstractButton *>(decoration.data())
-                                       ? m_decorationState.closeButtonVisible()
-                                       : m_decorationState.dragIconVisible());
-        }
+        if (!decoration)
+            continue;
+        const bool visible = qobject_cast<QAbstractButton *>(decoration.data()) ? m_decorationState.closeButtonVisible()
+                                                                                : m_decorationState.dragIconVisible();
+        // Qt hands the keyboard of a widget it hides on to the next one as a Tab press
+        // does, and a field reached by Tab selects its whole value for the next key to
+        // replace. The close button holds the keyboard when the popover opens: the
+        // popover keeps it instead, as it keeps it for the next opening.
+        if (!visible && (decoration->hasFocus() || focusWidget() == decoration))
+            setFocus(Qt::OtherFocusReason);
+        decoration->setVisible(visible);
     }
 }
 

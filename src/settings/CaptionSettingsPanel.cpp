@@ -176,7 +176,7 @@ CaptionSettingsPanel::CaptionSettingsPanel(model::ModelRoot &model, QWidget *par
 
 CaptionSettingsPanel::~CaptionSettingsPanel() = default;
 
-void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, QWidget *content, bool detachable)
+void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, QWidget *content, bool decorated)
 {
     Group &entry = at(group);
     entry.button = new controls::HoverButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -194,7 +194,7 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
     frameColumn->setContentsMargins(8, 4, 8, 8);
     auto *titleRow = new QHBoxLayout;
     QList<QWidget *> decorations;
-    if (detachable) {
+    if (decorated) {
         // The move icon says the popover can be dragged off into a window of its own.
         auto *move = new QLabel(QStringLiteral("\u2725"));
         move->setObjectName(QStringLiteral("popoverMoveIcon"));
@@ -207,7 +207,7 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
     bold.setBold(true);
     titleLabel->setFont(bold);
     titleRow->addWidget(titleLabel, 1);
-    if (detachable) {
+    if (decorated) {
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("popoverCloseButton"));
         close->setText(QStringLiteral("\u00D7"));
@@ -220,9 +220,10 @@ void CaptionSettingsPanel::buildGroup(CaptionGroup group, const QString &title, 
     frameColumn->addLayout(titleRow);
     frameColumn->addWidget(content, 1);
     entry.popover->setContentWidget(frame);
-    entry.popover->setDetachable(detachable, decorations);
-    if (detachable)
-        entry.popover->setWindowTitle(title);
+    // Every caption popover can be dragged off into a window of its own, the one without
+    // a close button and move icon too.
+    entry.popover->setDetachable(true, decorations);
+    entry.popover->setWindowTitle(title);
 
     connect(entry.button, &QAbstractButton::clicked, this, [this, group] { togglePopover(group); });
     connect(entry.popover, &controls::Popover::closed, this, [this, group] { popoverClosed(group); });

@@ -103,7 +103,7 @@ private:
         controls::Popover *popover = nullptr;
     };
 
-    void buildGroup(CaptionGroup group, const QString &title, QWidget *content, bool detachable);
+    void buildGroup(CaptionGroup group, const QString &title, QWidget *content, bool decorated);
     QWidget *buildTextFormats();
     QWidget *buildSize();
     void showCaptionsOn(bool on);

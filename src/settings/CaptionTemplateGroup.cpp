@@ -77,8 +77,9 @@ void CaptionTemplateGroup::loadControls()
 
 void CaptionTemplateGroup::popoverShown()
 {
-    if (m_field->isEditing())
-        m_field->setCursorPosition(m_field->templateModel().length());
+    // The keyboard reaches the field once the window manager activates the popover: the
+    // insertion point waits at the end, nothing selected, whether it is being edited yet or not.
+    m_field->setCursorPosition(m_field->templateModel().length());
 }
 
 } // namespace vellora::settings

@@ -36,7 +36,7 @@ public:
 
     // Shows the stored template.
     void loadControls();
-    // The popover opened: an edit in progress goes on at the end of the line.
+    // The popover opened: editing goes on at the end of the line, nothing selected.
     void popoverShown();
 
     controls::TokenField *tokenField() const { return m_field; }

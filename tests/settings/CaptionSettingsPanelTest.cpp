@@ -375,12 +375,18 @@ TEST_F(CaptionSettingsPanelTest, ADraggedPopoverFloatsWithoutItsDecorationsUntil
     m_panel->togglePopover(CaptionGroup::TextFormats);
     EXPECT_TRUE(close->isVisible());
     EXPECT_TRUE(move->isVisible());
-    // The size popover stays a popover.
+    // The size popover, which has neither decoration, is dragged off all the same.
     m_panel->togglePopover(CaptionGroup::Size);
     controls::Popover *size = m_panel->popover(CaptionGroup::Size);
+    EXPECT_FALSE(size->findChild<QToolButton *>(QStringLiteral("popoverCloseButton")));
+    EXPECT_FALSE(size->findChild<QLabel *>(QStringLiteral("popoverMoveIcon")));
     QTest::mousePress(size, Qt::LeftButton, {}, start);
     QTest::mouseMove(size, start + QPoint(20, 20));
     QTest::mouseRelease(size, Qt::LeftButton, {}, start + QPoint(20, 20));
+    EXPECT_TRUE(size->isDetached());
+    EXPECT_EQ(size->windowTitle(), QStringLiteral("Size & Positioning"));
+    m_panel->togglePopover(CaptionGroup::Size);
+    EXPECT_FALSE(size->isShown());
     EXPECT_FALSE(size->isDetached());
 }
 
