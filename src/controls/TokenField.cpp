@@ -30,6 +30,7 @@ constexpr qreal kInset = kBorder + 3; // from the edge to the content
 constexpr qreal kChipPadding = 5;     // inside a chip, left and right of its name
 constexpr qreal kChipMargin = 1;      // between a chip and its neighbours
 constexpr qreal kChipRise = 1;        // a chip stands this much above and below the text
+constexpr qsizetype kUndoSteps = 100;
 
 // Chips copied from a field paste back as chips; other text pastes as literal text.
 const QString kTemplateMime = QStringLiteral("application/x-vellora-template");
@@ -59,6 +60,10 @@ void TokenField::setTemplate(const QVariant &storedTemplate)
     m_model = std::move(shown);
     m_cursor = m_anchor = m_model.length();
     m_scroll = 0;
+    // Another document's template, or one changed elsewhere: the steps were taken in another.
+    m_undo.clear();
+    m_redo.clear();
+    m_typingAt = -1;
     relayout();
     if (hasFocus())
         ensureCaretVisible();
@@ -80,6 +85,7 @@ void TokenField::setCursorPosition(qsizetype position, bool keepAnchor)
     m_cursor = std::clamp<qsizetype>(position, 0, m_model.length());
     if (!keepAnchor)
         m_anchor = m_cursor;
+    m_typingAt = -1;
     ensureCaretVisible();
     restartBlink();
     update();
@@ -89,6 +95,7 @@ void TokenField::selectAll()
 {
     m_anchor = 0;
     m_cursor = m_model.length();
+    m_typingAt = -1;
     ensureCaretVisible();
     update();
 }
@@ -138,13 +145,14 @@ void TokenField::insertMimeData(const QMimeData *data)
         }
     }
     if (data->hasText())
-        insertText(data->text());
+        insertText(data->text(), Edit::Other);
 }
 
 template <typename Insert>
-void TokenField::replaceSelection(Insert insert)
+void TokenField::replaceSelection(Insert insert, Edit edit)
 {
-    const QStringList before = m_model.stored();
+    const Snapshot before = snapshot();
+    const bool continuesTyping = edit == Edit::Typing && !hasSelection() && m_cursor == m_typingAt;
     const qsizetype from = selectionStart();
     m_model.remove(from, selectionEnd());
     m_cursor = m_anchor = insert(from);
@@ -152,15 +160,57 @@ void TokenField::replaceSelection(Insert insert)
     ensureCaretVisible();
     restartBlink();
     update();
-    if (m_model.stored() != before)
-        Q_EMIT edited(m_model.stored());
+    if (m_model.stored() == before.stored)
+        return;
+    if (!continuesTyping) {
+        m_undo.append(before);
+        if (m_undo.size() > kUndoSteps)
+            m_undo.removeFirst();
+    }
+    m_redo.clear();
+    m_typingAt = edit == Edit::Typing ? m_cursor : -1;
+    Q_EMIT edited(m_model.stored());
 }
 
-void TokenField::insertText(const QString &text)
+TokenField::Snapshot TokenField::snapshot() const
+{
+    return {m_model.stored(), m_cursor, m_anchor};
+}
+
+void TokenField::restore(const Snapshot &state)
+{
+    m_model = model::TemplateModel(QVariant(state.stored));
+    m_cursor = std::clamp<qsizetype>(state.cursor, 0, m_model.length());
+    m_anchor = std::clamp<qsizetype>(state.anchor, 0, m_model.length());
+    m_typingAt = -1;
+    relayout();
+    ensureCaretVisible();
+    restartBlink();
+    update();
+    Q_EMIT edited(m_model.stored());
+}
+
+void TokenField::undo()
+{
+    if (m_undo.isEmpty())
+        return;
+    m_redo.append(snapshot());
+    restore(m_undo.takeLast());
+}
+
+void TokenField::redo()
+{
+    if (m_redo.isEmpty())
+        return;
+    m_undo.append(snapshot());
+    restore(m_redo.takeLast());
+}
+
+void TokenField::insertText(const QString &text, Edit edit)
 {
     if (text.isEmpty())
         return;
-    replaceSelection([&](qsizetype at) { return m_model.insertText(at, text); });
+    replaceSelection([&](qsizetype at) { return m_model.insertText(at, text); }, edit);
 }
 
 void TokenField::deleteBackward()
@@ -180,6 +230,8 @@ void TokenField::deleteForward()
 bool TokenField::overridesShortcut(const QKeyEvent *event)
 {
     static const QKeySequence::StandardKey editing[] = {
+        QKeySequence::Undo,
+        QKeySequence::Redo,
         QKeySequence::Copy,
         QKeySequence::Cut,
         QKeySequence::Paste,
@@ -276,7 +328,11 @@ bool TokenField::handleMovementKey(QKeyEvent *event)
 
 bool TokenField::handleEditingKey(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::SelectAll))
+    if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (event->matches(QKeySequence::Redo))
+        redo();
+    else if (event->matches(QKeySequence::SelectAll))
         selectAll();
     else if (event->matches(QKeySequence::Copy))
         copy();
@@ -361,6 +417,9 @@ void TokenField::mouseDoubleClickEvent(QMouseEvent *event)
 void TokenField::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
+    menu.addAction(tr("Undo"), this, &TokenField::undo)->setEnabled(isUndoAvailable());
+    menu.addAction(tr("Redo"), this, &TokenField::redo)->setEnabled(isRedoAvailable());
+    menu.addSeparator();
     menu.addAction(tr("Cut"), this, &TokenField::cut)->setEnabled(hasSelection());
     menu.addAction(tr("Copy"), this, &TokenField::copy)->setEnabled(hasSelection());
     const QMimeData *clipboard = QApplication::clipboard()->mimeData();
@@ -385,6 +444,7 @@ void TokenField::focusOutEvent(QFocusEvent *event)
 {
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         m_anchor = m_cursor;
+    m_typingAt = -1;
     m_blink.stop();
     update();
     QWidget::focusOutEvent(event);

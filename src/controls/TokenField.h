@@ -15,7 +15,10 @@ namespace vellora::controls {
 // Backspace and Delete, and is never opened as text. Return and Tab insert the
 // "Return ¶" and "Right ind tab ➔" tokens and keep the focus; pasted text is literal
 // text. Every change the user makes is sent at once with the new stored template, so
-// the owner stores it and runs its follow-ups; setTemplate() sends nothing.
+// the owner stores it and runs its follow-ups; setTemplate() sends nothing. The field
+// keeps its own undo history of the user's changes (Ctrl+Z, Ctrl+Shift+Z): a run of
+// typed characters is one step, any other change one step each; undoing and redoing
+// are changes like the others and are sent too. Showing another template forgets it.
 class TokenField final : public QWidget
 {
     Q_OBJECT
@@ -44,6 +47,10 @@ public:
     void copy() const;
     void cut();
     void paste();
+    bool isUndoAvailable() const { return !m_undo.isEmpty(); }
+    bool isRedoAvailable() const { return !m_redo.isEmpty(); }
+    void undo();
+    void redo();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -74,6 +81,14 @@ private:
         qreal x = 0; // from the start of the content
         qreal width = 0;
     };
+    // What an undo step gives back: the template with its caret and selection.
+    struct Snapshot
+    {
+        QStringList stored;
+        qsizetype cursor = 0;
+        qsizetype anchor = 0;
+    };
+    enum class Edit { Typing, Other };
 
     static bool overridesShortcut(const QKeyEvent *event);
     bool handleEditingKey(QKeyEvent *event);
@@ -81,10 +96,12 @@ private:
     // Removes the selection, runs the insertion at its place (it returns the caret after
     // what it inserted) and sends the change.
     template <typename Insert>
-    void replaceSelection(Insert insert);
+    void replaceSelection(Insert insert, Edit edit = Edit::Other);
+    Snapshot snapshot() const;
+    void restore(const Snapshot &state);
     void deleteBackward();
     void deleteForward();
-    void insertText(const QString &text);
+    void insertText(const QString &text, Edit edit = Edit::Typing);
     void insertMimeData(const QMimeData *data);
 
     void relayout();
@@ -106,6 +123,11 @@ private:
     qsizetype m_anchor = 0;
     bool m_caretShown = true;
     QBasicTimer m_blink;
+    QList<Snapshot> m_undo;
+    QList<Snapshot> m_redo;
+    // Where the last typed character left the caret while a run of typing goes on: the
+    // next character typed there joins the run's undo step.
+    qsizetype m_typingAt = -1;
 };
 
 } // namespace vellora::controls

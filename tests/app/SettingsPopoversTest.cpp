@@ -197,6 +197,27 @@ TEST_F(SettingsPopovers, AfterDetachingAndClosingTheNextKeyReplacesNothing)
     }
 }
 
+// A typed key that replaced the whole template is taken back by Ctrl+Z in the field, and
+// brought again by Ctrl+Shift+Z; each stores what the field shows.
+TEST_F(SettingsPopovers, ATemplateTypedOverIsTakenBackInTheField)
+{
+    const QList<PopoverEntry> all = rightPanePopovers();
+    ASSERT_NO_FATAL_FAILURE(open(all.at(settings::layoutGroupCount + int(settings::CaptionGroup::Type))));
+    controls::TokenField *field =
+        root->captionSettings().popover(settings::CaptionGroup::Type)->findChild<controls::TokenField *>();
+    ASSERT_TRUE(field);
+    const QStringList tokens = storedTemplate();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    EXPECT_EQ(storedTemplate(), QStringList{QStringLiteral("ab")});
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(storedTemplate(), tokens);
+    EXPECT_EQ(root->captionSettings().summaryLabel(settings::CaptionGroup::Type)->text(), QStringLiteral("3 tokens"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(storedTemplate(), QStringList{QStringLiteral("ab")});
+}
+
 // Every popover of the right pane opens inside the screen's available area, whole, at the
 // desktop's font sizes.
 TEST_F(SettingsPopovers, EachLiesInsideTheScreenAtEveryDesktopFontSize)

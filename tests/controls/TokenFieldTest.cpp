@@ -285,3 +285,46 @@ TEST(TokenField, EditingKeysReachTheFieldBeforeMenuShortcuts)
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(w.field->storedTemplate(), QStringList{QStringLiteral("x")});
 }
+
+TEST(TokenField, UndoTakesBackARunOfTypingOrOneOtherChangeAndRedoBringsItAgain)
+{
+    FieldWindow w;
+    w.field->setTemplate(QVariant(QStringList{tok(QStringLiteral("Volume"))}));
+    QSignalSpy edited(w.field, &TokenField::edited);
+    QTest::keyClicks(w.field, QStringLiteral("ab"));
+    QTest::keyClick(w.field, Qt::Key_Return);
+    QTest::keyClicks(w.field, QStringLiteral("c"));
+    const QStringList typed{tok(QStringLiteral("Volume")), QStringLiteral("ab"), tok(kReturn), QStringLiteral("c")};
+    ASSERT_EQ(w.field->storedTemplate(), typed);
+
+    struct Step
+    {
+        QKeyCombination keys;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {Qt::CTRL | Qt::Key_Z, {tok(QStringLiteral("Volume")), QStringLiteral("ab"), tok(kReturn)}},
+        {Qt::CTRL | Qt::Key_Z, {tok(QStringLiteral("Volume")), QStringLiteral("ab")}},
+        {Qt::CTRL | Qt::Key_Z, {tok(QStringLiteral("Volume"))}}, // "ab" was one run of typing
+        {Qt::CTRL | Qt::Key_Z, {tok(QStringLiteral("Volume"))}}, // nothing more to take back
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, {tok(QStringLiteral("Volume")), QStringLiteral("ab")}},
+    };
+    for (const Step &step : steps) {
+        edited.clear();
+        QTest::keyClick(w.field, step.keys.key(), step.keys.keyboardModifiers());
+        EXPECT_EQ(w.field->storedTemplate(), step.expected);
+        // Each change is sent, so the owner stores what the field shows.
+        if (!edited.isEmpty()) {
+            EXPECT_EQ(edited.last().at(0).toStringList(), step.expected);
+        }
+    }
+
+    // Typing over a selection is one step; a template shown from elsewhere forgets them all.
+    w.field->selectAll();
+    QTest::keyClicks(w.field, QStringLiteral("x"));
+    QTest::keyClick(w.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.field->storedTemplate(), (QStringList{tok(QStringLiteral("Volume")), QStringLiteral("ab")}));
+    w.field->setTemplate(QVariant(QStringList{QStringLiteral("other")}));
+    EXPECT_FALSE(w.field->isUndoAvailable());
+    EXPECT_FALSE(w.field->isRedoAvailable());
+}
