@@ -21,6 +21,7 @@
 #include "support/FakeUserInteraction.h"
 #include "support/RecordingFileOpener.h"
 #include "support/ScopedFontSize.h"
+#include "workspace/InspectorPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -101,6 +102,12 @@ protected:
              {settings::CaptionGroup::Type, settings::CaptionGroup::TextFormats, settings::CaptionGroup::Size})
             entries.append({"caption group " + std::to_string(int(group)), captions.popover(group),
                             captions.groupButton(group), captionsTab});
+        // The inspector's image information, above the caption settings.
+        auto *inspector = window().findChild<workspace::InspectorPanel *>();
+        EXPECT_TRUE(inspector);
+        if (inspector)
+            entries.append(
+                {"image information", inspector->imageInfoPopover(), inspector->imageInfoButton(), captionsTab});
         app::OutputSettingsControls &output = root->outputSettings();
         // The options of a PDF file and of image files.
         for (const int type : {0, output.outputTypePopUp()->count() - 1}) {
