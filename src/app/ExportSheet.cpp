@@ -4,10 +4,12 @@
 #include "app/ExportHistoryView.h"
 #include "app/FileNamesPanel.h"
 #include "app/TypefacePanel.h"
+#include "app/WindowGeometry.h"
 #include "app/WindowInputShield.h"
 #include "controls/Appearance.h"
 #include "controls/GroupBox.h"
 #include "controls/Popover.h"
+#include "controls/SummaryLabel.h"
 #include "export/ExportRoot.h"
 #include "export/OutputExport.h"
 #include "model/ModelRoot.h"
@@ -22,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -92,14 +95,14 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     // The file-name components, in a popover beside their button; both show only for
     // the output types whose files they name.
     m_fileNamesButton = new QPushButton(tr("File Names"), this);
-    m_fileNamesSummary = new QLabel(this);
-    m_fileNamesSummary->setTextFormat(Qt::PlainText);
+    m_fileNamesSummary = new controls::SummaryLabel(this);
+    m_fileNamesSummary->setObjectName(QStringLiteral("fileNamingShortSummary"));
     FileNamesPanel::applySummaryLook(*m_fileNamesSummary);
     m_fileNamesPanel = new FileNamesPanel(root);
     m_fileNamesPopover = new controls::Popover(this);
     m_fileNamesPopover->setContentWidget(m_fileNamesPanel);
     connect(m_fileNamesButton, &QPushButton::clicked, this, [this] { m_fileNamesPopover->toggle(m_fileNamesButton); });
-    connect(m_fileNamesPanel, &FileNamesPanel::summaryChanged, m_fileNamesSummary, &QLabel::setText);
+    connect(m_fileNamesPanel, &FileNamesPanel::summaryChanged, m_fileNamesSummary, &controls::SummaryLabel::setSummary);
     const auto showFileNames = [this](bool enabled) {
         m_fileNamesButton->setVisible(enabled);
         m_fileNamesSummary->setVisible(enabled);
@@ -109,7 +112,7 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
             m_fileNamesPopover->close();
     };
     connect(m_fileNamesPanel, &FileNamesPanel::enablingChanged, this, showFileNames);
-    m_fileNamesSummary->setText(m_fileNamesPanel->summaryText());
+    m_fileNamesSummary->setSummary(m_fileNamesPanel->summaryText());
     showFileNames(m_fileNamesPanel->fileNamingControlsEnabled());
 
     // The settings sit in boxes, filled in the dark appearance.
@@ -161,8 +164,9 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     connect(m_history, &ExportHistoryView::doneRequested, this, &QDialog::accept);
 
     m_spinner = new Spinner(this);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::PlainText);
+    // The status names the file under way, whose name can be of any length.
+    m_status = new controls::SummaryLabel(this);
+    m_status->setObjectName(QStringLiteral("exportStatusField"));
     m_status->setMinimumWidth(200);
     m_progress = new QProgressBar(this);
     m_progress->setTextVisible(false);
@@ -195,8 +199,10 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
     layout->addLayout(runRow);
     layout->addLayout(buttons);
 
-    // Wide enough for the history's columns.
+    // Wide enough for the history's columns, where the screen has the room.
     resize(780, 620);
+    if (const QScreen *screen = parent ? parent->screen() : this->screen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
 
     connect(&m_run, &exporting::OutputExport::runStateChanged, this, &ExportSheet::showRunState);
     showRunState();
@@ -237,8 +243,23 @@ void ExportSheet::openExportWindowAction()
     if (m_shield)
         m_shield->engage();
     show();
+    keepInsideScreen();
     raise();
     activateWindow();
+}
+
+void ExportSheet::keepInsideScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QRect fitted = fittedClientGeometry(client, margins, screen->availableGeometry());
+    if (fitted != geometry())
+        setGeometry(fitted);
 }
 
 void ExportSheet::exportRadioButtonAction(bool fromTo)
@@ -281,7 +302,7 @@ void ExportSheet::showRunState()
     m_startButton->setEnabled(state.startEnabled && !state.running);
     m_cancelButton->setVisible(state.cancelShown);
     m_status->setVisible(state.statusShown);
-    m_status->setText(state.statusText);
+    m_status->setSummary(state.statusText);
     m_progress->setVisible(state.progressShown);
     if (state.progressDeterminate) {
         m_progress->setRange(0, qMax(state.progressMaximum, 1));

@@ -2,6 +2,7 @@
 
 #include "app/ExportPageRange.h"
 #include "controls/Appearance.h"
+#include "controls/SummaryLabel.h"
 
 #include <QDialog>
 #include <functional>
@@ -60,7 +61,7 @@ public:
 
     DestinationControls *destinationControls() const { return m_destination; }
     QPushButton *fileNamesButton() const { return m_fileNamesButton; }
-    QLabel *fileNamesSummary() const { return m_fileNamesSummary; }
+    controls::SummaryLabel *fileNamesSummary() const { return m_fileNamesSummary; }
     FileNamesPanel *fileNamesPanel() const { return m_fileNamesPanel; }
     controls::Popover *fileNamesPopover() const { return m_fileNamesPopover; }
     QRadioButton *allPagesRadio() const { return m_allRadio; }
@@ -73,7 +74,7 @@ public:
     ExportHistoryView *historyView() const { return m_history; }
     // The history's Done: the sheet closes.
     QPushButton *doneButton() const;
-    QLabel *statusField() const { return m_status; }
+    controls::SummaryLabel *statusField() const { return m_status; }
     QProgressBar *progressBar() const { return m_progress; }
     QWidget *spinner() const { return m_spinner; }
     // The shade the dark appearance lays over the sheet.
@@ -87,6 +88,9 @@ protected:
 
 private:
     void showRunState();
+    // The whole window, its frame included, on the available area of its screen: a size
+    // it kept from before (or one larger than this screen) is brought back inside it.
+    void keepInsideScreen();
 
     WindowInputShield *m_shield = nullptr; // over the main window while the sheet shows
     exporting::ExportRoot &m_root;
@@ -94,7 +98,7 @@ private:
     ExportPageRange m_range;
     DestinationControls *m_destination = nullptr;
     QPushButton *m_fileNamesButton = nullptr;
-    QLabel *m_fileNamesSummary = nullptr;
+    controls::SummaryLabel *m_fileNamesSummary = nullptr;
     FileNamesPanel *m_fileNamesPanel = nullptr;
     controls::Popover *m_fileNamesPopover = nullptr;
     QWidget *m_fileNamesBox = nullptr; // the button and summary, hidden with them
@@ -104,7 +108,7 @@ private:
     QComboBox *m_toPopUp = nullptr;
     QLabel *m_toLabel = nullptr;
     ExportHistoryView *m_history = nullptr;
-    QLabel *m_status = nullptr;
+    controls::SummaryLabel *m_status = nullptr;
     QProgressBar *m_progress = nullptr;
     QWidget *m_spinner = nullptr;
     QPushButton *m_startButton = nullptr;

@@ -1,6 +1,7 @@
 #include "app/FileNamesPanel.h"
 
 #include "controls/Appearance.h"
+#include "controls/SummaryLabel.h"
 #include "export/ExportPaths.h"
 #include "export/ExportRoot.h"
 #include "export/FileNaming.h"
@@ -81,10 +82,19 @@ void showNumber(QLineEdit &field, int value)
         field.setText(QString::number(value));
 }
 
-void setTextIfChanged(QLabel &label, const QString &text)
+// A line whose text can be of any length (a name, a folder, the example): elided at the
+// width the panel gives it, whole in its tool tip.
+controls::SummaryLabel *textLine(QWidget *parent)
+{
+    auto *line = new controls::SummaryLabel(parent);
+    line->setElideMode(Qt::ElideMiddle);
+    return line;
+}
+
+void setTextIfChanged(controls::SummaryLabel &label, const QString &text)
 {
     if (label.text() != text)
-        label.setText(text);
+        label.setSummary(text);
 }
 
 QToolButton *segment(const QString &title, QButtonGroup &group, int id, QWidget *parent)
@@ -135,7 +145,7 @@ struct FileNamesPanel::Slot
 {
     QComboBox *popUp = nullptr;
     QStackedWidget *container = nullptr;
-    QLabel *documentLabel = nullptr;
+    controls::SummaryLabel *documentLabel = nullptr;
     QWidget *serialPanel = nullptr;
     QLineEdit *leadingZeros = nullptr;
     QLineEdit *start = nullptr;
@@ -144,15 +154,15 @@ struct FileNamesPanel::Slot
     QList<QWidget *> serialOnly; // hidden for the page sequence
     QWidget *datePanel = nullptr;
     QComboBox *datePopUp = nullptr;
-    QLabel *dateInfo = nullptr;
+    controls::SummaryLabel *dateInfo = nullptr;
     QWidget *timePanel = nullptr;
     QComboBox *timePopUp = nullptr;
     QToolButton *amPm = nullptr;
-    QLabel *timeInfo = nullptr;
+    controls::SummaryLabel *timeInfo = nullptr;
     QWidget *userPanel = nullptr;
-    QLabel *userLabel = nullptr;
+    controls::SummaryLabel *userLabel = nullptr;
     QButtonGroup *userKind = nullptr;
-    QLabel *folderLabel = nullptr;
+    controls::SummaryLabel *folderLabel = nullptr;
     QLineEdit *customText = nullptr;
 };
 
@@ -175,9 +185,8 @@ FileNamesPanel::FileNamesPanel(exporting::ExportRoot &root, QWidget *parent) : Q
     }
 
     auto *exampleLabel = new QLabel(tr("Example:"), this);
-    m_example = new QLabel(this);
+    m_example = textLine(this);
     m_example->setObjectName(QStringLiteral("exampleTextField"));
-    m_example->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *example = new QHBoxLayout;
     example->addWidget(exampleLabel);
     example->addWidget(m_example, 1);
@@ -219,7 +228,7 @@ void FileNamesPanel::buildSlot(int slot)
     s->container->setSizePolicy(keepRoom);
     const auto action = [this] { handleControlAction(); };
 
-    s->documentLabel = new QLabel(s->container);
+    s->documentLabel = textLine(s->container);
     s->container->addWidget(s->documentLabel);
 
     // Leading zeros for the page sequence; start, step and format for a serial number.
@@ -259,7 +268,7 @@ void FileNamesPanel::buildSlot(int slot)
                               QT_TR_NOOP("DD-MM"), QT_TR_NOOP("MM-DD"), QT_TR_NOOP("DD-MM-YY"), QT_TR_NOOP("MM-DD-YY"),
                               QT_TR_NOOP("YY-MM-DD"), nullptr, QT_TR_NOOP("Day of Week"),
                               QT_TR_NOOP("Day of Week (Short)"), QT_TR_NOOP("Month"), QT_TR_NOOP("Month (Short)")});
-    s->dateInfo = new QLabel(s->datePanel);
+    s->dateInfo = textLine(s->datePanel);
     date->addWidget(new QLabel(tr("Format:"), s->datePanel));
     date->addWidget(s->datePopUp);
     date->addWidget(s->dateInfo, 1);
@@ -275,7 +284,7 @@ void FileNamesPanel::buildSlot(int slot)
     s->amPm = new QToolButton(s->timePanel);
     s->amPm->setText(tr("AM/PM"));
     s->amPm->setCheckable(true);
-    s->timeInfo = new QLabel(s->timePanel);
+    s->timeInfo = textLine(s->timePanel);
     time->addWidget(new QLabel(tr("Format:"), s->timePanel));
     time->addWidget(s->timePopUp);
     time->addWidget(s->amPm);
@@ -287,7 +296,7 @@ void FileNamesPanel::buildSlot(int slot)
     s->userPanel = new QWidget(s->container);
     auto *user = new QHBoxLayout(s->userPanel);
     user->setContentsMargins(0, 0, 0, 0);
-    s->userLabel = new QLabel(s->userPanel);
+    s->userLabel = textLine(s->userPanel);
     s->userKind = new QButtonGroup(s->userPanel);
     user->addWidget(s->userLabel, 1);
     user->addWidget(segment(tr("Long Name"), *s->userKind, exporting::UserFullName, s->userPanel));
@@ -295,7 +304,7 @@ void FileNamesPanel::buildSlot(int slot)
     connect(s->userKind, &QButtonGroup::idClicked, this, action);
     s->container->addWidget(s->userPanel);
 
-    s->folderLabel = new QLabel(s->container);
+    s->folderLabel = textLine(s->container);
     s->container->addWidget(s->folderLabel);
 
     s->customText = new QLineEdit(s->container);

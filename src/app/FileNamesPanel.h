@@ -17,6 +17,10 @@ namespace vellora::model {
 class Globals;
 }
 
+namespace vellora::controls {
+class SummaryLabel;
+}
+
 namespace vellora::exporting {
 class ExportRoot;
 class FileNaming;
@@ -104,7 +108,7 @@ private:
 
     exporting::ExportRoot &m_root;
     std::array<std::unique_ptr<Slot>, visibleSlots> m_slots;
-    QLabel *m_example = nullptr;
+    controls::SummaryLabel *m_example = nullptr;
     QString m_summary;
     bool m_enabled = true;
     bool m_writing = false;

@@ -10,6 +10,9 @@ SummaryLabel::SummaryLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
+    // The label takes the width its layout gives and never asks for its text's: a long
+    // text must not widen the window it sits in.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void SummaryLabel::setSummary(const QString &text)

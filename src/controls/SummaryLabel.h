@@ -7,7 +7,7 @@ namespace vellora::controls {
 // A one-line text that shows what fits of itself: the summary beside a settings group's
 // button, a folder's path. It holds the whole text as its text and tool tip; a text
 // wider than the label loses its end (or its middle) to "…" rather than being cut at the
-// edge. Main thread only.
+// edge. Its width is what its layout gives it, never its text's. Main thread only.
 class SummaryLabel : public QLabel
 {
     Q_OBJECT

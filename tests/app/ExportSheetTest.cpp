@@ -8,6 +8,7 @@
 #include "app/OutputSettingsControls.h"
 #include "app/PreferencesSheet.h"
 #include "controls/Popover.h"
+#include "controls/SummaryLabel.h"
 #include "export/OutputExport.h"
 #include "model/AppDocuments.h"
 #include "model/FileListEntry.h"
@@ -25,9 +26,12 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -309,6 +313,54 @@ TEST_F(ExportSheetTest, TheDarkAppearanceDarkensTheSheetAndFillsItsBoxes)
             EXPECT_LE(std::abs(qRed(inside) - box), 2) << std::hex << inside;
         }
     }
+}
+
+// No text makes the sheet wider than it is or than its screen: a custom text of 300
+// characters in the file names shows what fits of it in the summary and the example,
+// whole in their tool tips; a sheet left larger than its screen comes back inside it
+// when it opens again.
+TEST_F(ExportSheetTest, ALongTextLeavesTheSheetInsideItsScreen)
+{
+    const QString text = QStringLiteral("Holiday in Brittany ").repeated(15);
+    ASSERT_EQ(text.size(), 300);
+    chooseExportFolder();
+    m_sheet->openExportWindowAction();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_sheet));
+    const QRect available = m_sheet->screen()->availableGeometry();
+    const auto inside = [&] { return available.contains(m_sheet->frameGeometry()); };
+    EXPECT_TRUE(inside());
+    const QSize size = m_sheet->size();
+
+    m_sheet->fileNamesButton()->click();
+    QLineEdit *field = m_sheet->fileNamesPanel()->customTextField(1);
+    ASSERT_TRUE(field->isVisible());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QCoreApplication::processEvents();
+    m_sheet->layout()->activate(); // as the layout request the text posted does
+    EXPECT_EQ(m_sheet->size(), size);
+    EXPECT_TRUE(inside());
+    EXPECT_LE(m_sheet->fileNamesPopover()->frameGeometry().width(), available.width());
+    const auto *example =
+        m_sheet->fileNamesPanel()->findChild<controls::SummaryLabel *>(QStringLiteral("exampleTextField"));
+    ASSERT_NE(example, nullptr);
+    const auto showsWhatFits = [&text](const controls::SummaryLabel *line) {
+        SCOPED_TRACE(line->objectName().toStdString());
+        EXPECT_TRUE(line->toolTip().contains(text));
+        EXPECT_TRUE(line->shownText().contains(QChar(0x2026))) << line->shownText().toStdString();
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->width());
+    };
+    showsWhatFits(m_sheet->fileNamesSummary());
+    showsWhatFits(example);
+    m_sheet->fileNamesPopover()->close();
+
+    // Left larger than the screen (as a window of a larger screen), then opened again.
+    m_sheet->reject();
+    m_sheet->setGeometry(QRect(available.topLeft() + QPoint(200, 100), available.size() + QSize(900, 300)));
+    m_sheet->openExportWindowAction();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inside()) << m_sheet->frameGeometry().width() << "×" << m_sheet->frameGeometry().height();
 }
 
 TEST(ExportSheetInTheProgram, TheExportButtonOpensTheSheetOverTheWindow)

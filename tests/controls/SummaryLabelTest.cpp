@@ -2,6 +2,7 @@
 // with the whole line as its tool tip.
 #include "controls/SummaryLabel.h"
 
+#include <QHBoxLayout>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,26 @@ TEST(SummaryLabel, ALineTooLongEndsInAnEllipsisAndTheToolTipHoldsItWhole)
     label.resize(needed + 20, 24);
     EXPECT_EQ(label.shownText(), whole);
     EXPECT_GT(inkHeightAtTheEnd(label, dot), 3);
+}
+
+// However long its text, the label asks its layout for no width: the window it sits in
+// keeps its size, and the label shows what fits of the text in the width it is given.
+TEST(SummaryLabel, ALongTextLeavesTheWindowItsWidth)
+{
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("File Names")));
+    auto *label = new SummaryLabel;
+    layout->addWidget(label, 1);
+    window.resize(400, 40);
+    window.show();
+    const QString whole = QStringLiteral("Holiday in Brittany ").repeated(15);
+    label->setSummary(whole);
+    EXPECT_LT(window.minimumSizeHint().width(), 200);
+    EXPECT_LT(window.sizeHint().width(), 400);
+    EXPECT_EQ(window.width(), 400);
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->shownText()), label->width());
 }
 
 } // namespace
