@@ -59,8 +59,8 @@ render::PageImageResult ImagePerPageSink::writeImage(qint64 pageIndex)
         m_run.drawing().draw(context, pageIndex, *pictures);
         return true;
     };
-    const render::PageImageResult result =
-        render::renderPageImage(target, m_run.drawing().pageSize(), settings, draw, &m_reason);
+    const render::PageImageResult result = render::renderPageImage(target, m_run.drawing().pageSize(), settings, draw,
+                                                                   &m_reason, {}, [this] { return m_run.stopped(); });
     if (result == render::PageImageResult::Failed && m_run.stopped()) {
         m_interrupted = true;
         return render::PageImageResult::Stopped;

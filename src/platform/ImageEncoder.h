@@ -65,6 +65,10 @@ struct ArgbRows
 // asked for again.
 using RowPainter = std::function<bool(const ArgbRows &rows)>;
 
+// Whether the writing is to be given up; asked on the thread that called writeImageFile,
+// between bands and every few hundredths of a second while the file is being compressed.
+using WriteStopQuery = std::function<bool()>;
+
 // The largest side of an image file of the format, in pixels.
 int maxImageFileSide(ImageFileFormat format);
 
@@ -72,17 +76,23 @@ int maxImageFileSide(ImageFileFormat format);
 // asks `paint` for bands of `bandRows` rows (0: a height of its own choosing) and writes
 // them as they come, so only a few bands are held at a time, whatever the size. The
 // file goes to a temporary name beside `path`, which replaces `path` only when complete;
-// on failure nothing changes at `path`.
+// on failure nothing changes at `path`. When `stopRequested` answers true, the writing
+// ends soon after, as a failure.
 //
 // Transparency is flattened onto white for JPEG and CMYK; PNG and TIFF in gray or RGB
 // keep it, unless every pixel is opaque (found by painting the bands up to the first
-// transparent pixel before writing). CMYK comes from libvips' CMYK profile with the
-// perceptual intent; PNG cannot hold CMYK and is written in RGB instead. A size the
-// format cannot hold, and an image so wide that its rows in flight would take more memory
-// than one image may, are refused before anything is painted. False with the reason in
-// errorText.
+// transparent pixel before writing). Gray is the drawing's luminance in sRGB's tone
+// curve. CMYK comes from libvips' CMYK profile with the perceptual intent; PNG cannot
+// hold CMYK and is written in RGB instead. Each file carries the ICC profile of its
+// pixels: sRGB, a gray profile of sRGB's curve, or the CMYK profile (none AsDrawn).
+//
+// The memory a write takes depends on the image's width, not its height: the write uses
+// fewer of libvips' threads for a wider image, and an image so wide that its rows in
+// flight would take more memory than one image may even on one thread is refused before
+// anything is painted, as is a size the format cannot hold; which images are refused
+// does not depend on the machine. False with the reason in errorText.
 bool writeImageFile(const QString &path, const QSize &size, const RowPainter &paint, const ImageEncoding &encoding,
-                    QString *errorText = nullptr, int bandRows = 0);
+                    QString *errorText = nullptr, int bandRows = 0, const WriteStopQuery &stopRequested = {});
 
 // The same with pixels already in memory.
 bool writeImageFile(const QString &path, const ArgbPixels &pixels, const ImageEncoding &encoding,

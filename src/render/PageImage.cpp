@@ -174,7 +174,8 @@ PageImageResult writePageImage(const QString &path, const platform::RenderTarget
 }
 
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
-                                const PageDrawer &drawPage, QString *errorText, const PageBands &bands)
+                                const PageDrawer &drawPage, QString *errorText, const PageBands &bands,
+                                const platform::WriteStopQuery &stopRequested)
 {
     if (!settings.hasKnownFormat()) {
         setError(errorText, QStringLiteral("Unknown image format %1.").arg(model::toInt(settings.format)));
@@ -206,7 +207,8 @@ PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, c
         }
         return true;
     };
-    return platform::writeImageFile(path, pixelSize, paintRows, settings.encoding(), errorText, bands.rows)
+    return platform::writeImageFile(path, pixelSize, paintRows, settings.encoding(), errorText, bands.rows,
+                                    stopRequested)
                ? PageImageResult::Written
                : PageImageResult::Failed;
 }

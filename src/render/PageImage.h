@@ -89,9 +89,12 @@ struct PageBands
 // pixel (rounding up leaves the image up to one pixel wider than the page at the exact
 // scale; the page's far edge loses under a pixel instead). Failed, with the reason, for an
 // unknown format, a page without pixels or too large for the format or the memory, a page
-// that cannot be drawn, and any encoding or write failure.
+// that cannot be drawn, and any encoding or write failure. When `stopRequested` answers
+// true (asked on the calling thread while the file is written) the writing ends within a
+// fraction of a second, as a failure, and nothing is written.
 PageImageResult renderPageImage(const QString &path, const QSizeF &pagePoints, const PageImageSettings &settings,
-                                const PageDrawer &drawPage, QString *errorText = nullptr, const PageBands &bands = {});
+                                const PageDrawer &drawPage, QString *errorText = nullptr, const PageBands &bands = {},
+                                const platform::WriteStopQuery &stopRequested = {});
 
 // The page drawn whole into one image target of pageImagePixelSize pixels (at most
 // cairo's largest surface), mapped as renderPageImage maps it. Null when the page has no

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <climits>
 #include <condition_variable>
+#include <lcms2.h>
 #include <mutex>
 #include <optional>
 #include <poppler.h>
@@ -99,6 +100,47 @@ bool writeNoisePicture(const QString &path)
         vips_error_clear();
         return false;
     }
+}
+
+// The ICC profile embedded in an image file; empty when there is none.
+QByteArray embeddedProfile(const vips::VImage &image)
+{
+    if (!image.get_typeof(VIPS_META_ICC_NAME))
+        return {};
+    size_t length = 0;
+    const void *data = image.get_blob(VIPS_META_ICC_NAME, &length);
+    return QByteArray(static_cast<const char *>(data), qsizetype(length));
+}
+
+QString profileDescription(cmsHPROFILE profile)
+{
+    char text[256] = {};
+    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+// 8-bit pixels converted by lcms from one profile's space to another's.
+std::vector<int> converted(cmsHPROFILE from, cmsUInt32Number fromType, cmsHPROFILE to, cmsUInt32Number toType,
+                           const std::vector<int> &pixel, int intent)
+{
+    cmsHTRANSFORM transform = cmsCreateTransform(from, fromType, to, toType, cmsUInt32Number(intent), 0);
+    if (!transform)
+        return {};
+    std::vector<uchar> in(pixel.begin(), pixel.end()), out(T_CHANNELS(toType));
+    cmsDoTransform(transform, in.data(), out.data(), 1);
+    cmsDeleteTransform(transform);
+    return std::vector<int>(out.begin(), out.end());
+}
+
+// The luminance of an sRGB colour in sRGB's tone curve, as a gray level.
+int srgbLuminance(const QColor &colour)
+{
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double y = 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+    return int(std::lround(255.0 * (y <= 0.0031308 ? y * 12.92 : 1.055 * std::pow(y, 1 / 2.4) - 0.055)));
 }
 
 int pdfPageCount(const QString &path)
@@ -483,6 +525,76 @@ TEST_F(OutputExportTest, OneImagePerPage)
     EXPECT_FALSE(QFileInfo::exists(exported(pageFile(1, ""))));
     EXPECT_EQ(lastRowOfType(exporting::RowConclusion).value(row::conclusionTotals).toString(),
               QStringLiteral("OK: 0, failed: 3"));
+}
+
+TEST_F(OutputExportTest, ImageFilesCarryTheProfileOfTheirPixels)
+{
+    // Another program shows each file as the preview shows the page: its pixels, read
+    // through the profile the file carries, are the drawing's sRGB colours (gray: their
+    // luminance); CMYK pixels are the drawing's colours made through that profile.
+    setOutputType(2);
+    globals().getOutputValue().insert(out::imagesResolution, 72.0f);
+    globals().getOutputValue().insert(out::imagesQualityType, 3);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    VipsBlob *cmykBlob = nullptr;
+    ASSERT_EQ(vips_profile_load("cmyk", &cmykBlob, nullptr), 0);
+    size_t cmykLength = 0;
+    const void *cmykData = vips_blob_get(cmykBlob, &cmykLength);
+    cmsHPROFILE libvipsCmyk = cmsOpenProfileFromMem(cmykData, cmsUInt32Number(cmykLength));
+    const QString cmykDescription = profileDescription(libvipsCmyk);
+
+    const char *const extensions[] = {"jpg", "tiff", "png"};
+    for (int format = 0; format < 3; ++format) {
+        for (int colourModel = 0; colourModel < 3; ++colourModel) {
+            SCOPED_TRACE(::testing::Message() << "format " << format << ", model " << colourModel);
+            globals().getOutputValue().insert(out::imagesFormat, format);
+            globals().getOutputValue().insert(out::imagesColorModelType, colourModel);
+            QDir(exportFolder()).removeRecursively();
+            QDir().mkpath(exportFolder());
+            runExport();
+            // PNG holds no CMYK: RGB.
+            const int model = format == 2 && colourModel == 2 ? 1 : colourModel;
+            for (int i = 1; i <= 3; ++i) {
+                const vips::VImage image =
+                    vips::VImage::new_from_file(QFile::encodeName(exported(pageFile(i, extensions[format]))));
+                const QByteArray bytes = embeddedProfile(image);
+                cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+                ASSERT_TRUE(profile) << "page " << i << " carries no profile";
+                const QPointF centre = frameCentre(i - 1);
+                std::vector<int> pixel;
+                for (const double v : image.getpoint(int(centre.x()), int(centre.y())))
+                    pixel.push_back(int(std::lround(v)));
+                const QColor drawn = kColours[i - 1];
+                std::vector<int> expected{drawn.red(), drawn.green(), drawn.blue()};
+                std::vector<int> seen;
+                switch (model) {
+                case 0:
+                    EXPECT_EQ(cmsGetColorSpace(profile), cmsSigGrayData);
+                    seen = converted(profile, TYPE_GRAY_8, srgb, TYPE_RGB_8, pixel, INTENT_RELATIVE_COLORIMETRIC);
+                    expected.assign(3, srgbLuminance(drawn));
+                    break;
+                case 1:
+                    EXPECT_EQ(cmsGetColorSpace(profile), cmsSigRgbData);
+                    EXPECT_EQ(profileDescription(profile), QStringLiteral("sRGB"));
+                    seen = converted(profile, TYPE_RGB_8, srgb, TYPE_RGB_8, pixel, INTENT_RELATIVE_COLORIMETRIC);
+                    break;
+                default:
+                    EXPECT_EQ(cmsGetColorSpace(profile), cmsSigCmykData);
+                    EXPECT_EQ(profileDescription(profile), cmykDescription);
+                    seen = pixel;
+                    expected = converted(srgb, TYPE_RGB_8, profile, TYPE_CMYK_8, expected, INTENT_PERCEPTUAL);
+                    break;
+                }
+                ASSERT_EQ(seen.size(), expected.size()) << "page " << i;
+                for (size_t c = 0; c < seen.size(); ++c)
+                    EXPECT_NEAR(seen[c], expected[c], 3) << "page " << i << ", component " << c;
+                cmsCloseProfile(profile);
+            }
+        }
+    }
+    cmsCloseProfile(libvipsCmyk);
+    vips_area_unref(VIPS_AREA(cmykBlob));
+    cmsCloseProfile(srgb);
 }
 
 TEST_F(OutputExportTest, AnImagePageInManyBandsShowsEachPictureWhole)

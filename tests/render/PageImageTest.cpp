@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -556,8 +557,9 @@ TEST_F(PageImageTest, SizesTheFormatOrTheDrawingCannotHoldAreRefusedBeforeDrawin
 
 TEST_F(PageImageTest, AVeryWidePageIsDrawnInBandsOfBoundedSize)
 {
-    // Two bands are held while the page is written: at 500000 pixels across they are
-    // 8 rows (16 MB) each, not the whole height, however many rows libvips' buffer takes.
+    // Two bands are held while the page is written: at 900000 pixels across they are
+    // 4 rows (under 16 MB) each, not the whole height, however many rows libvips' buffer
+    // takes.
     // libvips' threads are fixed, since each holds rows of its own.
     const int threads = vips_concurrency_get();
     vips_concurrency_set(4);
@@ -570,11 +572,113 @@ TEST_F(PageImageTest, AVeryWidePageIsDrawnInBandsOfBoundedSize)
             return true;
         };
         QString error;
-        EXPECT_EQ(render::renderPageImage(file, QSizeF(500000, 32), settingsFor(format, 72), measure, &error),
+        EXPECT_EQ(render::renderPageImage(file, QSizeF(900000, 32), settingsFor(format, 72), measure, &error),
                   PageImageResult::Written)
             << error.toStdString();
-        EXPECT_EQ(tallest, 8) << format;
-        EXPECT_EQ(vips::VImage::new_from_file(file.toUtf8().constData()).width(), 500000);
+        EXPECT_EQ(tallest, 4) << format;
+        EXPECT_EQ(vips::VImage::new_from_file(file.toUtf8().constData()).width(), 900000);
     }
     vips_concurrency_set(threads);
+}
+
+namespace {
+
+// libvips' thread count for a scope, as on a machine with that many threads.
+class LibvipsThreads
+{
+public:
+    explicit LibvipsThreads(int threads) : m_saved(vips_concurrency_get()) { vips_concurrency_set(threads); }
+    ~LibvipsThreads() { vips_concurrency_set(m_saved); }
+
+private:
+    int m_saved;
+};
+
+// Whether a page is taken for writing (its first band is asked for), not refused before
+// drawing; the writing ends at that band. The refusal's text in `error`.
+bool takenForWriting(const QString &file, const QSizeF &page, const PageImageSettings &settings,
+                     QString *error = nullptr)
+{
+    bool asked = false;
+    const auto firstBandOnly = [&asked](const render::RenderContext &) {
+        asked = true;
+        return false;
+    };
+    render::renderPageImage(file, page, settings, firstBandOnly, error);
+    return asked;
+}
+
+} // namespace
+
+TEST_F(PageImageTest, WhichPagesAreWrittenDoesNotDependOnLibvipsThreads)
+{
+    // A wide page is written with fewer of libvips' threads, so a machine with many
+    // writes every page that one with few does: US Letter at the highest resolutions
+    // written at 8 threads before, in each format and colour model, and 99999 dpi refused.
+    struct Case
+    {
+        int format;
+        int colorModel;
+        float dpi;
+        bool written;
+    };
+    const Case cases[] = {
+        {2, 1, 17270, true},  {1, 1, 17270, true},  {2, 0, 12336, true},  {1, 0, 12336, true},
+        {1, 2, 15420, true},  {0, 1, 5954, true},   {0, 0, 5954, true},   {0, 2, 5954, true},
+        {2, 1, 99999, false}, {1, 0, 99999, false}, {1, 2, 99999, false}, {0, 1, 5955, false},
+    };
+    for (const int threads : {1, 8, 64}) {
+        LibvipsThreads machine(threads);
+        for (const Case &c : cases) {
+            const QString file =
+                path(QStringLiteral("letter%1")
+                         .arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(c.format))));
+            EXPECT_EQ(takenForWriting(file, usLetter, settingsFor(c.format, c.dpi, c.colorModel)), c.written)
+                << "format " << c.format << ", model " << c.colorModel << ", " << c.dpi << " dpi, " << threads
+                << " threads";
+            EXPECT_EQ(vips_concurrency_get(), threads) << "the machine's count is put back";
+        }
+    }
+    EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(PageImageTest, APageJustTooWideToWriteNamesMoreThanTheBound)
+{
+    // The narrowest page refused: the memory it names is above the bound it names.
+    for (const int format : {2, 1}) {
+        const QString file =
+            path(QStringLiteral("edge%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(format))));
+        int written = 1000, refused = 2000000; // widths in pixels of a page 20000 rows high
+        while (refused - written > 1) {
+            const int middle = written + (refused - written) / 2;
+            (takenForWriting(file, QSizeF(middle, 20000), settingsFor(format, 72)) ? written : refused) = middle;
+        }
+        QString error;
+        ASSERT_FALSE(takenForWriting(file, QSizeF(refused, 20000), settingsFor(format, 72), &error));
+        const QRegularExpressionMatch numbers =
+            QRegularExpression(QStringLiteral("take (\\d+) MB.* at most (\\d+) MB")).match(error);
+        ASSERT_TRUE(numbers.hasMatch()) << error.toStdString();
+        EXPECT_GT(numbers.captured(1).toInt(), numbers.captured(2).toInt()) << error.toStdString();
+    }
+}
+
+TEST_F(PageImageTest, AStopRequestedWhileThePageIsWrittenEndsItWithNothingWritten)
+{
+    // Stop is asked for while the file is being written, between the bands the encoder
+    // asks for: the page ends at once, as a failure, without another band.
+    for (const int format : {2, 1, 0}) {
+        const QString file =
+            path(QStringLiteral("stop%1").arg(render::imageFileExtension(model::fromInt<model::ImagesFormat>(format))));
+        int bands = 0;
+        bool stop = false;
+        const auto draw = [&](const render::RenderContext &context) {
+            stop = ++bands == 3;
+            return filledPage(QSizeF(400, 2000), 0.2, 0.4, 0.6)(context);
+        };
+        EXPECT_EQ(render::renderPageImage(file, QSizeF(400, 2000), settingsFor(format, 72), draw, nullptr,
+                                          render::PageBands{16, 0}, [&stop] { return stop; }),
+                  PageImageResult::Failed);
+        EXPECT_EQ(bands, 3) << format;
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QStringLiteral(", ")).toStdString();
+    }
 }
