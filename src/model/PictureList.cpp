@@ -171,13 +171,12 @@ ListSelection Pictures::importFlowImagesFromFilePaths(const QStringList &paths)
     registerFileListChange(before);
     m_globals.pageModelFlags().fileListChanged = true;
     m_output.updatePreviewNow();
-    reportLeftOutFiles();
+    reportFilesLeftOut(std::exchange(m_leftOutNames, {}));
     return selection;
 }
 
-void Pictures::reportLeftOutFiles()
+void Pictures::reportFilesLeftOut(const QStringList &names)
 {
-    const QStringList names = std::exchange(m_leftOutNames, {});
     if (names.isEmpty())
         return;
     // A name that is not text cannot be held in the list, nor in a document; a path

@@ -80,6 +80,9 @@ public:
     // Inserts a file not listed yet at the index (appended when the index lies outside
     // 0…count), selected; no type test. The caller registers its own undo step.
     void insertOneFile(const QString &path, qsizetype index);
+    // Tells the user which files (names as shown; folders end in "/") were left out for
+    // names that are not text, if any: a sheet, so no event loop runs.
+    void reportFilesLeftOut(const QStringList &names);
     static bool fileIsBusy(const QString &path);
     bool fileIsAlreadyInList(const QString &path) const;
 
@@ -191,8 +194,6 @@ private:
     qsizetype indexOfPath(const QString &path) const;
     // Builds the path index for an import unless one runs; true when this call built it.
     bool beginImportIndex();
-    // Tells the user of the items the import left out, if any (a sheet: no event loop runs).
-    void reportLeftOutFiles();
     // Keeps the rows not marked, with their selection flags cleared.
     void removeRows(const std::vector<bool> &removed);
     void appendEntry(const QString &path);

@@ -4,9 +4,11 @@
 #include "platform/MappedImage.h"
 #include "platform/ThreadHandOff.h"
 
+#include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace vellora::render {
 
@@ -100,13 +102,33 @@ qint64 ImageCache::infoCost(const QString &path)
     return qint64(sizeof(ImageInfo)) + qint64(path.size()) * 2 + 64;
 }
 
-void ImageCache::storeLocked(const QString &path, const QImage &image, const ImageInfo &info)
+ImageCache::FileStamp ImageCache::stampOf(const QString &path)
+{
+    FileStamp stamp;
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.device = quint64(status.st_dev);
+    stamp.inode = quint64(status.st_ino);
+    stamp.size = qint64(status.st_size);
+    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return stamp;
+}
+
+void ImageCache::storeLocked(const QString &path, const QImage &image, const ImageInfo &info, const FileStamp &stamp)
 {
     m_infos.insert(path, info, infoCost(path));
-    if (image.isNull())
+    if (image.isNull()) {
         m_thumbnails.remove(path);
-    else
-        m_thumbnails.insert(path, image, image.sizeInBytes());
+        m_stamps.remove(path);
+        return;
+    }
+    m_thumbnails.insert(path, image, image.sizeInBytes());
+    m_stamps.insert(path, stamp);
+    if (m_stamps.size() > 2 * qsizetype(m_thumbnails.count()) + 64) {
+        for (auto it = m_stamps.begin(); it != m_stamps.end();)
+            it = m_thumbnails.contains(it.key()) ? std::next(it) : m_stamps.erase(it);
+    }
 }
 
 void ImageCache::createNewImageCache()
@@ -121,6 +143,7 @@ void ImageCache::createNewImageCache()
     m_aheadQueue.clear();
     m_pending.clear();
     m_failed.clear();
+    m_stamps.clear();
     m_watch.clear();
     m_watching = false;
     ++m_watchEpoch;
@@ -135,9 +158,11 @@ void ImageCache::addImageToCache(const QImage &image, const QString &path)
         QMutexLocker lock(&m_mutex);
         reader = m_infoReader;
     }
-    const ImageInfo info = reader(path); // outside the lock: it touches the file
+    // Outside the lock: they touch the file.
+    const FileStamp stamp = stampOf(path);
+    const ImageInfo info = reader(path);
     QMutexLocker lock(&m_mutex);
-    storeLocked(path, image, info);
+    storeLocked(path, image, info, stamp);
     if (!image.isNull())
         m_failed.remove(path);
 }
@@ -329,6 +354,8 @@ void ImageCache::work()
             maker = m_maker;
             reader = m_infoReader;
         }
+        // Taken before the file is read: a version written meanwhile is told apart later.
+        const FileStamp stamp = stampOf(job.path);
         // Kept in pages of its own: evicted, it goes back to the system at once instead of
         // leaving a hole in a decoding thread's heap.
         const QImage image =
@@ -343,10 +370,10 @@ void ImageCache::work()
         // A failure is kept only while the file stays as it was read: one that changed
         // meanwhile (put back while it was looked for) is tried again when next shown.
         if (!image.isNull())
-            storeLocked(job.path, image, info);
+            storeLocked(job.path, image, info, stamp);
         else if (epoch == m_watchEpoch) {
             m_failed.insert(job.path);
-            storeLocked(job.path, image, info);
+            storeLocked(job.path, image, info, stamp);
         }
         lock.unlock();
         platform::postToThread(this, [this, path = job.path, generation] {
@@ -430,6 +457,7 @@ void ImageCache::setFileCheckInterval(int milliseconds)
 
 void ImageCache::checkFilesNow()
 {
+    QHash<QString, FileStamp> kept;
     {
         QMutexLocker lock(&m_mutex);
         if (!m_watching) {
@@ -450,8 +478,26 @@ void ImageCache::checkFilesNow()
                 m_infos.remove(path);
         }
         // The files of the thumbnails kept stay watched, so that one going away is told.
-        for (const QString &path : m_thumbnails.keys())
+        for (const QString &path : m_thumbnails.keys()) {
             watchLocked(path);
+            kept.insert(path, m_stamps.value(path));
+        }
+    }
+    // Looked at outside the lock, so that the threads making thumbnails go on meanwhile.
+    QStringList rewritten;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        const FileStamp now = stampOf(it.key());
+        // A file that went away keeps its thumbnail: put back, it is the same picture.
+        if (now.size >= 0 && !(now == it.value()))
+            rewritten.append(it.key());
+    }
+    if (!rewritten.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &path : std::as_const(rewritten)) {
+            m_thumbnails.remove(path);
+            m_stamps.remove(path);
+            m_infos.remove(path);
+        }
     }
     Q_EMIT filesChanged();
 }

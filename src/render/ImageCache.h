@@ -4,6 +4,7 @@
 #include "render/LruCache.h"
 #include "render/Thumbnails.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMutex>
@@ -35,8 +36,10 @@ namespace vellora::render {
 //
 // The files behind what is kept are watched: when one of them changes on disk (a file
 // put back after it was moved away, one moved away, one rewritten), the memo of failed
-// thumbnails and the information read as unknown are forgotten and filesChanged() tells
-// the views to look again, so a picture that comes back shows without reopening.
+// thumbnails and the information read as unknown are forgotten, thumbnails made of
+// another version of their file are dropped with their information, and filesChanged()
+// tells the views to look again: a picture that comes back shows without reopening, and
+// one rewritten shows as it is now.
 //
 // Thread contract: every function may be called from any thread (one lock guards
 // the caches and the queues). thumbnailReady() and filesChanged() are emitted on the
@@ -153,9 +156,21 @@ private:
         QSize maxSize;
     };
 
+    // What tells one version of a file from another: a thumbnail made of one version is
+    // dropped when the file is found to be another.
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;    // -1: no file
+        qint64 modified = 0; // nanoseconds; the change time is left out, as a move sets it
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
+
     static ThumbnailMaker defaultThumbnailMaker();
     static qint64 infoCost(const QString &path);
-    void storeLocked(const QString &path, const QImage &image, const ImageInfo &info);
+    void storeLocked(const QString &path, const QImage &image, const ImageInfo &info, const FileStamp &stamp);
     bool hasThumbnailLocked(const QString &path) const;
     // Starts workers while jobs wait and threads are free. Under the lock.
     void startWorkersLocked();
@@ -171,6 +186,9 @@ private:
     QList<Job> m_aheadQueue;
     QSet<QString> m_pending; // queued or under way
     QSet<QString> m_failed;
+    // The version of the file each thumbnail was made of (those of evicted thumbnails
+    // are let go of as more are stored).
+    QHash<QString, FileStamp> m_stamps;
     int m_workers = 0; // workers started and not yet ended
     int m_busy = 0;    // workers making a thumbnail
     int m_maxThreads = 1;

@@ -16,6 +16,7 @@ struct Expansion
     bool includeSubfolders = false;
     QStringList found;
     QSet<QString> enteredFolders;
+    QStringList *leftOut = nullptr;
 };
 
 // Passed over by name or by kind, whatever it is: the file manager would not show it,
@@ -49,7 +50,13 @@ void expandFolder(const QString &folder, bool descend, Expansion &expansion)
     expansion.enteredFolders.insert(canonical);
     const QSet<QString> hidden = platform::hiddenNamesOfFolder(folder);
     const QDir dir(folder);
-    for (const QString &name : platform::folderItemNamesInNameOrder(folder)) {
+    const platform::FolderItems items = platform::folderItemsInNameOrder(folder);
+    if (expansion.leftOut) {
+        for (const platform::UnnamedItem &item : items.unnamed)
+            if (!platform::isInvisibleItem(item.shownName, hidden) && (!item.isFolder || descend))
+                expansion.leftOut->append(item.isFolder ? item.shownName + QLatin1Char('/') : item.shownName);
+    }
+    for (const QString &name : items.names) {
         const QFileInfo info(dir.filePath(name));
         if (passedOver(info, hidden))
             continue;
@@ -64,13 +71,16 @@ void expandFolder(const QString &folder, bool descend, Expansion &expansion)
 
 } // namespace
 
-QStringList expandedFilePathsForDroppedPaths(const QStringList &paths, bool importOnlyImages, bool includeSubfolders)
+QStringList expandedFilePathsForDroppedPaths(const QStringList &paths, bool importOnlyImages, bool includeSubfolders,
+                                             QStringList *leftOut)
 {
-    Expansion expansion{importOnlyImages, includeSubfolders, {}, {}};
+    Expansion expansion{importOnlyImages, includeSubfolders, {}, {}, leftOut};
     for (const QString &given : paths) {
         if (given.isEmpty())
             continue;
         const QFileInfo info(QDir::cleanPath(given));
+        if (leftOut && platform::mayBeUndecodablePath(info.filePath()))
+            leftOut->append(info.fileName());
         if (passedOver(info, platform::hiddenNamesOfFolder(info.path())))
             continue;
         if (!info.isDir())

@@ -12,7 +12,11 @@ namespace vellora::workspace {
 // `importOnlyImages` files that are no pictures. A symbolic link to a file gives the
 // file it points to; a link to a folder is never entered, so a link loop cannot hang.
 //
+// Files and folders whose names are not text (platform::UnnamedItem) cannot be taken:
+// their names are added to `leftOut` when given.
+//
 // Reads the file system; safe on any thread.
-QStringList expandedFilePathsForDroppedPaths(const QStringList &paths, bool importOnlyImages, bool includeSubfolders);
+QStringList expandedFilePathsForDroppedPaths(const QStringList &paths, bool importOnlyImages, bool includeSubfolders,
+                                             QStringList *leftOut = nullptr);
 
 } // namespace vellora::workspace

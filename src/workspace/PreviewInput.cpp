@@ -464,12 +464,16 @@ QStringList PreviewInput::localFilePaths(const QMimeData *mime)
     return paths;
 }
 
-QStringList PreviewInput::expandedPaths(const QStringList &paths) const
+QStringList PreviewInput::expandedPaths(const QStringList &paths)
 {
     namespace pref = model::keys::preferences;
     const QVariantMap &preferences = m_model.globals().getPreferencesValue();
-    return expandedFilePathsForDroppedPaths(paths, preferences.value(pref::list_documentListImportType).toInt() == 0,
-                                            preferences.value(pref::list_includeSubfolders).toBool());
+    QStringList leftOut;
+    const QStringList expanded =
+        expandedFilePathsForDroppedPaths(paths, preferences.value(pref::list_documentListImportType).toInt() == 0,
+                                         preferences.value(pref::list_includeSubfolders).toBool(), &leftOut);
+    m_model.pictures().reportFilesLeftOut(leftOut);
+    return expanded;
 }
 
 bool PreviewInput::takesFiles(const QMimeData *mime) const

@@ -133,7 +133,8 @@ private:
     void dragEnter(QDragEnterEvent *event);
     void dragMove(QDragMoveEvent *event);
     void drop(QDropEvent *event);
-    QStringList expandedPaths(const QStringList &paths) const;
+    // Tells the user of the files left out (names that are not text).
+    QStringList expandedPaths(const QStringList &paths);
     // Whether a drag brings local files and a document is open to take them.
     bool takesFiles(const QMimeData *mime) const;
     void placeAt(const QPointF &viewPoint);

@@ -291,6 +291,40 @@ TEST_F(ImageCacheTest, AFileThatComesBackIsTriedAgain)
     EXPECT_TRUE(found);
 }
 
+// A file rewritten with another picture: its thumbnail and size go once the change is
+// seen, while a file only moved away and back keeps them.
+TEST_F(ImageCacheTest, ARewrittenFileLosesItsThumbnailAndAMovedOneKeepsIt)
+{
+    ImageCache cache;
+    int changes = 0;
+    QObject::connect(&cache, &ImageCache::filesChanged, [&] { ++changes; });
+    ASSERT_TRUE(cache.requestThumbnail(m_photo));
+    cache.waitForBackgroundWork();
+    bool found = false;
+    const QImage before = cache.cachedImageForPath(m_photo, &found);
+    ASSERT_TRUE(found);
+    const double widthBefore = cache.imageInfoForPath(m_photo).width;
+
+    const QString away = m_dir.filePath(QStringLiteral("away.jpg"));
+    ASSERT_TRUE(QFile::rename(m_photo, away));
+    ASSERT_TRUE(QFile::rename(away, m_photo));
+    cache.checkFilesNow();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cache.cachedImageForPath(m_photo, &found).cacheKey(), before.cacheKey());
+    EXPECT_TRUE(found);
+
+    ASSERT_TRUE(writeQuadrantJpeg(m_photo, {300, 500}));
+    cache.checkFilesNow();
+    EXPECT_EQ(changes, 2);
+    cache.cachedImageForPath(m_photo, &found);
+    EXPECT_FALSE(found);
+    EXPECT_NE(cache.imageInfoForPath(m_photo).width, widthBefore);
+    EXPECT_EQ(cache.imageInfoForPath(m_photo).width, readImageInfo(m_photo).width);
+    ASSERT_TRUE(cache.requestThumbnail(m_photo));
+    cache.waitForBackgroundWork();
+    EXPECT_NE(cache.cachedImageForPath(m_photo, &found).size(), before.size());
+}
+
 TEST_F(ImageCacheTest, DestroyingTheCacheWaitsForItsJobs)
 {
     auto cache = std::make_unique<ImageCache>();

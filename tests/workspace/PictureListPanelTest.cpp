@@ -948,6 +948,23 @@ TEST_F(PictureListPanelTest, PicturesPutBackShowAgainInTheListAndThePreview)
 
     moveAll(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return agree(false); }, 5000));
+
+    // Put back, then one rewritten with another picture: both show the new one.
+    moveAll(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agree(true); }, 5000));
+    const QColor purple(150, 40, 200);
+    ASSERT_TRUE(writeSolidPicture(picturePath(0), purple, QSize(90, 120)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage image = list->fileModel()->index(0).data(Qt::DecorationRole).value<QImage>();
+            const QImage shot = preview.grab().toImage();
+            const QPoint at =
+                preview.pageView()->mapTo(&preview, preview.mapFromPage(frameRect(0, 0, 0).center()).toPoint());
+            return !image.isNull() && near(image.pixel(image.width() / 2, image.height() / 2), purple)
+                   && near(shot.pixel((QPointF(at) * shot.devicePixelRatio()).toPoint()), purple);
+        },
+        5000));
+    EXPECT_EQ(root().imageCache().imageInfoForPath(picturePath(0)).width, 90);
 }
 
 } // namespace

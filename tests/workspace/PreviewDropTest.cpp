@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QUndoCommand>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vellora::testing {
 namespace {
@@ -153,6 +155,35 @@ TEST_F(PreviewDropTest, ThreeFilesOnAFrameEmbedTheFirstAndAreThenPlacedOneAClick
     EXPECT_FALSE(placement().isInPlacementMode()) << "the mode ends after the last file";
     EXPECT_EQ(placement().remainingPlacementCount(), 0);
     EXPECT_TRUE(placement().nextPlacementFilePath().isEmpty());
+}
+
+// A dropped folder holding a file whose name is not UTF-8: the others are taken, and the
+// user is told which was left out and why, on a frame as with Shift into the list.
+TEST_F(PreviewDropTest, AFileWhoseNameIsNotTextIsLeftOutWithAWord)
+{
+    makeDocument(2);
+    showPanel();
+    const QString folder = m_dir.filePath(QStringLiteral("dropped"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(writeSolidPicture(QDir(folder).filePath(QStringLiteral("good.png")), kColours[2]));
+    const QByteArray bad = QFile::encodeName(folder) + "/caf\xe9.png";
+    {
+        const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const auto mime = mimeOf({folder});
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const int sheets = user().count(Kind::AlertSheet);
+        ASSERT_TRUE(dropAt(*mime, centreOf(1, 0), modifiers));
+        ASSERT_EQ(user().count(Kind::AlertSheet), sheets + 1) << int(modifiers);
+        const QString message = user().last(Kind::AlertSheet)->message;
+        EXPECT_TRUE(message.contains(QString::fromUtf8("caf\uFFFD.png"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("not valid UTF-8"))) << message.toStdString();
+    }
+    EXPECT_EQ(pathOf(1, 0), QDir(folder).filePath(QStringLiteral("good.png")));
+    EXPECT_TRUE(model().pictures().fileIsAlreadyInList(QDir(folder).filePath(QStringLiteral("good.png"))));
+    ::unlink(bad.constData());
 }
 
 TEST_F(PreviewDropTest, ShiftDropAddsToTheListAndADropBetweenFramesChangesNothing)
