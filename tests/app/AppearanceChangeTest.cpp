@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +424,56 @@ TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn
                 EXPECT_TRUE(measured.contains(QLatin1String(name))) << name;
             EXPECT_TRUE(rims.weak.isEmpty()) << listed(rims.weak);
         }
+    }
+}
+
+// A palette change made while another window is active (a sheet, a dialog) leaves the
+// main window, once active again, as a start in the new palette: what is drawn in the
+// palette's colours (the picture list's actions icon among them) takes the active
+// window's, as a start does, even where a scheme's inactive colours differ.
+TEST(AppearanceChange, AChangeWhileAnotherWindowIsActiveLooksAsAStart)
+{
+    ApplicationPalette appearance;
+    const QPalette light = ApplicationPalette::qt6ctAiry();
+    ASSERT_NE(light.color(QPalette::Active, QPalette::ButtonText),
+              light.color(QPalette::Inactive, QPalette::ButtonText));
+    appearance.set(light);
+    Looks started;
+    {
+        Program program;
+        started = program.looks();
+        // The actions icon of a start is drawn in the active window's text colour.
+        const auto *actions = program.root().mainWindow().findChild<QToolButton *>(QStringLiteral("listActionsButton"));
+        ASSERT_NE(actions, nullptr);
+        const QImage icon = actions->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor opaque;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (const QColor pixel = icon.pixelColor(x, y); !opaque.isValid() || pixel.alpha() > opaque.alpha())
+                    opaque = pixel;
+        opaque.setAlpha(255);
+        EXPECT_EQ(opaque, light.color(QPalette::Active, QPalette::ButtonText));
+    }
+    for (const bool onEveryWidget : {false, true}) {
+        SCOPED_TRACE(onEveryWidget ? "a palette on every widget" : "the application's palette");
+        appearance.set(ApplicationPalette::qt6ctDark());
+        Program program;
+        app::MainWindow &window = program.root().mainWindow();
+        QDialog dialog; // a window of its own: the main window is inactive, not sharing its activation
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_FALSE(window.isActiveWindow());
+        if (onEveryWidget)
+            appearance.setOnEveryWidget(light);
+        else
+            appearance.set(light);
+        Program::settle();
+        dialog.close();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QStringList found = differences(program.looks(), started);
+        EXPECT_TRUE(found.isEmpty()) << listed(found);
     }
 }
 
