@@ -409,7 +409,7 @@ void MainWindow::applyAppearance(bool dark)
     if (dark) {
         fillBox(m_generalSettingsBackground, colorFromHexString(QStringLiteral("#000000"), 0.5));
         fillBox(m_flowImagesBackground, colorFromHexString(QStringLiteral("#000000"), 0.5));
-        fillBox(m_divider, palette().color(QPalette::Mid));
+        fillBox(m_divider, palette().color(QPalette::Active, QPalette::Mid));
     } else {
         fillBox(m_generalSettingsBackground, QColor::fromRgbF(0.95f, 0.95f, 0.96f));
         fillBox(m_flowImagesBackground, Qt::transparent);

@@ -1,15 +1,20 @@
 #include "controls/Appearance.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 #include <QWidget>
 
 #include <cmath>
@@ -24,6 +29,12 @@ const auto kOutline = QEvent::Type(QEvent::registerEventType());
 // What controls are asked of their rims (the contrast that accessibility guidance asks of
 // controls is 3:1), with a little to spare for the style's rounding.
 constexpr double kRimContrast = 3.3;
+
+// What the chosen segment of a row is asked of its fill against the others' (3:1, as for
+// the rims, with room for the shades of a pointer over them), and of its text against its
+// fill (4.5:1, as for text).
+constexpr double kChosenContrast = 3.5;
+constexpr double kChosenTextContrast = 4.5;
 
 // The rims the style draws in shades of a control's window colour: a check box's square,
 // a radio button's circle, a text field's edge (the shades are Fusion's, the style of the
@@ -122,6 +133,61 @@ QColor outlinedWindow(Rim rim, const QColor &backdrop, const QColor &natural, co
             return window;
     }
     return windowForRim(rim, text);
+}
+
+// The colours a chosen segment is given.
+struct ChosenLook
+{
+    QColor fill;
+    QColor text;
+};
+
+// The colour the style fills `button` with in `palette`, checked or not (inside its left
+// edge, half-way down), as the style draws it while active.
+QColor panelFill(const QAbstractButton *button, const QPalette &palette, bool checked)
+{
+    QStyleOptionToolButton option;
+    option.rect = QRect(0, 0, 24, 24);
+    option.palette = palette;
+    option.palette.setCurrentColorGroup(QPalette::Active);
+    option.state = QStyle::State_Enabled | QStyle::State_Active | (checked ? QStyle::State_On : QStyle::State_Raised);
+    option.toolButtonStyle = Qt::ToolButtonTextOnly;
+    QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(palette.color(QPalette::Active, QPalette::Window));
+    QPainter painter(&drawn);
+    button->style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, button);
+    painter.end();
+    return drawn.pixelColor(4, option.rect.center().y());
+}
+
+// The highlight, or the nearest colour to it on the way to white or black (whichever lies
+// farther from the others' fill) that the style draws standing out from the others; the
+// text is the highlight's own where it reads on that, else white or black.
+ChosenLook chosenLook(const QAbstractButton *button, const QPalette &inherited)
+{
+    const QColor others = panelFill(button, inherited, false);
+    const QColor away =
+        contrastRatio(Qt::white, others) > contrastRatio(Qt::black, others) ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor highlight = inherited.color(QPalette::Active, QPalette::Highlight);
+    QPalette palette = inherited;
+    ChosenLook look{away, {}};
+    QColor drawn = away;
+    constexpr int kSteps = 32;
+    for (int step = 0; step < kSteps; ++step) {
+        const QColor fill = mixed(highlight, away, double(step) / kSteps);
+        palette.setColor(QPalette::Active, QPalette::Button, fill);
+        drawn = panelFill(button, palette, true);
+        if (contrastRatio(drawn, others) >= kChosenContrast) {
+            look.fill = fill;
+            break;
+        }
+    }
+    const QColor highlightedText = inherited.color(QPalette::Active, QPalette::HighlightedText);
+    if (contrastRatio(highlightedText, drawn) >= kChosenTextContrast)
+        look.text = highlightedText;
+    else
+        look.text = contrastRatio(Qt::white, drawn) > contrastRatio(Qt::black, drawn) ? Qt::white : Qt::black;
+    return look;
 }
 
 // The palette bits of `roles` while active and inactive, the ones a style sets.
@@ -257,6 +323,53 @@ private:
     bool m_pending = false;
 };
 
+// Fills the checked buttons of a row of segments in the chosen look, and hands the others
+// back to the palette, as the buttons are checked and after every change of the palette.
+class ChosenSegment final : public QObject
+{
+public:
+    explicit ChosenSegment(QButtonGroup *segments) : QObject(segments), m_segments(segments)
+    {
+        connect(segments, &QButtonGroup::buttonToggled, this, [](QAbstractButton *button, bool) { mark(button); });
+        // Shown, a button may lie in something coloured otherwise than when it was made.
+        for (QAbstractButton *button : segments->buttons())
+            button->installEventFilter(this);
+        Appearance::follow(this, [this](bool) {
+            for (QAbstractButton *button : m_segments->buttons())
+                mark(button);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *button = qobject_cast<QAbstractButton *>(watched); button && button->group() == m_segments)
+                mark(button);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void mark(QAbstractButton *button)
+    {
+        QPalette palette = button->palette();
+        palette.setResolveMask(palette.resolveMask() & ~bitsOf({QPalette::Button, QPalette::ButtonText}));
+        if (button->isChecked()) {
+            // The colours it would have unmarked: those of what it lies in, while active.
+            const QWidget *parent = button->parentWidget();
+            const QPalette inherited = parent ? parent->palette() : QApplication::palette(button);
+            const ChosenLook look = chosenLook(button, inherited);
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::Button, look.fill);
+                palette.setColor(group, QPalette::ButtonText, look.text);
+            }
+        }
+        button->setPalette(palette);
+    }
+
+    QButtonGroup *m_segments;
+};
+
 } // namespace
 
 Appearance::Appearance(QObject *owner, Style style) : QObject(owner), m_style(std::move(style))
@@ -292,6 +405,12 @@ void Appearance::outlineControls(QObject *owner)
 {
     Q_ASSERT(owner);
     new ControlOutlines(owner);
+}
+
+void Appearance::markChosenSegment(QButtonGroup *segments)
+{
+    Q_ASSERT(segments);
+    new ChosenSegment(segments);
 }
 
 bool Appearance::isRunningDarkMode()

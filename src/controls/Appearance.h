@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QButtonGroup;
 class QWidget;
 
 namespace vellora::controls {
@@ -59,6 +60,12 @@ public:
     // sits on by at least 3:1, in either appearance: where the style's rim (a shade of the
     // window colour) would not, the control is given a window colour whose shade does.
     static void outlineControls(QObject *owner);
+
+    // From now on, for as long as `segments` lives, its checked button (the chosen segment
+    // of a row of exclusive buttons) stands out from the others by at least 3:1, in either
+    // appearance: it is filled in the palette's highlight, made lighter or darker as far
+    // as that takes, with its text in the colour that reads best on that fill.
+    static void markChosenSegment(QButtonGroup *segments);
 
     // True when the application's palette is a dark one.
     static bool isRunningDarkMode();

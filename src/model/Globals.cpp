@@ -93,18 +93,20 @@ QVariant Globals::value(schema::Area area, const QString &key) const
     return map ? map->value(key) : QVariant();
 }
 
-SetResult Globals::setValue(schema::Area area, const QVariant &value, const QString &key)
+SetResult Globals::setValue(schema::Area area, const QVariant &value, const QString &key, Edit edit)
 {
     QVariantMap *map = areaValue(area);
     if (!map)
         return notAnArea(key);
-    return finishSet(area, key, access::storeValue(*map, area, key, value));
+    return finishSet(area, key, access::storeValue(*map, area, key, value), edit);
 }
 
-SetResult Globals::finishSet(schema::Area area, const QString &key, SetResult result)
+SetResult Globals::finishSet(schema::Area area, const QString &key, SetResult result, Edit edit)
 {
-    // Every write counts as an edit of the document, as it always has.
-    recordGlobalChange();
+    // Every write counts as an edit of the document, as it always has, but for the few
+    // that are said to be none.
+    if (edit == Edit::Recorded)
+        recordGlobalChange();
     if (result.changed())
         m_events->announceSetting(areaName(area), key);
     return result;

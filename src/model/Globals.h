@@ -82,9 +82,12 @@ public:
             return notAnArea(setting.name());
         return finishSet(setting.area, setting.name(), access::set(*map, setting, std::forward<V>(value)));
     }
+    // Whether a write is an edit of the current document.
+    enum class Edit { Recorded, NotAnEdit };
     // The same by key, for the controllers' getGlobal/setGlobal: the value is converted to
-    // what the setting keeps, or refused (see access::storableValue).
-    SetResult setValue(schema::Area area, const QVariant &value, const QString &key);
+    // what the setting keeps, or refused (see access::storableValue). A write that is no
+    // edit of the document is announced as any other but records no change.
+    SetResult setValue(schema::Area area, const QVariant &value, const QString &key, Edit edit = Edit::Recorded);
     QVariant value(schema::Area area, const QString &key) const;
 
     // The live dictionary of a settings area; null for the records that are no area.
@@ -137,7 +140,7 @@ public:
     const platform::UserDefaults &userDefaults() const { return *m_userDefaults; }
 
 private:
-    SetResult finishSet(schema::Area area, const QString &key, SetResult result);
+    SetResult finishSet(schema::Area area, const QString &key, SetResult result, Edit edit = Edit::Recorded);
     static SetResult notAnArea(const QString &key);
 
     // The defaults with every key the stored dictionary under areaKey also holds

@@ -15,7 +15,15 @@ QVariant Preferences::getGlobal(const QString &key) const
 
 SetResult Preferences::setGlobal(const QVariant &value, const QString &key)
 {
-    return m_globals.setValue(schema::Area::Preferences, value, key);
+    return m_globals.setValue(schema::Area::Preferences, value, key,
+                              isNewDocumentChoice(key) ? Globals::Edit::NotAnEdit : Globals::Edit::Recorded);
+}
+
+bool Preferences::isNewDocumentChoice(const QString &key)
+{
+    namespace p = keys::preferences;
+    return key == p::splashScreenPageType || key == p::splashScreenPageWidth || key == p::splashScreenPageHeight
+           || key == p::splashScreenLayoutPreset;
 }
 
 double Preferences::convertedMeasure(double points) const

@@ -1,5 +1,6 @@
 #include "settings/BackgroundGroup.h"
 
+#include "controls/Appearance.h"
 #include "model/ModelRoot.h"
 #include "platform/FileAttributes.h"
 #include "platform/PictureLoader.h"
@@ -76,6 +77,7 @@ BackgroundGroup::BackgroundGroup(model::ModelRoot &model, QWidget *parent) : Set
         m_types->addButton(button, index);
         segments->addWidget(button);
     }
+    controls::Appearance::markChosenSegment(m_types);
     connect(m_types, &QButtonGroup::idClicked, this, &BackgroundGroup::backgroundTypeAction);
     column->addLayout(segments);
 

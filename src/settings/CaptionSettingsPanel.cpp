@@ -249,6 +249,7 @@ QWidget *CaptionSettingsPanel::buildTextFormats()
             layout->addWidget(button);
         }
         layout->addStretch(1);
+        controls::Appearance::markChosenSegment(group);
         return row;
     };
     form->addRow(tr("Alignment:"), segments(m_justification, {tr("Left"), tr("Center"), tr("Right"), tr("Justify")},

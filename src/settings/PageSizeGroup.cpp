@@ -1,5 +1,6 @@
 #include "settings/PageSizeGroup.h"
 
+#include "controls/Appearance.h"
 #include "model/ModelRoot.h"
 #include "model/PageSizes.h"
 #include "model/keys/AreaNames.h"
@@ -79,6 +80,7 @@ PageSizeGroup::PageSizeGroup(LayoutFields &fields, QWidget *parent) : SettingsGr
         kindRow->addWidget(button);
     }
     kindRow->addStretch(1);
+    controls::Appearance::markChosenSegment(m_kind);
     connect(m_kind, &QButtonGroup::idClicked, this, &PageSizeGroup::kindSegmentedControlAction);
     grid->addWidget(new QLabel(tr("Kind:")), 4, 0);
     grid->addLayout(kindRow, 4, 1, 1, 2);

@@ -46,6 +46,7 @@ QButtonGroup *segmentedControl(const QStringList &labels, const QString &name, Q
         layout->addWidget(button);
     }
     layout->addStretch(1);
+    controls::Appearance::markChosenSegment(group);
     *widget = row;
     return group;
 }

@@ -78,9 +78,11 @@ CaptionEditor::CaptionEditor(model::ModelRoot &model, QWidget *parent) : QWidget
     m_text->setMinimumSize(260, 90);
     column->addWidget(m_text, 1);
     connect(m_text, &QTextEdit::textChanged, this, &CaptionEditor::textDidChange);
-    // The caption is written in the colour of the popover's text, whatever the appearance.
+    // The caption is written in the colour of the popover's text, whatever the appearance
+    // (the active window's, as the roles set here are).
     controls::Appearance::follow(this, [this](bool) {
-        controls::Appearance::setRoleColor(m_text, QPalette::Text, palette().color(QPalette::WindowText));
+        controls::Appearance::setRoleColor(m_text, QPalette::Text,
+                                           palette().color(QPalette::Active, QPalette::WindowText));
     });
 
     auto *buttons = new QHBoxLayout;

@@ -128,7 +128,7 @@ void ImageInfoPanel::showReport()
     QFont font = QApplication::font();
     font.setPointSizeF(10);
     characters.setFont(font);
-    characters.setForeground(palette().color(QPalette::WindowText));
+    characters.setForeground(palette().color(QPalette::Active, QPalette::WindowText));
 
     QTextCursor cursor(m_text->document());
     const QStringList lines = m_report.plainText().split(QLatin1Char('\n'));

@@ -84,11 +84,13 @@ public:
 
     void setLabel(const StyledLabel &label)
     {
-        const QColor colour = label.style == LabelStyle::Muted ? palette().color(QPalette::PlaceholderText)
-                                                               : controls::Appearance::colorForButton();
+        // The active window's colours, as a start takes them, whether or not it is active now.
+        const QColor colour = label.style == LabelStyle::Muted
+                                  ? palette().color(QPalette::Active, QPalette::PlaceholderText)
+                                  : controls::Appearance::colorForButton();
         // The text's colour is checked where it is held, not against the one set last: a
         // platform theme's new palette can take it away without a change of appearance.
-        if (m_text->palette().color(QPalette::WindowText) != colour)
+        if (m_text->palette().color(QPalette::Active, QPalette::WindowText) != colour)
             controls::Appearance::setRoleColor(m_text, QPalette::WindowText, colour);
         // Every refresh sets the label; the tinted mark is drawn again only when it differs.
         if (m_shown && *m_shown == label && m_colour == colour && m_ratio == devicePixelRatioF())

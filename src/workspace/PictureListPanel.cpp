@@ -1,5 +1,6 @@
 #include "workspace/PictureListPanel.h"
 
+#include "controls/Appearance.h"
 #include "controls/SymbolButton.h"
 #include "model/ModelRoot.h"
 #include "model/VariantAccess.h"
@@ -142,7 +143,7 @@ PictureListPanel::PictureListPanel(model::ModelRoot &model, render::ImageCache &
     m_actionsButton->setMenu(m_actionsMenu);
     top->addStretch(1);
     top->addWidget(m_actionsButton);
-    showActionsIcon();
+    controls::Appearance::follow(m_actionsButton, [this](bool) { showActionsIcon(); });
 
     auto *sorting = new QHBoxLayout;
     sorting->setContentsMargins(4, 0, 4, 0);
@@ -448,18 +449,12 @@ PictureListPanel::~PictureListPanel() = default;
 
 void PictureListPanel::showActionsIcon()
 {
-    // Drawn in the text colour, so it reads in the light and the dark appearance.
+    // Drawn in the text colour, so it reads in the light and the dark appearance: the
+    // active window's, as a start draws it, whether or not the window is active now.
     const QIcon shape(QStringLiteral(":/icons/list-actions.svg"));
     const QSize side(16, 16);
-    m_actionsButton->setIcon(
-        QIcon(controls::tintedPixmap(shape, side, devicePixelRatioF(), palette().color(QPalette::ButtonText))));
-}
-
-void PictureListPanel::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && m_actionsButton)
-        showActionsIcon();
+    const QColor tint = m_actionsButton->palette().color(QPalette::Active, QPalette::ButtonText);
+    m_actionsButton->setIcon(QIcon(controls::tintedPixmap(shape, side, devicePixelRatioF(), tint)));
 }
 
 QToolButton *PictureListPanel::listTypeButton(int type) const

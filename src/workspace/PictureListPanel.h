@@ -127,7 +127,6 @@ Q_SIGNALS:
     void thumbnailsResumed();
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -14,8 +14,11 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +426,172 @@ TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn
                 EXPECT_TRUE(measured.contains(QLatin1String(name))) << name;
             EXPECT_TRUE(rims.weak.isEmpty()) << listed(rims.weak);
         }
+    }
+}
+
+// The colour a button is filled with, as drawn: the one most of its inner pixels have.
+QRgb fillOf(QAbstractButton *button)
+{
+    const QImage drawn = button->grab(button->rect().adjusted(3, 3, -3, -3)).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ++counts[drawn.pixel(x, y) | 0xff000000u];
+    QRgb most = 0;
+    int count = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > count) {
+            most = it.key();
+            count = it.value();
+        }
+    return most;
+}
+
+// The rows of exclusive buttons of a popover, measured: their names, and where a chosen
+// segment's fill stands out from another's by less than 3:1, with their contrast. Each
+// row is measured as it shows and with its next segment chosen.
+struct Segments
+{
+    QStringList measured;
+    QStringList weak;
+
+    void measure(QWidget *popover)
+    {
+        for (QButtonGroup *row : popover->findChildren<QButtonGroup *>()) {
+            const QList<QAbstractButton *> buttons = row->buttons();
+            if (!row->exclusive() || buttons.size() < 2 || !buttons.first()->isVisible())
+                continue;
+            const QString name = buttons.first()->parentWidget()->objectName();
+            measured << name;
+            QAbstractButton *first = row->checkedButton();
+            ASSERT_NE(first, nullptr) << name.toStdString();
+            QAbstractButton *next = buttons.at((buttons.indexOf(first) + 1) % buttons.size());
+            for (QAbstractButton *chosen : {first, next}) {
+                chosen->click();
+                Program::settle();
+                const QRgb fill = fillOf(chosen);
+                for (QAbstractButton *other : buttons)
+                    if (other != chosen)
+                        if (const double ratio = contrast(fill, fillOf(other)); ratio < 3.0)
+                            weak << QStringLiteral("%1 \"%2\" against \"%3\": %4:1 (%5 on %6)")
+                                        .arg(name, chosen->text(), other->text())
+                                        .arg(ratio, 0, 'f', 2)
+                                        .arg(QColor(fill).name(), QColor(fillOf(other)).name());
+            }
+            first->click();
+        }
+    }
+};
+
+// The chosen segment of every row of exclusive buttons (the alignments of the caption
+// text, the headers, footers and watermark; the watermark's style and placement, the
+// background's type and the page's kind) stands out from the others by at least 3:1 in
+// the palettes of the desktop's light and dark themes, started so and turned so while
+// running, and when another segment is chosen.
+TEST(AppearanceChange, TheChosenSegmentOfARowStandsOutFromTheOthers)
+{
+    namespace doc = model::schema::document;
+    ApplicationPalette appearance;
+    const struct
+    {
+        const char *name;
+        QPalette palette;
+    } palettes[] = {
+        {"gtk3 dark", ApplicationPalette::gtk3Dark()},
+        {"qt6ct dark", ApplicationPalette::qt6ctDark()},
+        {"gtk3 light", ApplicationPalette::gtk3Light()},
+        {"qt6ct light", ApplicationPalette::qt6ctAiry()},
+    };
+    for (const auto &entry : palettes) {
+        SCOPED_TRACE(entry.name);
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(turned ? "turned while running" : "started so");
+            const bool dark = controls::Appearance::isDark(entry.palette);
+            appearance.set(turned ? (dark ? ApplicationPalette::gtk3Light() : ApplicationPalette::gtk3Dark())
+                                  : entry.palette);
+            Program program;
+            if (turned)
+                appearance.setOnEveryWidget(entry.palette);
+            model::Globals &globals = program.root().model().globals();
+            globals.set(doc::headersOn, true);
+            globals.set(doc::footersOn, true);
+            globals.set(doc::watermarkOn, true);
+            globals.set(doc::backgroundOn, true);
+            app::MainWindow &window = program.root().mainWindow();
+            Segments segments;
+            settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
+            QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
+            for (const auto group :
+                 {settings::LayoutGroup::PageSize, settings::LayoutGroup::Background, settings::LayoutGroup::Headers,
+                  settings::LayoutGroup::Footers, settings::LayoutGroup::Watermark}) {
+                QTest::mouseClick(layout.groupButton(group), Qt::LeftButton);
+                controls::Popover *popover = layout.popover(group);
+                ASSERT_TRUE(popover->isShown()) << int(group);
+                Program::settle();
+                segments.measure(popover);
+                popover->close();
+            }
+            settings::CaptionSettingsPanel &captions = program.root().captionSettings();
+            QTest::mouseClick(window.flowImagesButton(), Qt::LeftButton);
+            QTest::mouseClick(captions.groupButton(settings::CaptionGroup::TextFormats), Qt::LeftButton);
+            controls::Popover *textFormats = captions.popover(settings::CaptionGroup::TextFormats);
+            ASSERT_TRUE(textFormats->isShown());
+            Program::settle();
+            segments.measure(textFormats);
+            textFormats->close();
+            EXPECT_EQ(segments.measured.size(), 12) << listed(segments.measured);
+            EXPECT_TRUE(segments.weak.isEmpty()) << listed(segments.weak);
+        }
+    }
+}
+
+// A palette change made while another window is active (a sheet, a dialog) leaves the
+// main window, once active again, as a start in the new palette: what is drawn in the
+// palette's colours (the picture list's actions icon among them) takes the active
+// window's, as a start does, even where a scheme's inactive colours differ.
+TEST(AppearanceChange, AChangeWhileAnotherWindowIsActiveLooksAsAStart)
+{
+    ApplicationPalette appearance;
+    const QPalette light = ApplicationPalette::qt6ctAiry();
+    ASSERT_NE(light.color(QPalette::Active, QPalette::ButtonText),
+              light.color(QPalette::Inactive, QPalette::ButtonText));
+    appearance.set(light);
+    Looks started;
+    {
+        Program program;
+        started = program.looks();
+        // The actions icon of a start is drawn in the active window's text colour.
+        const auto *actions = program.root().mainWindow().findChild<QToolButton *>(QStringLiteral("listActionsButton"));
+        ASSERT_NE(actions, nullptr);
+        const QImage icon = actions->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor opaque;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (const QColor pixel = icon.pixelColor(x, y); !opaque.isValid() || pixel.alpha() > opaque.alpha())
+                    opaque = pixel;
+        opaque.setAlpha(255);
+        EXPECT_EQ(opaque, light.color(QPalette::Active, QPalette::ButtonText));
+    }
+    for (const bool onEveryWidget : {false, true}) {
+        SCOPED_TRACE(onEveryWidget ? "a palette on every widget" : "the application's palette");
+        appearance.set(ApplicationPalette::qt6ctDark());
+        Program program;
+        app::MainWindow &window = program.root().mainWindow();
+        QDialog dialog; // a window of its own: the main window is inactive, not sharing its activation
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_FALSE(window.isActiveWindow());
+        if (onEveryWidget)
+            appearance.setOnEveryWidget(light);
+        else
+            appearance.set(light);
+        Program::settle();
+        dialog.close();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const QStringList found = differences(program.looks(), started);
+        EXPECT_TRUE(found.isEmpty()) << listed(found);
     }
 }
 

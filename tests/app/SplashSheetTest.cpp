@@ -9,8 +9,10 @@
 #include "model/PageSizes.h"
 #include "model/Preferences.h"
 #include "model/keys/CaptionsKeys.h"
+#include "model/keys/DocumentFileKeys.h"
 #include "model/keys/DocumentKeys.h"
 #include "model/keys/PreferencesKeys.h"
+#include "support/FakeDocumentDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vellora;
 namespace p = model::keys::preferences;
@@ -35,8 +39,10 @@ class SplashSheetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        app::PortOverrides ports;
+        ports.documentDialogs = &dialogs;
         root = std::make_unique<app::CompositionRoot>(
-            std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))));
+            std::make_unique<platform::UserDefaults>(dir.filePath(QStringLiteral("defaults.ini"))), QString(), ports);
         model::ModelRoot &model = root->model();
         // The window hosts them once it is built; until then the test does.
         sheet = root->mainWindow().findChild<app::SplashSheet *>();
@@ -89,6 +95,7 @@ protected:
     void pressCreate() { child<QPushButton>("createButton")->click(); }
 
     QTemporaryDir dir;
+    vellora::testing::FakeDocumentDialogs dialogs;
     std::unique_ptr<app::CompositionRoot> root;
     app::SplashSheet *sheet = nullptr;
     app::EmptyStateView *emptyState = nullptr;
@@ -243,4 +250,51 @@ TEST_F(SplashSheetTest, CancelAndEscapeWithoutADocumentShowTheEmptyState)
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_FALSE(documents().splashShown());
     EXPECT_TRUE(emptyState->isVisible());
+}
+
+// What the sheet keeps of its choices is for the next document: making one (turning the
+// page for a template of the other orientation, another page type, a typed size, a
+// preset, sides raised to two inches) leaves a document never edited unmodified, so it
+// closes without a question. Units chosen on the sheet are a preference of the program
+// and count as an edit of the open document, as they do on the preferences sheet.
+TEST_F(SplashSheetTest, MakingADocumentLeavesTheOpenOneUnmodified)
+{
+    pressCreate(); // Classic portrait, never edited
+    ASSERT_EQ(documents().openDocumentCount(), 1);
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> choose;
+    } choices[] = {
+        {"a template of the other orientation", [this] { clickTemplate("splashTemplateButtonClassicLandscape"); }},
+        {"a page type", [this] { choose("splashScreenPageTypePopUp", 1); }},
+        {"a custom preset", [this] { choose("splashScreenLayoutPresetPopUp", 0); }},
+        {"a typed width raised to two inches",
+         [this] { type("splashScreenPageWidthTextField", QStringLiteral("9"), false); }},
+    };
+    for (const auto &choice : choices) {
+        SCOPED_TRACE(choice.name);
+        documents().addAppDocumentButtonAction();
+        ASSERT_TRUE(sheet->isVisible());
+        choice.choose();
+        pressCreate();
+        ASSERT_FALSE(sheet->isVisible());
+        EXPECT_FALSE(documents().record(0).value(model::keys::openDocument::modified).toBool());
+        EXPECT_FALSE(documents().documentEdited());
+        documents().closeAppDocumentButtonAction(0);
+        EXPECT_TRUE(documents().documentWasClosed());
+        EXPECT_TRUE(dialogs.saveChangesMessages.isEmpty()) << dialogs.saveChangesMessages.join(u'\n').toStdString();
+        dialogs.saveChangesMessages.clear();
+        ASSERT_EQ(documents().openDocumentCount(), 1);
+    }
+
+    documents().addAppDocumentButtonAction();
+    ASSERT_TRUE(sheet->isVisible());
+    choose("unitsPopUpSplashScreen", 3);
+    child<QPushButton>("cancelButton")->click();
+    ASSERT_FALSE(sheet->isVisible());
+    documents().closeAppDocumentButtonAction(0); // the question is cancelled
+    EXPECT_EQ(dialogs.saveChangesMessages.size(), 1);
+    EXPECT_EQ(documents().openDocumentCount(), 1);
 }
