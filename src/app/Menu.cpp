@@ -41,6 +41,9 @@ Menu::Menu(QMainWindow &window, model::ModelRoot &model, exporting::OutputExport
     addItem(file, Print, tr("Print…"), key(Qt::CTRL | Qt::Key_P));
     file->addSeparator();
     addItem(file, Quit, tr("Quit Vellora Pro"), key(Qt::CTRL | Qt::Key_Q));
+    // Ctrl+Q quits from any window of the program that no dialog blocks (the export window,
+    // About, the typeface panel, a popover), as on the Linux desktops.
+    m_actions.value(Quit)->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu *edit = addMenu(tr("Edit"));
     addItem(edit, Undo, tr("Undo"), key(Qt::CTRL | Qt::Key_Z));

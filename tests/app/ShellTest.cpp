@@ -2,9 +2,11 @@
 // the gates of closing and quitting, and documents handed to it.
 #include "app/CompositionRoot.h"
 #include "app/DocumentButtonsBar.h"
+#include "app/ExportSheet.h"
 #include "app/InstanceChannel.h"
 #include "app/MenuTags.h"
 #include "app/OutputSettingsControls.h"
+#include "app/PreferencesSheet.h"
 #include "controls/Popover.h"
 #include "model/DocumentFile.h"
 #include "model/keys/AreaNames.h"
@@ -19,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -36,6 +39,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace vellora;
@@ -84,6 +88,18 @@ protected:
         documents().closeDocumentMenuAction();
         EXPECT_EQ(documents().openDocumentCount(), 0);
         return path;
+    }
+
+    // Runs the application's event loop until the program quits (0), or gives up on it
+    // after a while (kStuck).
+    static constexpr int kStuck = 2;
+    int runUntilQuit()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
+        guard.start(10000);
+        return QCoreApplication::exec();
     }
 
     QTemporaryDir dir;
@@ -322,6 +338,129 @@ TEST_F(Shell, ClosingTheWindowClosesTheDocumentFirstAndQuitsWithoutOne)
 
     EXPECT_TRUE(window.close());
     EXPECT_EQ(quits, 1);
+}
+
+// The program's own quit in the application's event loop, with the export window open
+// after a run and a settings popover dragged off: the first quit stops at the document the
+// user keeps, and the window shows that document; the next one ends the loop. A quit that
+// leaves the loop running is cut short and fails. Which window the application asks to
+// close first varies from one set of windows to the next, so each round makes a new one.
+TEST_F(Shell, QuittingWithTheExportWindowOpenEndsTheProgramOnceEveryDocumentIsSettled)
+{
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false); // as the program has it
+    const auto restore =
+        qScopeGuard([quitOnLastWindow] { QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow); });
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        start();
+        root->setQuitAction([] { QCoreApplication::quit(); });
+        dialogs.saveChangesMessages.clear();
+        app::MainWindow &window = root->mainWindow();
+        window.show();
+        const int units = 1 + round % 5; // another value than the last round wrote
+        root->model().globals().getPreferencesValue().insert(pref::destFolderPath, out);
+        root->model().globals().getPreferencesValue().insert(pref::unitsType, units);
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({1, 0, true}));
+        markCurrentModified();
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({3, 0, true}));
+        markCurrentModified();
+
+        app::ExportSheet &sheet = root->exportSheet();
+        ASSERT_TRUE(menu().run(MenuTag::Export));
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(sheet.fromPagePopUp()->count(), 3);
+        sheet.startButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run().isOutputInProgress(); }, 20000));
+        ASSERT_FALSE(QDir(out).isEmpty());
+        controls::Popover *detached = root->captionSettings().popover(settings::CaptionGroup::TextFormats);
+        root->captionSettings().togglePopover(settings::CaptionGroup::TextFormats);
+        detached->detach();
+        ASSERT_TRUE(detached->isDetached());
+
+        bool cancelled = false;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(enabled(MenuTag::Quit));
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::Cancel);
+            menu().actionForTag(MenuTag::Quit)->trigger();
+            ASSERT_EQ(documents().openDocumentCount(), 1);
+            EXPECT_TRUE(sheet.isVisible());
+            EXPECT_EQ(sheet.fromPagePopUp()->count(), 1) << "the window shows the closed document's pages";
+            EXPECT_TRUE(enabled(MenuTag::Quit));
+            cancelled = true;
+
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+            menu().actionForTag(MenuTag::Quit)->trigger();
+        });
+        const int status = runUntilQuit();
+        EXPECT_TRUE(cancelled);
+        ASSERT_EQ(status, 0) << "the program went on running";
+        EXPECT_EQ(dialogs.saveChangesMessages.size(), 3);
+        EXPECT_EQ(documents().openDocumentCount(), 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_FALSE(detached->isVisible());
+        platform::UserDefaults stored(defaultsPath());
+        EXPECT_EQ(stored.value(model::keys::area::preferences).toMap().value(pref::unitsType), QVariant(units));
+    }
+}
+
+// Ctrl+Q reaches the quit gate from every window of the program that no dialog blocks, as
+// the File menu's Quit does; a dialog over the main window keeps it, as it disables Quit.
+TEST_F(Shell, ControlQQuitsFromEveryWindowThatNoDialogBlocks)
+{
+    const struct
+    {
+        const char *window;
+        std::function<QWidget *()> open;
+        int quits;
+    } cases[] = {
+        {"main window", [this] { return &root->mainWindow(); }, 1},
+        {"export window",
+         [this] {
+             menu().run(MenuTag::Export);
+             return &root->exportSheet();
+         },
+         1},
+        {"About",
+         [this] {
+             menu().run(MenuTag::About);
+             return root->mainWindow().findChild<QWidget *>(QStringLiteral("aboutWindow"));
+         },
+         1},
+        {"detached popover",
+         [this] {
+             root->captionSettings().togglePopover(settings::CaptionGroup::TextFormats);
+             controls::Popover *popover = root->captionSettings().popover(settings::CaptionGroup::TextFormats);
+             popover->detach();
+             return popover;
+         },
+         1},
+        {"preferences",
+         [this] {
+             menu().run(MenuTag::Preferences);
+             return &root->preferencesSheet();
+         },
+         0},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.window);
+        start();
+        quits = 0;
+        root->mainWindow().show();
+        newDocument();
+        QWidget *window = each.open();
+        ASSERT_TRUE(window && window->isVisible());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, each.quits);
+        EXPECT_EQ(documents().openDocumentCount(), 1 - each.quits);
+    }
 }
 
 TEST_F(Shell, TheSettingsPopoversCloseWithTheLastDocument)
