@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
@@ -49,6 +50,18 @@ using Beep = vellora::testing::FakeUserInteraction::Kind;
 namespace pref = model::keys::preferences;
 
 namespace {
+
+// A menu text as it shows: without the "&" that marks its mnemonic, "&&" as one "&".
+QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown.append(text[i]);
+    }
+    return shown;
+}
 
 class Shell : public ::testing::Test
 {
@@ -156,7 +169,7 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
     };
     QStringList menuTitles;
     for (QAction *action : root->mainWindow().menuBar()->actions())
-        menuTitles.append(action->text());
+        menuTitles.append(shownText(action->text()));
     EXPECT_EQ(menuTitles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Image"),
                                        QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
 
@@ -165,13 +178,13 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         QAction *action = menu().actionForTag(item.tag);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), item.tag);
-        // Shown as it stands: an ampersand in a title is no keyboard mnemonic.
-        EXPECT_EQ(action->text(), QString(item.title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        // Shown as it stands, an ampersand too, whatever letter is its mnemonic.
+        EXPECT_EQ(shownText(action->text()), item.title);
         EXPECT_EQ(action->shortcuts(), item.shortcuts);
         QStringList holders;
         for (QObject *holder : action->associatedObjects()) {
             if (auto *menuHolder = qobject_cast<QMenu *>(holder))
-                holders.append(menuHolder->title());
+                holders.append(shownText(menuHolder->title()));
         }
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(item.menu)});
     }
@@ -187,6 +200,101 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
             owner = action;
         }
     }
+}
+
+// Every menu opens from the keyboard: Alt with the letter its title marks, unique in the
+// bar and answered by nothing else in the window, and F10 opens the first one. Within a
+// menu no two items share a letter.
+TEST_F(Shell, EveryMenuOpensFromTheKeyboard)
+{
+    app::MainWindow &window = root->mainWindow();
+    window.show();
+    newDocument(); // every control of the window shows
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QHash<QKeySequence, QString> titles;
+    for (QAction *title : window.menuBar()->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+        ASSERT_FALSE(mnemonic.isEmpty());
+        EXPECT_FALSE(titles.contains(mnemonic)) << "shared with " << titles.value(mnemonic).toStdString();
+        titles.insert(mnemonic, title->text());
+        QHash<QKeySequence, QString> items;
+        for (QAction *item : title->menu()->actions()) {
+            const QKeySequence itemMnemonic = QKeySequence::mnemonic(item->text());
+            if (itemMnemonic.isEmpty())
+                continue;
+            EXPECT_FALSE(items.contains(itemMnemonic))
+                << item->text().toStdString() << " shares its letter with " << items.value(itemMnemonic).toStdString();
+            items.insert(itemMnemonic, item->text());
+        }
+    }
+    const QKeySequence f10(Qt::Key_F10);
+    int f10Owners = 0;
+    QSet<QAction *> actions(window.actions().cbegin(), window.actions().cend());
+    for (QAction *action : window.findChildren<QAction *>())
+        actions.insert(action);
+    for (QAction *action : std::as_const(actions))
+        for (const QKeySequence &sequence : action->shortcuts()) {
+            EXPECT_FALSE(titles.contains(sequence)) << action->text().toStdString();
+            f10Owners += sequence == f10 ? 1 : 0;
+        }
+    EXPECT_EQ(f10Owners, 1);
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && label->buddy())
+            text = label->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            text = group->title();
+        EXPECT_FALSE(titles.contains(QKeySequence::mnemonic(text))) << text.toStdString();
+    }
+
+    const auto openMenu = [] {
+        const auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu ? shownText(menu->title()) : QString();
+    };
+    const struct
+    {
+        QKeyCombination keys;
+        QString menu;
+    } presses[] = {
+        {Qt::ALT | Qt::Key_F, QStringLiteral("File")},          {Qt::ALT | Qt::Key_E, QStringLiteral("Edit")},
+        {Qt::ALT | Qt::Key_I, QStringLiteral("Image")},         {Qt::ALT | Qt::Key_V, QStringLiteral("View")},
+        {Qt::ALT | Qt::Key_W, QStringLiteral("Window")},        {Qt::ALT | Qt::Key_H, QStringLiteral("Help")},
+        {QKeyCombination(Qt::Key_F10), QStringLiteral("File")},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(QKeySequence(press.keys).toString().toStdString());
+        QTest::keyClick(&window, press.keys.key(), press.keys.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == press.menu; }, 2000)) << openMenu().toStdString();
+        if (QWidget *menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+    }
+}
+
+// A recent document's name shows as it is, an ampersand too (it marks no letter), and the
+// item opens it.
+TEST_F(Shell, ARecentDocumentShowsItsNameAsItIs)
+{
+    const QString path = writeDocument(QStringLiteral("Tom & Jerry.vldoc"));
+    ASSERT_TRUE(documents().openAppDocument(path));
+    documents().closeDocumentMenuAction();
+    ASSERT_EQ(documents().openDocumentCount(), 0);
+
+    Q_EMIT menu().recentMenu()->aboutToShow();
+    QAction *item = nullptr;
+    for (QAction *action : menu().recentMenu()->actions())
+        if (action->toolTip() == path)
+            item = action;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(shownText(item->text()), QStringLiteral("Tom & Jerry.vldoc"));
+    EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty());
+    item->trigger();
+    EXPECT_EQ(documents().openDocumentCount(), 1);
 }
 
 TEST_F(Shell, TheViewTogglesShowThePreviewsState)
