@@ -200,8 +200,9 @@ CompositionRoot::CompositionRoot(std::unique_ptr<platform::UserDefaults> userDef
     m_menu->setCommand(MenuTag::Preferences, [this] { m_preferencesSheet->showPreferencesSheet(); });
     m_menu->setCommand(MenuTag::About, showAbout);
     m_menu->setCommand(MenuTag::UsersGuide, openUserGuide);
-    // The application's commands answer their keys in the export window too.
-    for (int tag : {int(MenuTag::Quit), int(MenuTag::Preferences), int(MenuTag::About)})
+    // The application's commands answer their keys in the export window too (Quit does in
+    // every window).
+    for (int tag : {int(MenuTag::Preferences), int(MenuTag::About)})
         if (QAction *action = m_menu->actionForTag(tag))
             m_exportSheet->addAction(action);
 
@@ -375,12 +376,23 @@ bool CompositionRoot::applicationShouldTerminate()
 
 void CompositionRoot::quit()
 {
-    if (applicationShouldTerminate() && m_quitAction)
+    if (applicationShouldTerminate())
+        endProgram();
+}
+
+void CompositionRoot::endProgram()
+{
+    // The application's quit asks every window to close, and one that refuses keeps the
+    // program running with its documents already closed; the gate has decided for them all.
+    const QScopedValueRollback quitting(m_quitting, true);
+    if (m_quitAction)
         m_quitAction();
 }
 
 bool CompositionRoot::windowShouldClose()
 {
+    if (m_quitting)
+        return true;
     if (m_controllers->outputExport().isOutputInProgress()) {
         userInteraction().beep();
         return false;
@@ -395,8 +407,7 @@ bool CompositionRoot::windowShouldClose()
         return false;
     if (!applicationShouldTerminate())
         return false;
-    if (m_quitAction)
-        m_quitAction();
+    endProgram();
     return true;
 }
 

@@ -92,7 +92,8 @@ public:
     // connected by the caller); null: none.
     void setInstanceChannel(InstanceChannel *channel) { m_instanceChannel = channel; }
     // The window's close button: refused with a beep while output runs; with a document
-    // open it closes that document and the window stays; with none it is a quit.
+    // open it closes that document and the window stays; with none it is a quit. Once a
+    // quit has passed the gate, the window just closes.
     bool windowShouldClose();
 
     MainWindow &mainWindow() { return m_window; }
@@ -118,6 +119,9 @@ private:
     // header, footer, watermark and caption text-format popovers open at that moment.
     void showTypefacePanel(const QString &storedFontName);
     void openWaitingFiles();
+    // Runs the quit action once the gate has let the program end; meanwhile every window
+    // closes when asked, the export window too.
+    void endProgram();
 
     model::UserInteraction &userInteraction() const;
 
@@ -147,6 +151,7 @@ private:
     InstanceChannel *m_instanceChannel = nullptr;
     QStringList m_waitingFiles;
     bool m_openingFiles = false; // files are being opened (their alerts may be up)
+    bool m_quitting = false;     // the gate let the program end: its windows are closing
 };
 
 } // namespace vellora::app

@@ -205,6 +205,13 @@ ExportSheet::ExportSheet(exporting::ExportRoot &root, model::UserInteraction &us
         resize(size().boundedTo(screen->availableGeometry().size()));
 
     connect(&m_run, &exporting::OutputExport::runStateChanged, this, &ExportSheet::showRunState);
+    // Another document made current under the open window (a quit cancelled after the
+    // later documents closed) shows its own pages; its range was set afresh already.
+    connect(&root.model().globals().events(), &model::ModelEvents::openDocumentsChanged, this,
+            [this](model::DocumentsChanges changes) {
+                if (changes.testFlag(model::DocumentsChange::Current) && isVisible())
+                    exportRadioButtonAction(m_run.exportPagesType() == 1);
+            });
     showRunState();
 }
 

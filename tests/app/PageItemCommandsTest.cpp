@@ -76,11 +76,11 @@ TEST_F(PageItemCommands, PositioningFromTheMenuIsUndoneByTheUndoItemThatNamesIt)
     ASSERT_TRUE(root->menu().run(MenuTag::ManualPositioning));
     EXPECT_EQ(cellValue(item::placementType).toInt(), model::toInt(model::PlacementType::Manual));
     EXPECT_TRUE(action(MenuTag::ManualPositioning)->isChecked());
-    EXPECT_EQ(action(MenuTag::Undo)->text(), QStringLiteral("Undo Change Positioning Type"));
+    EXPECT_EQ(action(MenuTag::Undo)->text(), QStringLiteral("&Undo Change Positioning Type"));
 
     ASSERT_TRUE(root->menu().run(MenuTag::Undo));
     EXPECT_EQ(cellValue(item::placementType).toInt(), model::toInt(model::PlacementType::Automatic));
-    EXPECT_EQ(action(MenuTag::Redo)->text(), QStringLiteral("Redo Change Positioning Type"));
+    EXPECT_EQ(action(MenuTag::Redo)->text(), QStringLiteral("&Redo Change Positioning Type"));
 }
 
 TEST_F(PageItemCommands, SkipIsTitledForTheSelectedCellAndFileActionsReachTheDesktop)
@@ -113,7 +113,7 @@ TEST_F(PageItemCommands, ImageTypeItemsFollowTheFrameAndTheLocksLeaveNothingToUn
     ASSERT_TRUE(root->menu().run(MenuTag::AutoFlowImage));
     EXPECT_EQ(cellValue(item::itemType).toInt(), model::toInt(model::ItemType::AutoFlowPicture));
     EXPECT_EQ(cellValue(item::pictureFilePath).toString(), picturePath());
-    EXPECT_EQ(action(MenuTag::Undo)->text(), QStringLiteral("Undo Change Image Type"));
+    EXPECT_EQ(action(MenuTag::Undo)->text(), QStringLiteral("&Undo Change Image Type"));
 
     // The inspector's image type pull-down offers the lock too.
     auto *inspector = root->mainWindow().findChild<workspace::InspectorPanel *>();

@@ -86,6 +86,14 @@ protected:
         ASSERT_TRUE(m_program.waitForStarted(10000));
     }
     bool running() const { return m_program.state() == QProcess::Running; }
+    // Ends the program at once, as the test's guard would.
+    void endProgram()
+    {
+        m_program.kill();
+        m_program.waitForFinished(10000);
+    }
+    QProcess::ExitStatus exitStatus() const { return m_program.exitStatus(); }
+    int exitCode() const { return m_program.exitCode(); }
 
     XConnection &screen() { return *m_screen; }
     QString file(const QString &name) const { return m_home.filePath(name); }
@@ -524,6 +532,72 @@ TEST_F(ScreenLaunchPopovers, ADetachedPopoverTakesTheKeyboardAndOpensAgainAgains
     screen().click(onScreen(m_places.layoutTab));
     QTest::qWait(500);
     ASSERT_NO_FATAL_FAILURE(work(m_places.grid, kLayout));
+}
+
+// The real keyboard quits the program on a document without changes: Ctrl+Q with the
+// export window open and no export under way, and Quit chosen by its letter in the File
+// menu that Alt+F or F10 opens.
+TEST_F(ScreenLaunch, TheKeyboardQuitsWithTheExportWindowOpenAndThroughTheFileMenu)
+{
+    constexpr xcb_keysym_t kAlt = 0xffe9;
+    constexpr xcb_keysym_t kControl = 0xffe3;
+    constexpr xcb_keysym_t kF10 = 0xffc7;
+    constexpr xcb_keysym_t kLetterE = 0x65;
+    constexpr xcb_keysym_t kLetterF = 0x66;
+    constexpr xcb_keysym_t kLetterQ = 0x71;
+    const QString document = file(QStringLiteral("keys.vldoc"));
+    ASSERT_NO_FATAL_FAILURE(writeDocument(document));
+    const auto shownWindow = [&](const QString &title) {
+        for (xcb_window_t client : screen().clients())
+            if (screen().title(client) == title && screen().viewable(client))
+                return client;
+        return xcb_window_t(0);
+    };
+
+    const struct
+    {
+        const char *way;
+        bool exportWindow;
+        std::function<void()> quit;
+    } ways[] = {
+        {"Ctrl+Q in the export window", true, [&] { screen().typeKey(kLetterQ, {kControl}); }},
+        {"Alt+F, Q", false,
+         [&] {
+             screen().typeKey(kLetterF, {kAlt});
+             QTest::qWait(300);
+             screen().typeKey(kLetterQ);
+         }},
+        {"F10, Q", false,
+         [&] {
+             screen().typeKey(kF10);
+             QTest::qWait(300);
+             screen().typeKey(kLetterQ);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        launch({document});
+        const xcb_window_t window = documentWindow(QStringLiteral("keys"));
+        ASSERT_NE(window, 0u) << "no window titled after the document";
+        QTest::qWait(1500); // shown, framed and given the keyboard
+        if (way.exportWindow) {
+            // Sent again until it lands: the window may not take keys yet when first seen.
+            for (int press = 0; press < 5 && !shownWindow(QStringLiteral("Export")); ++press) {
+                screen().sendKey(window, kLetterE, XCB_MOD_MASK_CONTROL);
+                waitFor([&] { return shownWindow(QStringLiteral("Export")) != 0; }, 3000);
+            }
+            ASSERT_NE(shownWindow(QStringLiteral("Export")), 0u) << "the export window did not open";
+            QTest::qWait(1000); // given the keyboard
+        }
+        way.quit();
+        EXPECT_TRUE(waitFor([&] { return !running(); }, 10000)) << "the program did not quit";
+        if (running()) {
+            endProgram();
+            continue;
+        }
+        EXPECT_EQ(exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(exitCode(), 0);
+    }
 }
 
 #elif defined(VELLORA_HAVE_XCB)

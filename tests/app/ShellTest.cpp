@@ -2,9 +2,11 @@
 // the gates of closing and quitting, and documents handed to it.
 #include "app/CompositionRoot.h"
 #include "app/DocumentButtonsBar.h"
+#include "app/ExportSheet.h"
 #include "app/InstanceChannel.h"
 #include "app/MenuTags.h"
 #include "app/OutputSettingsControls.h"
+#include "app/PreferencesSheet.h"
 #include "controls/Popover.h"
 #include "model/DocumentFile.h"
 #include "model/keys/AreaNames.h"
@@ -19,9 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocalSocket>
 #include <QMenu>
@@ -36,6 +40,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace vellora;
@@ -45,6 +50,18 @@ using Beep = vellora::testing::FakeUserInteraction::Kind;
 namespace pref = model::keys::preferences;
 
 namespace {
+
+// A menu text as it shows: without the "&" that marks its mnemonic, "&&" as one "&".
+QString shownText(const QString &text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown.append(text[i]);
+    }
+    return shown;
+}
 
 class Shell : public ::testing::Test
 {
@@ -84,6 +101,18 @@ protected:
         documents().closeDocumentMenuAction();
         EXPECT_EQ(documents().openDocumentCount(), 0);
         return path;
+    }
+
+    // Runs the application's event loop until the program quits (0), or gives up on it
+    // after a while (kStuck).
+    static constexpr int kStuck = 2;
+    int runUntilQuit()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStuck); });
+        guard.start(10000);
+        return QCoreApplication::exec();
     }
 
     QTemporaryDir dir;
@@ -140,7 +169,7 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
     };
     QStringList menuTitles;
     for (QAction *action : root->mainWindow().menuBar()->actions())
-        menuTitles.append(action->text());
+        menuTitles.append(shownText(action->text()));
     EXPECT_EQ(menuTitles, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Image"),
                                        QStringLiteral("View"), QStringLiteral("Window"), QStringLiteral("Help")}));
 
@@ -149,13 +178,13 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
         QAction *action = menu().actionForTag(item.tag);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), item.tag);
-        // Shown as it stands: an ampersand in a title is no keyboard mnemonic.
-        EXPECT_EQ(action->text(), QString(item.title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        // Shown as it stands, an ampersand too, whatever letter is its mnemonic.
+        EXPECT_EQ(shownText(action->text()), item.title);
         EXPECT_EQ(action->shortcuts(), item.shortcuts);
         QStringList holders;
         for (QObject *holder : action->associatedObjects()) {
             if (auto *menuHolder = qobject_cast<QMenu *>(holder))
-                holders.append(menuHolder->title());
+                holders.append(shownText(menuHolder->title()));
         }
         EXPECT_EQ(holders, QStringList{QString::fromLatin1(item.menu)});
     }
@@ -171,6 +200,101 @@ TEST_F(Shell, MenusCarryTheirTitlesShortcutsAndLinuxPlaces)
             owner = action;
         }
     }
+}
+
+// Every menu opens from the keyboard: Alt with the letter its title marks, unique in the
+// bar and answered by nothing else in the window, and F10 opens the first one. Within a
+// menu no two items share a letter.
+TEST_F(Shell, EveryMenuOpensFromTheKeyboard)
+{
+    app::MainWindow &window = root->mainWindow();
+    window.show();
+    newDocument(); // every control of the window shows
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QHash<QKeySequence, QString> titles;
+    for (QAction *title : window.menuBar()->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title->text());
+        ASSERT_FALSE(mnemonic.isEmpty());
+        EXPECT_FALSE(titles.contains(mnemonic)) << "shared with " << titles.value(mnemonic).toStdString();
+        titles.insert(mnemonic, title->text());
+        QHash<QKeySequence, QString> items;
+        for (QAction *item : title->menu()->actions()) {
+            const QKeySequence itemMnemonic = QKeySequence::mnemonic(item->text());
+            if (itemMnemonic.isEmpty())
+                continue;
+            EXPECT_FALSE(items.contains(itemMnemonic))
+                << item->text().toStdString() << " shares its letter with " << items.value(itemMnemonic).toStdString();
+            items.insert(itemMnemonic, item->text());
+        }
+    }
+    const QKeySequence f10(Qt::Key_F10);
+    int f10Owners = 0;
+    QSet<QAction *> actions(window.actions().cbegin(), window.actions().cend());
+    for (QAction *action : window.findChildren<QAction *>())
+        actions.insert(action);
+    for (QAction *action : std::as_const(actions))
+        for (const QKeySequence &sequence : action->shortcuts()) {
+            EXPECT_FALSE(titles.contains(sequence)) << action->text().toStdString();
+            f10Owners += sequence == f10 ? 1 : 0;
+        }
+    EXPECT_EQ(f10Owners, 1);
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        QString text;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget); label && label->buddy())
+            text = label->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(widget))
+            text = group->title();
+        EXPECT_FALSE(titles.contains(QKeySequence::mnemonic(text))) << text.toStdString();
+    }
+
+    const auto openMenu = [] {
+        const auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu ? shownText(menu->title()) : QString();
+    };
+    const struct
+    {
+        QKeyCombination keys;
+        QString menu;
+    } presses[] = {
+        {Qt::ALT | Qt::Key_F, QStringLiteral("File")},          {Qt::ALT | Qt::Key_E, QStringLiteral("Edit")},
+        {Qt::ALT | Qt::Key_I, QStringLiteral("Image")},         {Qt::ALT | Qt::Key_V, QStringLiteral("View")},
+        {Qt::ALT | Qt::Key_W, QStringLiteral("Window")},        {Qt::ALT | Qt::Key_H, QStringLiteral("Help")},
+        {QKeyCombination(Qt::Key_F10), QStringLiteral("File")},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(QKeySequence(press.keys).toString().toStdString());
+        QTest::keyClick(&window, press.keys.key(), press.keys.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == press.menu; }, 2000)) << openMenu().toStdString();
+        if (QWidget *menu = QApplication::activePopupWidget())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+    }
+}
+
+// A recent document's name shows as it is, an ampersand too (it marks no letter), and the
+// item opens it.
+TEST_F(Shell, ARecentDocumentShowsItsNameAsItIs)
+{
+    const QString path = writeDocument(QStringLiteral("Tom & Jerry.vldoc"));
+    ASSERT_TRUE(documents().openAppDocument(path));
+    documents().closeDocumentMenuAction();
+    ASSERT_EQ(documents().openDocumentCount(), 0);
+
+    Q_EMIT menu().recentMenu()->aboutToShow();
+    QAction *item = nullptr;
+    for (QAction *action : menu().recentMenu()->actions())
+        if (action->toolTip() == path)
+            item = action;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(shownText(item->text()), QStringLiteral("Tom & Jerry.vldoc"));
+    EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty());
+    item->trigger();
+    EXPECT_EQ(documents().openDocumentCount(), 1);
 }
 
 TEST_F(Shell, TheViewTogglesShowThePreviewsState)
@@ -322,6 +446,129 @@ TEST_F(Shell, ClosingTheWindowClosesTheDocumentFirstAndQuitsWithoutOne)
 
     EXPECT_TRUE(window.close());
     EXPECT_EQ(quits, 1);
+}
+
+// The program's own quit in the application's event loop, with the export window open
+// after a run and a settings popover dragged off: the first quit stops at the document the
+// user keeps, and the window shows that document; the next one ends the loop. A quit that
+// leaves the loop running is cut short and fails. Which window the application asks to
+// close first varies from one set of windows to the next, so each round makes a new one.
+TEST_F(Shell, QuittingWithTheExportWindowOpenEndsTheProgramOnceEveryDocumentIsSettled)
+{
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false); // as the program has it
+    const auto restore =
+        qScopeGuard([quitOnLastWindow] { QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow); });
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        start();
+        root->setQuitAction([] { QCoreApplication::quit(); });
+        dialogs.saveChangesMessages.clear();
+        app::MainWindow &window = root->mainWindow();
+        window.show();
+        const int units = 1 + round % 5; // another value than the last round wrote
+        root->model().globals().getPreferencesValue().insert(pref::destFolderPath, out);
+        root->model().globals().getPreferencesValue().insert(pref::unitsType, units);
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({1, 0, true}));
+        markCurrentModified();
+        ASSERT_TRUE(documents().createNewAppDocumentSplashScreen({3, 0, true}));
+        markCurrentModified();
+
+        app::ExportSheet &sheet = root->exportSheet();
+        ASSERT_TRUE(menu().run(MenuTag::Export));
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(sheet.fromPagePopUp()->count(), 3);
+        sheet.startButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run().isOutputInProgress(); }, 20000));
+        ASSERT_FALSE(QDir(out).isEmpty());
+        controls::Popover *detached = root->captionSettings().popover(settings::CaptionGroup::TextFormats);
+        root->captionSettings().togglePopover(settings::CaptionGroup::TextFormats);
+        detached->detach();
+        ASSERT_TRUE(detached->isDetached());
+
+        bool cancelled = false;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(enabled(MenuTag::Quit));
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::Cancel);
+            menu().actionForTag(MenuTag::Quit)->trigger();
+            ASSERT_EQ(documents().openDocumentCount(), 1);
+            EXPECT_TRUE(sheet.isVisible());
+            EXPECT_EQ(sheet.fromPagePopUp()->count(), 1) << "the window shows the closed document's pages";
+            EXPECT_TRUE(enabled(MenuTag::Quit));
+            cancelled = true;
+
+            dialogs.saveChangesAnswers.enqueue(model::SaveChangesAnswer::DontSave);
+            menu().actionForTag(MenuTag::Quit)->trigger();
+        });
+        const int status = runUntilQuit();
+        EXPECT_TRUE(cancelled);
+        ASSERT_EQ(status, 0) << "the program went on running";
+        EXPECT_EQ(dialogs.saveChangesMessages.size(), 3);
+        EXPECT_EQ(documents().openDocumentCount(), 0);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_FALSE(detached->isVisible());
+        platform::UserDefaults stored(defaultsPath());
+        EXPECT_EQ(stored.value(model::keys::area::preferences).toMap().value(pref::unitsType), QVariant(units));
+    }
+}
+
+// Ctrl+Q reaches the quit gate from every window of the program that no dialog blocks, as
+// the File menu's Quit does; a dialog over the main window keeps it, as it disables Quit.
+TEST_F(Shell, ControlQQuitsFromEveryWindowThatNoDialogBlocks)
+{
+    const struct
+    {
+        const char *window;
+        std::function<QWidget *()> open;
+        int quits;
+    } cases[] = {
+        {"main window", [this] { return &root->mainWindow(); }, 1},
+        {"export window",
+         [this] {
+             menu().run(MenuTag::Export);
+             return &root->exportSheet();
+         },
+         1},
+        {"About",
+         [this] {
+             menu().run(MenuTag::About);
+             return root->mainWindow().findChild<QWidget *>(QStringLiteral("aboutWindow"));
+         },
+         1},
+        {"detached popover",
+         [this] {
+             root->captionSettings().togglePopover(settings::CaptionGroup::TextFormats);
+             controls::Popover *popover = root->captionSettings().popover(settings::CaptionGroup::TextFormats);
+             popover->detach();
+             return popover;
+         },
+         1},
+        {"preferences",
+         [this] {
+             menu().run(MenuTag::Preferences);
+             return &root->preferencesSheet();
+         },
+         0},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.window);
+        start();
+        quits = 0;
+        root->mainWindow().show();
+        newDocument();
+        QWidget *window = each.open();
+        ASSERT_TRUE(window && window->isVisible());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, each.quits);
+        EXPECT_EQ(documents().openDocumentCount(), 1 - each.quits);
+    }
 }
 
 TEST_F(Shell, TheSettingsPopoversCloseWithTheLastDocument)

@@ -307,11 +307,17 @@ void XConnection::click(const QPoint &point)
     setButtonDown(false);
 }
 
-void XConnection::typeKey(xcb_keysym_t symbol)
+void XConnection::typeKey(xcb_keysym_t symbol, const QList<xcb_keysym_t> &held)
 {
-    const xcb_keycode_t code = keycodeOf(symbol);
-    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)})
-        xcb_test_fake_input(m_connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    const auto fake = [this](uint8_t type, xcb_keysym_t key) {
+        xcb_test_fake_input(m_connection, type, keycodeOf(key), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (const xcb_keysym_t key : held)
+        fake(XCB_KEY_PRESS, key);
+    fake(XCB_KEY_PRESS, symbol);
+    fake(XCB_KEY_RELEASE, symbol);
+    for (auto key = held.crbegin(); key != held.crend(); ++key)
+        fake(XCB_KEY_RELEASE, *key);
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); // done before going on
 }
 

@@ -88,9 +88,10 @@ public:
     void movePointer(const QPoint &point);
     void setButtonDown(bool down);
     void click(const QPoint &point);
-    // A key pressed and released on the real keyboard: it goes to the window that has the
-    // keyboard, as the user's would.
-    void typeKey(xcb_keysym_t symbol);
+    // A key pressed and released on the real keyboard, with the keys of `held` (Alt_L,
+    // Control_L …) down meanwhile: it goes to the window that has the keyboard, as the
+    // user's would.
+    void typeKey(xcb_keysym_t symbol, const QList<xcb_keysym_t> &held = {});
 #endif
 
 private:
