@@ -369,12 +369,10 @@ struct Rims
     }
 };
 
-// Every check box, radio button and text field that takes input stands out from what it
-// sits on (a box, a shaded sheet, a pane) by at least 3:1 in the palettes the desktop's
-// light and dark themes give: in the settings and caption panes, the picture list,
-// a settings popover, the preferences and the export sheet, started so and turned so
-// while running.
-TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn)
+// Runs `check` on a program in each of the desktop themes' light and dark palettes, once
+// started in it and once turned to it while running.
+template <typename Check>
+void inEveryPaletteStartedAndTurned(Check check)
 {
     ApplicationPalette appearance;
     const struct
@@ -397,36 +395,48 @@ TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn
             Program program;
             if (turned)
                 appearance.setOnEveryWidget(entry.palette);
-            app::MainWindow &window = program.root().mainWindow();
-            Rims rims;
-            for (QToolButton *tab : {window.generalSettingsButton(), window.flowImagesButton()}) {
-                QTest::mouseClick(tab, Qt::LeftButton);
-                Program::settle();
-                rims.measure(&window);
-            }
-            program.root().model().globals().set(model::schema::document::headersOn, true);
-            settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
-            QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
-            QTest::mouseClick(layout.groupButton(settings::LayoutGroup::Headers), Qt::LeftButton);
-            controls::Popover *headers = layout.popover(settings::LayoutGroup::Headers);
-            ASSERT_TRUE(headers->isShown());
-            rims.measure(headers);
-            headers->close();
-            ASSERT_TRUE(program.root().menu().run(app::MenuTag::Preferences));
-            rims.measure(&program.root().preferencesSheet());
-            program.root().preferencesSheet().closeButtonAction();
-            program.root().outputSettings().exportButton()->click();
-            app::ExportSheet &sheet = program.root().exportSheet();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-            rims.measure(&sheet);
-            sheet.reject();
-            const QString measured = rims.measured.join(QLatin1Char('\n'));
-            for (const char *name : {"backgroundCheckButton", "picStrokeButton", "picFrameShadowButton",
-                                     "addCaptionsButton", "\"All\"", "\"From:\""})
-                EXPECT_TRUE(measured.contains(QLatin1String(name))) << name;
-            EXPECT_TRUE(rims.weak.isEmpty()) << listed(rims.weak);
+            check(program);
         }
     }
+}
+
+// Every check box, radio button and text field that takes input stands out from what it
+// sits on (a box, a shaded sheet, a pane) by at least 3:1 in the palettes the desktop's
+// light and dark themes give: in the settings and caption panes, the picture list,
+// a settings popover, the preferences and the export sheet, started so and turned so
+// while running.
+TEST(AppearanceChange, EveryCheckBoxRadioButtonAndFieldStandsOutFromWhatItSitsOn)
+{
+    inEveryPaletteStartedAndTurned([](Program &program) {
+        app::MainWindow &window = program.root().mainWindow();
+        Rims rims;
+        for (QToolButton *tab : {window.generalSettingsButton(), window.flowImagesButton()}) {
+            QTest::mouseClick(tab, Qt::LeftButton);
+            Program::settle();
+            rims.measure(&window);
+        }
+        program.root().model().globals().set(model::schema::document::headersOn, true);
+        settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
+        QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
+        QTest::mouseClick(layout.groupButton(settings::LayoutGroup::Headers), Qt::LeftButton);
+        controls::Popover *headers = layout.popover(settings::LayoutGroup::Headers);
+        ASSERT_TRUE(headers->isShown());
+        rims.measure(headers);
+        headers->close();
+        ASSERT_TRUE(program.root().menu().run(app::MenuTag::Preferences));
+        rims.measure(&program.root().preferencesSheet());
+        program.root().preferencesSheet().closeButtonAction();
+        program.root().outputSettings().exportButton()->click();
+        app::ExportSheet &sheet = program.root().exportSheet();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        rims.measure(&sheet);
+        sheet.reject();
+        const QString measured = rims.measured.join(QLatin1Char('\n'));
+        for (const char *name : {"backgroundCheckButton", "picStrokeButton", "picFrameShadowButton",
+                                 "addCaptionsButton", "\"All\"", "\"From:\""})
+            EXPECT_TRUE(measured.contains(QLatin1String(name))) << name;
+        EXPECT_TRUE(rims.weak.isEmpty()) << listed(rims.weak);
+    });
 }
 
 // The colour a button is filled with, as drawn: the one most of its inner pixels have.
@@ -491,58 +501,37 @@ struct Segments
 TEST(AppearanceChange, TheChosenSegmentOfARowStandsOutFromTheOthers)
 {
     namespace doc = model::schema::document;
-    ApplicationPalette appearance;
-    const struct
-    {
-        const char *name;
-        QPalette palette;
-    } palettes[] = {
-        {"gtk3 dark", ApplicationPalette::gtk3Dark()},
-        {"qt6ct dark", ApplicationPalette::qt6ctDark()},
-        {"gtk3 light", ApplicationPalette::gtk3Light()},
-        {"qt6ct light", ApplicationPalette::qt6ctAiry()},
-    };
-    for (const auto &entry : palettes) {
-        SCOPED_TRACE(entry.name);
-        for (const bool turned : {false, true}) {
-            SCOPED_TRACE(turned ? "turned while running" : "started so");
-            const bool dark = controls::Appearance::isDark(entry.palette);
-            appearance.set(turned ? (dark ? ApplicationPalette::gtk3Light() : ApplicationPalette::gtk3Dark())
-                                  : entry.palette);
-            Program program;
-            if (turned)
-                appearance.setOnEveryWidget(entry.palette);
-            model::Globals &globals = program.root().model().globals();
-            globals.set(doc::headersOn, true);
-            globals.set(doc::footersOn, true);
-            globals.set(doc::watermarkOn, true);
-            globals.set(doc::backgroundOn, true);
-            app::MainWindow &window = program.root().mainWindow();
-            Segments segments;
-            settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
-            QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
-            for (const auto group :
-                 {settings::LayoutGroup::PageSize, settings::LayoutGroup::Background, settings::LayoutGroup::Headers,
-                  settings::LayoutGroup::Footers, settings::LayoutGroup::Watermark}) {
-                QTest::mouseClick(layout.groupButton(group), Qt::LeftButton);
-                controls::Popover *popover = layout.popover(group);
-                ASSERT_TRUE(popover->isShown()) << int(group);
-                Program::settle();
-                segments.measure(popover);
-                popover->close();
-            }
-            settings::CaptionSettingsPanel &captions = program.root().captionSettings();
-            QTest::mouseClick(window.flowImagesButton(), Qt::LeftButton);
-            QTest::mouseClick(captions.groupButton(settings::CaptionGroup::TextFormats), Qt::LeftButton);
-            controls::Popover *textFormats = captions.popover(settings::CaptionGroup::TextFormats);
-            ASSERT_TRUE(textFormats->isShown());
+    inEveryPaletteStartedAndTurned([](Program &program) {
+        model::Globals &globals = program.root().model().globals();
+        globals.set(doc::headersOn, true);
+        globals.set(doc::footersOn, true);
+        globals.set(doc::watermarkOn, true);
+        globals.set(doc::backgroundOn, true);
+        app::MainWindow &window = program.root().mainWindow();
+        Segments segments;
+        settings::LayoutSettingsPanel &layout = program.root().layoutSettings();
+        QTest::mouseClick(window.generalSettingsButton(), Qt::LeftButton);
+        for (const auto group :
+             {settings::LayoutGroup::PageSize, settings::LayoutGroup::Background, settings::LayoutGroup::Headers,
+              settings::LayoutGroup::Footers, settings::LayoutGroup::Watermark}) {
+            QTest::mouseClick(layout.groupButton(group), Qt::LeftButton);
+            controls::Popover *popover = layout.popover(group);
+            ASSERT_TRUE(popover->isShown()) << int(group);
             Program::settle();
-            segments.measure(textFormats);
-            textFormats->close();
-            EXPECT_EQ(segments.measured.size(), 12) << listed(segments.measured);
-            EXPECT_TRUE(segments.weak.isEmpty()) << listed(segments.weak);
+            segments.measure(popover);
+            popover->close();
         }
-    }
+        settings::CaptionSettingsPanel &captions = program.root().captionSettings();
+        QTest::mouseClick(window.flowImagesButton(), Qt::LeftButton);
+        QTest::mouseClick(captions.groupButton(settings::CaptionGroup::TextFormats), Qt::LeftButton);
+        controls::Popover *textFormats = captions.popover(settings::CaptionGroup::TextFormats);
+        ASSERT_TRUE(textFormats->isShown());
+        Program::settle();
+        segments.measure(textFormats);
+        textFormats->close();
+        EXPECT_EQ(segments.measured.size(), 12) << listed(segments.measured);
+        EXPECT_TRUE(segments.weak.isEmpty()) << listed(segments.weak);
+    });
 }
 
 // A palette change made while another window is active (a sheet, a dialog) leaves the
